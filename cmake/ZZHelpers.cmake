@@ -1,0 +1,51 @@
+# Small helpers shared by every folder's CMakeLists.
+
+# zz_library(<target> [DEPS <targets...>]) builds the folder's sources (globbed, so a new
+# file needs no edit here) into a static library whose headers are included by folder name,
+# e.g. #include "posprinter/kvutil.h".
+function(zz_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  foreach(ex IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/${ex}$")
+  endforeach()
+  set(has_cpp FALSE)
+  foreach(s IN LISTS sources)
+    if(s MATCHES "\\.cpp$")
+      set(has_cpp TRUE)
+    endif()
+  endforeach()
+  if(has_cpp)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# zz_tests(<prefix> LIBS <targets...> [EXTRA <sources...>] [GUI]) makes one GoogleTest program
+# per test_*.cpp of the folder, named <prefix>_<file>, registered with ctest. GUI programs run
+# under a QApplication (offscreen), the others under a QCoreApplication.
+function(zz_tests prefix)
+  cmake_parse_arguments(ARG "GUI" "" "LIBS;EXTRA;LABELS" ${ARGN})
+  if(ARG_GUI)
+    set(main zz_testmain_gui)
+  else()
+    set(main zz_testmain)
+  endif()
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  foreach(t IN LISTS tests)
+    get_filename_component(name ${t} NAME_WE)
+    set(exe ${prefix}_${name})
+    add_executable(${exe} ${t} ${ARG_EXTRA})
+    target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock ${main})
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES LABELS "${prefix};${ARG_LABELS}"
+                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZZ_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  endforeach()
+endfunction()
