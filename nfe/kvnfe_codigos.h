@@ -23,7 +23,7 @@ template <typename E> using TabelaCodigos = std::span<const EntradaCodigo<E>>;
 template <typename E> E TextoParaEnumerado(bool& ok, QStringView texto, TabelaCodigos<E> tabela) {
     const EntradaCodigo<E>* achada = nullptr;
     for (const EntradaCodigo<E>& entrada : tabela) {
-        if (QStringView::compare(entrada.codigo, texto, Qt::CaseInsensitive) == 0)
+        if (entrada.codigo.compare(texto, Qt::CaseInsensitive) == 0)
             achada = &entrada;
     }
     ok = achada != nullptr;

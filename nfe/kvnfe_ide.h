@@ -183,21 +183,11 @@ struct TDest {
     bool operator==(const TDest&) const = default;
 };
 
-// The fields shared by the pick-up and the delivery place; their country has no default.
-struct TLocalNFe {
+// The pick-up and the delivery place: an address with its party; their country has no
+// default.
+struct TLocalNFe : TEnderecoNFe {
     QString CNPJCPF;
     QString xNome;
-    QString xLgr;
-    QString nro;
-    QString xCpl;
-    QString xBairro;
-    int cMun{};
-    QString xMun;
-    QString UF;
-    int CEP{};
-    int cPais{};
-    QString xPais;
-    QString fone;
     QString Email;
     QString IE;
     bool operator==(const TLocalNFe&) const = default;
