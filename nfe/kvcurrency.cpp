@@ -2,6 +2,7 @@
 
 #include "posprinter/kvexception.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
