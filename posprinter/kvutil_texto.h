@@ -23,7 +23,7 @@ QString Aparar(const QString& texto);
 QString ApararExceto(const QString& texto, QChar manter);
 
 QString SubstituirOcorrencias(const QString& texto, const QString& padrao,
-                              const QString& substituto, int opcoes = SubstituirTodas);
+                              const QString& substituto, int opcoes);
 // Every occurrence (case-sensitive) replaced by the native text of the replacement.
 QString SubstituirSePresente(const QString& texto, const QString& padrao,
                              const QString& substituto);
