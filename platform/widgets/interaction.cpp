@@ -28,16 +28,18 @@ QString runFileDialog(const FileDialogOptions& options, QFileDialog::AcceptMode 
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                                                        : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(options.defaultSuffix);
-    // A name typed without extension takes the chosen type's, as on the original system.
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&dialog, &options](const QString& filter) {
-                         const QString suffix = suffixOfFilter(filter);
-                         dialog.setDefaultSuffix(suffix.isEmpty() ? options.defaultSuffix : suffix);
-                     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    QString name = dialog.selectedFiles().constFirst();
+    // A name typed without extension takes the chosen type's, else the default one.
+    if (mode == QFileDialog::AcceptSave && QFileInfo(name).suffix().isEmpty()) {
+        QString suffix = suffixOfFilter(dialog.selectedNameFilter());
+        if (suffix.isEmpty())
+            suffix = options.defaultSuffix;
+        if (!suffix.isEmpty())
+            name += QLatin1Char('.') + suffix;
+    }
+    return name;
 }
 
 } // namespace

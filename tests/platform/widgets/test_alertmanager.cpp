@@ -1,4 +1,5 @@
 #include "platform/widgets/alertmanager.h"
+#include "qtprint.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,4 +1,5 @@
 #include "gridfixture.h"
+#include "qtprint.h"
 #include "readback.h"
 
 #include "platform/widgets/compoundfile.h"

@@ -1,4 +1,5 @@
 #include "gridfixture.h"
+#include "qtprint.h"
 
 #include "platform/widgets/gridmodel.h"
 
