@@ -103,11 +103,12 @@ QIcon GridLevel::icon(int row, int column) const {
 }
 
 QString GridLevel::keyOf(int row, const QList<int>& modelColumns) const {
-    QStringList parts;
-    for (int column : modelColumns) {
-        const bool known = model_ && column >= 0;
-        parts.append(known ? model_->data(model_->index(row, column), Qt::EditRole).toString()
-                           : QString());
+    QString key;
+    for (qsizetype i = 0; i < modelColumns.size(); ++i) {
+        if (i > 0)
+            key += QChar(0x1F);
+        if (model_ && modelColumns[i] >= 0)
+            key += model_->data(model_->index(row, modelColumns[i]), Qt::EditRole).toString();
     }
-    return parts.join(QChar(0x1F));
+    return key;
 }

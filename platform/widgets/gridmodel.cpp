@@ -195,6 +195,7 @@ void GridTreeModel::buildDetailIndex() const {
     detailIndex_.clear();
     const QList<int> keyColumns = detail_.modelColumns(detailKeys_);
     const int rows = detail_.rowCount();
+    detailIndex_.reserve(rows);
     for (int r = 0; r < rows; ++r)
         detailIndex_[detail_.keyOf(r, keyColumns)].append(r);
     detailIndexValid_ = true;

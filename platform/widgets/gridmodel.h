@@ -24,8 +24,14 @@ public:
     int columnOffset() const { return hasDetail() ? 1 : 0; }
 
     // Layout changes that keep the rows: the view applies them to its header.
-    void setColumnWidth(int column, int width) { master_.columns()[column].width = width; }
-    void setColumnVisible(int column, bool visible) { master_.columns()[column].visible = visible; }
+    void setColumnWidth(int column, int width) {
+        if (column >= 0 && column < master_.columns().size())
+            master_.columns()[column].width = width;
+    }
+    void setColumnVisible(int column, bool visible) {
+        if (column >= 0 && column < master_.columns().size())
+            master_.columns()[column].visible = visible;
+    }
 
     void setFormatter(const GridFormatter& formatter);
     void setRowStyleHook(const GridRowStyleHook& hook);

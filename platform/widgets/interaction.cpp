@@ -102,8 +102,8 @@ bool DesktopInteraction::openWithDesktop(const QUrl& url) {
 }
 
 void DesktopInteraction::endProcess(int exitCode) {
-    // At once: no window, data module or connection gets to clean up, as the users expect
-    // from leaving the program; only what is buffered for the standard streams is written.
+    // At once, as the program has always left: no window, data module or connection gets to
+    // clean up; only what is buffered for the standard streams is written first.
     std::fflush(nullptr);
     std::_Exit(exitCode);
 }
