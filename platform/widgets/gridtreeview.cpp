@@ -1,0 +1,196 @@
+#include "platform/widgets/gridtreeview.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionHeader>
+
+namespace {
+
+constexpr int kPadding = 3;
+
+QRect textRect(const QRect& cell) {
+    return cell.adjusted(kPadding, 0, -kPadding, 0);
+}
+
+void drawCellText(QPainter* painter, const QRect& cell, Qt::Alignment alignment,
+                  const QString& text) {
+    const QRect area = textRect(cell);
+    const QString shown = painter->fontMetrics().elidedText(text, Qt::ElideRight, area.width());
+    painter->drawText(area, int(alignment | Qt::AlignVCenter), shown);
+}
+
+void drawGridLines(QPainter* painter, const QRect& cell) {
+    painter->setPen(gridLineColour());
+    painter->drawLine(cell.topRight(), cell.bottomRight());
+    painter->drawLine(cell.bottomLeft(), cell.bottomRight());
+}
+
+} // namespace
+
+QColor gridLineColour() {
+    return QColor(0xD0, 0xD7, 0xE5);
+}
+
+GridTreeView::GridTreeView(GridTreeModel* model, QWidget* parent)
+    : QTreeView(parent), model_(model) {
+    setModel(model);
+    setItemDelegate(new GridCellDelegate(this));
+    setUniformRowHeights(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setExpandsOnDoubleClick(false);
+    setAllColumnsShowFocus(true);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    header()->setSectionsMovable(false);
+    header()->setStretchLastSection(false);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+int GridTreeView::detailOrigin() const {
+    return header()->sectionSize(0) + indentation() - header()->offset();
+}
+
+void GridTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                           const QModelIndex& index) const {
+    if (!model_->isDetailLine(index)) {
+        QTreeView::drawRow(painter, option, index);
+        return;
+    }
+    painter->save();
+    painter->fillRect(option.rect, palette().base());
+    const int detailRow = model_->detailRowOf(index);
+    if (index.row() == 0) {
+        drawDetailCaption(painter, option.rect);
+    } else if (detailRow < 0) {
+        painter->setPen(palette().color(QPalette::Disabled, QPalette::Text));
+        const QRect line(detailOrigin(), option.rect.top(), option.rect.width(),
+                         option.rect.height());
+        drawCellText(painter, line, Qt::AlignLeft, emptyText_);
+    } else {
+        const bool selected = selectionModel() && selectionModel()->isSelected(index);
+        drawDetailRow(painter, option.rect, detailRow, selected);
+    }
+    painter->restore();
+}
+
+void GridTreeView::drawDetailCaption(QPainter* painter, const QRect& line) const {
+    const QList<GridColumn>& columns = model_->detail().columns();
+    int x = detailOrigin();
+    for (const GridColumn& column : columns) {
+        if (!column.visible)
+            continue;
+        QStyleOptionHeader option;
+        option.initFrom(this);
+        option.rect = QRect(x, line.top(), column.width, line.height());
+        option.text = column.caption;
+        option.textAlignment = column.headerAlignment | Qt::AlignVCenter;
+        option.position = QStyleOptionHeader::Middle;
+        style()->drawControl(QStyle::CE_Header, &option, painter, this);
+        x += column.width;
+    }
+}
+
+void GridTreeView::drawDetailRow(QPainter* painter, const QRect& line, int detailRow,
+                                 bool selected) const {
+    const GridLevel& detail = model_->detail();
+    const QList<GridColumn>& columns = detail.columns();
+    int x = detailOrigin();
+    for (int c = 0; c < columns.size(); ++c) {
+        const GridColumn& column = columns[c];
+        if (!column.visible)
+            continue;
+        const QRect cell(x, line.top(), column.width, line.height());
+        if (selected)
+            painter->fillRect(cell, palette().highlight());
+        else if (column.background.isValid())
+            painter->fillRect(cell, column.background);
+        QColor text = column.foreground.isValid() ? column.foreground : palette().text().color();
+        painter->setPen(selected ? palette().highlightedText().color() : text);
+        drawCellText(painter, cell, column.alignment, detail.displayText(detailRow, c));
+        drawGridLines(painter, cell);
+        x += column.width;
+    }
+}
+
+void GridTreeView::paintEvent(QPaintEvent* event) {
+    model_->clearStyleCache();
+    QTreeView::paintEvent(event);
+    if (model_->rowCount() > 0 || emptyText_.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(viewport()->rect().adjusted(0, 8, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
+                     emptyText_);
+}
+
+void GridTreeView::contextMenuEvent(QContextMenuEvent* event) {
+    const QModelIndex index = indexAt(event->pos());
+    if (index.isValid() && (model_->flags(index) & Qt::ItemIsSelectable))
+        setCurrentIndex(index);
+    if (hook_)
+        hook_(event->globalPos());
+    event->accept();
+}
+
+void GridTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTreeView::mouseDoubleClickEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && event->button() == Qt::LeftButton)
+        emit lineDoubleClicked(index);
+}
+
+void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    QStyledItemDelegate::paint(painter, option, index);
+    painter->save();
+    drawGridLines(painter, option.rect);
+    painter->restore();
+}
+
+GridFooter::GridFooter(GridTreeModel* model, GridTreeView* view, QWidget* parent)
+    : QWidget(parent), model_(model), view_(view) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize GridFooter::sizeHint() const {
+    return QSize(100, fontMetrics().height() + 8);
+}
+
+QString GridFooter::textUnder(int column) const {
+    QStringList texts;
+    const QList<GridSummary>& summaries = model_->summaries();
+    for (int i = 0; i < summaries.size(); ++i) {
+        const QString shownUnder =
+            summaries[i].column.isEmpty() ? summaries[i].field : summaries[i].column;
+        if (model_->master().columnIndex(shownUnder) == column)
+            texts.append(model_->summaryText(i));
+    }
+    return texts.join(QStringLiteral("  "));
+}
+
+void GridFooter::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    painter.setPen(gridLineColour());
+    painter.drawLine(rect().topLeft(), rect().topRight());
+    const int left =
+        view_->viewport()->mapTo(window(), QPoint(0, 0)).x() - mapTo(window(), QPoint(0, 0)).x();
+    const QHeaderView* header = view_->header();
+    const QList<GridColumn>& columns = model_->master().columns();
+    painter.setPen(palette().text().color());
+    for (int c = 0; c < columns.size(); ++c) {
+        const int section = c + model_->columnOffset();
+        if (header->isSectionHidden(section))
+            continue;
+        const QString text = textUnder(c);
+        if (text.isEmpty())
+            continue;
+        const QRect cell(left + header->sectionViewportPosition(section), 0,
+                         header->sectionSize(section), height());
+        drawCellText(&painter, cell, columns[c].alignment, text);
+    }
+}

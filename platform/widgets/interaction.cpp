@@ -1,0 +1,109 @@
+#include "platform/widgets/interaction.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+InteractionService* installed = nullptr;
+
+// "*.xls" gives "xls"; several patterns or a wildcard give nothing.
+QString suffixOfFilter(const QString& qtFilter) {
+    static const QRegularExpression single(QStringLiteral("\\(\\s*\\*\\.(\\w+)\\s*\\)"));
+    const QRegularExpressionMatch match = single.match(qtFilter);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QString runFileDialog(const FileDialogOptions& options, QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(QApplication::activeWindow(), options.title, options.directory,
+                       qtFileFilter(options.filter));
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                                                       : QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    QString name = dialog.selectedFiles().constFirst();
+    // A name typed without extension takes the chosen type's, else the default one.
+    if (mode == QFileDialog::AcceptSave && QFileInfo(name).suffix().isEmpty()) {
+        QString suffix = suffixOfFilter(dialog.selectedNameFilter());
+        if (suffix.isEmpty())
+            suffix = options.defaultSuffix;
+        if (!suffix.isEmpty())
+            name += QLatin1Char('.') + suffix;
+    }
+    return name;
+}
+
+} // namespace
+
+InteractionService& interaction() {
+    static DesktopInteraction desktop;
+    return installed ? *installed : desktop;
+}
+
+void setInteraction(InteractionService* service) {
+    installed = service;
+}
+
+void EncerraProcesso(int exitCode) {
+    interaction().endProcess(exitCode);
+    std::abort(); // a service that returned from endProcess broke its promise
+}
+
+QString qtFileFilter(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        const QString patterns = parts[i + 1].trimmed().replace(QLatin1Char(';'), QLatin1Char(' '));
+        // Qt reads the patterns from the parentheses of the description.
+        if (!description.contains(QLatin1Char('(')))
+            description += QStringLiteral(" (") + patterns + QLatin1Char(')');
+        entries.append(description);
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+void DesktopInteraction::showMessage(MessageKind kind, const QString& title, const QString& text) {
+    const QMessageBox::Icon icon = kind == MessageKind::Error     ? QMessageBox::Critical
+                                   : kind == MessageKind::Warning ? QMessageBox::Warning
+                                                                  : QMessageBox::Information;
+    QMessageBox box(icon, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+bool DesktopInteraction::askYesNo(const QString& title, const QString& text) {
+    return QMessageBox::question(QApplication::activeWindow(), title, text,
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+int DesktopInteraction::execDialog(QDialog& dialog) {
+    return dialog.exec();
+}
+
+QString DesktopInteraction::openFileName(const FileDialogOptions& options) {
+    return runFileDialog(options, QFileDialog::AcceptOpen);
+}
+
+QString DesktopInteraction::saveFileName(const FileDialogOptions& options) {
+    return runFileDialog(options, QFileDialog::AcceptSave);
+}
+
+bool DesktopInteraction::openWithDesktop(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
+
+void DesktopInteraction::endProcess(int exitCode) {
+    // At once, as the program has always left: no window, data module or connection gets to
+    // clean up; only what is buffered for the standard streams is written first.
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}

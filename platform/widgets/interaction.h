@@ -1,0 +1,61 @@
+#pragma once
+// Every interaction that waits for the user or leaves the program goes through one service:
+// message boxes, yes/no questions, the program's own modal dialogs, file dialogs, handing a
+// file or address to the desktop, and ending the process. The program uses the real one;
+// tests install a scripted one that answers from a queue and records what was asked.
+#include "posprinter/kvexception.h"
+
+#include <QString>
+#include <QUrl>
+
+class QDialog;
+
+enum class MessageKind { Information, Warning, Error };
+
+struct FileDialogOptions {
+    QString title;
+    // Filters as the program writes them: "Excel (*.xls) |*.xls|XML (*.xml) |*.xml".
+    QString filter;
+    QString defaultSuffix; // appended to a name typed without extension ("xls")
+    QString directory;
+};
+
+class InteractionService {
+public:
+    virtual ~InteractionService() = default;
+
+    virtual void showMessage(MessageKind kind, const QString& title, const QString& text) = 0;
+    virtual bool askYesNo(const QString& title, const QString& text) = 0;
+    // Runs one of the program's own dialogs modally; returns its QDialog result code.
+    virtual int execDialog(QDialog& dialog) = 0;
+    // The chosen file name, or empty when the user cancelled.
+    virtual QString openFileName(const FileDialogOptions& options) = 0;
+    virtual QString saveFileName(const FileDialogOptions& options) = 0;
+    // Opens a file or an address with the desktop's default program; false when refused.
+    virtual bool openWithDesktop(const QUrl& url) = 0;
+    // Ends the process at once with the exit code; never returns.
+    [[noreturn]] virtual void endProcess(int exitCode) = 0;
+};
+
+// The service in use: the real one unless a test installed another.
+InteractionService& interaction();
+// Installs a service (not owned); nullptr gives back the real one.
+void setInteraction(InteractionService* service);
+
+// The one way the program ends itself: through the service, so tests survive it.
+[[noreturn]] void EncerraProcesso(int exitCode);
+
+// Qt's filter text ("Excel (*.xls);;XML (*.xml)") for a filter written the program's way.
+QString qtFileFilter(const QString& filter);
+
+// What the real service does.
+class DesktopInteraction : public InteractionService {
+public:
+    void showMessage(MessageKind kind, const QString& title, const QString& text) override;
+    bool askYesNo(const QString& title, const QString& text) override;
+    int execDialog(QDialog& dialog) override;
+    QString openFileName(const FileDialogOptions& options) override;
+    QString saveFileName(const FileDialogOptions& options) override;
+    bool openWithDesktop(const QUrl& url) override;
+    [[noreturn]] void endProcess(int exitCode) override;
+};
