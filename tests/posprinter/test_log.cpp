@@ -22,7 +22,7 @@ QByteArray ler(const QString& arquivo) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-class Arquivos : public ::testing::Test {
+class ArquivosELog : public ::testing::Test {
 protected:
     QString caminho(const QString& nome) const { return dir_.filePath(nome); }
     void criar(const QString& nome, const QByteArray& dados) const {
@@ -47,7 +47,7 @@ private:
     int fd_;
 };
 
-TEST_F(Arquivos, EscreverArquivoReplacesAppendsAndBreaksLines) {
+TEST_F(ArquivosELog, EscreverArquivoReplacesAppendsAndBreaksLines) {
     const QString f = caminho(QStringLiteral("a.txt"));
     EscreverArquivo(f, "um", false, false, false);
     EXPECT_EQ(ler(f), QByteArray("um"));
@@ -59,7 +59,7 @@ TEST_F(Arquivos, EscreverArquivoReplacesAppendsAndBreaksLines) {
     EXPECT_EQ(ler(f), QByteArray("\x00\xFF", 2));
 }
 
-TEST_F(Arquivos, EmptyBytesLeaveAnExistingFileAlone) {
+TEST_F(ArquivosELog, EmptyBytesLeaveAnExistingFileAlone) {
     const QString f = caminho(QStringLiteral("a.txt"));
     criar(QStringLiteral("a.txt"), "guardado");
     EscreverArquivo(f, QByteArray(), false, false, true);
@@ -74,7 +74,7 @@ TEST_F(Arquivos, EmptyBytesLeaveAnExistingFileAlone) {
     EXPECT_EQ(ler(vazio), QByteArray());
 }
 
-TEST_F(Arquivos, FoldersAreCreatedOnlyWhenAsked) {
+TEST_F(ArquivosELog, FoldersAreCreatedOnlyWhenAsked) {
     const QString fundo = caminho(QStringLiteral("x/y/z/a.txt"));
     EXPECT_THROW(EscreverArquivo(fundo, "a", false, false, false), EKvArquivo);
     EXPECT_FALSE(QDir(caminho(QStringLiteral("x"))).exists());
@@ -82,7 +82,7 @@ TEST_F(Arquivos, FoldersAreCreatedOnlyWhenAsked) {
     EXPECT_EQ(ler(fundo), QByteArray("a"));
 }
 
-TEST_F(Arquivos, FailuresReachTheCaller) {
+TEST_F(ArquivosELog, FailuresReachTheCaller) {
     EscreverArquivo(QString(), "nada", true, true, true); // an empty name is no failure
     try {
         GravarArquivo(dir_.path(), "a"); // a folder
@@ -92,7 +92,7 @@ TEST_F(Arquivos, FailuresReachTheCaller) {
     }
 }
 
-TEST_F(Arquivos, AWriterHoldingTheFileShutsOthersOutWithoutLosingItsContent) {
+TEST_F(ArquivosELog, AWriterHoldingTheFileShutsOthersOutWithoutLosingItsContent) {
     const QString f = caminho(QStringLiteral("log.txt"));
     criar(QStringLiteral("log.txt"), "linha 1\r\n");
     {
@@ -105,7 +105,7 @@ TEST_F(Arquivos, AWriterHoldingTheFileShutsOthersOutWithoutLosingItsContent) {
     EXPECT_EQ(ler(f), QByteArray("linha 1\r\nlinha 2\r\n"));
 }
 
-TEST_F(Arquivos, AnexarLinhaLogWritesControlBytesReadably) {
+TEST_F(ArquivosELog, AnexarLinhaLogWritesControlBytesReadably) {
     const QString f = caminho(QStringLiteral("pos.log"));
     struct {
         const char* name;
@@ -143,14 +143,14 @@ TEST(LinhaLog, StampsTheMomentAsDayMonthAndTimeToTheMillisecond) {
         << agora.constData();
 }
 
-TEST_F(Arquivos, AnexarLinhaLogNeverRaises) {
+TEST_F(ArquivosELog, AnexarLinhaLogNeverRaises) {
     AnexarLinhaLog(QString(), "x");
     AnexarLinhaLog(caminho(QStringLiteral("falta/pasta/log.txt")), "x", true);
     EXPECT_FALSE(QDir(caminho(QStringLiteral("falta"))).exists()); // no folder for a log
     AnexarLinhaLog(dir_.path(), "x");
 }
 
-class Listagem : public Arquivos {
+class ListarArquivosPorMascara : public ArquivosELog {
 protected:
     void SetUp() override {
         // Names, and last-write times in an order that differs from the names'.
@@ -169,7 +169,7 @@ protected:
     QString pasta() const { return dir_.path() + u'/'; }
 };
 
-TEST_F(Listagem, ListsAndSortsTheEntriesThatMatch) {
+TEST_F(ListarArquivosPorMascara, ListsAndSortsTheEntriesThatMatch) {
     const QString mascara = pasta() + QStringLiteral("*.log");
     struct {
         const char* name;
@@ -204,7 +204,7 @@ TEST_F(Listagem, ListsAndSortsTheEntriesThatMatch) {
     }
 }
 
-TEST_F(Listagem, SystemOrderHoldsTheSameEntriesAndTheWindowsStarDotStarMatchesAll) {
+TEST_F(ListarArquivosPorMascara, SystemOrderHoldsTheSameEntriesAndTheWindowsStarDotStarMatchesAll) {
     QStringList lista;
     ListarArquivos(pasta() + QStringLiteral("*.*"), lista, false, kOrdemDoSistema);
     lista.sort(Qt::CaseInsensitive);
@@ -213,7 +213,7 @@ TEST_F(Listagem, SystemOrderHoldsTheSameEntriesAndTheWindowsStarDotStarMatchesAl
     EXPECT_TRUE(lista.isEmpty());
 }
 
-TEST_F(Listagem, ExisteArquivoMascara) {
+TEST_F(ListarArquivosPorMascara, ExisteArquivoMascara) {
     EXPECT_TRUE(ExisteArquivoMascara(pasta() + QStringLiteral("?.log")));
     EXPECT_TRUE(ExisteArquivoMascara(pasta() + QStringLiteral("sem_ponto")));
     EXPECT_FALSE(ExisteArquivoMascara(pasta() + QStringLiteral("*.txt")));
@@ -243,7 +243,7 @@ QByteArray programaWindows(quint16 a, quint16 b, quint16 c, quint16 d) {
     return pe + QByteArray(40, '\0');
 }
 
-TEST_F(Arquivos, VersaoInfoArquivoReadsTheFileVersion) {
+TEST_F(ArquivosELog, VersaoInfoArquivoReadsTheFileVersion) {
     criar(QStringLiteral("vendor.dll"), programaWindows(1, 2, 3, 65535));
     EXPECT_EQ(VersaoInfoArquivo(caminho(QStringLiteral("vendor.dll"))),
               QStringLiteral("1.2.3.65535"));

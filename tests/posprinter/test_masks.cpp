@@ -10,7 +10,7 @@ struct Case {
     QString out;
 };
 
-TEST(Mascaras, AplicarMascaraFillsFromTheRight) {
+TEST(MascarasDocumento, AplicarMascaraFillsFromTheRight) {
     struct {
         const char* name;
         QString valor;
@@ -29,7 +29,7 @@ TEST(Mascaras, AplicarMascaraFillsFromTheRight) {
         EXPECT_EQ(AplicarMascara(c.valor, c.mascara), c.esperado) << c.name;
 }
 
-TEST(Mascaras, FormatarTelefoneChoosesTheMaskByTheDigitsPresent) {
+TEST(MascarasDocumento, FormatarTelefoneChoosesTheMaskByTheDigitsPresent) {
     struct {
         const char* name;
         QString telefone;
@@ -66,7 +66,7 @@ TEST(Mascaras, FormatarTelefoneChoosesTheMaskByTheDigitsPresent) {
         EXPECT_EQ(FormatarTelefone(c.telefone, c.ddd), c.esperado) << c.name;
 }
 
-TEST(Mascaras, TaxpayerNumbers) {
+TEST(MascarasDocumento, TaxpayerNumbers) {
     const Case cnpjCpf[] = {
         {"empty", "", ""},
         {"no_digits", "abc", ""},
@@ -88,7 +88,7 @@ TEST(Mascaras, TaxpayerNumbers) {
     EXPECT_EQ(FormatarCAEPF(QStringLiteral("123")), QStringLiteral("000.000.000/001-23"));
 }
 
-TEST(Mascaras, PostalCodes) {
+TEST(MascarasDocumento, PostalCodes) {
     const Case cases[] = {
         {"old_five_digit_completed_on_the_right", "30140", "30140-000"},
         {"formatted", "01310-100", "01310-100"},
@@ -104,7 +104,7 @@ TEST(Mascaras, PostalCodes) {
     EXPECT_EQ(FormatarCEPInteiro(0), QStringLiteral("00000-000"));
 }
 
-TEST(Mascaras, StateRegistrationsByFederationUnit) {
+TEST(MascarasDocumento, StateRegistrationsByFederationUnit) {
     struct {
         const char* uf;
         QString inscricao;
@@ -148,7 +148,7 @@ TEST(Mascaras, StateRegistrationsByFederationUnit) {
               QStringLiteral("***.***.***.***"));
 }
 
-TEST(Mascaras, OtherDocuments) {
+TEST(MascarasDocumento, OtherDocuments) {
     EXPECT_EQ(FormatarNumCheque(QStringLiteral("12345")), QStringLiteral("001234-5"));
     EXPECT_EQ(FormatarNumCheque(QStringLiteral(" 123456789 ")), QStringLiteral("123456-7"));
     EXPECT_EQ(FormatarPIS(QStringLiteral("12345678901")), QStringLiteral("12.34567.890.1"));
