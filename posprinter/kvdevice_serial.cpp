@@ -101,6 +101,15 @@ QStringList AdaptadoresSeriais() {
 
 } // namespace
 
+unsigned int FlagsDeControleSerial(int data, QChar paridade, int stop, bool hardFlow) {
+    tcflag_t flags = CLOCAL | CREAD | BitsDeDados(data) | BitsDeParidade(paridade);
+    if (stop != 0)
+        flags |= CSTOPB;
+    if (hardFlow)
+        flags |= CRTSCTS;
+    return flags;
+}
+
 TKvDeviceSerial::TKvDeviceSerial(TKvDevice& AOwner) : TKvDeviceClass(AOwner) {}
 
 TKvDeviceSerial::~TKvDeviceSerial() = default;
@@ -244,11 +253,7 @@ void TKvDeviceSerial::AplicarTermios() {
         falha(errno);
     ::cfmakeraw(&atributos);
     atributos.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
-    atributos.c_cflag |= CLOCAL | CREAD | BitsDeDados(fsData) | BitsDeParidade(fsParity);
-    if (fsStop != 0)
-        atributos.c_cflag |= CSTOPB;
-    if (fsHardFlow)
-        atributos.c_cflag |= CRTSCTS;
+    atributos.c_cflag |= FlagsDeControleSerial(fsData, fsParity, fsStop, fsHardFlow);
     atributos.c_iflag &= ~(IXON | IXOFF | IXANY);
     if (fsSoftFlow)
         atributos.c_iflag |= IXON | IXOFF;
@@ -256,6 +261,9 @@ void TKvDeviceSerial::AplicarTermios() {
     atributos.c_cc[VTIME] = 0;
     const speed_t velocidade = ConstanteDaVelocidade(fsBaud);
     if (velocidade != 0) {
+        // A free rate set earlier leaves its marker in the input-speed bits, which the kernel
+        // would keep using for input: without them input follows the output speed.
+        atributos.c_cflag &= ~CIBAUD;
         ::cfsetispeed(&atributos, velocidade);
         ::cfsetospeed(&atributos, velocidade);
     }

@@ -12,6 +12,10 @@
 #include <QChar>
 #include <QStringList>
 
+// The termios control flags (c_cflag, speed aside) for the line settings: data bits, parity
+// ("N", "O", "E", "M", "S"), stop-bit code and hardware flow, with CLOCAL and CREAD.
+unsigned int FlagsDeControleSerial(int data, QChar paridade, int stop, bool hardFlow);
+
 class TKvDeviceSerial : public TKvDeviceClass {
 public:
     explicit TKvDeviceSerial(TKvDevice& AOwner);
