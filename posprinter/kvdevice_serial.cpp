@@ -110,7 +110,7 @@ unsigned int FlagsDeControleSerial(int data, QChar paridade, int stop, bool hard
     return flags;
 }
 
-TKvDeviceSerial::TKvDeviceSerial(TKvDevice& AOwner) : TKvDeviceClass(AOwner) {}
+TKvDeviceSerial::TKvDeviceSerial(TKvDevice& AOwner) : TKvDeviceFluxo(AOwner) {}
 
 TKvDeviceSerial::~TKvDeviceSerial() = default;
 
@@ -129,7 +129,7 @@ void TKvDeviceSerial::Conectar(const QString& APorta, int ATimeOutMilissegundos)
         DoException(EKvDeviceException(TextoNativo(QStringLiteral("Erro ao abrir a porta %1: %2")
                                                        .arg(APorta, DescricaoErroSistema(erro)))));
     }
-    fsSerial = TKvDescritor(fd);
+    Associar(TKvDescritor(fd), APorta);
     if (::isatty(fd) != 1) {
         Fechar();
         DoException(EKvDeviceException(TextoNativo(
@@ -141,32 +141,11 @@ void TKvDeviceSerial::Conectar(const QString& APorta, int ATimeOutMilissegundos)
         Fechar();
         throw;
     }
-    fsEntrada.Associar(fd, APorta);
     ::tcflush(fd, TCIOFLUSH);
 }
 
-void TKvDeviceSerial::Desconectar(bool IgnorarErros) {
-    TKvDeviceClass::Desconectar(IgnorarErros);
-    fsEntrada.Desassociar();
-    const int erro = fsSerial.Fechar();
-    if (erro != 0 && !IgnorarErros)
-        DoException(EKvDeviceException(TextoNativo(QStringLiteral("Erro ao fechar a porta %1: %2")
-                                                       .arg(Porta(), DescricaoErroSistema(erro)))));
-}
-
-void TKvDeviceSerial::Fechar() {
-    fsEntrada.Desassociar();
-    fsSerial.Fechar();
-}
-
-void TKvDeviceSerial::ExigirAberta() {
-    if (!Aberta())
-        DoException(EKvDeviceException(
-            TextoNativo(QStringLiteral("Porta %1 não está aberta").arg(Porta()))));
-}
-
 bool TKvDeviceSerial::EmLinha(int ATimeOutMilissegundos) {
-    if (!Aberta())
+    if (!Aberto())
         return false;
     int linha = 0;
     if (fsHandShake == hsRTS_CTS)
@@ -178,25 +157,22 @@ bool TKvDeviceSerial::EmLinha(int ATimeOutMilissegundos) {
     const QDeadlineTimer prazo(ATimeOutMilissegundos);
     for (;;) {
         int estado = 0;
-        const bool pronta = ::ioctl(fsSerial.fd(), TIOCMGET, &estado) == 0 && (estado & linha) != 0;
+        const bool pronta =
+            ::ioctl(fsDescritor.fd(), TIOCMGET, &estado) == 0 && (estado & linha) != 0;
         if (pronta || prazo.hasExpired())
             return pronta;
         Pausar(kPausaEmLinha);
     }
 }
 
-int TKvDeviceSerial::BytesParaLer() {
-    return static_cast<int>(fsEntrada.Disponiveis());
-}
-
 void TKvDeviceSerial::EnviaString(const QByteArray& AString) {
     GravaLog(QByteArrayLiteral("  TKvDeviceSerial.EnviaString"));
     if (AString.isEmpty())
         return;
-    ExigirAberta();
+    ExigirAberto();
     const auto enviarParte = [this](const QByteArray& parte) {
         const qsizetype escritos =
-            EscreverParte(fsSerial.fd(), parte, fsTimeOut, TKvTipoDescritor::Arquivo, Porta());
+            EscreverParte(fsDescritor.fd(), parte, fsTimeOut, TKvTipoDescritor::Arquivo, Porta());
         LimitarBanda(escritos, fsMaxBandwidth);
         return escritos;
     };
@@ -205,36 +181,15 @@ void TKvDeviceSerial::EnviaString(const QByteArray& AString) {
             TextoNativo(QStringLiteral("Erro ao enviar dados para a porta: %1").arg(Porta()))));
 }
 
-void TKvDeviceSerial::EnviaByte(quint8 AByte) {
-    ExigirAberta();
-    ComTrace([&] {
-        EscreverTudo(fsSerial.fd(), QByteArray(1, static_cast<char>(AByte)), fsTimeOut,
-                     TKvTipoDescritor::Arquivo, Porta(), fsMaxBandwidth);
-    });
-}
-
-QByteArray TKvDeviceSerial::LeString(int ATimeOutMilissegundos, int NumBytes,
-                                     const QByteArray& Terminador) {
-    ExigirAberta();
-    return ComTrace([&] { return fsEntrada.Ler(ATimeOutMilissegundos, NumBytes, Terminador); });
-}
-
-quint8 TKvDeviceSerial::LeByte(int ATimeOutMilissegundos) {
-    ExigirAberta();
-    return ComTrace([&] {
-        return static_cast<quint8>(fsEntrada.LerQuantidade(1, ATimeOutMilissegundos).at(0));
-    });
-}
-
 void TKvDeviceSerial::Limpar() {
-    if (!Aberta())
+    if (!Aberto())
         return;
-    ::tcflush(fsSerial.fd(), TCIOFLUSH);
+    ::tcflush(fsDescritor.fd(), TCIOFLUSH);
     fsEntrada.Descartar();
 }
 
 void TKvDeviceSerial::ConfigurarSerial() {
-    if (!Aberta())
+    if (!Aberto())
         return;
     GravaLog(QByteArrayLiteral("  ConfigurarSerial"));
     AplicarTermios();
@@ -242,7 +197,7 @@ void TKvDeviceSerial::ConfigurarSerial() {
 }
 
 void TKvDeviceSerial::AplicarTermios() {
-    const int fd = fsSerial.fd();
+    const int fd = fsDescritor.fd();
     const auto falha = [&](int erro) {
         DoException(
             EKvDeviceException(TextoNativo(QStringLiteral("Erro ao configurar a porta %1: %2")
@@ -284,7 +239,7 @@ void TKvDeviceSerial::LigarLinhasDeControle() {
         linha = TIOCM_DTR;
     }
     if (linha != 0)
-        ::ioctl(fsSerial.fd(), TIOCMBIS, &linha);
+        ::ioctl(fsDescritor.fd(), TIOCMBIS, &linha);
 }
 
 void TKvDeviceSerial::AcharPortasSeriais(QStringList& AStringList, int UltimaPorta) {

@@ -6,8 +6,7 @@
 // On Linux: 1.5 stop bits is CSTOPB, which the UART sends as 1.5 with 5 data bits and as 2
 // otherwise; mark and space parity use CMSPAR; DTR/DSR handshake has no termios flow control,
 // so DTR is raised at configuration and DSR is what EmLinha waits for.
-#include "posprinter/kvdevice_classe.h"
-#include "posprinter/kvdevice_posix.h"
+#include "posprinter/kvdevice_fluxo.h"
 
 #include <QChar>
 #include <QStringList>
@@ -16,33 +15,20 @@
 // ("N", "O", "E", "M", "S"), stop-bit code and hardware flow, with CLOCAL and CREAD.
 unsigned int FlagsDeControleSerial(int data, QChar paridade, int stop, bool hardFlow);
 
-class TKvDeviceSerial : public TKvDeviceClass {
+class TKvDeviceSerial : public TKvDeviceFluxo {
 public:
     explicit TKvDeviceSerial(TKvDevice& AOwner);
     ~TKvDeviceSerial() override;
 
     QString NomeClasse() const override { return QStringLiteral("TKvDeviceSerial"); }
-    int MaxSendBandwidth() const override { return fsMaxBandwidth; }
-    void SetMaxSendBandwidth(int AValue) override { fsMaxBandwidth = AValue; }
-    // How long one write may wait for the line to take bytes.
-    int TimeOutMilissegundos() const override { return fsTimeOut; }
-    void SetTimeOutMilissegundos(int AValue) override { fsTimeOut = AValue; }
-
+    // TimeOutMilissegundos is how long one write may wait for the line to take bytes.
     void Conectar(const QString& APorta, int ATimeOutMilissegundos) override;
-    void Desconectar(bool IgnorarErros = true) override;
     // Not open: false at once. With RTS/CTS handshake ready is CTS high, with DTR/DSR DSR
     // high; otherwise ready at once.
     bool EmLinha(int ATimeOutMilissegundos) override;
-    int BytesParaLer() override;
     void EnviaString(const QByteArray& AString) override;
-    void EnviaByte(quint8 AByte) override;
-    // Reads that do not complete within the time-out raise.
-    QByteArray LeString(int ATimeOutMilissegundos, int NumBytes,
-                        const QByteArray& Terminador) override;
-    quint8 LeByte(int ATimeOutMilissegundos) override;
     void Limpar() override;
 
-    bool Aberta() const { return fsSerial.Aberto(); }
     // The device the last Conectar opened.
     const QString& Dispositivo() const { return fsDispositivo; }
 
@@ -70,17 +56,14 @@ public:
     bool SoftFlow() const { return fsSoftFlow; }
     void SetSoftFlow(bool AValue);
 
+protected:
+    TKvTipoDescritor TipoDescritor() const override { return TKvTipoDescritor::Arquivo; }
+
 private:
-    void Fechar();
-    void ExigirAberta();
     void AplicarTermios();
     void LigarLinhasDeControle();
 
-    TKvDescritor fsSerial;
-    TKvEntradaDescritor fsEntrada;
     QString fsDispositivo;
-    int fsTimeOut = 3000;
-    int fsMaxBandwidth = 0;
     bool fsHardFlow = false;
     bool fsSoftFlow = false;
     TKvHandShake fsHandShake = hsNenhum;

@@ -37,7 +37,7 @@ int AguardarConexao(int fd, QDeadlineTimer prazo) {
 
 } // namespace
 
-TKvDeviceTCP::TKvDeviceTCP(TKvDevice& AOwner) : TKvDeviceClass(AOwner) {}
+TKvDeviceTCP::TKvDeviceTCP(TKvDevice& AOwner) : TKvDeviceFluxo(AOwner) {}
 
 TKvDeviceTCP::~TKvDeviceTCP() = default;
 
@@ -46,12 +46,10 @@ void TKvDeviceTCP::Conectar(const QString& APorta, int ATimeOutMilissegundos) {
     const TKvEnderecoTCP endereco = EnderecoTCP(APorta);
     fsIP = endereco.host;
     fsPorta = endereco.porta;
-    fsEntrada.Desassociar();
-    fsSocket.Fechar();
+    Fechar();
     GravaLog(QStringLiteral("  IP:%1, Porta:%2)").arg(fsIP, fsPorta));
     fsTimeOut = ATimeOutMilissegundos;
-    fsSocket = AbrirConexao();
-    fsEntrada.Associar(fsSocket.fd(), APorta);
+    Associar(AbrirConexao(), APorta);
     fsEntrada.Descartar();
 }
 
@@ -97,35 +95,14 @@ TKvDescritor TKvDeviceTCP::AbrirConexao() {
                             .arg(fsIP, fsPorta, DescricaoErroSistema(erro))));
 }
 
-void TKvDeviceTCP::Desconectar(bool IgnorarErros) {
-    TKvDeviceClass::Desconectar(IgnorarErros);
-    fsEntrada.Desassociar();
-    const int erro = fsSocket.Fechar();
-    if (erro != 0 && !IgnorarErros)
-        DoException(ErroTCP(QStringLiteral("Erro ao fechar a conexão %1: %2")
-                                .arg(Porta(), DescricaoErroSistema(erro))));
-}
-
-void TKvDeviceTCP::ExigirAberto() {
-    if (!Conectado())
-        DoException(ErroTCP(QStringLiteral("Porta %1 não está aberta").arg(Porta())));
-}
-
 void TKvDeviceTCP::ExigirConectado() {
     ExigirAberto();
     // A printer that closed its end would swallow the first send without a word (the system
     // still takes the bytes): a close already announced is reported before sending.
-    pollfd estado{fsSocket.fd(), POLLRDHUP, 0};
+    pollfd estado{fsDescritor.fd(), POLLRDHUP, 0};
     if (::poll(&estado, 1, 0) > 0 && (estado.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0)
         DoException(
             ErroTCP(QStringLiteral("A porta %1 foi fechada pelo dispositivo").arg(Porta())));
-}
-
-void TKvDeviceTCP::Escrever(const QByteArray& dados) {
-    ComTrace([&] {
-        EscreverTudo(fsSocket.fd(), dados, fsTimeOut, TKvTipoDescritor::Socket, Porta(),
-                     fsMaxBandwidth);
-    });
 }
 
 void TKvDeviceTCP::EnviaString(const QByteArray& AString) {
@@ -140,23 +117,6 @@ void TKvDeviceTCP::EnviaString(const QByteArray& AString) {
 void TKvDeviceTCP::EnviaByte(quint8 AByte) {
     ExigirConectado();
     Escrever(QByteArray(1, static_cast<char>(AByte)));
-}
-
-int TKvDeviceTCP::BytesParaLer() {
-    return static_cast<int>(fsEntrada.Disponiveis());
-}
-
-QByteArray TKvDeviceTCP::LeString(int ATimeOutMilissegundos, int NumBytes,
-                                  const QByteArray& Terminador) {
-    ExigirAberto();
-    return ComTrace([&] { return fsEntrada.Ler(ATimeOutMilissegundos, NumBytes, Terminador); });
-}
-
-quint8 TKvDeviceTCP::LeByte(int ATimeOutMilissegundos) {
-    ExigirAberto();
-    return ComTrace([&] {
-        return static_cast<quint8>(fsEntrada.LerQuantidade(1, ATimeOutMilissegundos).at(0));
-    });
 }
 
 void TKvDeviceTCP::Limpar() {

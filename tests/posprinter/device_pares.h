@@ -5,6 +5,7 @@
 // own configuration folder whose raw queues send to loopback listeners. Everything started
 // here is stopped by its process id or thread when the object goes.
 #include "posprinter/kvexception.h"
+#include "posprinter/kvutil_ansi.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -46,6 +47,19 @@ inline QByteArray LerArquivo(const QString& caminho) {
 inline bool Existe(const QString& caminho) {
     struct stat estado {};
     return ::lstat(QFile::encodeName(caminho).constData(), &estado) == 0;
+}
+
+// The lines of a port's trace file.
+inline QStringList LinhasDoTrace(const QString& arquivo) {
+    return AnsiParaTexto(LerArquivo(arquivo)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+// How many trace lines end with the text.
+inline int ContarNoTrace(const QString& arquivo, const QString& final) {
+    int vezes = 0;
+    for (const QString& linha : LinhasDoTrace(arquivo))
+        vezes += linha.endsWith(final) ? 1 : 0;
+    return vezes;
 }
 
 // The message of the error the call raises, of the class expected; "<sem erro>" when it

@@ -3,7 +3,6 @@
 #include "device_pares.h"
 #include "posprinter/kvdevice.h"
 #include "posprinter/kvdevice_posix.h"
-#include "posprinter/kvutil_ansi.h"
 #include "test_qtprint.h"
 
 #include <thread>
@@ -46,11 +45,7 @@ protected:
     }
 
     int ContarNoTrace(const QString& final) const {
-        int vezes = 0;
-        const QString trace = AnsiParaTexto(LerArquivo(Caminho(QStringLiteral("trace.log"))));
-        for (const QString& linha : trace.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-            vezes += linha.endsWith(final) ? 1 : 0;
-        return vezes;
+        return device_teste::ContarNoTrace(Caminho(QStringLiteral("trace.log")), final);
     }
 
     QTemporaryDir pasta_;

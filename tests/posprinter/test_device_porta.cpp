@@ -3,7 +3,6 @@
 #include "device_pares.h"
 #include "posprinter/kvdevice.h"
 #include "posprinter/kvdevice_porta.h"
-#include "posprinter/kvutil_ansi.h"
 #include "test_qtprint.h"
 
 #include <QRegularExpression>
@@ -77,44 +76,35 @@ INSTANTIATE_TEST_SUITE_P(
         return nome;
     });
 
-struct CasoTraducao {
-    const char* porta;
-    const char* resultado;
-};
-
-TEST(NomesDaPorta, GuardaSemBrancosEComComELptEmMaiusculas) {
-    const CasoTraducao casos[] = {{" com3 ", "COM3"},
-                                  {"lpt1", "LPT1"},
-                                  {"file:Cupom.TXT", "file:Cupom.TXT"},
-                                  {" /dev/ttyUSB0 ", "/dev/ttyUSB0"},
-                                  {"raw:Balcao", "raw:Balcao"}};
-    for (const auto& caso : casos)
-        EXPECT_EQ(NormalizarNomePorta(QString::fromUtf8(caso.porta)),
-                  QString::fromUtf8(caso.resultado))
-            << caso.porta;
-}
-
-TEST(NomesDaPorta, ComESerialLinux) {
-    const CasoTraducao casos[] = {
-        {"COM1", "/dev/ttyS0"},          {"COM12", "/dev/ttyS11"}, {"\\\\.\\COM3", "/dev/ttyS2"},
-        {"COM1:", "/dev/ttyS0"},         {"COM0", "COM0"},         {"COMX", "COMX"},
-        {"/dev/ttyUSB0", "/dev/ttyUSB0"}};
-    for (const auto& caso : casos)
-        EXPECT_EQ(CaminhoDispositivoSerial(QString::fromUtf8(caso.porta)),
-                  QString::fromUtf8(caso.resultado))
-            << caso.porta;
-}
-
-TEST(NomesDaPorta, LptEArquivos) {
-    const CasoTraducao casos[] = {{"LPT1", "/dev/lp0"},
-                                  {"LPT3", "/dev/lp2"},
-                                  {"FILE:cupom.prn", "cupom.prn"},
-                                  {"file:/tmp/a.prn", "/tmp/a.prn"},
-                                  {"/dev/lp1", "/dev/lp1"},
-                                  {"cupom.txt", "cupom.txt"}};
-    for (const auto& caso : casos)
-        EXPECT_EQ(NomeArquivoPorta(QString::fromUtf8(caso.porta)),
-                  QString::fromUtf8(caso.resultado))
+// The name as stored, the serial device and the file or parallel device a name stands for.
+TEST(NomesDaPorta, NomeGuardadoEDispositivoLinux) {
+    struct Caso {
+        QString (*traduzir)(const QString&);
+        const char* porta;
+        const char* resultado;
+    };
+    const Caso casos[] = {
+        {NormalizarNomePorta, " com3 ", "COM3"},
+        {NormalizarNomePorta, "lpt1", "LPT1"},
+        {NormalizarNomePorta, "file:Cupom.TXT", "file:Cupom.TXT"},
+        {NormalizarNomePorta, " /dev/ttyUSB0 ", "/dev/ttyUSB0"},
+        {NormalizarNomePorta, "raw:Balcao", "raw:Balcao"},
+        {CaminhoDispositivoSerial, "COM1", "/dev/ttyS0"},
+        {CaminhoDispositivoSerial, "COM12", "/dev/ttyS11"},
+        {CaminhoDispositivoSerial, "\\\\.\\COM3", "/dev/ttyS2"},
+        {CaminhoDispositivoSerial, "COM1:", "/dev/ttyS0"},
+        {CaminhoDispositivoSerial, "COM0", "COM0"},
+        {CaminhoDispositivoSerial, "COMX", "COMX"},
+        {CaminhoDispositivoSerial, "/dev/ttyUSB0", "/dev/ttyUSB0"},
+        {NomeArquivoPorta, "LPT1", "/dev/lp0"},
+        {NomeArquivoPorta, "LPT3", "/dev/lp2"},
+        {NomeArquivoPorta, "FILE:cupom.prn", "cupom.prn"},
+        {NomeArquivoPorta, "file:/tmp/a.prn", "/tmp/a.prn"},
+        {NomeArquivoPorta, "/dev/lp1", "/dev/lp1"},
+        {NomeArquivoPorta, "cupom.txt", "cupom.txt"},
+    };
+    for (const Caso& caso : casos)
+        EXPECT_EQ(caso.traduzir(QString::fromUtf8(caso.porta)), QString::fromUtf8(caso.resultado))
             << caso.porta;
 }
 
@@ -149,9 +139,8 @@ protected:
     }
     void TearDown() override { cupsSetServer(nullptr); }
 
-    QString Trace() const {
-        return AnsiParaTexto(
-            device_teste::LerArquivo(pasta_.filePath(QStringLiteral("trace.log"))));
+    QStringList LinhasDoTrace() const {
+        return device_teste::LinhasDoTrace(pasta_.filePath(QStringLiteral("trace.log")));
     }
 
     // A hook port whose sends are kept in `enviados`.
@@ -376,7 +365,7 @@ TEST_F(ComponenteDaPorta, TraceDatadoTraduzidoEComErros) {
     dispositivo_.Ativar();
     dispositivo_.EnviaString(QByteArrayLiteral("\x1b@ok\n"));
     dispositivo_.LeString(0, 0, QByteArrayLiteral("\r"));
-    const QStringList linhas = Trace().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList linhas = LinhasDoTrace();
     const QRegularExpression formato(
         QStringLiteral("^-- \\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d\\d\\d (.*)$"));
     QStringList textos;
@@ -390,8 +379,9 @@ TEST_F(ComponenteDaPorta, TraceDatadoTraduzidoEComErros) {
           "Ativar - Porta Nenhum: Cozinha", "Exception: Porta não definida",
           "Ativar - Porta Nenhum: NULL", "   TKvDeviceClass.Conectar(NULL, 3000)",
           "EnviaString([ESC]@ok[LF])", "LeString(3000, 0, [CR])"})
-        EXPECT_TRUE(textos.contains(QString::fromUtf8(esperado))) << esperado << "\n"
-                                                                  << Trace().toStdString();
+        EXPECT_TRUE(textos.contains(QString::fromUtf8(esperado)))
+            << esperado << "\n"
+            << linhas.join(u'\n').toStdString();
 }
 
 } // namespace

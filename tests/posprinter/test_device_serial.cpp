@@ -4,7 +4,6 @@
 #include "device_pares.h"
 #include "posprinter/kvdevice.h"
 #include "posprinter/kvdevice_serial.h"
-#include "posprinter/kvutil_ansi.h"
 #include "test_qtprint.h"
 
 #include <QRegularExpression>
@@ -44,17 +43,11 @@ protected:
         return achado.captured(1);
     }
 
-    QStringList LinhasDoTrace() const {
-        return AnsiParaTexto(device_teste::LerArquivo(pasta_.filePath(QStringLiteral("trace.log"))))
-            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    }
-
+    QStringList LinhasDoTrace() const { return device_teste::LinhasDoTrace(Trace()); }
     int ContarNoTrace(const QString& final) const {
-        int vezes = 0;
-        for (const QString& linha : LinhasDoTrace())
-            vezes += linha.endsWith(final) ? 1 : 0;
-        return vezes;
+        return device_teste::ContarNoTrace(Trace(), final);
     }
+    QString Trace() const { return pasta_.filePath(QStringLiteral("trace.log")); }
 
     // Waits until the port holds at least `quantidade` bytes from the printer.
     bool EsperarBytes(int quantidade) {

@@ -2,7 +2,6 @@
 // status queries, closes the connection at once, stays silent or stops reading.
 #include "device_pares.h"
 #include "posprinter/kvdevice.h"
-#include "posprinter/kvutil_ansi.h"
 #include "test_qtprint.h"
 
 #include <gtest/gtest.h>
@@ -27,16 +26,8 @@ protected:
         porta_.Ativar();
     }
 
-    QStringList LinhasDoTrace() const {
-        return AnsiParaTexto(device_teste::LerArquivo(pasta_.filePath(QStringLiteral("trace.log"))))
-            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    }
-
     int ContarNoTrace(const QString& final) const {
-        int vezes = 0;
-        for (const QString& linha : LinhasDoTrace())
-            vezes += linha.endsWith(final) ? 1 : 0;
-        return vezes;
+        return device_teste::ContarNoTrace(pasta_.filePath(QStringLiteral("trace.log")), final);
     }
 
     QTemporaryDir pasta_;
