@@ -2,6 +2,8 @@
 
 #include "posprinter/kvdevice_posix.h"
 
+#include <algorithm>
+
 TKvDeviceClass::TKvDeviceClass(TKvDevice& AOwner) : fpOwner(AOwner) {}
 
 TKvDeviceClass::~TKvDeviceClass() = default;
@@ -55,8 +57,8 @@ void TKvDeviceClass::GravaLog(const QString& AString, bool Traduz) {
     fpOwner.GravaLog(AString, Traduz);
 }
 
-bool TKvDeviceClass::EnviarEmPartes(const QByteArray& dados,
-                                    const std::function<qsizetype(const QByteArray&)>& enviarParte,
+bool TKvDeviceClass::EnviarEmPartes(QByteArrayView dados,
+                                    const std::function<qsizetype(QByteArrayView)>& enviarParte,
                                     int maxFalhas) {
     const qsizetype tamanho =
         fpOwner.SendBytesCount() > 0 ? fpOwner.SendBytesCount() : dados.size();
@@ -65,7 +67,8 @@ bool TKvDeviceClass::EnviarEmPartes(const QByteArray& dados,
     int falhas = 0;
     while (posicao < dados.size()) {
         GravaLog(QStringLiteral("  BytesToSend:%1").arg(tamanho));
-        const qsizetype enviados = enviarParte(dados.mid(posicao, tamanho));
+        const qsizetype enviados =
+            enviarParte(dados.sliced(posicao, std::min(tamanho, dados.size() - posicao)));
         if (enviados > 0) {
             falhas = 0;
         } else {

@@ -6,6 +6,7 @@
 #include "posprinter/kvdevice_tipos.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -65,8 +66,8 @@ protected:
     // start of what it is given and returns how many bytes it took; an attempt that takes
     // nothing is repeated, and after maxFalhas such attempts in a row (0 = no limit) the
     // result is false.
-    bool EnviarEmPartes(const QByteArray& dados,
-                        const std::function<qsizetype(const QByteArray&)>& enviarParte,
+    bool EnviarEmPartes(QByteArrayView dados,
+                        const std::function<qsizetype(QByteArrayView)>& enviarParte,
                         int maxFalhas = 0);
 
     TKvDevice& fpOwner;

@@ -27,7 +27,7 @@ void TKvDeviceFluxo::ExigirAberto() {
             TextoNativo(QStringLiteral("Porta %1 não está aberta").arg(Porta()))));
 }
 
-void TKvDeviceFluxo::Escrever(const QByteArray& dados) {
+void TKvDeviceFluxo::Escrever(QByteArrayView dados) {
     ComTrace([&] {
         EscreverTudo(fsDescritor.fd(), dados, fsTimeOut, TipoDescritor(), Porta(), fsMaxBandwidth);
     });

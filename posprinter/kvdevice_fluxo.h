@@ -32,7 +32,7 @@ protected:
     // Raises when the port is not open.
     void ExigirAberto();
     // Writes all the bytes within the time-out and the rate limit.
-    void Escrever(const QByteArray& dados);
+    void Escrever(QByteArrayView dados);
     virtual TKvTipoDescritor TipoDescritor() const = 0;
 
     TKvDescritor fsDescritor;

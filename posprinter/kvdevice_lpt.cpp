@@ -61,7 +61,7 @@ void TKvDeviceLPT::EnviarStringNormal(const QByteArray& AString) {
     const TKvDescritor arquivo = Abrir(nome);
     const int espera = fpOwner.TimeOutMilissegundos();
     ComTrace([&] {
-        EnviarEmPartes(AString, [&](const QByteArray& parte) {
+        EnviarEmPartes(AString, [&](QByteArrayView parte) {
             EscreverTudo(arquivo.fd(), parte, espera, TKvTipoDescritor::Arquivo, fpPorta);
             return parte.size();
         });

@@ -110,7 +110,7 @@ bool AguardarDescritor(int fd, short eventos, QDeadlineTimer prazo) {
     }
 }
 
-qsizetype EscreverParte(int fd, const QByteArray& dados, int milissegundos, TKvTipoDescritor tipo,
+qsizetype EscreverParte(int fd, QByteArrayView dados, int milissegundos, TKvTipoDescritor tipo,
                         const QString& porta) {
     if (dados.isEmpty())
         return 0;
@@ -138,12 +138,12 @@ qsizetype EscreverParte(int fd, const QByteArray& dados, int milissegundos, TKvT
     }
 }
 
-void EscreverTudo(int fd, const QByteArray& dados, int milissegundos, TKvTipoDescritor tipo,
+void EscreverTudo(int fd, QByteArrayView dados, int milissegundos, TKvTipoDescritor tipo,
                   const QString& porta, int maxBytesPorSegundo) {
     qsizetype posicao = 0;
     while (posicao < dados.size()) {
         const qsizetype escritos =
-            EscreverParte(fd, dados.mid(posicao), milissegundos, tipo, porta);
+            EscreverParte(fd, dados.sliced(posicao), milissegundos, tipo, porta);
         if (escritos == 0)
             throw ErroDaPorta(QStringLiteral("Tempo esgotado enviando dados para a porta %1 (%2 "
                                              "ms, %3 de %4 bytes enviados)")

@@ -6,6 +6,7 @@
 #include "posprinter/kvdevice_tipos.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDeadlineTimer>
 #include <QString>
 
@@ -46,12 +47,12 @@ enum class TKvTipoDescritor { Arquivo, Socket };
 
 // One write: waits up to the time-out for room and writes what fits. The bytes written, 0 when
 // the time-out passed first.
-qsizetype EscreverParte(int fd, const QByteArray& dados, int milissegundos, TKvTipoDescritor tipo,
+qsizetype EscreverParte(int fd, QByteArrayView dados, int milissegundos, TKvTipoDescritor tipo,
                         const QString& porta);
 
 // Writes every byte; the wait starts again whenever some bytes go, and a device that takes
 // nothing for the whole time-out raises.
-void EscreverTudo(int fd, const QByteArray& dados, int milissegundos, TKvTipoDescritor tipo,
+void EscreverTudo(int fd, QByteArrayView dados, int milissegundos, TKvTipoDescritor tipo,
                   const QString& porta, int maxBytesPorSegundo = 0);
 
 // Buffered input of a descriptor. Bytes read beyond what a call returns stay for the next

@@ -170,7 +170,7 @@ void TKvDeviceSerial::EnviaString(const QByteArray& AString) {
     if (AString.isEmpty())
         return;
     ExigirAberto();
-    const auto enviarParte = [this](const QByteArray& parte) {
+    const auto enviarParte = [this](QByteArrayView parte) {
         const qsizetype escritos =
             EscreverParte(fsDescritor.fd(), parte, fsTimeOut, TKvTipoDescritor::Arquivo, Porta());
         LimitarBanda(escritos, fsMaxBandwidth);

@@ -108,7 +108,7 @@ void TKvDeviceTCP::ExigirConectado() {
 void TKvDeviceTCP::EnviaString(const QByteArray& AString) {
     GravaLog(QByteArrayLiteral("  TKvDeviceTCP.EnviaString"));
     ExigirConectado();
-    EnviarEmPartes(AString, [this](const QByteArray& parte) {
+    EnviarEmPartes(AString, [this](QByteArrayView parte) {
         Escrever(parte);
         return parte.size();
     });

@@ -237,6 +237,33 @@ private:
     int encerradas_ = 0;
 };
 
+// A loopback port that is bound but not listening: connections to it are refused, and no other
+// test can take the port while the object lives.
+class PortaSemEscuta {
+public:
+    PortaSemEscuta() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in endereco{};
+        endereco.sin_family = AF_INET;
+        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t tamanho = sizeof endereco;
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&endereco), tamanho) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&endereco), &tamanho) == 0)
+            porta_ = ntohs(endereco.sin_port);
+    }
+    ~PortaSemEscuta() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    PortaSemEscuta(const PortaSemEscuta&) = delete;
+    PortaSemEscuta& operator=(const PortaSemEscuta&) = delete;
+
+    int Porta() const { return porta_; }
+
+private:
+    int fd_;
+    int porta_ = 0;
+};
+
 // ---- Pseudo-terminal pair: the driver opens the slave by its path, the test is the printer
 // on the master side.
 

@@ -107,15 +107,13 @@ TEST_F(PortaTCP, ImpressoraQueNaoLeEsgotaOTempoDoEnvio) {
 }
 
 TEST_F(PortaTCP, ConexaoRecusada) {
-    int portaLivre = 0;
-    {
-        ServidorTCP fechado;
-        portaLivre = fechado.Porta();
-    }
-    porta_.SetPorta(QStringLiteral("TCP:127.0.0.1:%1").arg(portaLivre));
-    EXPECT_TRUE(MensagemDoErro<EKvDeviceException>([&] {
-                    porta_.Ativar();
-                }).startsWith(QStringLiteral("Erro ao conectar em 127.0.0.1:%1").arg(portaLivre)));
+    const device_teste::PortaSemEscuta semImpressora;
+    ASSERT_GT(semImpressora.Porta(), 0);
+    porta_.SetPorta(QStringLiteral("TCP:127.0.0.1:%1").arg(semImpressora.Porta()));
+    EXPECT_TRUE(
+        MensagemDoErro<EKvDeviceException>([&] { porta_.Ativar(); })
+            .startsWith(
+                QStringLiteral("Erro ao conectar em 127.0.0.1:%1").arg(semImpressora.Porta())));
     EXPECT_FALSE(porta_.Ativo());
 }
 
