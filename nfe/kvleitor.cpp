@@ -444,14 +444,15 @@ qsizetype PosicaoAPartir(const QString& SubStr, const QString& S, qsizetype Offs
     return S.indexOf(SubStr, Offset - 1) + 1;
 }
 
-qsizetype PosicaoDeInicioDeTag(QStringView texto, const QString& nome, qsizetype de) {
+qsizetype PosicaoDeInicioDeTag(QStringView texto, const QString& nome, qsizetype de,
+                               bool vazio) {
     const QString marca = u'<' + nome;
     for (qsizetype p = texto.indexOf(marca, de); p >= 0; p = texto.indexOf(marca, p + 1)) {
         const qsizetype depois = p + marca.size();
         if (depois >= texto.size())
             return -1;
         const QChar c = texto[depois];
-        if (c == u'>' || c == u':' || EspacoXML(c))
+        if (c == u'>' || c == u':' || EspacoXML(c) || (vazio && c == u'/'))
             return p;
     }
     return -1;

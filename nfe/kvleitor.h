@@ -153,8 +153,9 @@ qsizetype PosicaoAPartir(const QString& SubStr, const QString& S, qsizetype Offs
 
 // The 0-based position of the earliest start tag of the name at or after `de`: "<name>",
 // "<name:" or "<name" followed by a blank (a start tag with attributes, however they are
-// laid out); -1 when none.
-qsizetype PosicaoDeInicioDeTag(QStringView texto, const QString& nome, qsizetype de = 0);
+// laid out), and with vazio also "<name/>"; -1 when none.
+qsizetype PosicaoDeInicioDeTag(QStringView texto, const QString& nome, qsizetype de = 0,
+                               bool vazio = false);
 
 // A whole number written with an optional sign, within 32 bits; anything else raises
 // EConvertError with the value in its message.

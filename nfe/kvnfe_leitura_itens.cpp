@@ -74,7 +74,7 @@ void TNFeR::LerItens() {
     const QString documento = leitor_.Arquivo();
     nfe_.Det.Clear();
     const qsizetype primeiro = PosicaoDeInicioDeTag(documento, QStringLiteral("det"));
-    const qsizetype total = PosicaoDeInicioDeTag(documento, QStringLiteral("total"));
+    const qsizetype total = PosicaoDeInicioDeTag(documento, QStringLiteral("total"), 0, true);
     if (primeiro < 0 || total < primeiro) {
         return;
     }

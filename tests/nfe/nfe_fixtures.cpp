@@ -434,10 +434,9 @@ private:
         x_.g(QStringLiteral("imposto"), [this, i] {
             x_.c(QStringLiteral("vTotTrib"), QStringLiteral("%1.11").arg(i));
             const int variante = o_.todosImpostos ? (i - 1) % 9 : 0;
+            Icms(variante);
             if (o_.todosImpostos && i == 4)
                 Issqn();
-            else
-                Icms(variante);
             if (o_.todosImpostos && i % 3 == 0)
                 x_.g(QStringLiteral("ICMSUFDest"), [this] {
                     const char* campos[] = {"vBCUFDest",   "vBCFCPUFDest", "pFCPUFDest",
