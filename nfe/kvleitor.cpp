@@ -312,10 +312,13 @@ qsizetype TLeitor::ProximoFecho(QStringView t, const std::vector<MarcaDeTag>& ma
         // "</nome>" and "</nome:" are both the name's length plus three characters long.
         if (it->posicao + nome.size() + 3 > limite)
             break;
-        if (it->tamanhoNome <= nome.size() || t[it->posicao + 1] != u'/' ||
+        const bool exato = it->tamanhoNome == nome.size() + 1 && it->fechada;
+        if (!exato && !(prefixado && it->tamanhoNome > nome.size() + 1))
+            continue;
+        if (t[it->posicao + 1] != u'/' || t[it->posicao + 2] != nome[0] ||
             t.mid(it->posicao + 2, nome.size()) != nome)
             continue;
-        if (it->tamanhoNome == nome.size() + 1 && it->fechada)
+        if (exato)
             return it->posicao;
         if (prefixado && comPrefixo < 0 && t[it->posicao + 2 + nome.size()] == u':')
             comPrefixo = it->posicao;
@@ -325,11 +328,14 @@ qsizetype TLeitor::ProximoFecho(QStringView t, const std::vector<MarcaDeTag>& ma
 
 qsizetype TLeitor::ProximoInicio(QStringView t, const std::vector<MarcaDeTag>& marcas,
                                  QStringView nome, qsizetype de, qsizetype limite) {
+    if (nome.isEmpty())
+        return -1;
     for (auto it = PrimeiraMarcaAPartir(marcas, de); it != marcas.end(); ++it) {
         // The name and the character after it must lie inside the limit.
         if (it->posicao + nome.size() + 2 > limite)
             break;
-        if (it->tamanhoNome < nome.size() || t.mid(it->posicao + 1, nome.size()) != nome)
+        if (it->tamanhoNome < nome.size() || t[it->posicao + 1] != nome[0] ||
+            t.mid(it->posicao + 1, nome.size()) != nome)
             continue;
         if (it->tamanhoNome == nome.size()) {
             if (it->fechada)
@@ -362,9 +368,12 @@ const std::vector<TLeitor::MarcaDeTag>& TLeitor::IndiceDoNivel(int nivel) {
 // The first "<nome>" (or "</nome>" with fim) of the group, the name compared without regard
 // to ASCII letter case; -1 when absent.
 qsizetype TLeitor::PrimeiraTag(QStringView nome, bool fim) {
+    if (nome.isEmpty())
+        return -1;
     const qsizetype tamanho = nome.size() + (fim ? 1 : 0);
     for (const MarcaDeTag& m : IndiceDoGrupo()) {
-        if (!m.fechada || m.tamanhoNome != tamanho)
+        if (!m.fechada || m.tamanhoNome != tamanho ||
+            MaiusculaAscii(grupo_[m.posicao + tamanho - nome.size() + 1]) != MaiusculaAscii(nome[0]))
             continue;
         qsizetype k = m.posicao + 1;
         if (fim && grupo_[k++] != u'/')
