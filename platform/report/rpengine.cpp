@@ -153,6 +153,8 @@ void ReportEngine::openPage() {
     page.pageNumber = int(pages_.size() - numberingStart_) + 1;
     pages_.append(page);
     report_->pageNumber_ = page.pageNumber;
+    if (first_->progress)
+        first_->progress(int(pages_.size()));
     pageOpen_ = true;
     bodyHasContent_ = false;
     y_ = mmToPx(report_->margins.top);

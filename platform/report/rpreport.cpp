@@ -3,6 +3,7 @@
 #include "platform/report/rpengine.h"
 #include "platform/report/rppreview.h"
 #include "platform/report/rpprinter.h"
+#include "platform/report/rpstatus.h"
 
 Report::Report(QString name)
     : ReportSection(std::move(name)),

@@ -36,6 +36,10 @@ public:
     ReportHook beforePrint;
     // Formats data fields and computed values; empty: the program's formatter.
     ReportFormatter formatter;
+    // Told the number of each page as the job's layout starts it (status windows).
+    std::function<void(int page)> progress;
+    // The status text while preparing with showProgress ("%p": the page).
+    QString progressText = QStringLiteral("Generating page %p");
 
     // Swaps the page's sides when the orientation asked for differs.
     void setLandscape(bool landscape);

@@ -5,7 +5,17 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
+
+// ctest's test discovery runs the program without the tests' environment, and a GUI test
+// program needs a platform plugin even to list its tests: default to offscreen before main.
+static const bool kOffscreenByDefault = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}();
 
 QByteArray runTool(const QString& program, const QStringList& args) {
     QProcess p;
@@ -44,10 +54,19 @@ QList<PdfWord> pdfWords(const QString& pdfFile) {
 }
 
 QString pageText(const QList<PdfWord>& words, int page) {
-    QStringList out;
+    QList<PdfWord> onPage;
     for (const PdfWord& w : words)
         if (w.page == page)
-            out << w.text;
+            onPage << w;
+    // Reading order: lines from the top (words within 3 px are one line), then from the left.
+    std::stable_sort(onPage.begin(), onPage.end(), [](const PdfWord& a, const PdfWord& b) {
+        if (std::abs(a.top - b.top) > 3)
+            return a.top < b.top;
+        return a.left < b.left;
+    });
+    QStringList out;
+    for (const PdfWord& w : onPage)
+        out << w.text;
     return out.join(QLatin1Char(' '));
 }
 

@@ -10,6 +10,13 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <ostream>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
 struct PdfWord {
     int page;                        // from 1
     double left, top, width, height; // report pixels (1/96 inch)
