@@ -104,6 +104,13 @@ ReportBand* ReportSection::findBand(const QString& name) const {
     return nullptr;
 }
 
+QList<ReportSection*> ReportSection::subSections() const {
+    QList<ReportSection*> out;
+    for (const auto& s : sections_)
+        out << s.get();
+    return out;
+}
+
 QList<ReportBand*> ReportSection::bandsOfType(BandType type) const {
     QList<ReportBand*> out;
     for (const auto& b : bands_)

@@ -143,6 +143,7 @@ public:
     ReportBand* findBand(const QString& name) const;
 
     const std::vector<std::unique_ptr<ReportBand>>& bands() const { return bands_; }
+    QList<ReportSection*> subSections() const;
     QList<ReportBand*> bandsOfType(BandType type) const;
 
 private:

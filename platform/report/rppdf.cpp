@@ -1,5 +1,6 @@
 #include "platform/report/rppdf.h"
 
+#include "platform/report/rpstatus.h"
 #include "posprinter/kvexception.h"
 
 #include <QBuffer>
@@ -8,6 +9,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+
+#include <memory>
 
 namespace {
 
@@ -92,11 +95,16 @@ QByteArray ReportPdfFilter::toPdf(const QList<PreparedPage>& pages) const {
         const PreparedPage blank;
         writer.setPageLayout(layoutFor(pages.isEmpty() ? blank : pages.first()));
         QPainter painter(&writer);
+        std::unique_ptr<ReportStatusWindow> status;
+        if (showProgress)
+            status = std::make_unique<ReportStatusWindow>(displayName);
         for (qsizetype i = 0; i < pages.size(); ++i) {
             if (i > 0) {
                 writer.setPageLayout(layoutFor(pages[i]));
                 writer.newPage();
             }
+            if (status)
+                status->showPage(QStringLiteral("Generating page %p"), int(i) + 1);
             renderReportPage(painter, pages[i]);
         }
         painter.end();

@@ -70,18 +70,20 @@ QPrinter& ReportPrinter::qprinter() {
 }
 
 bool ReportPrinter::print(const QList<PreparedPage>& pages, const QString& jobTitle,
-                          bool showDialog, QWidget* parent) {
+                          bool showDialog, QWidget* parent,
+                          const std::function<void(int page)>& progress) {
     printer_->setDocName(jobTitle);
     if (showDialog) {
         QPrintDialog dialog(printer_.get(), parent);
         if (dialog.exec() != QDialog::Accepted)
             return false;
     }
-    printReportPages(*printer_, pages);
+    printReportPages(*printer_, pages, progress);
     return true;
 }
 
-void printReportPages(QPrinter& printer, const QList<PreparedPage>& pages) {
+void printReportPages(QPrinter& printer, const QList<PreparedPage>& pages,
+                      const std::function<void(int page)>& progress) {
     if (pages.isEmpty())
         return;
     printer.setFullPage(true);
@@ -95,6 +97,8 @@ void printReportPages(QPrinter& printer, const QList<PreparedPage>& pages) {
             printer.setPageLayout(layoutFor(pages[i]));
             printer.newPage();
         }
+        if (progress)
+            progress(int(i) + 1);
         renderReportPage(painter, pages[i]);
     }
     painter.end();

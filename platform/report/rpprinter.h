@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -35,8 +36,9 @@ public:
 
     // Prints the pages as one job; with showDialog the user may change the settings or cancel
     // (then false and nothing printed).
+    // progress is told each page's number as it is sent.
     bool print(const QList<PreparedPage>& pages, const QString& jobTitle, bool showDialog,
-               QWidget* parent = nullptr);
+               QWidget* parent = nullptr, const std::function<void(int page)>& progress = {});
 
     QPrinter& qprinter();
 
@@ -45,7 +47,8 @@ private:
 };
 
 // Draws pages on a printer that is already set up (a page size per page, full-page mode).
-void printReportPages(QPrinter& printer, const QList<PreparedPage>& pages);
+void printReportPages(QPrinter& printer, const QList<PreparedPage>& pages,
+                      const std::function<void(int page)>& progress = {});
 
 // The one printer object of the program.
 ReportPrinter& reportPrinter();

@@ -16,6 +16,29 @@ void Report::setLandscape(bool landscape) {
         pageSize.transpose();
 }
 
+namespace {
+void scaleBand(ReportBand& band, double factor) {
+    band.height *= factor;
+    band.left *= factor;
+    for (const auto& c : band.controls()) {
+        c->rect = QRectF(c->rect.topLeft() * factor, c->rect.size() * factor);
+        c->font.size *= factor;
+    }
+}
+
+void scaleSection(ReportSection& section, double factor) {
+    for (const auto& band : section.bands())
+        scaleBand(*band, factor);
+    for (ReportSection* sub : section.subSections())
+        scaleSection(*sub, factor);
+}
+} // namespace
+
+void Report::scaleBy(double factor) {
+    scaleSection(*this, factor);
+    scaleBand(*pageBand_, factor);
+}
+
 void Report::setParam(const QString& name, const QString& value) {
     params_.insert(name.toUpper(), value);
 }
@@ -43,6 +66,8 @@ void Report::previewModal(QWidget* parent) {
     preview.setWindowTitle(previewCaption);
     if (previewMaximized)
         preview.setWindowState(Qt::WindowMaximized);
+    if (previewOnTop)
+        preview.setWindowFlag(Qt::WindowStaysOnTopHint);
     preview.exec();
 }
 

@@ -26,6 +26,7 @@ public:
     ReportMargins margins{10, 10, 10, 10}; // millimetres
     QString previewCaption = QStringLiteral("Visualizar");
     bool previewMaximized = false;
+    bool previewOnTop = false; // the preview stays above the program's other windows
     bool showProgress = false;
     bool printDialog = false;
     struct CompositeOptions {
@@ -40,6 +41,10 @@ public:
     std::function<void(int page)> progress;
     // The status text while preparing with showProgress ("%p": the page).
     QString progressText = QStringLiteral("Generating page %p");
+
+    // Scales every band and control (positions, sizes, fonts) by a factor, as a form designed
+    // at one screen resolution is rescaled to another (120/96 makes everything 25 % larger).
+    void scaleBy(double factor);
 
     // Swaps the page's sides when the orientation asked for differs.
     void setLandscape(bool landscape);

@@ -1,6 +1,7 @@
 #include "platform/report/rprtf.h"
 
 #include "posprinter/kvexception.h"
+#include "posprinter/kvutil_ansi.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -13,14 +14,19 @@ int twips(double px) {
     return qRound(px * 1440.0 / kReportDpi);
 }
 
+// Characters of the document's code page (1252) as \'hh, which every reader knows; others as
+// Unicode with "?" for readers without it.
 QByteArray escaped(const QString& text) {
     QByteArray out;
     for (QChar c : text) {
         const ushort u = c.unicode();
+        const QByteArray ansi = TextoParaAnsi(QString(c));
         if (u == '\\' || u == '{' || u == '}')
             out += '\\' + QByteArray(1, char(u));
         else if (u >= 32 && u < 128)
             out += char(u);
+        else if (ansi != "?" && u >= 128)
+            out += "\\'" + ansi.toHex();
         else
             out += "\\u" + QByteArray::number(qint16(u)) + '?';
     }

@@ -261,3 +261,22 @@ TEST(DefaultFormat, NumbersDatesAndTexts) {
     for (const Case& c : cases)
         EXPECT_EQ(defaultReportFormat(c.value, c.format), c.expected) << c.name;
 }
+
+TEST_F(ControlsTest, ScaleByRescalesBandsControlsAndFonts) {
+    auto* band = r.addBand(BandType::Detail, QStringLiteral("b"), 40);
+    auto* l = band->add<ReportLabel>(QStringLiteral("l"), QRectF(80, 16, 200, 16));
+    l->text = QStringLiteral("Escala");
+    auto* next = r.addBand(BandType::Detail, QStringLiteral("n"), 20);
+    next->add<ReportLabel>(QStringLiteral("m"), QRectF(0, 0, 100, 16))->text =
+        QStringLiteral("Abaixo");
+    const double width = ReportMetrics::textWidth(l->font, l->text);
+    r.scaleBy(120.0 / 96.0);
+    EXPECT_EQ(l->font.size, 12.5);
+    const QList<PdfWord> words = pdfWords(writeReportPdf(r, dir, QStringLiteral("scale")));
+    const PdfWord* w = findWord(words, QStringLiteral("Escala"));
+    EXPECT_NEAR(w->left, left() + 100, 0.6);
+    EXPECT_NEAR(w->width, width * 1.25, 0.6);
+    EXPECT_NEAR(findWord(words, QStringLiteral("Abaixo"))->top -
+                    findWord(words, QStringLiteral("Escala"))->top,
+                50 - 20, 1.5);
+}
