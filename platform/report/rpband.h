@@ -10,7 +10,9 @@
 // - on a sub-section: headers, titles and column headers before its first record (column
 //   headers again at the top of each new page while the section runs), summaries and footers
 //   after its last record;
-// - group headers and footers around each run of records with the same group key.
+// - group headers and footers around each run of records with the same group key. A group
+//   footer prints once the source has moved on (to the next group's first record, or past the
+//   end), so it shows totals through computed values rather than the last record's fields.
 #include "platform/report/rpcontrols.h"
 
 #include <QList>

@@ -16,7 +16,10 @@ PageItem textItem(const ReportFont& font, const QString& text, const QRectF& box
     item.kind = PageItem::Kind::Text;
     item.text = text;
     item.font = font;
-    item.rect = box;
+    // Clipped at the box's sides only: a box drawn a little shorter than the font's line must
+    // not cut the glyphs.
+    const double lh = ReportMetrics::lineHeight(font);
+    item.rect = QRectF(box.left(), qMin(box.top(), lineTop), box.width(), qMax(box.height(), lh));
     item.clip = clip;
     const double width = ReportMetrics::textWidth(font, text);
     double x = box.left();
@@ -172,12 +175,6 @@ QString ReportCalc::currentText() const {
     const QVariant v = operation == Operation::Count ? QVariant(count_) : QVariant(sum_);
     const Report* r = report();
     return r ? r->format(v, displayFormat) : reportFormatter()(v, displayFormat);
-}
-
-void ReportCalc::emitItems(BandOutput& out) const {
-    ReportLabel::emitItems(out);
-    if (resetAfterPrint)
-        const_cast<ReportCalc*>(this)->reset();
 }
 
 // ---- ReportMemo ----

@@ -129,7 +129,7 @@ public:
     ReportCalc(ReportBand* band, QString name);
 
     Operation operation = Operation::Sum;
-    bool resetAfterPrint = true;
+    bool resetAfterPrint = true; // the engine resets the value once it is on the page
 
     // The section whose records are totalled, and the field.
     void setSource(ReportSection* section, const QString& field);
@@ -138,7 +138,6 @@ public:
     void accumulate();
 
     QString currentText() const override;
-    void emitItems(BandOutput& out) const override;
 
 private:
     ReportSection* section_ = nullptr;

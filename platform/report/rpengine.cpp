@@ -301,6 +301,8 @@ bool ReportEngine::layoutBand(ReportBand* band, Laid& laid) {
             c->rect.translate(0, growth);
         c->emitItems(laid.out);
         c->rect = saved;
+        if (auto* calc = dynamic_cast<ReportCalc*>(c); calc && calc->resetAfterPrint)
+            calc->reset();
     }
     return true;
 }
