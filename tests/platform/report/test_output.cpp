@@ -187,3 +187,20 @@ TEST_F(OutputTest, PrinterObjectPrintsTheJobAndRefusesUnknownPrinters) {
     // The printed page keeps the layout's positions.
     EXPECT_NEAR(findWord(words, QStringLiteral("Página"), 1)->left, mmToPx(10), 0.6);
 }
+
+TEST_F(OutputTest, CancellingThePrintDialogPrintsNothing) {
+    const QString name = file(QStringLiteral("never.pdf"));
+    reportPrinter().setOutputFileName(name);
+    r.printDialog = true;
+    QString dialogClass;
+    QTimer::singleShot(0, [&dialogClass] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        dialogClass = QString::fromLatin1(modal->metaObject()->className());
+        modal->close();
+    });
+    EXPECT_FALSE(r.print());
+    reportPrinter().setOutputFileName(QString());
+    EXPECT_TRUE(dialogClass.contains(QStringLiteral("PrintDialog"))) << dialogClass.toStdString();
+    EXPECT_FALSE(QFile::exists(name));
+}
