@@ -1,7 +1,7 @@
 #pragma once
 // Units and value types shared by the report engine. Every position and size of a report is in
-// report pixels: 1/96 inch, so a Fortes-style template (A4 portrait is 794 x 1123) uses its
-// numbers as they are and a Rave-style one converts inches or millimetres once.
+// report pixels: 1/96 inch, so a template designed in screen pixels (A4 portrait is 794 x 1123)
+// uses its numbers as they are and a layout in inches or millimetres converts them once.
 #include <QColor>
 #include <QString>
 
@@ -29,7 +29,7 @@ struct ReportFont {
     bool underline = false;
     QColor color = Qt::black;
 
-    // Fortes and Delphi give character heights in pixels (96 per inch).
+    // Templates may give character heights in pixels (96 per inch).
     void setPixelHeight(double px) { size = px * 72.0 / kReportDpi; }
     double pixelHeight() const { return size * kReportDpi / 72.0; }
 

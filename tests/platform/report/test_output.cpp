@@ -37,7 +37,7 @@ protected:
     Report r; // three pages
 };
 
-ReportSystem raveSystem() {
+ReportSystem deskSystem() {
     ReportSystem system;
     system.titleSetup = QStringLiteral("Opções de Saida");
     system.titlePreview = QStringLiteral("Visualizar Relatorio");
@@ -95,7 +95,7 @@ TEST_F(OutputTest, RtfReadsBackWithItsTextsAndPages) {
 }
 
 TEST_F(OutputTest, OutputOptionsSendTheJobToTheChosenFileFormat) {
-    ReportSystem system = raveSystem();
+    ReportSystem system = deskSystem();
     QString seenTitle;
     for (ReportFileFormat format : {ReportFileFormat::Pdf, ReportFileFormat::Rtf}) {
         const QString name = file(format == ReportFileFormat::Pdf ? "o.pdf" : "o.rtf");
@@ -122,7 +122,7 @@ TEST_F(OutputTest, OutputOptionsSendTheJobToTheChosenFileFormat) {
 }
 
 TEST_F(OutputTest, PreviewShowsTheJobAndSavesItThroughTheDefaultFilter) {
-    ReportSystem system = raveSystem();
+    ReportSystem system = deskSystem();
     system.previewMaximized = true;
     system.setupHook = [](ReportOutputDialog&) { return true; };
     ReportPdfFilter defaults;
