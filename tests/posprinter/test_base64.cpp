@@ -63,7 +63,24 @@ TEST(Ansi, EveryByteSurvivesARoundTrip) {
 TEST(Ansi, MapsTheWindowsSpecialsAndSubstitutesTheRest) {
     EXPECT_EQ(AnsiParaTexto("\x80\x96\x9F"), QString::fromUtf8("€–Ÿ"));
     EXPECT_EQ(TextoParaAnsi(QString::fromUtf8("€ção")), QByteArray("\x80\xE7\xE3o"));
-    EXPECT_EQ(TextoParaAnsi(QString::fromUtf8("ā😀z")), QByteArray("??z"));
+    // A letter off the page prints as its base letter; anything else as "?".
+    EXPECT_EQ(TextoParaAnsi(QString::fromUtf8("ā😀zŁ")), QByteArray("a?z?"));
+    EXPECT_EQ(TextoParaAnsi(QString::fromUtf8("ǘ")), QByteArray("\xFC")); // ü, not u
+}
+
+TEST(Ansi, TheFiveUndefinedBytesSurviveEveryTextRoute) {
+    const QByteArray cinco = QByteArray::fromHex("818D8F909D");
+    const QString texto = AnsiParaTexto(cinco);
+    EXPECT_TRUE(CabeEmAnsi(texto));
+    EXPECT_EQ(TextoParaAnsi(texto), cinco);
+    EXPECT_EQ(TextoParaAnsi(AnsiParaTexto(TextoParaAnsi(texto))), cinco);
+}
+
+TEST(Ansi, CabeEmAnsiTellsTextThatNarrowsExactly) {
+    EXPECT_TRUE(CabeEmAnsi(QString::fromUtf8("ação €")));
+    EXPECT_TRUE(CabeEmAnsi(QString()));
+    EXPECT_FALSE(CabeEmAnsi(QString::fromUtf8("ő")));
+    EXPECT_FALSE(CabeEmAnsi(QString(QChar(0x80)))); // the C1 control, not the euro's byte
 }
 
 } // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// Functions of vendor libraries found by name, and operating-system error codes as text.
+#include <QString>
+
+#include <cstdint>
+
+// Looks a function up in a library loaded by name (the system's library search applies to a
+// name without a folder). A library is loaded the first time one of its functions is
+// asked for and kept, so looking up several functions loads it once. False, with a null
+// address, when the library does not load or lacks the function; a library that lacks only
+// the function stays loaded.
+bool CarregarFuncaoBiblioteca(const QString& biblioteca, const QString& funcao, void*& endereco);
+
+// Releases a library CarregarFuncaoBiblioteca loaded; true when the system accepted the
+// release, and true without doing anything for an empty name or a library it did not load.
+bool DescarregarBiblioteca(const QString& biblioteca);
+
+// The code as 8 upper-case hexadecimal digits; 0 stands for the calling thread's last
+// operating-system error.
+QString UltimoErroHexa(std::uint32_t codigo = 0);
