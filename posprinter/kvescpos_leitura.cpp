@@ -111,17 +111,20 @@ QString TKvEscPosEpson::LerInfo() {
     adicionar(QStringLiteral("Firmware"), ValorInfo(perguntarAteNulo("A")));
     adicionar(QStringLiteral("Modelo"), ValorInfo(perguntarAteNulo("C")));
 
-    // Not every printer knows its serial number: a failure here is no failure of the reading.
-    QByteArray serial;
-    try {
-        serial = perguntarAteNulo("D");
-        if (serial.isEmpty())
-            serial = p.TxRx(QByteArray("\x1D"
-                                       "ID"),
-                            0, kTempoResposta, false);
-    } catch (const std::exception&) {
-        serial.clear();
-    }
+    // Not every printer knows its serial number: a failure here is no failure of the reading,
+    // and a printer that gave nothing up to NUL is asked once more for what it has.
+    const auto perguntarSerial = [&p](bool ateNulo) {
+        try {
+            return p.TxRx(QByteArray("\x1D"
+                                     "ID"),
+                          0, kTempoResposta, ateNulo);
+        } catch (const std::exception&) {
+            return QByteArray();
+        }
+    };
+    QByteArray serial = perguntarSerial(true);
+    if (serial.isEmpty())
+        serial = perguntarSerial(false);
     if (!serial.isEmpty())
         adicionar(QStringLiteral("Serial"), ValorInfo(serial));
 
