@@ -462,8 +462,8 @@ void Loader::orders(int count) {
     // Two orders of the kind the screens must cope with: a NULL status, which no status
     // filter lists, and a customer that no longer exists.
     const DemoStore& first = DemoStores().front();
-    order(cadorc, cadiorc, movorc, first, ++nextId_[1], &customers_.front(), kNoStatus);
-    order(cadorc, cadiorc, movorc, first, ++nextId_[1], nullptr, 1);
+    order(cadorc, cadiorc, movorc, first, kNullStatusOrder, &customers_.front(), kNoStatus);
+    order(cadorc, cadiorc, movorc, first, kOrphanOrder, nullptr, 1);
     sum_.orders = cadorc.count();
     sum_.items = cadiorc.count();
     sum_.movements = movorc.count();

@@ -24,6 +24,11 @@ struct DemoSummary {
 DemoSummary CreateDemoDatabase(const std::string& database, const FbLogin& login,
                                const DemoOptions& options, bool schemaOnly = false);
 
+// Two orders of store "01" made for the edge cases: one with a NULL status, and one (at
+// step 1) whose customer does not exist.
+inline constexpr int kNullStatusOrder = 1000001;
+inline constexpr int kOrphanOrder = 1000002;
+
 // The demo's users (login and password): an administrator with every right, users with
 // some rights, and an inactive user.
 inline constexpr char kDemoAdminLogin[] = "ADMIN";

@@ -7,6 +7,14 @@ namespace {
 constexpr int kUtf8CharsetId = 4;
 constexpr int kOctetsCharsetId = 1;
 
+// Parameters of a text BLOB converted between two character sets.
+std::string textBlobBpb(int sourceCharset, int targetCharset) {
+    return {char(isc_bpb_version1), char(isc_bpb_source_type), 1, 1,
+            char(isc_bpb_source_interp), 1, char(sourceCharset),
+            char(isc_bpb_target_type), 1, 1,
+            char(isc_bpb_target_interp), 1, char(targetCharset)};
+}
+
 XSQLDA* newSqlda(int n) {
     auto* d = static_cast<XSQLDA*>(calloc(1, XSQLDA_LENGTH(n < 1 ? 1 : n)));
     d->version = SQLDA_VERSION1;
@@ -307,8 +315,13 @@ void FbStatement::bindBlob(int i, const std::string& bytes) {
     ISC_STATUS_ARRAY st;
     isc_blob_handle blob = 0;
     ISC_QUAD id{};
-    isc_create_blob2(st, transaction_.attachment().handle(), transaction_.handle(), &blob, &id, 0,
-                     nullptr);
+    // A text BLOB is written as UTF8 text and stored in the parameter's character set.
+    const XSQLVAR& target = in_->sqlvar[i];
+    std::string bpb;
+    if (target.sqlsubtype == 1)
+        bpb = textBlobBpb(kUtf8CharsetId, target.sqlscale);
+    isc_create_blob2(st, transaction_.attachment().handle(), transaction_.handle(), &blob, &id,
+                     short(bpb.size()), bpb.empty() ? nullptr : bpb.data());
     FbCheck(st);
     for (size_t at = 0; at < bytes.size(); at += 32768) {
         const size_t n = std::min<size_t>(32768, bytes.size() - at);
@@ -334,12 +347,10 @@ void FbStatement::readBlob(int i, std::string& out) {
     ISC_STATUS_ARRAY st;
     isc_blob_handle blob = 0;
     // Text BLOBs are converted into the connection's character set on the way out.
+    // For text BLOBs, sqlscale holds the BLOB's character set.
     std::string bpb;
-    if (v.sqlsubtype == 1) {
-        bpb = {
-            char(isc_bpb_version1), char(isc_bpb_target_type), 1, 1, char(isc_bpb_target_interp), 1,
-            char(kUtf8CharsetId)};
-    }
+    if (v.sqlsubtype == 1)
+        bpb = textBlobBpb(v.sqlscale, kUtf8CharsetId);
     isc_open_blob2(st, transaction_.attachment().handle(), transaction_.handle(), &blob, &id,
                    short(bpb.size()), reinterpret_cast<const ISC_UCHAR*>(bpb.data()));
     FbCheck(st);
