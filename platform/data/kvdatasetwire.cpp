@@ -165,13 +165,17 @@ void DataSetWire::writeValue(JsonWriter& out, FieldType type, const QVariant& va
         out.boolean(value.toBool());
         break;
     case FieldType::Date: {
-        const QDate d = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
-        out.string(std::string_view(buf, size_t(FormatWireDate(buf, dateTimeToWire(d, QTime(0, 0))))));
+        const QDate d =
+            value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
+        out.string(
+            std::string_view(buf, size_t(FormatWireDate(buf, dateTimeToWire(d, QTime(0, 0))))));
         break;
     }
     case FieldType::Time: {
-        const QTime t = value.typeId() == QMetaType::QDateTime ? value.toDateTime().time() : value.toTime();
-        out.string(std::string_view(buf, size_t(FormatWireTime(buf, dateTimeToWire(QDate(2000, 1, 1), t)))));
+        const QTime t =
+            value.typeId() == QMetaType::QDateTime ? value.toDateTime().time() : value.toTime();
+        out.string(std::string_view(
+            buf, size_t(FormatWireTime(buf, dateTimeToWire(QDate(2000, 1, 1), t)))));
         break;
     }
     case FieldType::DateTime: {
@@ -219,8 +223,8 @@ QVariant DataSetWire::readValue(JsonReader& in, WireType type) {
         in.fail("data ou hora inválida");
     }
     case WireType::Blob: {
-        const auto decoded = QByteArray::fromBase64Encoding(in.readUtf8(),
-                                                            QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded =
+            QByteArray::fromBase64Encoding(in.readUtf8(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             in.fail("base64 inválido");
         return QVariant(decoded.decoded);
@@ -264,15 +268,17 @@ RemoteDataSet::OpenResult DataSetWire::readOpenResult(JsonReader& in, const Remo
                     const Field& field = ds.field(f);
                     if (field.calculated())
                         continue;
-                    auto it = std::find_if(columns.begin(), columns.end(), [&](const ServerColumn& c) {
-                        return c.name.compare(field.fieldName(), Qt::CaseInsensitive) == 0;
-                    });
+                    auto it =
+                        std::find_if(columns.begin(), columns.end(), [&](const ServerColumn& c) {
+                            return c.name.compare(field.fieldName(), Qt::CaseInsensitive) == 0;
+                        });
                     if (it == columns.end())
                         throw EDatabase(QStringLiteral("%1: campo '%2' não encontrado")
                                             .arg(ds.name(), field.fieldName()));
                     const size_t c = size_t(it - columns.begin());
                     fieldOf[c] = f;
-                    needsConvert[c] = storageKind(field.dataType()) != storageKind(fieldType(it->type));
+                    needsConvert[c] =
+                        storageKind(field.dataType()) != storageKind(fieldType(it->type));
                     result.origins[size_t(f)] = {it->relation, it->column, it->key};
                 }
             } else {
@@ -365,12 +371,15 @@ bool DataSetWire::writeApplyMembers(JsonWriter& out, const RemoteDataSet& ds) {
                                 .arg(ds.name(), table));
         out.beginObject();
         out.key("action");
-        out.string(r->status == S::Inserted ? "insert" : r->status == S::Modified ? "update" : "delete");
+        out.string(r->status == S::Inserted   ? "insert"
+                   : r->status == S::Modified ? "update"
+                                              : "delete");
         if (r->status != S::Inserted) {
             out.key("key");
             out.beginArray();
             for (const Field* k : keys)
-                writeNamedValue(out, k->originColumn().isEmpty() ? k->fieldName() : k->originColumn(),
+                writeNamedValue(out,
+                                k->originColumn().isEmpty() ? k->fieldName() : k->originColumn(),
                                 k->dataType(), r->original[k->index()]);
             out.endArray();
         }

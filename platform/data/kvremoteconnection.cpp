@@ -63,14 +63,16 @@ QByteArray RemoteConnection::call(const QString& operation, const QByteArray& bo
                   .arg(host)
                   .arg(port_)
                   .arg(QString::fromLatin1(kPoolerPath), operation);
-    req.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")));
+    req.headers.append(
+        qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")));
     req.body = body;
     req.userName = login_;
     req.password = password_;
     req.compressBody = compression_;
     req.acceptGzip = compression_;
     req.timeoutMs = timeoutMs;
-    req.connectTimeoutMs = std::min(connectTimeoutMs_, timeoutMs > 0 ? timeoutMs : connectTimeoutMs_);
+    req.connectTimeoutMs =
+        std::min(connectTimeoutMs_, timeoutMs > 0 ? timeoutMs : connectTimeoutMs_);
     if (!connected_ && statusHandler_)
         statusHandler_(QStringLiteral("Conectando em %1:%2").arg(host_).arg(port_));
     HttpResponse res;
@@ -93,11 +95,13 @@ QByteArray RemoteConnection::call(const QString& operation, const QByteArray& bo
     } catch (const EJson&) {
     }
     if (text.isEmpty())
-        text = QStringLiteral("Erro HTTP %1 do servidor %2:%3").arg(res.status).arg(host_).arg(port_);
+        text =
+            QStringLiteral("Erro HTTP %1 do servidor %2:%3").arg(res.status).arg(host_).arg(port_);
     throw ERemote(text);
 }
 
-std::vector<RemoteDataSet::OpenResult> RemoteConnection::fetchAll(const QList<RemoteDataSet*>& dataSets) {
+std::vector<RemoteDataSet::OpenResult>
+RemoteConnection::fetchAll(const QList<RemoteDataSet*>& dataSets) {
     JsonWriter out;
     out.beginObject();
     out.key("welcome");
@@ -108,7 +112,8 @@ std::vector<RemoteDataSet::OpenResult> RemoteConnection::fetchAll(const QList<Re
         DataSetWire::writeOpenRequest(out, *ds);
     out.endArray();
     out.endObject();
-    const QByteArray answer = call(QString::fromLatin1(kOpenOperation), out.take(), requestTimeoutMs_);
+    const QByteArray answer =
+        call(QString::fromLatin1(kOpenOperation), out.take(), requestTimeoutMs_);
 
     std::vector<RemoteDataSet::OpenResult> results;
     try {
@@ -122,7 +127,8 @@ std::vector<RemoteDataSet::OpenResult> RemoteConnection::fetchAll(const QList<Re
             while (r.nextElement()) {
                 if (results.size() >= size_t(dataSets.size()))
                     r.fail("conjuntos de dados demais");
-                results.push_back(DataSetWire::readOpenResult(r, *dataSets[qsizetype(results.size())]));
+                results.push_back(
+                    DataSetWire::readOpenResult(r, *dataSets[qsizetype(results.size())]));
             }
         });
         if (!error.isEmpty())
@@ -166,7 +172,10 @@ QString RemoteConnection::applyUpdates(RemoteDataSet& dataSet) {
         const bool anything = DataSetWire::writeApplyMembers(out, dataSet);
         out.endObject();
         if (anything) {
-            JsonReader in(call(QString::fromLatin1(kApplyOperation), out.take(), requestTimeoutMs_));
+            // The reader only views the text: keep the answer alive while it reads.
+            const QByteArray answer =
+                call(QString::fromLatin1(kApplyOperation), out.take(), requestTimeoutMs_);
+            JsonReader in(answer);
             const QString error = readError(in, nullptr);
             if (!error.isEmpty())
                 return error;
@@ -201,8 +210,8 @@ QString RemoteConnection::sendEvent(const QString& name, EventParams& params) {
         }
         out.endArray();
         out.endObject();
-        const QByteArray answer = call(QString::fromLatin1(kEventOperationPrefix) + name, out.take(),
-                                       eventTimeoutMs_);
+        const QByteArray answer =
+            call(QString::fromLatin1(kEventOperationPrefix) + name, out.take(), eventTimeoutMs_);
         JsonReader in(answer);
         return readError(in, [&](const QByteArray& key, JsonReader& r) {
             if (key != "params") {

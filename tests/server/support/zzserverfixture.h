@@ -13,7 +13,7 @@
 #include "platform/net/kvhttp.h"
 
 struct ServerOptions {
-    int orders = 40;           // demo size; 0 with schemaOnly for an empty schema
+    int orders = 40; // demo size; 0 with schemaOnly for an empty schema
     bool schemaOnly = false;
     int pauseAfterFirstChangeMs = 0; // the server's test hook
 };
