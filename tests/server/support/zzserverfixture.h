@@ -41,6 +41,7 @@ public:
     void kill();
     // Starts the server again on the same database (a new port).
     void restart();
+    void setPauseAfterFirstChange(int ms) { options_.pauseAfterFirstChangeMs = ms; }
     // Waits until the server writes this text on its standard error (true) or gives up.
     bool waitForLog(const QByteArray& text, int timeoutMs);
 
