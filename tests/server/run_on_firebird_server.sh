@@ -40,13 +40,13 @@ create database '$work/root/security3.fdb' user 'SYSDBA';
 create user SYSDBA password 'masterkey' using plugin Srp;
 commit;
 SQL
-fbguard -daemon -forever -pidfile "$work/firebird.pid"
+/usr/sbin/fbguard -daemon -forever -pidfile "$work/firebird.pid"
 for _ in $(seq 100); do
   [ -s "$work/firebird.pid" ] && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
   sleep 0.1
 done
 server=$(cat "$work/firebird.pid")
-guardian=$(ps -o ppid= -p "$server" | tr -d ' ')
+guardian=$(awk '{print $4}' "/proc/$server/stat")
 unset FIREBIRD FIREBIRD_LOCK
 
 echo "Firebird server on 127.0.0.1:$port (server $server, guardian $guardian)"
