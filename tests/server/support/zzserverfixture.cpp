@@ -40,10 +40,11 @@ TestServer::TestServer(const ServerOptions& options) : options_(options) {
     if (!dir_.isValid())
         fail(QStringLiteral("sem pasta temporária"));
     // A user other than root cannot share the engine's default lock folder.
-    if (geteuid() != 0 && qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
-        qputenv(
-            "FIREBIRD_LOCK",
-            (QDir::tempPath() + QStringLiteral("/zz-firebird-%1").arg(geteuid())).toLocal8Bit());
+    if (geteuid() != 0 && qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
+        const QString lock = QDir::tempPath() + QStringLiteral("/zz-firebird-%1").arg(geteuid());
+        QDir().mkpath(lock);
+        qputenv("FIREBIRD_LOCK", lock.toLocal8Bit());
+    }
     const QString path = dir_.filePath(QStringLiteral("teste.fdb"));
     welcome_ = firebirdServer() + u'|' + path;
     DemoOptions demo;
