@@ -1,5 +1,7 @@
 #include "posprinter/kvutil_codepage.h"
 
+#include "posprinter/kvutil_texto.h"
+
 #include <QStringDecoder>
 
 #include <array>
@@ -230,7 +232,7 @@ QString RemoverAcentos(const QString& texto) {
         const unsigned char plano = LetraSemAcento(static_cast<unsigned char>(b));
         b = ehImprimivelSemPagina(plano) ? static_cast<char>(plano) : ' ';
     }
-    return AnsiParaTexto(bytes);
+    return TextoNativo(AnsiParaTexto(bytes));
 }
 
 QString TraduzirNaoImprimiveis(const QByteArray& bytes) {

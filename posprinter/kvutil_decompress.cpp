@@ -1,5 +1,7 @@
 #include "posprinter/kvutil_decompress.h"
 
+#include "posprinter/kvutil_texto.h"
+
 #include <zip.h>
 #include <zlib.h>
 
@@ -25,7 +27,8 @@ bool ehZip(const QByteArray& d) {
 }
 
 [[noreturn]] void falhar(const QString& detalhe) {
-    throw EKvDescompactar(QStringLiteral("Erro ao descompactar os dados: %1").arg(detalhe));
+    throw EKvDescompactar(
+        TextoNativo(QStringLiteral("Erro ao descompactar os dados: %1").arg(detalhe)));
 }
 
 // A zlib or gzip stream; gzip members that follow one another are joined.

@@ -2,6 +2,7 @@
 
 #include "posprinter/kvutil_ansi.h"
 #include "posprinter/kvutil_codepage.h"
+#include "posprinter/kvutil_texto.h"
 
 #include <array>
 #include <optional>
@@ -125,21 +126,9 @@ QString codificarEntidades(const QString& texto) {
     return out;
 }
 
-// Where "<name" starts an element of that name (the name ends at a blank or ">"), or -1.
-qsizetype acharAbertura(const QString& xml, const QString& nome, Qt::CaseSensitivity cs) {
-    const QString marca = u'<' + nome;
-    for (qsizetype p = xml.indexOf(marca, 0, cs); p >= 0; p = xml.indexOf(marca, p + 1, cs)) {
-        const qsizetype depois = p + marca.size();
-        if (depois < xml.size() && (xml[depois] == u'>' || xml[depois].isSpace()))
-            return p;
-    }
-    return -1;
-}
-
-// Where "</name" closes an element of that name at or after 'de', or -1.
-qsizetype acharFechamento(const QString& xml, const QString& nome, qsizetype de,
-                          Qt::CaseSensitivity cs) {
-    const QString marca = QStringLiteral("</") + nome;
+// Where a tag mark ("<name" or "</name") occurs at or after 'de' with the name ending
+// there (a blank or ">" follows, so a longer name is passed over), or -1.
+qsizetype acharTag(const QString& xml, const QString& marca, qsizetype de, Qt::CaseSensitivity cs) {
     for (qsizetype p = xml.indexOf(marca, de, cs); p >= 0; p = xml.indexOf(marca, p + 1, cs)) {
         const qsizetype depois = p + marca.size();
         if (depois < xml.size() && (xml[depois] == u'>' || xml[depois].isSpace()))
@@ -151,11 +140,12 @@ qsizetype acharFechamento(const QString& xml, const QString& nome, qsizetype de,
 // The element or its content; nullopt when the opening or the closing tag is missing.
 std::optional<QString> cortarElemento(const QString& xml, const QString& nome, bool inteiro,
                                       Qt::CaseSensitivity cs) {
-    const qsizetype inicio = acharAbertura(xml, nome, cs);
+    const QString fechamento = QStringLiteral("</") + nome;
+    const qsizetype inicio = acharTag(xml, u'<' + nome, 0, cs);
     if (inicio < 0)
         return std::nullopt;
     if (inteiro) {
-        const qsizetype fecha = acharFechamento(xml, nome, inicio + 1, cs);
+        const qsizetype fecha = acharTag(xml, fechamento, inicio + 1, cs);
         const qsizetype fim = fecha < 0 ? -1 : xml.indexOf(u'>', fecha + 2 + nome.size());
         if (fim < 0)
             return std::nullopt;
@@ -165,7 +155,7 @@ std::optional<QString> cortarElemento(const QString& xml, const QString& nome, b
     if (maior < 0)
         return std::nullopt;
     const qsizetype conteudo = maior + 1;
-    const qsizetype fecha = acharFechamento(xml, nome, conteudo, cs);
+    const qsizetype fecha = acharTag(xml, fechamento, conteudo, cs);
     if (fecha < 0)
         return std::nullopt;
     return xml.mid(conteudo, fecha - conteudo);
@@ -254,7 +244,7 @@ QString ConteudoDaPrimeiraTag(const QStringList& nomes, const QString& xml, bool
                               bool ignorarCaixa, bool tentarPrefixo) {
     for (const QString& nome : nomes) {
         const QString conteudo =
-            ConteudoDaTag(xml, nome, elementoInteiro, tentarPrefixo, ignorarCaixa).trimmed();
+            Aparar(ConteudoDaTag(xml, nome, elementoInteiro, tentarPrefixo, ignorarCaixa));
         if (!conteudo.isEmpty())
             return conteudo;
     }

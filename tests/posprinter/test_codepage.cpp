@@ -48,6 +48,15 @@ TEST(PaginaCodigo, PrinterPathFromAnsiBytesToThePrinterPage) {
     EXPECT_EQ(ConverterPaginaCodigo(QByteArray::fromHex("80A0"), 0, 850), QByteArray("\xC7\xE1"));
 }
 
+TEST(PaginaCodigo, TheFiveUndefinedAnsiBytesSurviveTheAnsiPages) {
+    const QByteArray cinco = QByteArray::fromHex("818D8F909D");
+    for (int pagina : {kPaginaCodigoAnsiSistema, kPaginaCodigoWindows1252}) {
+        EXPECT_EQ(TextoParaPaginaCodigo(PaginaCodigoParaTexto(cinco, pagina), pagina), cinco);
+        EXPECT_EQ(ConverterPaginaCodigo(cinco, pagina, kPaginaCodigoAnsiSistema), cinco);
+    }
+    EXPECT_EQ(TextoParaAnsi(ConverterParaAnsi(AnsiParaTexto(cinco))), cinco);
+}
+
 TEST(PaginaCodigo, WhatAPageCannotHoldBecomesTheSubstitute) {
     struct {
         const char* name;

@@ -19,7 +19,7 @@ bool carregada(const QString& nome) {
     return h != nullptr;
 }
 
-TEST(Biblioteca, SeveralLookupsLoadTheLibraryOnceAndOneReleaseUnloadsIt) {
+TEST(BibliotecaPorNome, SeveralLookupsLoadTheLibraryOnceAndOneReleaseUnloadsIt) {
     ASSERT_FALSE(carregada(kBiblioteca));
     void* primeira = nullptr;
     void* segunda = nullptr;
@@ -42,7 +42,7 @@ TEST(Biblioteca, SeveralLookupsLoadTheLibraryOnceAndOneReleaseUnloadsIt) {
     EXPECT_TRUE(DescarregarBiblioteca(kBiblioteca));
 }
 
-TEST(Biblioteca, MissingLibraryOrNamesGiveFalseAndNoAddress) {
+TEST(BibliotecaPorNome, MissingLibraryOrNamesGiveFalseAndNoAddress) {
     struct {
         const char* name;
         QString biblioteca;
@@ -63,7 +63,7 @@ TEST(Biblioteca, MissingLibraryOrNamesGiveFalseAndNoAddress) {
     EXPECT_FALSE(carregada(kBiblioteca));
 }
 
-TEST(Biblioteca, UltimoErroHexa) {
+TEST(BibliotecaPorNome, UltimoErroHexa) {
     EXPECT_EQ(UltimoErroHexa(5), QStringLiteral("00000005"));
     EXPECT_EQ(UltimoErroHexa(0xC0000005u), QStringLiteral("C0000005"));
     EXPECT_EQ(UltimoErroHexa(0xabcu), QStringLiteral("00000ABC"));
