@@ -23,8 +23,8 @@ QImage carregaJPEG(const QString& arquivo) {
     QImageReader leitor(arquivo, "jpg");
     QImage imagem = leitor.read();
     if (imagem.isNull()) {
-        throw Exception(
-            QStringLiteral("Não foi possível ler a imagem %1: %2").arg(arquivo, leitor.errorString()));
+        throw Exception(QStringLiteral("Não foi possível ler a imagem %1: %2")
+                            .arg(arquivo, leitor.errorString()));
     }
     return imagem;
 }
@@ -79,8 +79,7 @@ QRect CalculaMiniatura(const QSize& imagem, int largura, int altura) {
     else if (h <= w && w >= largura)
         fator = double(altura) / w;
     const QSize tamanho = fator > 0 ? QSize(arredonda(w * fator), arredonda(h * fator)) : imagem;
-    return QRect(QPoint((largura - tamanho.width()) / 2, (altura - tamanho.height()) / 2),
-                 tamanho);
+    return QRect(QPoint((largura - tamanho.width()) / 2, (altura - tamanho.height()) / 2), tamanho);
 }
 
 void MiniaturaJPEG(const QString& arquivo, int largura, int altura) {

@@ -56,9 +56,8 @@ QString VersaoArquivo(const QString& arquivo) {
         return kSemVersao;
     // Mapped rather than read: the executable can be tens of megabytes.
     if (uchar* dados = file.map(0, file.size())) {
-        const QString versao =
-            versaoDaMarca(QByteArray::fromRawData(reinterpret_cast<const char*>(dados),
-                                                  qsizetype(file.size())));
+        const QString versao = versaoDaMarca(
+            QByteArray::fromRawData(reinterpret_cast<const char*>(dados), qsizetype(file.size())));
         file.unmap(dados);
         return versao;
     }
@@ -78,10 +77,9 @@ QString DataHoraArquivo(const QString& arquivo) {
     if (!info.exists())
         return QString();
     const TFormatoRegional& formato = FormatoRegionalAtual();
-    return FormatarDataHoraComMascara(DataHoraDeQDateTime(info.lastModified()),
-                                      formato.formatoDataCurta + QLatin1Char(' ') +
-                                          formato.formatoHoraLonga,
-                                      formato);
+    return FormatarDataHoraComMascara(
+        DataHoraDeQDateTime(info.lastModified()),
+        formato.formatoDataCurta + QLatin1Char(' ') + formato.formatoHoraLonga, formato);
 }
 
 QString VersaoWindows() {

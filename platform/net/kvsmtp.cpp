@@ -153,8 +153,7 @@ private:
         set(CURLOPT_MAIL_FROM, from_, "remetente");
         for (const MailAddress& to : message_.to)
             append(recipients_, "<" + to.address.toUtf8() + ">");
-        check(curl_easy_setopt(curl_.get(), CURLOPT_MAIL_RCPT, recipients_.get()),
-              "destinatários");
+        check(curl_easy_setopt(curl_.get(), CURLOPT_MAIL_RCPT, recipients_.get()), "destinatários");
     }
 
     void configureContent() {
