@@ -7,7 +7,7 @@
 #include "app/u_frmPrincipal.h"
 #include "platform/widgets/interaction.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 
 TDM* DM = nullptr;
@@ -43,7 +43,7 @@ void TDM::DataModuleCreate() {
 }
 
 bool TDM::LeConfiguracao(const QString& arquivo) {
-    if (!QFile::exists(arquivo))
+    if (!QFileInfo(arquivo).isFile())
         return false;
     const ConfiguracaoConexao configuracao = LeConfiguracaoConexao(arquivo);
     vEmpresa = configuracao.empresa;

@@ -27,7 +27,7 @@ TfrmPrincipal* IniciaPrograma() {
     principal->EscrevePainel(TfrmPrincipal::pnVersao, frmSplash->lblVersao->text());
     principal->setWindowTitle(principal->windowTitle() + QStringLiteral("  |  ") +
                               frmSplash->lblCompilacao->text());
-    frmSplash->close();
+    delete frmSplash; // clears its global
     principal->showMaximized();
     return principal;
 }

@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QPainter>
 
@@ -62,7 +63,7 @@ void TfrmPrincipal::FormCreate() {
 
 void TfrmPrincipal::CarregaTraducao() {
     const QString arquivo = PastaDoPrograma() + QStringLiteral("TradDev.ini");
-    if (!QFile::exists(arquivo)) {
+    if (!QFileInfo(arquivo).isFile()) {
         QFile recurso(QStringLiteral(":/DEV_TRADUCAO"));
         QFile destino(arquivo);
         if (!recurso.open(QIODevice::ReadOnly) || !destino.open(QIODevice::WriteOnly) ||

@@ -10,7 +10,6 @@ TfrmSplash* frmSplash = nullptr;
 TfrmSplash::TfrmSplash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setupUi(this);
-    setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(625, 154);
 }
 
