@@ -3,11 +3,11 @@
 #include "apptest.h"
 
 #include "app/u_BibliotecaSistema.h"
+#include "app/u_Guarda.h"
 #include "app/u_frmErro.h"
 #include "app/u_frmLoading.h"
 #include "app/u_frmPadraoDialog.h"
 #include "app/u_frmQuestionar.h"
-#include "app/u_Guarda.h"
 
 #include <QLabel>
 #include <QMovie>
@@ -65,9 +65,8 @@ TEST_F(Dialogos, TrataErroTitlesByTheFirstMarkFoundCaseSensitive) {
         const TituloErro erro = ClassificaErro(caso.texto);
         EXPECT_EQ(erro.titulo, caso.titulo) << caso.nome;
         const QString esperado =
-            caso.prefixo
-                ? "Aguarde alguns instantes e tente novamente.\r\nERRO : " + caso.texto
-                : caso.texto;
+            caso.prefixo ? "Aguarde alguns instantes e tente novamente.\r\nERRO : " + caso.texto
+                         : caso.texto;
         EXPECT_EQ(erro.mensagem, esperado) << caso.nome;
     }
     // Through the error window: one window per call, title and text as classified.

@@ -3,10 +3,10 @@
 #include "apptest.h"
 
 #include "app/u_BibliotecaSistema.h"
-#include "app/u_frmConfigConexao.h"
-#include "app/u_frmQuestionar.h"
 #include "app/u_Localizador.h"
 #include "app/u_Programa.h"
+#include "app/u_frmConfigConexao.h"
+#include "app/u_frmQuestionar.h"
 #include "platform/widgets/gridview.h"
 
 #include <QCoreApplication>
@@ -42,9 +42,8 @@ TEST_F(Inicio, WithSettingsTheMainWindowComesUpWithItsPanelsAndCaption) {
     // The test program carries no version of its own.
     EXPECT_EQ(principal->TextoPainel(TfrmPrincipal::pnVersao), "Versão : 1.0.0");
     EXPECT_EQ(principal->TextoPainel(TfrmPrincipal::pnRegistro), "Registro : Loja Modelo Ltda");
-    const QRegularExpression legenda(
-        "^Tolbrin Vaduvuzu - MARVODA Zarazorede Win  \\|  Build "
-        "\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$");
+    const QRegularExpression legenda("^Tolbrin Vaduvuzu - MARVODA Zarazorede Win  \\|  Build "
+                                     "\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$");
     EXPECT_TRUE(legenda.match(principal->windowTitle()).hasMatch())
         << principal->windowTitle().toStdString();
     EXPECT_EQ(principal->windowTitle().section("Build ", 1),
