@@ -47,7 +47,7 @@ def authenticate(server, session, envelope, mechanism, auth_data):
           and auth_data.password.decode() == a.password)
     if ok:
         session.zz_login = auth_data.login.decode()
-    return AuthResult(success=ok)
+    return AuthResult(success=ok, handled=False)
 
 s = socket.socket(); s.bind(('127.0.0.1', 0)); port = s.getsockname()[1]; s.close()
 kw = {}
