@@ -8,6 +8,7 @@
 namespace {
 
 const QString kConexao = QStringLiteral("CONEXAO");
+const QString kRegistro = QStringLiteral("REGISTRO");
 const QString kEmpresa = QStringLiteral("EMPRESA");
 
 QString leCodificado(const IniFile& ini, const QString& chave) {
@@ -31,7 +32,7 @@ ConfiguracaoConexao LeConfiguracaoConexao(const QString& arquivo) {
     configuracao.base = leCodificado(ini, QStringLiteral("BASE"));
     configuracao.usuario = leCodificado(ini, QStringLiteral("USUARIO"));
     configuracao.senha = leCodificado(ini, QStringLiteral("SENHA"));
-    configuracao.empresa = ini.readString(kEmpresa, kEmpresa, QString());
+    configuracao.empresa = ini.readString(kRegistro, kEmpresa, QString());
     return configuracao;
 }
 

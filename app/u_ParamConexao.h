@@ -2,7 +2,7 @@
 // The connection settings file "Param.cfg" beside the executable: section "CONEXAO" with the
 // server's address ("IP"), the database ("BASE", host|path) and the middleware login
 // ("USUARIO", "SENHA"), each Base64 over its Windows-1252 bytes; and the company name
-// ("EMPRESA", plain text) in a section the program only reads.
+// ("EMPRESA", plain text) in section "REGISTRO", which the program only reads.
 #include <QString>
 
 struct ConfiguracaoConexao {

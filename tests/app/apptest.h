@@ -63,7 +63,7 @@ protected:
         ini.writeString("CONEXAO", "BASE", codifica(conexao.base));
         ini.writeString("CONEXAO", "USUARIO", codifica(conexao.usuario));
         ini.writeString("CONEXAO", "SENHA", codifica(conexao.senha));
-        ini.writeString("EMPRESA", "EMPRESA", conexao.empresa);
+        ini.writeString("REGISTRO", "EMPRESA", conexao.empresa);
         for (const QString& linha : extras) {
             const QStringList partes = linha.split(QLatin1Char('|'));
             ini.writeString(partes[0], partes[1], partes.mid(2).join(QLatin1Char('|')));

@@ -42,7 +42,7 @@ TEST_F(Conexao, LiveModeLoadsWritesAndAppliesAtOnce) {
     EXPECT_EQ(decodifica(ini.readString("CONEXAO", "IP", "")), "127.0.0.1");
     EXPECT_EQ(decodifica(ini.readString("CONEXAO", "USUARIO", "")), TestServer::login());
     EXPECT_EQ(decodifica(ini.readString("CONEXAO", "SENHA", "")), TestServer::password());
-    EXPECT_EQ(ini.readString("EMPRESA", "EMPRESA", ""), "Loja Modelo Ltda");
+    EXPECT_EQ(ini.readString("REGISTRO", "EMPRESA", ""), "Loja Modelo Ltda");
     // Applied now: the next request reaches the server; the status panel keeps the old host.
     EXPECT_EQ(DM->DwConexao.host(), "127.0.0.1");
     auto ds = abre("select * from KV_USUARIOS");
