@@ -1,9 +1,11 @@
 #include "app/u_BibliotecaSistema.h"
 
+#include "app/u_Biblioteca.h"
 #include "app/u_frmQuestionar.h"
 #include "platform/widgets/interaction.h"
 #include "posprinter/kvutil_data.h"
 #include "posprinter/kvutil_dataformato.h"
+#include "posprinter/kvutil_pasta.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -66,6 +68,10 @@ QString VersaoArquivo(const QString& arquivo) {
 
 QByteArray MarcaVersao(const QString& versao) {
     return inicioMarca() + versao.toLatin1() + ">>";
+}
+
+QString ArquivoParametros() {
+    return PastaDoPrograma() + QLatin1String(kParamCfgFileName);
 }
 
 QString ArquivoDoPrograma() {

@@ -15,6 +15,9 @@ QString VersaoArquivo(const QString& arquivo);
 // The marker for a version, as the build stores it (for tools and tests that make files).
 QByteArray MarcaVersao(const QString& versao);
 
+// The connection settings file beside the executable (see LerParamCfg).
+QString ArquivoParametros();
+
 // The running executable's full path.
 QString ArquivoDoPrograma();
 

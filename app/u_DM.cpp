@@ -2,7 +2,7 @@
 // rights. The helpers every screen calls are in u_DMServicos.cpp.
 #include "app/u_DM.h"
 
-#include "app/u_ParamConexao.h"
+#include "app/u_Biblioteca.h"
 #include "app/u_frmConfigConexao.h"
 #include "app/u_frmPrincipal.h"
 #include "platform/widgets/interaction.h"
@@ -45,14 +45,14 @@ void TDM::DataModuleCreate() {
 bool TDM::LeConfiguracao(const QString& arquivo) {
     if (!QFileInfo(arquivo).isFile())
         return false;
-    const ConfiguracaoConexao configuracao = LeConfiguracaoConexao(arquivo);
+    const ConnectionSettings configuracao = LerParamCfg(arquivo);
     vEmpresa = configuracao.empresa;
     EscrevePainelPrincipal(TfrmPrincipal::pnRegistro, QStringLiteral("Registro : ") + vEmpresa);
     DwConexao.setWelcomeMessage(configuracao.base);
     DwConexao.setHost(configuracao.ip);
     DwConexao.setLogin(configuracao.usuario);
     DwConexao.setPassword(configuracao.senha);
-    DwConexao.setPort(kPortaServidor);
+    DwConexao.setPort(ConnectionSettings::kPort);
     EscrevePainelPrincipal(TfrmPrincipal::pnServidor,
                            QStringLiteral("Server : ") + DwConexao.host());
     return true;

@@ -18,9 +18,6 @@ class GridView;
 class TDM : public QObject {
     Q_OBJECT
 public:
-    // The middleware's port: the settings file has no port key.
-    static constexpr int kPortaServidor = 7002;
-
     // Runs DataModuleCreate: reads the connection settings, asking for them first when the
     // settings file is missing.
     explicit TDM(QObject* owner);

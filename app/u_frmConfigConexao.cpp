@@ -1,8 +1,8 @@
 #include "app/u_frmConfigConexao.h"
 
+#include "app/u_Biblioteca.h"
 #include "app/u_DM.h"
 #include "app/u_Guarda.h"
-#include "app/u_ParamConexao.h"
 
 #include <QIcon>
 #include <QPushButton>
@@ -20,7 +20,7 @@ TfrmConfigConexao::TfrmConfigConexao(QWidget* parent) : BorderlessDialog(parent,
 
 void TfrmConfigConexao::FormCreate() {
     flag = false;
-    const ConfiguracaoConexao configuracao = LeConfiguracaoConexao(ArquivoParametros());
+    const ConnectionSettings configuracao = LerParamCfg(ArquivoParametros());
     edtIP->setText(configuracao.ip);
     edtWelcomeMessage->setText(configuracao.base);
     edtUsuario->setText(configuracao.usuario);
@@ -28,12 +28,12 @@ void TfrmConfigConexao::FormCreate() {
 }
 
 void TfrmConfigConexao::btnAceitarClick() {
-    ConfiguracaoConexao configuracao;
+    ConnectionSettings configuracao;
     configuracao.ip = edtIP->text();
     configuracao.base = edtWelcomeMessage->text();
     configuracao.usuario = edtUsuario->text();
     configuracao.senha = edtSenha->text();
-    GravaConfiguracaoConexao(ArquivoParametros(), configuracao);
+    GravarParamCfg(ArquivoParametros(), configuracao);
     if (!flag && DM) {
         DM->DwConexao.setHost(configuracao.ip);
         DM->DwConexao.setLogin(configuracao.usuario);

@@ -1,10 +1,10 @@
 #include "app/u_frmErro.h"
 
+#include "app/u_Biblioteca.h"
 #include "app/u_BibliotecaImagem.h"
 #include "app/u_BibliotecaSistema.h"
 #include "app/u_DM.h"
 #include "app/u_Guarda.h"
-#include "app/u_ParamConexao.h"
 #include "posprinter/kvinifile.h"
 
 #include <QApplication>

@@ -174,20 +174,21 @@ int mod11Digit(const QString& digits, int maxWeight) {
     return r < 2 ? 0 : 11 - r;
 }
 
-} // namespace
-
-QString MakeCpf(DemoRandom& rng) {
-    QString base = rng.digits(9);
-    base += QString::number(mod11Digit(base, 11));
-    base += QString::number(mod11Digit(base, 11));
+// The base followed by its two check digits.
+QString withCheckDigits(QString base, int maxWeight) {
+    base += QString::number(mod11Digit(base, maxWeight));
+    base += QString::number(mod11Digit(base, maxWeight));
     return base;
 }
 
+} // namespace
+
+QString MakeCpf(DemoRandom& rng) {
+    return withCheckDigits(rng.digits(9), 11);
+}
+
 QString MakeCnpj(DemoRandom& rng) {
-    QString base = rng.digits(8) + QStringLiteral("0001");
-    base += QString::number(mod11Digit(base, 9));
-    base += QString::number(mod11Digit(base, 9));
-    return base;
+    return withCheckDigits(rng.digits(8) + QStringLiteral("0001"), 9);
 }
 
 QString MakeTrackingCode(DemoRandom& rng) {

@@ -277,7 +277,9 @@ void Loader::order(Rows& cadorc, Rows& cadiorc, Rows& movorc, const DemoStore& s
                    const Customer* c, int forcedStatus) {
     const int age = rng_.between(1, 365);
     const QDateTime placed = at(opt_.today.addDays(-age), rng_);
-    int status = forcedStatus >= 0 ? forcedStatus : pickStatus(age, rng_);
+    int status = forcedStatus >= 0           ? forcedStatus
+                 : forcedStatus == kNoStatus ? 0
+                                             : pickStatus(age, rng_);
 
     // Movement times; a step that would lie in the future is not reached yet.
     QDateTime moves[6];

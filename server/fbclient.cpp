@@ -9,10 +9,9 @@ constexpr int kOctetsCharsetId = 1;
 
 // Parameters of a text BLOB converted between two character sets.
 std::string textBlobBpb(int sourceCharset, int targetCharset) {
-    return {char(isc_bpb_version1), char(isc_bpb_source_type), 1, 1,
-            char(isc_bpb_source_interp), 1, char(sourceCharset),
-            char(isc_bpb_target_type), 1, 1,
-            char(isc_bpb_target_interp), 1, char(targetCharset)};
+    return {char(isc_bpb_version1), char(isc_bpb_source_type), 1, 1, char(isc_bpb_source_interp), 1,
+            char(sourceCharset),    char(isc_bpb_target_type), 1, 1, char(isc_bpb_target_interp), 1,
+            char(targetCharset)};
 }
 
 XSQLDA* newSqlda(int n) {

@@ -12,6 +12,8 @@ namespace {
 constexpr char kJsonType[] = "application/json; charset=utf-8";
 // Small answers are not worth a gzip header and dictionary.
 constexpr size_t kCompressFrom = 1024;
+// Requests carry SQL and changed rows (an NF-e XML at most): far below this.
+constexpr size_t kMaxRequestBytes = 256u << 20;
 
 std::string route(const std::string& operation) {
     return std::string(kPoolerPath) + "/" + operation;
@@ -41,6 +43,7 @@ HttpService::HttpService(RemoteService& service)
         return QByteArrayView(req.body.data(), qsizetype(req.body.size()));
     };
 
+    http_->set_payload_max_length(kMaxRequestBytes);
     http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (authorized(req.get_header_value("Authorization")))
             return httplib::Server::HandlerResponse::Unhandled;

@@ -127,43 +127,50 @@ ServiceReply RemoteService::guarded(const char* what, const std::function<QByteA
     }
 }
 
-std::vector<std::string> RemoteService::tableColumns(FbTransaction& tr, const std::string& database,
-                                                     const std::string& table) {
+void RemoteService::withAttachment(const std::string& database,
+                                   const std::function<void(FbAttachment&)>& work) {
+    FbPool::Lease lease = pool_.acquire(database);
+    try {
+        work(*lease);
+    } catch (const EFirebird& e) {
+        if (e.connectionLost())
+            lease.discard();
+        throw;
+    }
+}
+
+std::vector<std::string>
+RemoteService::cachedNames(std::map<std::string, std::vector<std::string>>& cache,
+                           FbTransaction& tr, const std::string& database, const std::string& table,
+                           const char* sql) {
     const std::string cacheKey = database + '\x1f' + table;
     {
         std::lock_guard lock(metaMutex_);
-        auto it = columns_.find(cacheKey);
-        if (it != columns_.end())
+        auto it = cache.find(cacheKey);
+        if (it != cache.end())
             return it->second;
     }
-    auto names = readNames(tr,
-                           "select cast(rdb$field_name as varchar(63)) from rdb$relation_fields "
-                           "where rdb$relation_name = ? order by rdb$field_position",
-                           table);
+    auto names = readNames(tr, sql, table);
     std::lock_guard lock(metaMutex_);
-    columns_[cacheKey] = names;
+    cache[cacheKey] = names;
     return names;
+}
+
+std::vector<std::string> RemoteService::tableColumns(FbTransaction& tr, const std::string& database,
+                                                     const std::string& table) {
+    return cachedNames(columns_, tr, database, table,
+                       "select cast(rdb$field_name as varchar(63)) from rdb$relation_fields "
+                       "where rdb$relation_name = ? order by rdb$field_position");
 }
 
 std::vector<std::string> RemoteService::primaryKey(FbTransaction& tr, const std::string& database,
                                                    const std::string& table) {
-    const std::string cacheKey = database + '\x1f' + table;
-    {
-        std::lock_guard lock(metaMutex_);
-        auto it = keys_.find(cacheKey);
-        if (it != keys_.end())
-            return it->second;
-    }
-    auto names = readNames(tr,
-                           "select cast(s.rdb$field_name as varchar(63)) "
-                           "from rdb$relation_constraints c join rdb$index_segments s "
-                           "on s.rdb$index_name = c.rdb$index_name "
-                           "where c.rdb$constraint_type = 'PRIMARY KEY' "
-                           "and c.rdb$relation_name = ? order by s.rdb$field_position",
-                           table);
-    std::lock_guard lock(metaMutex_);
-    keys_[cacheKey] = names;
-    return names;
+    return cachedNames(keys_, tr, database, table,
+                       "select cast(s.rdb$field_name as varchar(63)) "
+                       "from rdb$relation_constraints c join rdb$index_segments s "
+                       "on s.rdb$index_name = c.rdb$index_name "
+                       "where c.rdb$constraint_type = 'PRIMARY KEY' "
+                       "and c.rdb$relation_name = ? order by s.rdb$field_position");
 }
 
 ServiceReply RemoteService::open(QByteArrayView request) {
@@ -172,10 +179,9 @@ ServiceReply RemoteService::open(QByteArrayView request) {
         for (const DatasetRequest& ds : req.datasets)
             checkSingleSelect(ds.sql);
         const std::string database = settings_.databaseFor(req.welcome);
-        FbPool::Lease lease = pool_.acquire(database);
         JsonWriter out(1 << 16);
-        try {
-            FbTransaction tr(*lease, FbTransaction::Mode::ReadSnapshot);
+        withAttachment(database, [&](FbAttachment& db) {
+            FbTransaction tr(db, FbTransaction::Mode::ReadSnapshot);
             out.beginObject();
             out.key("error");
             out.string(std::string_view());
@@ -219,11 +225,7 @@ ServiceReply RemoteService::open(QByteArrayView request) {
             out.endArray();
             out.endObject();
             tr.commit();
-        } catch (const EFirebird& e) {
-            if (e.connectionLost())
-                lease.discard();
-            throw;
-        }
+        });
         return out.take();
     });
 }

@@ -42,6 +42,12 @@ public:
 
 private:
     ServiceReply guarded(const char* what, const std::function<QByteArray()>& body);
+    std::vector<std::string> cachedNames(std::map<std::string, std::vector<std::string>>& cache,
+                                         FbTransaction& tr, const std::string& database,
+                                         const std::string& table, const char* sql);
+    // Runs `work` on an attachment of the database; one that lost its server is dropped.
+    void withAttachment(const std::string& database,
+                        const std::function<void(FbAttachment&)>& work);
 
     ServerSettings settings_;
     FbPool pool_;

@@ -133,9 +133,8 @@ ServiceReply RemoteService::apply(QByteArrayView request) {
         const ApplyRequest req = ReadApplyRequest(request);
         const std::string table = writableTable(req.table);
         const std::string database = settings_.databaseFor(req.welcome);
-        FbPool::Lease lease = pool_.acquire(database);
-        try {
-            FbTransaction tr(*lease, FbTransaction::Mode::Write);
+        withAttachment(database, [&](FbAttachment& db) {
+            FbTransaction tr(db, FbTransaction::Mode::Write);
             const std::vector<std::string> columns = tableColumns(tr, database, table);
             if (columns.empty())
                 throw EPermission(
@@ -162,11 +161,7 @@ ServiceReply RemoteService::apply(QByteArrayView request) {
             }
             prepared.clear();
             tr.commit();
-        } catch (const EFirebird& e) {
-            if (e.connectionLost())
-                lease.discard();
-            throw;
-        }
+        });
         return QByteArray("{\"error\":\"\"}");
     });
 }

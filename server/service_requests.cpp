@@ -8,9 +8,7 @@ NamedValue readNamedValue(JsonReader& in) {
     QByteArray typeName = "string";
     QByteArrayView rawValue = "null";
     bool named = false;
-    in.beginObject();
-    QByteArray key;
-    while (in.nextKey(key)) {
+    in.readObject([&](const QByteArray& key) {
         if (key == "name") {
             nv.name = in.readString();
             named = true;
@@ -19,9 +17,10 @@ NamedValue readNamedValue(JsonReader& in) {
         } else if (key == "value") {
             rawValue = in.readRaw();
         } else {
-            in.skipValue();
+            return false;
         }
-    }
+        return true;
+    });
     if (!named)
         in.fail("valor sem nome");
     WireType type;
@@ -35,109 +34,101 @@ NamedValue readNamedValue(JsonReader& in) {
 
 std::vector<NamedValue> readNamedValues(JsonReader& in) {
     std::vector<NamedValue> out;
-    in.beginArray();
-    while (in.nextElement())
-        out.push_back(readNamedValue(in));
+    in.readArray([&] { out.push_back(readNamedValue(in)); });
     return out;
 }
 
 DatasetRequest readDataset(JsonReader& in) {
     DatasetRequest d;
-    in.beginObject();
-    QByteArray key;
-    while (in.nextKey(key)) {
+    in.readObject([&](const QByteArray& key) {
         if (key == "sql")
             d.sql = in.readString();
         else if (key == "params")
             d.params = readNamedValues(in);
         else
-            in.skipValue();
-    }
+            return false;
+        return true;
+    });
     return d;
+}
+
+ChangeAction readAction(JsonReader& in) {
+    const QByteArray a = in.readUtf8();
+    if (a == "insert")
+        return ChangeAction::Insert;
+    if (a == "update")
+        return ChangeAction::Update;
+    if (a == "delete")
+        return ChangeAction::Delete;
+    in.fail("ação desconhecida");
 }
 
 ChangeRequest readChange(JsonReader& in) {
     ChangeRequest c;
-    in.beginObject();
-    QByteArray key;
-    while (in.nextKey(key)) {
-        if (key == "action") {
-            const QByteArray a = in.readUtf8();
-            if (a == "insert")
-                c.action = ChangeAction::Insert;
-            else if (a == "update")
-                c.action = ChangeAction::Update;
-            else if (a == "delete")
-                c.action = ChangeAction::Delete;
-            else
-                in.fail("ação desconhecida");
-        } else if (key == "key") {
+    in.readObject([&](const QByteArray& key) {
+        if (key == "action")
+            c.action = readAction(in);
+        else if (key == "key")
             c.key = readNamedValues(in);
-        } else if (key == "values") {
+        else if (key == "values")
             c.values = readNamedValues(in);
-        } else {
-            in.skipValue();
-        }
-    }
+        else
+            return false;
+        return true;
+    });
     return c;
+}
+
+// Reads a whole request document; `member` handles the members other than "welcome".
+QString readRequest(QByteArrayView json,
+                    const std::function<bool(JsonReader&, const QByteArray&)>& member) {
+    QString welcome;
+    JsonReader in(json);
+    in.readObject([&](const QByteArray& key) {
+        if (key != "welcome")
+            return member(in, key);
+        welcome = in.readString();
+        return true;
+    });
+    in.expectEnd();
+    return welcome;
 }
 
 } // namespace
 
 OpenRequest ReadOpenRequest(QByteArrayView json) {
     OpenRequest r;
-    JsonReader in(json);
-    in.beginObject();
-    QByteArray key;
-    while (in.nextKey(key)) {
-        if (key == "welcome") {
-            r.welcome = in.readString();
-        } else if (key == "datasets") {
-            in.beginArray();
-            while (in.nextElement())
-                r.datasets.push_back(readDataset(in));
-        } else {
-            in.skipValue();
-        }
-    }
-    in.expectEnd();
+    r.welcome = readRequest(json, [&](JsonReader& in, const QByteArray& key) {
+        if (key != "datasets")
+            return false;
+        in.readArray([&] { r.datasets.push_back(readDataset(in)); });
+        return true;
+    });
     return r;
 }
 
 ApplyRequest ReadApplyRequest(QByteArrayView json) {
     ApplyRequest r;
-    JsonReader in(json);
-    in.beginObject();
-    QByteArray key;
-    while (in.nextKey(key)) {
-        if (key == "welcome") {
-            r.welcome = in.readString();
-        } else if (key == "table") {
+    r.welcome = readRequest(json, [&](JsonReader& in, const QByteArray& key) {
+        if (key == "table")
             r.table = in.readString();
-        } else if (key == "changes") {
-            in.beginArray();
-            while (in.nextElement())
-                r.changes.push_back(readChange(in));
-        } else {
-            in.skipValue();
-        }
-    }
-    in.expectEnd();
+        else if (key == "changes")
+            in.readArray([&] { r.changes.push_back(readChange(in)); });
+        else
+            return false;
+        return true;
+    });
     return r;
 }
 
 std::vector<NamedValue> ReadEventRequest(QByteArrayView json) {
     std::vector<NamedValue> params;
-    JsonReader in(json);
-    in.beginObject();
-    QByteArray key;
-    while (in.nextKey(key)) {
-        if (key == "params")
-            params = readNamedValues(in);
-        else
-            in.skipValue();
-    }
-    in.expectEnd();
+    readRequest(json, [&](JsonReader& in, const QByteArray& key) {
+        if (key != "params")
+            return false;
+        params = readNamedValues(in);
+        return true;
+    });
     return params;
 }
 

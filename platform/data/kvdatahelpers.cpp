@@ -42,14 +42,16 @@ void ObtemIDCore(RemoteDataSet& dataSet, RemoteDataSet& scratch, const QString& 
     key.setAsInteger(n == -1 ? 1 : n);
 }
 
-QString VerificaFieldRequired(RemoteDataSet& dataSet, const std::function<void(Field&)>& focusField) {
+QString VerificaFieldRequired(RemoteDataSet& dataSet,
+                              const std::function<void(Field&)>& focusField) {
     for (int i = 0; i < dataSet.fieldCount(); ++i) {
         Field& f = dataSet.field(i);
         if (!f.required() || !f.asString().isEmpty())
             continue;
         if (focusField)
             focusField(f);
-        return QStringLiteral("O Campo ") + f.displayLabel() + QStringLiteral(" deve ser preenchido!");
+        return QStringLiteral("O Campo ") + f.displayLabel() +
+               QStringLiteral(" deve ser preenchido!");
     }
     return {};
 }

@@ -35,9 +35,7 @@ int storageKind(FieldType t) {
 
 ServerColumn readColumn(JsonReader& in) {
     ServerColumn c;
-    in.beginObject();
-    QByteArray key;
-    while (in.nextKey(key)) {
+    in.readObject([&](const QByteArray& key) {
         if (key == "name")
             c.name = in.readString();
         else if (key == "type") {
@@ -54,8 +52,9 @@ ServerColumn readColumn(JsonReader& in) {
         else if (key == "key")
             c.key = in.readBool();
         else
-            in.skipValue();
-    }
+            return false;
+        return true;
+    });
     return c;
 }
 
@@ -165,13 +164,17 @@ void DataSetWire::writeValue(JsonWriter& out, FieldType type, const QVariant& va
         out.boolean(value.toBool());
         break;
     case FieldType::Date: {
-        const QDate d = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
-        out.string(std::string_view(buf, size_t(FormatWireDate(buf, dateTimeToWire(d, QTime(0, 0))))));
+        const QDate d =
+            value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
+        out.string(
+            std::string_view(buf, size_t(FormatWireDate(buf, dateTimeToWire(d, QTime(0, 0))))));
         break;
     }
     case FieldType::Time: {
-        const QTime t = value.typeId() == QMetaType::QDateTime ? value.toDateTime().time() : value.toTime();
-        out.string(std::string_view(buf, size_t(FormatWireTime(buf, dateTimeToWire(QDate(2000, 1, 1), t)))));
+        const QTime t =
+            value.typeId() == QMetaType::QDateTime ? value.toDateTime().time() : value.toTime();
+        out.string(std::string_view(
+            buf, size_t(FormatWireTime(buf, dateTimeToWire(QDate(2000, 1, 1), t)))));
         break;
     }
     case FieldType::DateTime: {
@@ -219,8 +222,8 @@ QVariant DataSetWire::readValue(JsonReader& in, WireType type) {
         in.fail("data ou hora inválida");
     }
     case WireType::Blob: {
-        const auto decoded = QByteArray::fromBase64Encoding(in.readUtf8(),
-                                                            QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded =
+            QByteArray::fromBase64Encoding(in.readUtf8(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             in.fail("base64 inválido");
         return QVariant(decoded.decoded);
@@ -243,78 +246,95 @@ void DataSetWire::writeOpenRequest(JsonWriter& out, const RemoteDataSet& ds) {
     out.endObject();
 }
 
+namespace {
+
+// Which field each column of an answer fills, and whether its values need converting.
+struct ColumnMap {
+    std::vector<int> fieldOf; // -1: a column no field shows
+    std::vector<bool> convert;
+};
+
+// Declared fields take the columns of the same name; without declared fields each column
+// makes a field.
+ColumnMap mapColumns(const RemoteDataSet& ds, bool persistent,
+                     const std::vector<ServerColumn>& columns, RemoteDataSet::OpenResult& result) {
+    ColumnMap map{std::vector<int>(columns.size(), -1), std::vector<bool>(columns.size(), false)};
+    if (!persistent) {
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const ServerColumn& col = columns[c];
+            FieldDef def;
+            def.name = col.name;
+            def.type = DataSetWire::fieldType(col.type);
+            def.size = col.size;
+            def.required = col.required;
+            result.dynamicFields.push_back(def);
+            result.origins.push_back({col.relation, col.column, col.key});
+            map.fieldOf[c] = int(c);
+        }
+        return map;
+    }
+    result.origins.resize(size_t(ds.fieldCount()));
+    for (int f = 0; f < ds.fieldCount(); ++f) {
+        const Field& field = ds.field(f);
+        if (field.calculated())
+            continue;
+        auto it = std::find_if(columns.begin(), columns.end(), [&](const ServerColumn& c) {
+            return c.name.compare(field.fieldName(), Qt::CaseInsensitive) == 0;
+        });
+        if (it == columns.end())
+            throw EDatabase(
+                QStringLiteral("%1: campo '%2' não encontrado").arg(ds.name(), field.fieldName()));
+        const size_t c = size_t(it - columns.begin());
+        map.fieldOf[c] = f;
+        map.convert[c] =
+            storageKind(field.dataType()) != storageKind(DataSetWire::fieldType(it->type));
+        result.origins[size_t(f)] = {it->relation, it->column, it->key};
+    }
+    return map;
+}
+
+RemoteDataSet::Record readRow(JsonReader& in, const RemoteDataSet& ds,
+                              const std::vector<ServerColumn>& columns, const ColumnMap& map,
+                              int width) {
+    RemoteDataSet::Record r;
+    r.values = QVariantList(width);
+    in.beginArray();
+    size_t c = 0;
+    while (in.nextElement()) {
+        if (c >= columns.size())
+            in.fail("linha com valores demais");
+        QVariant v = DataSetWire::readValue(in, columns[c].type);
+        if (map.fieldOf[c] >= 0)
+            r.values[map.fieldOf[c]] =
+                map.convert[c] ? ds.field(map.fieldOf[c]).coerce(v) : std::move(v);
+        ++c;
+    }
+    if (c != columns.size())
+        in.fail("linha com valores de menos");
+    return r;
+}
+
+} // namespace
+
 RemoteDataSet::OpenResult DataSetWire::readOpenResult(JsonReader& in, const RemoteDataSet& ds) {
     RemoteDataSet::OpenResult result;
     std::vector<ServerColumn> columns;
-    std::vector<int> fieldOf;       // field index of each column, -1 when not shown
-    std::vector<bool> needsConvert; // column's values are of another kind than its field's
+    ColumnMap map;
     const bool persistent = ds.persistentFields_;
-    in.beginObject();
-    QByteArray key;
-    while (in.nextKey(key)) {
+    in.readObject([&](const QByteArray& key) {
         if (key == "fields") {
-            in.beginArray();
-            while (in.nextElement())
-                columns.push_back(readColumn(in));
-            fieldOf.assign(columns.size(), -1);
-            needsConvert.assign(columns.size(), false);
-            if (persistent) {
-                result.origins.resize(size_t(ds.fieldCount()));
-                for (int f = 0; f < ds.fieldCount(); ++f) {
-                    const Field& field = ds.field(f);
-                    if (field.calculated())
-                        continue;
-                    auto it = std::find_if(columns.begin(), columns.end(), [&](const ServerColumn& c) {
-                        return c.name.compare(field.fieldName(), Qt::CaseInsensitive) == 0;
-                    });
-                    if (it == columns.end())
-                        throw EDatabase(QStringLiteral("%1: campo '%2' não encontrado")
-                                            .arg(ds.name(), field.fieldName()));
-                    const size_t c = size_t(it - columns.begin());
-                    fieldOf[c] = f;
-                    needsConvert[c] = storageKind(field.dataType()) != storageKind(fieldType(it->type));
-                    result.origins[size_t(f)] = {it->relation, it->column, it->key};
-                }
-            } else {
-                for (size_t c = 0; c < columns.size(); ++c) {
-                    const ServerColumn& col = columns[c];
-                    FieldDef def;
-                    def.name = col.name;
-                    def.type = fieldType(col.type);
-                    def.size = col.size;
-                    def.required = col.required;
-                    result.dynamicFields.push_back(def);
-                    result.origins.push_back({col.relation, col.column, col.key});
-                    fieldOf[c] = int(c);
-                }
-            }
+            in.readArray([&] { columns.push_back(readColumn(in)); });
+            map = mapColumns(ds, persistent, columns, result);
         } else if (key == "rows") {
+            if (map.fieldOf.size() != columns.size())
+                in.fail("linhas antes dos campos");
             const int width = persistent ? ds.fieldCount() : int(columns.size());
-            in.beginArray();
-            while (in.nextElement()) {
-                RemoteDataSet::Record r;
-                r.values = QVariantList(width);
-                in.beginArray();
-                size_t c = 0;
-                while (in.nextElement()) {
-                    if (c >= columns.size())
-                        in.fail("linha com valores demais");
-                    QVariant v = readValue(in, columns[c].type);
-                    if (fieldOf[c] >= 0) {
-                        if (needsConvert[c])
-                            v = ds.field(fieldOf[c]).coerce(v);
-                        r.values[fieldOf[c]] = std::move(v);
-                    }
-                    ++c;
-                }
-                if (c != columns.size())
-                    in.fail("linha com valores de menos");
-                result.rows.push_back(std::move(r));
-            }
+            in.readArray([&] { result.rows.push_back(readRow(in, ds, columns, map, width)); });
         } else {
-            in.skipValue();
+            return false;
         }
-    }
+        return true;
+    });
     return result;
 }
 
@@ -365,12 +385,15 @@ bool DataSetWire::writeApplyMembers(JsonWriter& out, const RemoteDataSet& ds) {
                                 .arg(ds.name(), table));
         out.beginObject();
         out.key("action");
-        out.string(r->status == S::Inserted ? "insert" : r->status == S::Modified ? "update" : "delete");
+        out.string(r->status == S::Inserted   ? "insert"
+                   : r->status == S::Modified ? "update"
+                                              : "delete");
         if (r->status != S::Inserted) {
             out.key("key");
             out.beginArray();
             for (const Field* k : keys)
-                writeNamedValue(out, k->originColumn().isEmpty() ? k->fieldName() : k->originColumn(),
+                writeNamedValue(out,
+                                k->originColumn().isEmpty() ? k->fieldName() : k->originColumn(),
                                 k->dataType(), r->original[k->index()]);
             out.endArray();
         }

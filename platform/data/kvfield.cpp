@@ -63,7 +63,8 @@ QDateTime parseDateTime(const QString& text, const QString& fieldName) {
         if (d.isValid())
             return QDateTime(d, QTime(0, 0), Qt::UTC);
     }
-    throw EDatabase(QStringLiteral("'%1' não é uma data válida para o campo %2").arg(text, fieldName));
+    throw EDatabase(
+        QStringLiteral("'%1' não é uma data válida para o campo %2").arg(text, fieldName));
 }
 
 bool boolOf(const QVariant& v) {
@@ -155,7 +156,8 @@ QVariant Field::coerce(const QVariant& v) const {
         return QVariant(v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate());
     case FieldType::Time:
         if (isText)
-            return QVariant(parseDateTime(QStringLiteral("30/12/1899 ") + v.toString(), def_.name).time());
+            return QVariant(
+                parseDateTime(QStringLiteral("30/12/1899 ") + v.toString(), def_.name).time());
         return QVariant(v.typeId() == QMetaType::QDateTime ? v.toDateTime().time() : v.toTime());
     case FieldType::DateTime:
         if (isText)

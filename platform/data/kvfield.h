@@ -41,15 +41,15 @@ enum class FieldType {
 // stored value survives, daylight-saving gaps included) and QByteArray (Blob). NULL is an
 // invalid QVariant.
 struct FieldDef {
-    QString name;
+    QString name = {};
     FieldType type = FieldType::String;
     int size = 0; // characters of a String field; 0 gives the platform default of 20
     bool required = false;
     bool readOnly = false;
-    bool key = false;        // part of the update key of applied changes
-    bool calculated = false; // filled by the dataset's calculate-fields handler
-    QString displayLabel;    // empty: the name
-    QString displayFormat;   // for the display formatter, e.g. "#,##0.00"
+    bool key = false;           // part of the update key of applied changes
+    bool calculated = false;    // filled by the dataset's calculate-fields handler
+    QString displayLabel = {};  // empty: the name
+    QString displayFormat = {}; // for the display formatter, e.g. "#,##0.00"
     Qt::Alignment alignment = {};
 };
 
@@ -67,7 +67,9 @@ public:
     bool isKey() const { return def_.key; }
     void setKey(bool on) { def_.key = on; }
     bool calculated() const { return def_.calculated; }
-    QString displayLabel() const { return def_.displayLabel.isEmpty() ? def_.name : def_.displayLabel; }
+    QString displayLabel() const {
+        return def_.displayLabel.isEmpty() ? def_.name : def_.displayLabel;
+    }
     void setDisplayLabel(const QString& label) { def_.displayLabel = label; }
     const QString& displayFormat() const { return def_.displayFormat; }
     void setDisplayFormat(const QString& format) { def_.displayFormat = format; }
@@ -94,8 +96,8 @@ public:
     bool asBoolean() const;
     QDate asDate() const;
     QTime asTime() const;
-    QDateTime asDateTime() const;   // invalid for NULL
-    TDateTime asTDateTime() const;  // day count; 0 for NULL
+    QDateTime asDateTime() const;  // invalid for NULL
+    TDateTime asTDateTime() const; // day count; 0 for NULL
     QByteArray asBytes() const;
     // The value before the record's pending changes (as the server has it).
     QVariant oldValue() const;

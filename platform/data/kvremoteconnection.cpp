@@ -5,21 +5,41 @@
 
 namespace {
 
-// The answer's "error" member, or empty. The reader is left after the whole object when
-// `rest` is null; otherwise each other member is handed to `rest`.
-QString readError(JsonReader& in, const std::function<void(const QByteArray&, JsonReader&)>& rest) {
+// The answer's "error" member, or empty; `rest` reads the other members it wants (returning
+// true) and leaves the others to be skipped.
+QString readError(JsonReader& in, const std::function<bool(const QByteArray&, JsonReader&)>& rest) {
     QString error;
-    in.beginObject();
-    QByteArray key;
-    while (in.nextKey(key)) {
-        if (key == "error")
+    in.readObject([&](const QByteArray& key) {
+        if (key == "error") {
             error = in.readString();
-        else if (rest)
-            rest(key, in);
-        else
-            in.skipValue();
-    }
+            return true;
+        }
+        return rest && rest(key, in);
+    });
     return error;
+}
+
+// One output parameter of an event answer, stored into its Out or InOut parameter.
+void readEventOutput(JsonReader& r, EventParams& params) {
+    QString name;
+    WireType type = WireType::String;
+    QByteArrayView raw = "null";
+    r.readObject([&](const QByteArray& k) {
+        if (k == "name")
+            name = r.readString();
+        else if (k == "type")
+            WireTypeFromName(r.readUtf8(), type);
+        else if (k == "value")
+            raw = r.readRaw();
+        else
+            return false;
+        return true;
+    });
+    EventParam* p = params.find(name);
+    if (p && p->direction != EventParam::Direction::In) {
+        JsonReader value(raw);
+        p->value = DataSetWire::readValue(value, type);
+    }
 }
 
 } // namespace
@@ -63,14 +83,16 @@ QByteArray RemoteConnection::call(const QString& operation, const QByteArray& bo
                   .arg(host)
                   .arg(port_)
                   .arg(QString::fromLatin1(kPoolerPath), operation);
-    req.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")));
+    req.headers.append(
+        qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")));
     req.body = body;
     req.userName = login_;
     req.password = password_;
     req.compressBody = compression_;
     req.acceptGzip = compression_;
     req.timeoutMs = timeoutMs;
-    req.connectTimeoutMs = std::min(connectTimeoutMs_, timeoutMs > 0 ? timeoutMs : connectTimeoutMs_);
+    req.connectTimeoutMs =
+        std::min(connectTimeoutMs_, timeoutMs > 0 ? timeoutMs : connectTimeoutMs_);
     if (!connected_ && statusHandler_)
         statusHandler_(QStringLiteral("Conectando em %1:%2").arg(host_).arg(port_));
     HttpResponse res;
@@ -93,11 +115,13 @@ QByteArray RemoteConnection::call(const QString& operation, const QByteArray& bo
     } catch (const EJson&) {
     }
     if (text.isEmpty())
-        text = QStringLiteral("Erro HTTP %1 do servidor %2:%3").arg(res.status).arg(host_).arg(port_);
+        text =
+            QStringLiteral("Erro HTTP %1 do servidor %2:%3").arg(res.status).arg(host_).arg(port_);
     throw ERemote(text);
 }
 
-std::vector<RemoteDataSet::OpenResult> RemoteConnection::fetchAll(const QList<RemoteDataSet*>& dataSets) {
+std::vector<RemoteDataSet::OpenResult>
+RemoteConnection::fetchAll(const QList<RemoteDataSet*>& dataSets) {
     JsonWriter out;
     out.beginObject();
     out.key("welcome");
@@ -108,22 +132,22 @@ std::vector<RemoteDataSet::OpenResult> RemoteConnection::fetchAll(const QList<Re
         DataSetWire::writeOpenRequest(out, *ds);
     out.endArray();
     out.endObject();
-    const QByteArray answer = call(QString::fromLatin1(kOpenOperation), out.take(), requestTimeoutMs_);
+    const QByteArray answer =
+        call(QString::fromLatin1(kOpenOperation), out.take(), requestTimeoutMs_);
 
     std::vector<RemoteDataSet::OpenResult> results;
     try {
         JsonReader in(answer);
         const QString error = readError(in, [&](const QByteArray& key, JsonReader& r) {
-            if (key != "datasets") {
-                r.skipValue();
-                return;
-            }
-            r.beginArray();
-            while (r.nextElement()) {
+            if (key != "datasets")
+                return false;
+            r.readArray([&] {
                 if (results.size() >= size_t(dataSets.size()))
                     r.fail("conjuntos de dados demais");
-                results.push_back(DataSetWire::readOpenResult(r, *dataSets[qsizetype(results.size())]));
-            }
+                results.push_back(
+                    DataSetWire::readOpenResult(r, *dataSets[qsizetype(results.size())]));
+            });
+            return true;
         });
         if (!error.isEmpty())
             throw ERemote(error);
@@ -166,7 +190,10 @@ QString RemoteConnection::applyUpdates(RemoteDataSet& dataSet) {
         const bool anything = DataSetWire::writeApplyMembers(out, dataSet);
         out.endObject();
         if (anything) {
-            JsonReader in(call(QString::fromLatin1(kApplyOperation), out.take(), requestTimeoutMs_));
+            // The reader only views the text: keep the answer alive while it reads.
+            const QByteArray answer =
+                call(QString::fromLatin1(kApplyOperation), out.take(), requestTimeoutMs_);
+            JsonReader in(answer);
             const QString error = readError(in, nullptr);
             if (!error.isEmpty())
                 return error;
@@ -201,37 +228,14 @@ QString RemoteConnection::sendEvent(const QString& name, EventParams& params) {
         }
         out.endArray();
         out.endObject();
-        const QByteArray answer = call(QString::fromLatin1(kEventOperationPrefix) + name, out.take(),
-                                       eventTimeoutMs_);
+        const QByteArray answer =
+            call(QString::fromLatin1(kEventOperationPrefix) + name, out.take(), eventTimeoutMs_);
         JsonReader in(answer);
         return readError(in, [&](const QByteArray& key, JsonReader& r) {
-            if (key != "params") {
-                r.skipValue();
-                return;
-            }
-            r.beginArray();
-            while (r.nextElement()) {
-                QString outName;
-                WireType type = WireType::String;
-                QByteArrayView raw = "null";
-                r.beginObject();
-                QByteArray k;
-                while (r.nextKey(k)) {
-                    if (k == "name")
-                        outName = r.readString();
-                    else if (k == "type")
-                        WireTypeFromName(r.readUtf8(), type);
-                    else if (k == "value")
-                        raw = r.readRaw();
-                    else
-                        r.skipValue();
-                }
-                EventParam* p = params.find(outName);
-                if (p && p->direction != EventParam::Direction::In) {
-                    JsonReader value(raw);
-                    p->value = DataSetWire::readValue(value, type);
-                }
-            }
+            if (key != "params")
+                return false;
+            r.readArray([&] { readEventOutput(r, params); });
+            return true;
         });
     } catch (const EJson& e) {
         return QStringLiteral("Resposta inválida do servidor: ") + e.message();

@@ -146,7 +146,8 @@ void RemoteDataSet::refresh() {
     checkBrowseMode();
     if (pendingChanges() > 0)
         throw EDatabase(
-            QStringLiteral("%1 tem alterações não gravadas; grave-as antes de atualizar").arg(name_));
+            QStringLiteral("%1 tem alterações não gravadas; grave-as antes de atualizar")
+                .arg(name_));
     // The current record's key, to find it again among the fresh rows.
     QStringList keyNames;
     QVariantList keyValues;
@@ -234,7 +235,8 @@ bool RemoteDataSet::locate(const QString& fieldNames, const QVariantList& values
     checkBrowseMode();
     const QStringList names = fieldNames.split(u';', Qt::SkipEmptyParts);
     if (names.size() != values.size())
-        throw EDatabase(QStringLiteral("locate: %1 campos e %2 valores").arg(names.size()).arg(values.size()));
+        throw EDatabase(
+            QStringLiteral("locate: %1 campos e %2 valores").arg(names.size()).arg(values.size()));
     std::vector<std::pair<const Field*, QVariant>> wanted;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const Field& f = fieldByName(names[i].trimmed());
@@ -498,7 +500,8 @@ void RemoteDataSet::setActiveValue(const Field& field, const QVariant& value) {
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
         throw EDatabase(QStringLiteral("%1 não está em edição ou inclusão").arg(name_));
     if (field.readOnly() || field.calculated())
-        throw EDatabase(QStringLiteral("O campo %1 não pode ser modificado").arg(field.fieldName()));
+        throw EDatabase(
+            QStringLiteral("O campo %1 não pode ser modificado").arg(field.fieldName()));
     const int row = current_;
     records_[size_t(row)].values[field.index()] = value;
     modified_ = true;
@@ -511,7 +514,8 @@ void RemoteDataSet::setActiveValue(const Field& field, const QVariant& value) {
 // ---- calculated fields ----
 
 bool RemoteDataSet::hasCalculatedFields() const {
-    return std::any_of(fields_.begin(), fields_.end(), [](const auto& f) { return f->calculated(); });
+    return std::any_of(fields_.begin(), fields_.end(),
+                       [](const auto& f) { return f->calculated(); });
 }
 
 void RemoteDataSet::calculate(int row) {

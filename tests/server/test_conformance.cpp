@@ -32,9 +32,10 @@ protected:
 QJsonObject movement(const QString& loja, int id, int tipo, int user, const QString& when,
                      const QJsonValue& obs) {
     return {{"action", "insert"},
-            {"values", QJsonArray{Param("LOJA", "string", loja), Param("CODIGO_ORCAMENTO", "integer", id),
-                                  Param("TIPO", "integer", tipo), Param("IDUSUARIO", "integer", user),
-                                  Param("DATA_HORA", "datetime", when), Param("OBS", "memo", obs)}}};
+            {"values",
+             QJsonArray{Param("LOJA", "string", loja), Param("CODIGO_ORCAMENTO", "integer", id),
+                        Param("TIPO", "integer", tipo), Param("IDUSUARIO", "integer", user),
+                        Param("DATA_HORA", "datetime", when), Param("OBS", "memo", obs)}}};
 }
 
 QJsonObject update(const QJsonArray& key, const QJsonArray& values) {
@@ -49,15 +50,15 @@ QJsonArray orderKey(const QString& loja, int id) {
 
 struct ValueCase {
     const char* name;
-    QString cast;      // SQL type the parameter is cast to
-    QString wireType;  // as sent and as described back
+    QString cast;     // SQL type the parameter is cast to
+    QString wireType; // as sent and as described back
     QJsonValue sent;
-    QJsonValue back;   // expected value (sent when null-valued)
+    QJsonValue back; // expected value (sent when null-valued)
 };
 
 TEST_F(Conformance, EveryValueTypeTravelsBothWays) {
-    const QString bytes = QString::fromLatin1(QByteArray(
-        "\x00\x01\x7f\x80\xff\xfe\r\n\"\\", 10).toBase64());
+    const QString bytes =
+        QString::fromLatin1(QByteArray("\x00\x01\x7f\x80\xff\xfe\r\n\"\\", 10).toBase64());
     const ValueCase cases[] = {
         {"varchar_accents", "varchar(20)", "string", QStringLiteral("Conceição € ñ"), {}},
         {"varchar_beyond_bmp", "varchar(10)", "string", QStringLiteral("a😀b"), {}},
@@ -84,8 +85,9 @@ TEST_F(Conformance, EveryValueTypeTravelsBothWays) {
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const QJsonObject ds = open(QStringLiteral("select cast(:p as %1) as v from rdb$database").arg(c.cast),
-                                    {Param("p", c.wireType, c.sent)});
+        const QJsonObject ds =
+            open(QStringLiteral("select cast(:p as %1) as v from rdb$database").arg(c.cast),
+                 {Param("p", c.wireType, c.sent)});
         ASSERT_TRUE(ds.contains("rows")) << ds.value("error").toString().toStdString();
         EXPECT_EQ(field(ds, 0).value("type").toString(), c.wireType);
         const QJsonValue expected = c.back.isUndefined() || c.back.isNull() ? c.sent : c.back;
@@ -135,11 +137,12 @@ TEST_F(Conformance, FieldsTellTheirOriginRequiredFlagAndPrimaryKey) {
 
 TEST_F(Conformance, RepeatedNamesGetSuffixesAndAliasesKeepTheirCase) {
     // The order print's query: CADORC.*, C.* repeats LOJA.
-    const QJsonObject ds = open(QStringLiteral(
-        "SELECT CADORC.*, C.*, V.nome AS VENDEDORA, 1 as \"_tipo\", 2 as Status_, 3 as loja "
-        "FROM CADORC INNER JOIN CADCLI C ON CADORC.cliente = C.numero INNER JOIN CADVEN V ON "
-        "CADORC.vend = V.numero WHERE cadorc.loja = :LOJA and cadorc.id = :ORCAMENTO"),
-                                {Param("LOJA", "string", "01"), Param("ORCAMENTO", "string", "1")});
+    const QJsonObject ds = open(
+        QStringLiteral(
+            "SELECT CADORC.*, C.*, V.nome AS VENDEDORA, 1 as \"_tipo\", 2 as Status_, 3 as loja "
+            "FROM CADORC INNER JOIN CADCLI C ON CADORC.cliente = C.numero INNER JOIN CADVEN V ON "
+            "CADORC.vend = V.numero WHERE cadorc.loja = :LOJA and cadorc.id = :ORCAMENTO"),
+        {Param("LOJA", "string", "01"), Param("ORCAMENTO", "string", "1")});
     QStringList names;
     for (const QJsonValue& f : ds.value("fields").toArray())
         names << f.toObject().value("name").toString();
@@ -174,14 +177,23 @@ TEST_F(Conformance, AParameterNotSentIsNull) {
 
 TEST_F(Conformance, StatusLikeFilterAndStringParametersOnOtherTypes) {
     const int all = scalar("select count(*) from cadorc where kv_status is not null").toInt();
-    EXPECT_EQ(open("select loja from cadorc o where o.kv_status like :status", {Param("status", "string", "%")})
-                  .value("rows").toArray().size(), all);
+    EXPECT_EQ(open("select loja from cadorc o where o.kv_status like :status",
+                   {Param("status", "string", "%")})
+                  .value("rows")
+                  .toArray()
+                  .size(),
+              all);
     const int one = scalar("select count(*) from cadorc where kv_status = 1").toInt();
-    EXPECT_EQ(open("select loja from cadorc o where o.kv_status like :status", {Param("status", "integer", 1)})
-                  .value("rows").toArray().size(), one);
+    EXPECT_EQ(open("select loja from cadorc o where o.kv_status like :status",
+                   {Param("status", "integer", 1)})
+                  .value("rows")
+                  .toArray()
+                  .size(),
+              one);
     // Dates sent as text are converted by the database.
-    const QJsonObject crm = open("select count(*) from crm where data_hora between :ini and :fim",
-                                 {Param("ini", "string", "2024-01-01"), Param("fim", "datetime", "2024-12-31T00:00:00")});
+    const QJsonObject crm = open(
+        "select count(*) from crm where data_hora between :ini and :fim",
+        {Param("ini", "string", "2024-01-01"), Param("fim", "datetime", "2024-12-31T00:00:00")});
     EXPECT_GT(row(crm, 0).at(0).toInt(), 0);
 }
 
@@ -197,7 +209,9 @@ TEST_F(Conformance, SystemTablesAndGeneratorsCanBeRead) {
     const qint64 b = scalar("select gen_id(GEN_KV_USUARIOS_ID, 1) from rdb$database ").toInteger();
     EXPECT_EQ(a, 6); // five demo users
     EXPECT_EQ(b, a + 1);
-    EXPECT_EQ(field(open("select gen_id(GEN_KV_USUARIOS_ID, 0) from rdb$database"), 0).value("name").toString(),
+    EXPECT_EQ(field(open("select gen_id(GEN_KV_USUARIOS_ID, 0) from rdb$database"), 0)
+                  .value("name")
+                  .toString(),
               "GEN_ID");
 }
 
@@ -205,14 +219,16 @@ TEST_F(Conformance, SystemTablesAndGeneratorsCanBeRead) {
 
 TEST_F(Conformance, BatchedOpenIsAllOrNothing) {
     auto request = [&](const QString& second) {
-        return QJsonObject{{"welcome", server.welcome()},
-                           {"datasets", QJsonArray{QJsonObject{{"sql", "select nome from kv_usuarios"}},
-                                                   QJsonObject{{"sql", second}}}}};
+        return QJsonObject{
+            {"welcome", server.welcome()},
+            {"datasets", QJsonArray{QJsonObject{{"sql", "select nome from kv_usuarios"}},
+                                    QJsonObject{{"sql", second}}}}};
     };
     const RawAnswer ok = CallRaw(server, kOpen, request("select numero from cadloj"));
     EXPECT_EQ(ok.body.value("error").toString(), "");
     ASSERT_EQ(ok.body.value("datasets").toArray().size(), 2);
-    EXPECT_EQ(ok.body.value("datasets").toArray().at(1).toObject().value("rows").toArray().size(), 5);
+    EXPECT_EQ(ok.body.value("datasets").toArray().at(1).toObject().value("rows").toArray().size(),
+              5);
 
     const RawAnswer bad = CallRaw(server, kOpen, request("select numero from tabela_inexistente"));
     EXPECT_TRUE(bad.body.value("error").toString().startsWith("[FireDAC][Phys][FB]"));
@@ -222,13 +238,18 @@ TEST_F(Conformance, BatchedOpenIsAllOrNothing) {
 // ---- apply ----
 
 TEST_F(Conformance, ApplyWritesInsertsUpdatesAndDeletesInOneTransaction) {
-    const QString error = apply("KV_USUARIOS", {
-        QJsonObject{{"action", "insert"},
-                    {"values", QJsonArray{Param("IDUSUARIO", "integer", 50), Param("NOME", "string", "NOVO"),
-                                          Param("SENHA", "string", "x"), Param("INATIVO", "string", "N")}}},
-        update({Param("IDUSUARIO", "integer", 2)}, {Param("PED_FINALIZAR", "string", "S")}),
-        QJsonObject{{"action", "delete"}, {"key", QJsonArray{Param("IDUSUARIO", "integer", 4)}}},
-    });
+    const QString error = apply(
+        "KV_USUARIOS",
+        {
+            QJsonObject{
+                {"action", "insert"},
+                {"values",
+                 QJsonArray{Param("IDUSUARIO", "integer", 50), Param("NOME", "string", "NOVO"),
+                            Param("SENHA", "string", "x"), Param("INATIVO", "string", "N")}}},
+            update({Param("IDUSUARIO", "integer", 2)}, {Param("PED_FINALIZAR", "string", "S")}),
+            QJsonObject{{"action", "delete"},
+                        {"key", QJsonArray{Param("IDUSUARIO", "integer", 4)}}},
+        });
     EXPECT_EQ(error, "");
     EXPECT_EQ(scalar("select nome from kv_usuarios where idusuario = 50").toString(), "NOVO");
     EXPECT_EQ(scalar("select ped_finalizar from kv_usuarios where idusuario = 2").toString(), "S");
@@ -236,24 +257,29 @@ TEST_F(Conformance, ApplyWritesInsertsUpdatesAndDeletesInOneTransaction) {
 }
 
 TEST_F(Conformance, AFailingChangeUndoesTheWholeApply) {
-    const QString error = apply("KV_USUARIOS", {
-        update({Param("IDUSUARIO", "integer", 2)}, {Param("NOME", "string", "TROCADO")}),
-        update({Param("IDUSUARIO", "integer", 999)}, {Param("NOME", "string", "FANTASMA")}),
-    });
+    const QString error = apply(
+        "KV_USUARIOS",
+        {
+            update({Param("IDUSUARIO", "integer", 2)}, {Param("NOME", "string", "TROCADO")}),
+            update({Param("IDUSUARIO", "integer", 999)}, {Param("NOME", "string", "FANTASMA")}),
+        });
     EXPECT_TRUE(error.contains("Registro não encontrado")) << error.toStdString();
     EXPECT_TRUE(error.contains("IDUSUARIO=999")) << error.toStdString();
     EXPECT_EQ(scalar("select nome from kv_usuarios where idusuario = 2").toString(), "MARIA");
 
-    const QString deleteMissing = apply("KV_MOVORC", {QJsonObject{
-        {"action", "delete"},
-        {"key", QJsonArray{Param("LOJA", "string", "09"), Param("CODIGO_ORCAMENTO", "integer", 1),
-                           Param("TIPO", "integer", 1)}}}});
+    const QString deleteMissing =
+        apply("KV_MOVORC", {QJsonObject{{"action", "delete"},
+                                        {"key", QJsonArray{Param("LOJA", "string", "09"),
+                                                           Param("CODIGO_ORCAMENTO", "integer", 1),
+                                                           Param("TIPO", "integer", 1)}}}});
     EXPECT_TRUE(deleteMissing.contains("Registro não encontrado")) << deleteMissing.toStdString();
 }
 
 TEST_F(Conformance, DatabaseErrorsCarryTheDatabasePrefix) {
-    const QString dup = apply("KV_USUARIOS", {QJsonObject{
-        {"action", "insert"}, {"values", QJsonArray{Param("IDUSUARIO", "integer", 1), Param("NOME", "string", "X")}}}});
+    const QString dup =
+        apply("KV_USUARIOS", {QJsonObject{{"action", "insert"},
+                                          {"values", QJsonArray{Param("IDUSUARIO", "integer", 1),
+                                                                Param("NOME", "string", "X")}}}});
     EXPECT_TRUE(dup.startsWith("[FireDAC][Phys][FB]")) << dup.toStdString();
     EXPECT_TRUE(dup.contains("PRIMARY")) << dup.toStdString();
     const QJsonObject bad = open("select coluna_que_nao_existe from cadorc");
@@ -266,41 +292,55 @@ TEST_F(Conformance, BinaryBlobsAreWrittenAndReadByteForByte) {
         all.append(char(i));
     all += QByteArray(70000, 'z'); // more than one BLOB segment
     const QString b64 = QString::fromLatin1(all.toBase64());
-    EXPECT_EQ(apply("CADORC", {update(orderKey("01", 1), {Param("KV_XML", "blob", b64),
-                                                          Param("KV_CHAVE_NFE", "string", "123")})}),
-              "");
+    EXPECT_EQ(
+        apply("CADORC", {update(orderKey("01", 1), {Param("KV_XML", "blob", b64),
+                                                    Param("KV_CHAVE_NFE", "string", "123")})}),
+        "");
     EXPECT_EQ(scalar("select kv_xml from cadorc where loja = '01' and id = 1").toString(), b64);
-    EXPECT_EQ(apply("CADORC", {update(orderKey("01", 1), {Param("KV_XML", "blob", QJsonValue::Null)})}), "");
+    EXPECT_EQ(
+        apply("CADORC", {update(orderKey("01", 1), {Param("KV_XML", "blob", QJsonValue::Null)})}),
+        "");
     EXPECT_TRUE(scalar("select kv_xml from cadorc where loja = '01' and id = 1").isNull());
 }
 
 TEST_F(Conformance, InsertingAMovementAdvancesTheOrder) {
     const QJsonArray order = row(open("select first 1 loja, id from cadorc where kv_status = 1 "
-                                      "order by loja, id"), 0);
+                                      "order by loja, id"),
+                                 0);
     const QString loja = order.at(0).toString();
     const int id = order.at(1).toInt();
     const QString when = "2024-06-14T10:11:12";
     EXPECT_EQ(apply("KV_MOVORC", {movement(loja, id, 2, 3, when, "separado")}), "");
     const QJsonObject o = open(QStringLiteral("select kv_status, kv_idusuario, kv_data_hora from "
-                                              "cadorc where loja = '%1' and id = %2").arg(loja).arg(id));
+                                              "cadorc where loja = '%1' and id = %2")
+                                   .arg(loja)
+                                   .arg(id));
     EXPECT_EQ(row(o, 0).at(0).toInt(), 2);
     EXPECT_EQ(row(o, 0).at(1).toInt(), 3);
     EXPECT_EQ(row(o, 0).at(2).toString(), when);
     // Editing a movement's note is not a new step.
-    EXPECT_EQ(apply("KV_MOVORC", {update({Param("LOJA", "string", loja), Param("CODIGO_ORCAMENTO", "integer", id),
-                                          Param("TIPO", "integer", 1)},
-                                         {Param("OBS", "memo", "nota")})}),
+    EXPECT_EQ(apply("KV_MOVORC",
+                    {update({Param("LOJA", "string", loja),
+                             Param("CODIGO_ORCAMENTO", "integer", id), Param("TIPO", "integer", 1)},
+                            {Param("OBS", "memo", "nota")})}),
               "");
-    EXPECT_EQ(scalar(QStringLiteral("select kv_status from cadorc where loja = '%1' and id = %2").arg(loja).arg(id)).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("select kv_status from cadorc where loja = '%1' and id = %2")
+                         .arg(loja)
+                         .arg(id))
+                  .toInt(),
+              2);
 }
 
 TEST_F(Conformance, TheDatabaseKeepsTheUsersLastChange) {
-    const QString before = scalar("select ultima_atualizacao from kv_usuarios where idusuario = 3").toString();
-    EXPECT_EQ(apply("KV_USUARIOS", {update({Param("IDUSUARIO", "integer", 3)},
-                                           {Param("ULTIMA_ATUALIZACAO", "datetime", "2000-01-01T00:00:00"),
-                                            Param("CRM", "string", "S")})}),
+    const QString before =
+        scalar("select ultima_atualizacao from kv_usuarios where idusuario = 3").toString();
+    EXPECT_EQ(apply("KV_USUARIOS",
+                    {update({Param("IDUSUARIO", "integer", 3)},
+                            {Param("ULTIMA_ATUALIZACAO", "datetime", "2000-01-01T00:00:00"),
+                             Param("CRM", "string", "S")})}),
               "");
-    const QString after = scalar("select ultima_atualizacao from kv_usuarios where idusuario = 3").toString();
+    const QString after =
+        scalar("select ultima_atualizacao from kv_usuarios where idusuario = 3").toString();
     EXPECT_NE(after, before);
     EXPECT_FALSE(after.startsWith("2000-"));
 }
@@ -319,11 +359,15 @@ TEST_F(Conformance, ReadingAcceptsExactlyOneSelect) {
     };
     for (const char* sql : refused) {
         SCOPED_TRACE(sql);
-        EXPECT_TRUE(open(QString::fromUtf8(sql)).value("error").toString().startsWith("[PERMISSÃO NEGADA]"));
+        EXPECT_TRUE(open(QString::fromUtf8(sql))
+                        .value("error")
+                        .toString()
+                        .startsWith("[PERMISSÃO NEGADA]"));
     }
     EXPECT_EQ(scalar("select count(*) from crm").toInt(), 60);
     EXPECT_TRUE(open("  -- comentário\n select 1 from rdb$database ;  ").contains("rows"));
-    EXPECT_TRUE(open("with t as (select 1 as a from rdb$database) select a from t").contains("rows"));
+    EXPECT_TRUE(
+        open("with t as (select 1 as a from rdb$database) select a from t").contains("rows"));
 }
 
 TEST_F(Conformance, ApplyWritesOnlyTheProgramsTablesAndTheirColumns) {
@@ -332,28 +376,44 @@ TEST_F(Conformance, ApplyWritesOnlyTheProgramsTablesAndTheirColumns) {
         QString table;
         QJsonArray changes;
     } refused[] = {
-        {"other_table", "CRM", {QJsonObject{{"action", "delete"}, {"key", QJsonArray{Param("IDCRM", "string", "x")}}}}},
-        {"unknown_column", "CADORC", {update(orderKey("01", 1), {Param("COLUNA_NOVA", "string", "x")})}},
-        {"injection_in_name", "CADORC",
+        {"other_table",
+         "CRM",
+         {QJsonObject{{"action", "delete"}, {"key", QJsonArray{Param("IDCRM", "string", "x")}}}}},
+        {"unknown_column",
+         "CADORC",
+         {update(orderKey("01", 1), {Param("COLUNA_NOVA", "string", "x")})}},
+        {"injection_in_name",
+         "CADORC",
          {update(orderKey("01", 1), {Param("KV_OBS_RAPIDA\" = 'x', \"KV_STATUS", "integer", 5)})}},
-        {"injection_in_table", "CADORC\" SET X=1 --", {update(orderKey("01", 1), {Param("KV_OBS_RAPIDA", "string", "x")})}},
+        {"injection_in_table",
+         "CADORC\" SET X=1 --",
+         {update(orderKey("01", 1), {Param("KV_OBS_RAPIDA", "string", "x")})}},
         {"update_without_key", "CADORC", {update({}, {Param("KV_OBS_RAPIDA", "string", "todos")})}},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(apply(c.table, c.changes).startsWith("[PERMISSÃO NEGADA]"));
     }
-    EXPECT_EQ(scalar("select count(*) from cadorc where kv_obs_rapida = 'todos' or kv_status = 5 and id = 1 and loja = '01' and kv_obs_rapida = 'x'").toInt(), 0);
+    EXPECT_EQ(scalar("select count(*) from cadorc where kv_obs_rapida = 'todos' or kv_status = 5 "
+                     "and id = 1 and loja = '01' and kv_obs_rapida = 'x'")
+                  .toInt(),
+              0);
     // Values are bound, never spliced into the statement.
     const QString evil = "x'; delete from crm; --";
-    EXPECT_EQ(apply("CADORC", {update(orderKey("01", 1), {Param("KV_OBS_RAPIDA", "string", evil)})}), "");
-    EXPECT_EQ(scalar("select kv_obs_rapida from cadorc where loja = '01' and id = 1").toString(), evil);
+    EXPECT_EQ(
+        apply("CADORC", {update(orderKey("01", 1), {Param("KV_OBS_RAPIDA", "string", evil)})}), "");
+    EXPECT_EQ(scalar("select kv_obs_rapida from cadorc where loja = '01' and id = 1").toString(),
+              evil);
 }
 
 TEST_F(Conformance, OnlyTheDatabasesOfTheSettingsCanBeOpened) {
-    const QJsonObject req{{"welcome", "|/etc/firebird/3.0/security3.fdb"},
-                          {"datasets", QJsonArray{QJsonObject{{"sql", "select 1 from rdb$database"}}}}};
-    EXPECT_TRUE(CallRaw(server, kOpen, req).body.value("error").toString().startsWith("[PERMISSÃO NEGADA]"));
+    const QJsonObject req{
+        {"welcome", "|/etc/firebird/3.0/security3.fdb"},
+        {"datasets", QJsonArray{QJsonObject{{"sql", "select 1 from rdb$database"}}}}};
+    EXPECT_TRUE(CallRaw(server, kOpen, req)
+                    .body.value("error")
+                    .toString()
+                    .startsWith("[PERMISSÃO NEGADA]"));
 }
 
 // ---- transport ----
@@ -364,7 +424,8 @@ TEST_F(Conformance, WrongOrMissingLoginIsRefused) {
     EXPECT_EQ(wrong.status, 401);
     EXPECT_FALSE(QJsonDocument::fromJson(wrong.body).object().value("error").toString().isEmpty());
     EXPECT_EQ(server.post(kOpen, body, false, QString(), QString()).status, 401);
-    EXPECT_EQ(server.post(kOpen, body, false, TestServer::login(), TestServer::password()).status, 200);
+    EXPECT_EQ(server.post(kOpen, body, false, TestServer::login(), TestServer::password()).status,
+              200);
 }
 
 TEST_F(Conformance, GzipWorksInBothDirections) {
@@ -373,7 +434,9 @@ TEST_F(Conformance, GzipWorksInBothDirections) {
     const RawAnswer zipped = CallRaw(server, kOpen, req, true);
     EXPECT_EQ(zipped.status, 200);
     EXPECT_EQ(zipped.encoding, "gzip");
-    EXPECT_EQ(zipped.body.value("datasets").toArray().at(0).toObject().value("rows").toArray().size(), 42); // 40 + 2 edge orders
+    EXPECT_EQ(
+        zipped.body.value("datasets").toArray().at(0).toObject().value("rows").toArray().size(),
+        42); // 40 + 2 edge orders
     const RawAnswer plain = CallRaw(server, kOpen, req, false);
     EXPECT_EQ(plain.encoding, "");
     EXPECT_EQ(plain.body, zipped.body);

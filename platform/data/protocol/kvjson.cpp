@@ -260,6 +260,20 @@ bool JsonReader::nextElement() {
     return separatorOrClose(']');
 }
 
+void JsonReader::readObject(const std::function<bool(const QByteArray& name)>& member) {
+    beginObject();
+    QByteArray name;
+    while (nextKey(name))
+        if (!member(name))
+            skipValue();
+}
+
+void JsonReader::readArray(const std::function<void()>& element) {
+    beginArray();
+    while (nextElement())
+        element();
+}
+
 std::string_view JsonReader::scanString(bool& escaped) {
     expect('"');
     const char* start = p_;

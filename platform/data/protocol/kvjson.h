@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -69,6 +70,12 @@ public:
     void beginArray();
     // True when another element follows; false (and the array closed) at its end.
     bool nextElement();
+
+    // Reads a whole object: `member` gets each name, reads its value and returns true, or
+    // returns false to have the value skipped.
+    void readObject(const std::function<bool(const QByteArray& name)>& member);
+    // Reads a whole array: `element` reads each element.
+    void readArray(const std::function<void()>& element);
 
     QByteArray readUtf8();
     QString readString();

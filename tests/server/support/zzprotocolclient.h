@@ -20,9 +20,10 @@ struct RawAnswer {
     QByteArray encoding; // Content-Encoding of the answer
 };
 
-inline RawAnswer CallRaw(const TestServer& server, const QString& operation, const QJsonObject& request,
-                         bool gzip = false) {
-    const HttpResponse r = server.post(operation, QJsonDocument(request).toJson(QJsonDocument::Compact), gzip);
+inline RawAnswer CallRaw(const TestServer& server, const QString& operation,
+                         const QJsonObject& request, bool gzip = false) {
+    const HttpResponse r =
+        server.post(operation, QJsonDocument(request).toJson(QJsonDocument::Compact), gzip);
     return {r.status, QJsonDocument::fromJson(r.body).object(), r.header("Content-Encoding")};
 }
 

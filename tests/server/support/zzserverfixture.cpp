@@ -21,7 +21,8 @@ QString firebirdServer() {
 FbLogin firebirdLogin() {
     FbLogin login;
     if (TestServer::onFirebirdServer())
-        login.password = qEnvironmentVariable("ZZ_FB_PASSWORD", QStringLiteral("masterkey")).toStdString();
+        login.password =
+            qEnvironmentVariable("ZZ_FB_PASSWORD", QStringLiteral("masterkey")).toStdString();
     return login;
 }
 
@@ -39,8 +40,11 @@ TestServer::TestServer(const ServerOptions& options) : options_(options) {
     if (!dir_.isValid())
         fail(QStringLiteral("sem pasta temporária"));
     // A user other than root cannot share the engine's default lock folder.
-    if (geteuid() != 0 && qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
-        qputenv("FIREBIRD_LOCK", (QDir::tempPath() + QStringLiteral("/zz-firebird-%1").arg(geteuid())).toLocal8Bit());
+    if (geteuid() != 0 && qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
+        const QString lock = QDir::tempPath() + QStringLiteral("/zz-firebird-%1").arg(geteuid());
+        QDir().mkpath(lock);
+        qputenv("FIREBIRD_LOCK", lock.toLocal8Bit());
+    }
     const QString path = dir_.filePath(QStringLiteral("teste.fdb"));
     welcome_ = firebirdServer() + u'|' + path;
     DemoOptions demo;
@@ -140,7 +144,9 @@ HttpResponse TestServer::post(const QString& operation, const QByteArray& json, 
                               const QString& user, const QString& pass) const {
     HttpRequest req;
     req.method = "POST";
-    req.url = QStringLiteral("http://127.0.0.1:%1/TServerMethodDM.RESTDWPoolerDB1/%2").arg(port_).arg(operation);
+    req.url = QStringLiteral("http://127.0.0.1:%1/TServerMethodDM.RESTDWPoolerDB1/%2")
+                  .arg(port_)
+                  .arg(operation);
     req.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
     req.body = json;
     req.userName = user;

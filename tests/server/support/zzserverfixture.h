@@ -13,7 +13,7 @@
 #include "platform/net/kvhttp.h"
 
 struct ServerOptions {
-    int orders = 40;           // demo size; 0 with schemaOnly for an empty schema
+    int orders = 40; // demo size; 0 with schemaOnly for an empty schema
     bool schemaOnly = false;
     int pauseAfterFirstChangeMs = 0; // the server's test hook
 };
@@ -41,6 +41,7 @@ public:
     void kill();
     // Starts the server again on the same database (a new port).
     void restart();
+    void setPauseAfterFirstChange(int ms) { options_.pauseAfterFirstChangeMs = ms; }
     // Waits until the server writes this text on its standard error (true) or gives up.
     bool waitForLog(const QByteArray& text, int timeoutMs);
 
