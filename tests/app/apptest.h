@@ -3,6 +3,7 @@
 // folder and the current folder (settings files, TradDev.ini, error pictures), the scripted
 // interaction service, and the teardown of the program's globals.
 #include "app/u_DM.h"
+#include "app/u_frmErro.h"
 #include "app/u_frmPrincipal.h"
 #include "app/u_frmSplash.h"
 #include "app/u_frmStatusDFe.h"
@@ -71,7 +72,21 @@ protected:
         ini.save();
     }
 
+    // Answers the next error window with "&Sair", noting its title and text; the status
+    // window must be down by the time it shows.
+    void anotaErro() {
+        script.answerDialog([this](QDialog& d) {
+            auto& erro = dynamic_cast<TfrmErro&>(d);
+            titulos.append(erro.lblErro->text());
+            textos.append(erro.memError->toPlainText());
+            EXPECT_TRUE(!frmStatusDFe || !frmStatusDFe->isVisible());
+            erro.Button1->click();
+        });
+    }
+
     QTemporaryDir pasta;
     QString anterior;
     ScriptedInteraction script;
+    QStringList titulos; // of the error windows answered by anotaErro
+    QStringList textos;
 };

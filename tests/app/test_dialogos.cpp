@@ -24,19 +24,6 @@ protected:
         escreveParam({});
         new TDM(nullptr);
     }
-
-    // Answers the next error window, noting its title and text.
-    void anotaErro() {
-        script.answerDialog([this](QDialog& d) {
-            auto& erro = dynamic_cast<TfrmErro&>(d);
-            titulos.append(erro.lblErro->text());
-            textos.append(erro.memError->toPlainText());
-            erro.Button1->click();
-        });
-    }
-
-    QStringList titulos;
-    QStringList textos;
 };
 
 struct CasoErro {

@@ -15,18 +15,6 @@ protected:
         apontaServidor();
     }
 
-    // Answers the next error window, noting its title and text.
-    void anotaErro() {
-        script.answerDialog([this](QDialog& d) {
-            auto& erro = dynamic_cast<TfrmErro&>(d);
-            titulos.append(erro.lblErro->text());
-            textos.append(erro.memError->toPlainText());
-            // The status window is down before the error shows.
-            EXPECT_TRUE(!frmStatusDFe || !frmStatusDFe->isVisible());
-            erro.Button1->click();
-        });
-    }
-
     std::unique_ptr<RemoteDataSet> usuario(int id) {
         return abre(QStringLiteral("select * from KV_USUARIOS where IDUSUARIO = %1").arg(id),
                     QStringLiteral("KV_USUARIOS"));
@@ -36,9 +24,6 @@ protected:
         auto ds = usuario(id);
         return ds->isEmpty() ? QStringLiteral("<none>") : ds->fieldByName("NOME").asString();
     }
-
-    QStringList titulos;
-    QStringList textos;
 };
 
 TEST_F(Registros, NothingPendingShowsNothing) {
