@@ -10,10 +10,13 @@
 #include "platform/widgets/gridview.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 
 namespace {
@@ -205,6 +208,28 @@ TEST(VersaoWindows, NamesTheSystemItsVersionAndKernel) {
     ASSERT_EQ(partes.size(), 3) << VersaoWindows().toStdString();
     EXPECT_FALSE(partes[0].isEmpty());
     EXPECT_TRUE(partes[2].startsWith("linux ")) << partes[2].toStdString();
+}
+
+TEST_F(Inicio, TheBuiltProgramComesUpInItsOwnFolder) {
+    escreveParam({});
+    const QString programa = caminho("Zarazorede");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZZ_PROGRAMA), programa));
+    QProcess processo;
+    processo.setWorkingDirectory(pasta.path());
+    processo.start(programa, {});
+    ASSERT_TRUE(processo.waitForStarted(10000));
+    // TradDev.ini appears beside it once the main window is being created.
+    QElapsedTimer espera;
+    espera.start();
+    while (!QFile::exists(caminho("TradDev.ini")) && espera.elapsed() < 30000)
+        QThread::msleep(50);
+    QThread::msleep(300);
+    EXPECT_EQ(processo.state(), QProcess::Running) << processo.readAllStandardError().constData();
+    processo.kill();
+    processo.waitForFinished(5000);
+    QFile recurso(":/DEV_TRADUCAO");
+    ASSERT_TRUE(recurso.open(QIODevice::ReadOnly));
+    EXPECT_EQ(conteudo(caminho("TradDev.ini")), recurso.readAll());
 }
 
 class Saida : public AppTest {
