@@ -4,9 +4,10 @@
 // talk to the user (error window, alerts, status window) and to the remote data (saving,
 // new keys, required fields, grid export).
 //
-// The shared datasets and the login are declared in the block marked below: each is a
-// RemoteDataSet member on DwConexao, its SQL and fields set in the data module's creation,
-// its handlers wired there to SalvarRegistro and ObtemID.
+// The shared datasets belong in the "datasets" block: each a RemoteDataSet member on
+// DwConexao (declared after it, so they go first), its SQL and fields set up from
+// DataModuleCreate, its after-post handler calling SalvarRegistro and, for tables keyed by a
+// generator, its before-post handler calling ObtemID.
 #include "platform/data/kvremoteconnection.h"
 #include "platform/widgets/alertmanager.h"
 
