@@ -130,6 +130,17 @@ TEST_F(JanelaErro, CreationKeepsTheScreenPictureFittedIntoTheBox) {
     EXPECT_GT(quadro.pixelColor(5, 5).lightness(), 245); // the white margin
 }
 
+TEST_F(JanelaErro, PictureThatCannotBeMadeIsReportedAndTheWindowStillOpens) {
+    criaDM({});
+    ASSERT_TRUE(QDir(pasta.path()).mkdir("thumb.JPG")); // the working file cannot be written
+    TfrmErro janela(nullptr, textoErro);
+    EXPECT_EQ(janela.memError->toPlainText(), textoErro);
+    const auto mensagens = script.records(Kind::Message);
+    ASSERT_EQ(mensagens.size(), 1);
+    EXPECT_EQ(mensagens[0].messageKind, MessageKind::Error);
+    EXPECT_TRUE(mensagens[0].text.contains("thumb.JPG")) << mensagens[0].text.toStdString();
+}
+
 TEST_F(JanelaErro, ExibeMsgErroShowsTitleAndTextModally) {
     criaDM({});
     script.answerDialog([](QDialog& d) {
