@@ -1,0 +1,59 @@
+#include "platform/report/rpfonts.h"
+
+#include "posprinter/kvexception.h"
+
+#include <QDir>
+#include <QFont>
+#include <QFontDatabase>
+
+namespace {
+
+struct FontMapping {
+    const char* windowsName;
+    const char* family;
+};
+
+// Liberation Sans, Serif, Mono and Sans Narrow share the advance widths of the fonts they stand
+// for; Wine's Tahoma shares Tahoma's.
+constexpr FontMapping kMappings[] = {
+    {"Arial", "Liberation Sans"},
+    {"Arial Narrow", "Liberation Sans Narrow"},
+    {"Times New Roman", "Liberation Serif"},
+    {"Courier New", "Liberation Mono"},
+    {"Tahoma", "Tahoma"},
+};
+
+bool g_registered = false;
+
+} // namespace
+
+void registerReportFonts() {
+    if (g_registered)
+        return;
+    const QStringList files = QDir(QStringLiteral(":/fonts")).entryList({QStringLiteral("*.ttf")});
+    if (files.isEmpty())
+        throw Exception(QStringLiteral("Fontes do programa não encontradas nos recursos"));
+    for (const QString& file : files) {
+        const QString path = QStringLiteral(":/fonts/") + file;
+        if (QFontDatabase::addApplicationFont(path) < 0)
+            throw Exception(QStringLiteral("Não foi possível registrar a fonte ") + file);
+    }
+    for (const FontMapping& m : kMappings)
+        QFont::insertSubstitution(QString::fromLatin1(m.windowsName),
+                                  QString::fromLatin1(m.family));
+    g_registered = true;
+}
+
+QString reportFontFamily(const QString& requested) {
+    for (const FontMapping& m : kMappings)
+        if (requested.compare(QLatin1String(m.windowsName), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(m.family);
+    return requested;
+}
+
+QStringList reportFontFamilies() {
+    QStringList families;
+    for (const FontMapping& m : kMappings)
+        families << QString::fromLatin1(m.family);
+    return families;
+}

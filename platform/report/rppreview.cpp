@@ -1,0 +1,119 @@
+#include "platform/report/rppreview.h"
+
+#include "platform/report/rppdf.h"
+#include "platform/report/rpprinter.h"
+#include "posprinter/kvexception.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+ReportPreview::ReportPreview(QList<PreparedPage> pages, QString jobTitle, QWidget* parent)
+    : QDialog(parent), pages_(std::move(pages)), jobTitle_(std::move(jobTitle)) {
+    setModal(true);
+    auto* bar = new QHBoxLayout;
+    auto button = [this, bar](const QString& text, auto slot) {
+        auto* b = new QPushButton(text, this);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, slot);
+        bar->addWidget(b);
+        return b;
+    };
+    button(QStringLiteral("|<"), [this] { goToPage(1); });
+    button(QStringLiteral("<"), [this] { goToPage(current_ - 1); });
+    pageLabel_ = new QLabel(this);
+    bar->addWidget(pageLabel_);
+    button(QStringLiteral(">"), [this] { goToPage(current_ + 1); });
+    button(QStringLiteral(">|"), [this] { goToPage(pageCount()); });
+    zoomBox_ = new QSpinBox(this);
+    zoomBox_->setRange(25, 400);
+    zoomBox_->setSingleStep(25);
+    zoomBox_->setSuffix(QStringLiteral(" %"));
+    zoomBox_->setValue(zoom_);
+    connect(zoomBox_, &QSpinBox::valueChanged, this, [this](int z) { setZoom(z); });
+    bar->addWidget(zoomBox_);
+    bar->addStretch();
+    button(QStringLiteral("Print"), &ReportPreview::printJob);
+    button(QStringLiteral("Save"), &ReportPreview::saveJob);
+    button(QStringLiteral("Close"), &QDialog::reject);
+
+    view_ = new QLabel;
+    view_->setAlignment(Qt::AlignCenter);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidget(view_);
+    scroll_->setWidgetResizable(true);
+    scroll_->setAlignment(Qt::AlignCenter);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(scroll_, 1);
+    resize(900, 1000);
+    showCurrent();
+}
+
+void ReportPreview::goToPage(int page) {
+    const int clamped = qBound(1, page, qMax(1, pageCount()));
+    if (clamped == current_)
+        return;
+    current_ = clamped;
+    showCurrent();
+}
+
+void ReportPreview::setZoom(int percent) {
+    const int clamped = qBound(25, percent, 400);
+    if (clamped == zoom_)
+        return;
+    zoom_ = clamped;
+    zoomBox_->setValue(zoom_);
+    showCurrent();
+}
+
+QPixmap ReportPreview::pagePixmap() const {
+    return view_->pixmap();
+}
+
+void ReportPreview::showCurrent() {
+    pageLabel_->setText(QStringLiteral("%1 / %2").arg(pageCount() ? current_ : 0).arg(pageCount()));
+    if (pages_.isEmpty()) {
+        view_->clear();
+        return;
+    }
+    const double dpi = kReportDpi * zoom_ / 100.0 * devicePixelRatioF();
+    QPixmap pixmap = QPixmap::fromImage(renderReportPageImage(pages_[current_ - 1], dpi));
+    pixmap.setDevicePixelRatio(devicePixelRatioF());
+    view_->setPixmap(pixmap);
+}
+
+void ReportPreview::printJob() {
+    try {
+        reportPrinter().print(pages_, jobTitle_, true, this);
+    } catch (const Exception& e) {
+        QMessageBox::critical(this, windowTitle(), e.message());
+    }
+}
+
+void ReportPreview::saveJob() {
+    const ReportPdfFilter* filter = defaultReportFilter();
+    const QString name = QFileDialog::getSaveFileName(
+        this, QString(), filter->fileName, filter->displayName + QStringLiteral(" (*.pdf)"));
+    if (name.isEmpty())
+        return;
+    try {
+        saveJobTo(name);
+    } catch (const Exception& e) {
+        QMessageBox::critical(this, windowTitle(), e.message());
+    }
+}
+
+void ReportPreview::saveJobTo(const QString& fileName) {
+    ReportPdfFilter filter = *defaultReportFilter();
+    filter.fileName = fileName;
+    if (filter.title.isEmpty())
+        filter.title = jobTitle_;
+    filter.writePages(pages_);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// Running a report the way a desk user does: the output-options dialog (printer, preview or a
+// file through the PDF or RTF renderer), then the chosen destination; the preview is modal and
+// the user prints from it.
+#include "platform/report/rpreport.h"
+
+#include <QDialog>
+#include <QList>
+
+class QButtonGroup;
+class QComboBox;
+class QLineEdit;
+class QSpinBox;
+
+enum class ReportDestination { Printer, Preview, File };
+enum class ReportFileFormat { Pdf, Rtf };
+
+struct ReportRenderer {
+    ReportFileFormat format;
+    QString displayName; // "Adobe Acrobat (PDF)"
+    QString fileMask;    // "*.pdf"
+};
+
+// The choices of the output-options dialog.
+struct ReportOutputChoice {
+    ReportDestination destination = ReportDestination::Preview;
+    int copies = 1;
+    ReportFileFormat format = ReportFileFormat::Pdf;
+    QString fileName;
+};
+
+class ReportOutputDialog : public QDialog {
+    Q_OBJECT
+public:
+    ReportOutputDialog(const QString& title, const QList<ReportRenderer>& renderers,
+                       const ReportOutputChoice& initial, QWidget* parent = nullptr);
+    ReportOutputChoice choice() const;
+    void setChoice(const ReportOutputChoice& choice);
+
+private:
+    void browse();
+    void updateEnabled();
+
+    QList<ReportRenderer> renderers_;
+    QButtonGroup* destination_;
+    QSpinBox* copies_;
+    QComboBox* format_;
+    QLineEdit* fileName_;
+};
+
+class ReportSystem {
+public:
+    QString titleSetup = QStringLiteral("Output Options");
+    QString titleStatus = QStringLiteral("Report Status");
+    QString titlePreview = QStringLiteral("Report Preview");
+    QString statusFormatFile = QStringLiteral("Generating page %p");
+    QString statusFormatPrinter = QStringLiteral("Printing page %p");
+    bool showSetupDialog = true;
+    bool showStatus = true;
+    bool previewMaximized = false;
+    int previewZoom = 100;
+    ReportDestination defaultDestination = ReportDestination::Preview;
+    QString jobTitle;
+    QList<ReportRenderer> renderers;
+
+    // Answers the output-options dialog in place of the user (tests, automation); returns false
+    // for Cancel.
+    std::function<bool(ReportOutputDialog& dialog)> setupHook;
+    // Runs while the modal preview is open (tests, automation).
+    std::function<void(class ReportPreview& preview)> previewHook;
+
+    // Runs the report: false when the user cancelled the output options. Errors of the report
+    // or of its output are exceptions.
+    bool execute(Report& report, QWidget* parent = nullptr);
+    // Sends an already chosen output.
+    void output(Report& report, const ReportOutputChoice& choice, QWidget* parent = nullptr);
+};
