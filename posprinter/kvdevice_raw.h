@@ -11,6 +11,8 @@
 
 #include <QStringList>
 
+struct TKvFuncoesCups;
+
 // A CUPS queue as the port sees it.
 struct TKvFilaImpressao {
     QString nome;
@@ -34,6 +36,8 @@ public:
     int GetLabelPrinterIndex(const QString& APrinterName);
 
 private:
+    // The CUPS library; raises when it is missing.
+    const TKvFuncoesCups& Cups();
     // The position of the port's queue in the list; raises when it has none.
     int GetPrinterIndex(const QList<TKvFilaImpressao>& filas);
     QList<TKvFilaImpressao> ListarFilas(bool exigirServico);

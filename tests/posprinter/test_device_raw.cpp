@@ -5,7 +5,8 @@
 #include "posprinter/kvdevice.h"
 #include "test_qtprint.h"
 
-#include <cups/cups.h>
+#include "posprinter/kvdevice_cups.h"
+#include "posprinter/kvutil_lib.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +23,24 @@ protected:
         ASSERT_TRUE(caixa_.Escutando());
         const QString erro = cupsd_.Iniciar();
         ASSERT_EQ(erro, QString());
-        cupsSetServer(QFile::encodeName(cupsd_.Socket()).constData());
+        ASSERT_TRUE(device_teste::UsarServidorCups(cupsd_.Socket()));
     }
     void TearDown() override {
-        cupsSetServer(nullptr);
+        device_teste::UsarServidorCups(QString());
         cupsd_.Parar();
     }
 
-    // The title CUPS keeps for the queue's last job.
+    // The title CUPS keeps for the queue's last job (asked through the library the port loads).
     static QString TituloDoUltimoTrabalho(const char* fila) {
+        const QString biblioteca = QString::fromLatin1(kBibliotecaCups);
+        void* obter = nullptr;
+        void* liberar = nullptr;
+        if (!CarregarFuncaoBiblioteca(biblioteca, QStringLiteral("cupsGetJobs2"), obter) ||
+            !CarregarFuncaoBiblioteca(biblioteca, QStringLiteral("cupsFreeJobs"), liberar))
+            return QStringLiteral("<sem cupsGetJobs2>");
         cups_job_t* trabalhos = nullptr;
-        const int quantidade =
-            cupsGetJobs2(CUPS_HTTP_DEFAULT, &trabalhos, fila, 0, CUPS_WHICHJOBS_ALL);
+        const int quantidade = reinterpret_cast<decltype(&cupsGetJobs2)>(obter)(
+            CUPS_HTTP_DEFAULT, &trabalhos, fila, 0, CUPS_WHICHJOBS_ALL);
         QString titulo;
         int maior = 0;
         for (int i = 0; i < quantidade; ++i) {
@@ -42,7 +49,7 @@ protected:
                 titulo = QString::fromUtf8(trabalhos[i].title);
             }
         }
-        cupsFreeJobs(quantidade, trabalhos);
+        reinterpret_cast<decltype(&cupsFreeJobs)>(liberar)(quantidade, trabalhos);
         return titulo;
     }
 
@@ -146,12 +153,12 @@ TEST_F(FilaDeImpressao, ServicoParadoRecusaOEnvio) {
 TEST(FilaDeImpressaoVazia, AsteriscoSemImpressoras) {
     CupsdPrivado cupsd({});
     ASSERT_EQ(cupsd.Iniciar(), QString());
-    cupsSetServer(QFile::encodeName(cupsd.Socket()).constData());
+    ASSERT_TRUE(device_teste::UsarServidorCups(cupsd.Socket()));
     TKvDevice porta;
     porta.SetPorta(QStringLiteral("*"));
     EXPECT_EQ(MensagemDoErro([&] { porta.Ativar(); }),
               QStringLiteral("Erro Nenhuma impressora Padrão foi detectada"));
-    cupsSetServer(nullptr);
+    device_teste::UsarServidorCups(QString());
 }
 
 } // namespace
