@@ -102,7 +102,9 @@ void TKvDeviceRaw::EnviaString(const QByteArray& AString) {
     // failure the user must see now, not a print that comes out later.
     if (fila.parada)
         DoException(ErroCUPS(QStringLiteral("Impressora %1 está parada").arg(fila.nome)));
-    EnviarTrabalho(fila.nome, AString);
+    // An empty job would print nothing and only clutter the queue.
+    if (!AString.isEmpty())
+        EnviarTrabalho(fila.nome, AString);
 }
 
 void TKvDeviceRaw::EnviarTrabalho(const QString& fila, const QByteArray& dados) {
@@ -125,7 +127,6 @@ void TKvDeviceRaw::EnviarTrabalho(const QString& fila, const QByteArray& dados) 
                            CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
         falha(trabalho);
     const bool escrito =
-        dados.isEmpty() ||
         cups.WriteRequestData(CUPS_HTTP_DEFAULT, dados.constData(),
                               static_cast<size_t>(dados.size())) == HTTP_STATUS_CONTINUE;
     // The document is finished even after a failed write: that reads the server's answer and

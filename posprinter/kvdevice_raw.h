@@ -1,9 +1,10 @@
 #pragma once
 // TKvDeviceRaw: print-queue ports ("RAW:queue", a bare queue name, "*" for the default queue)
 // through CUPS. Each send is one raw job (the bytes reach the printer untouched), titled with
-// the owner's NomeDocumento; every step of the job is checked, and a queue that is stopped,
-// refuses jobs or cannot be reached makes the send raise. The queue is looked up again at every
-// send; nothing is held between sends, and the pacing settings do not apply.
+// the owner's NomeDocumento; an empty send makes no job. Every step of the job is checked, and
+// a queue that is stopped, refuses jobs or cannot be reached makes the send raise. The queue is
+// looked up again at every send; nothing is held between sends, and the pacing settings do not
+// apply.
 //
 // The queues and the default queue are those of the CUPS server the process talks to (the
 // local one, or CUPS_SERVER / client.conf).
