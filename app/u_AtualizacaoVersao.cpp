@@ -32,7 +32,8 @@ void TDM::VerificaVersao(const QString& modulo, QString& versao, QString& link, 
     EventParams parametros = parametrosGetVersoes();
     parametros.byName(QStringLiteral("modulo")).value = modulo;
     // Server events go through the client pooler: the data connection's settings, but not its
-    // state, which the status bar follows.
+    // state, which the status bar follows. Any failure, a server that cannot be reached
+    // included, comes back as an error text: no version.
     RemoteConnection pooler = DwConexao;
     pooler.setStatusHandler({});
     if (!pooler.sendEvent(kEventoVersoes, parametros).isEmpty())

@@ -95,6 +95,8 @@ TEST_F(Instalacao, AFailedDownloadIsReportedClosesTheWindowAndChangesNothing) {
         SCOPED_TRACE(caso.nome);
         titulos.clear();
         textos.clear();
+        // A zip left by an earlier update goes before the download starts.
+        gravaArquivo(naInstalacao("TEMP_ZARAZOREDE.ZIP"), "de uma vez anterior");
         EXPECT_TRUE(atualiza(caso.link, caso.ajusta));
         ASSERT_EQ(titulos, QStringList{"Erro download"});
         const QString prefixo = "Erro ao atualizar o sistema : ";
