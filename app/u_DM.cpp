@@ -79,7 +79,3 @@ QString TDM::DireitoUsuario(const QString& flag) const {
     const Field* campo = qryLogin.findField(flag);
     return campo ? campo->asString() : QString();
 }
-
-void TDM::AtualizaSistema() {
-    // The version check and self-update hook in here.
-}
