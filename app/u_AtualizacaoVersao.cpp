@@ -32,11 +32,14 @@ void TDM::VerificaVersao(const QString& modulo, QString& versao, QString& link, 
     EventParams parametros = parametrosGetVersoes();
     parametros.byName(QStringLiteral("modulo")).value = modulo;
     // Server events go through the client pooler: the data connection's settings, but not its
-    // state, which the status bar follows. Any failure, a server that cannot be reached
-    // included, comes back as an error text: no version.
+    // state, which the status bar follows. The service's own error text means no version; a
+    // server that cannot be reached is a failure of the call itself and is raised.
     RemoteConnection pooler = DwConexao;
     pooler.setStatusHandler({});
-    if (!pooler.sendEvent(kEventoVersoes, parametros).isEmpty())
+    const QString erro = pooler.sendEvent(kEventoVersoes, parametros);
+    if (erro.contains(QLatin1String("Socket")))
+        throw ERemote(erro);
+    if (!erro.isEmpty())
         return;
     versao = parametros.byName(QStringLiteral("versao")).value.toString();
     link = parametros.byName(QStringLiteral("link")).value.toString();

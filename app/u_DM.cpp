@@ -52,7 +52,7 @@ bool TDM::LeConfiguracao(const QString& arquivo) {
     DwConexao.setHost(configuracao.ip);
     DwConexao.setLogin(configuracao.usuario);
     DwConexao.setPassword(configuracao.senha);
-    DwConexao.setPort(ConnectionSettings::kPort);
+    DwConexao.setPort(PortaDoServidor());
     EscrevePainelPrincipal(TfrmPrincipal::pnServidor,
                            QStringLiteral("Server : ") + DwConexao.host());
     return true;

@@ -138,23 +138,27 @@ TEST_F(Atualizacao, TheWindowIsOfferedOnlyForAVersionThatDiffersAsText) {
 TEST_F(Atualizacao, AnErrorAnswerOffersNothingAndShowsNothing) {
     ServidorVersoes servidor({true, "9.9.9.9", "https://127.0.0.1:1/z.zip", "m"});
     apontaPara(servidor);
-    struct Caso {
-        const char* nome;
-        std::function<void()> prepara;
-    };
-    const Caso casos[] = {
-        {"middleware login refused", [] { DM->DwConexao.setPassword("errada"); }},
-        {"server down", [&] { servidor.para(); }},
-    };
-    for (const Caso& caso : casos) {
-        SCOPED_TRACE(caso.nome);
-        caso.prepara();
-        QString versao = "?", link = "?", msg = "?";
+    DM->DwConexao.setPassword("errada"); // the service answers with its error text
+    QString versao = "?", link = "?", msg = "?";
+    DM->VerificaVersao("RORORUVERE", versao, link, msg);
+    EXPECT_TRUE(versao.isEmpty() && link.isEmpty() && msg.isEmpty());
+    DM->AtualizaSistema(); // an unexpected window would find no answer and throw
+    EXPECT_TRUE(script.records().isEmpty());
+}
+
+TEST_F(Atualizacao, AServerThatCannotBeReachedFailsTheCheck) {
+    ServidorVersoes servidor({true, "9.9.9.9", "https://127.0.0.1:1/z.zip", "m"});
+    apontaPara(servidor);
+    servidor.para();
+    QString versao = "?", link = "?", msg = "?";
+    try {
         DM->VerificaVersao("RORORUVERE", versao, link, msg);
-        EXPECT_TRUE(versao.isEmpty() && link.isEmpty() && msg.isEmpty());
-        DM->AtualizaSistema(); // an unexpected window would find no answer and throw
-        EXPECT_TRUE(script.records().isEmpty());
+        FAIL() << "no exception";
+    } catch (const ERemote& e) {
+        EXPECT_TRUE(e.message().contains("Socket")) << e.message().toStdString();
     }
+    EXPECT_THROW(DM->AtualizaSistema(), ERemote); // the start-up shows it and goes on
+    EXPECT_TRUE(script.records().isEmpty());
 }
 
 TEST_F(Atualizacao, TheWindowCannotBeDeclined) {

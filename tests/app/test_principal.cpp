@@ -66,6 +66,7 @@ TEST_F(Principal, RibbonEntriesNeedTheirFlagToBeExactlyS) {
         {frmPrincipal->dxBarLargeButton49, "CRM"},
         {frmPrincipal->dxBarLargeButton36, "USUARIOS"},
     };
+    const qsizetype registrosAntes = script.records().size();
     for (const Entrada& entrada : entradas) {
         for (const CasoDireito& caso : casos) {
             entraComo(QStringLiteral("select cast(%1 as varchar(2)) as %2 from rdb$database")
@@ -83,7 +84,7 @@ TEST_F(Principal, RibbonEntriesNeedTheirFlagToBeExactlyS) {
             }
         }
     }
-    EXPECT_TRUE(script.records().isEmpty()); // alerts never block
+    EXPECT_EQ(script.records().size(), registrosAntes); // alerts never block
 }
 
 TEST_F(Principal, CrmUserOpensCrmEntriesAndIsRefusedOrders) {
