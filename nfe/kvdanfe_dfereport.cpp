@@ -1,7 +1,7 @@
 #include "nfe/kvdanfe_dfereport.h"
 
-#include "nfe/kvdanfe_excecao.h"
 #include "nfe/kvnfe_codigos.h"
+#include "nfe/kvnfe_configuracoes.h"
 #include "nfe/kvnfe_descricoes.h"
 #include "nfe/kvnfe_model.h"
 #include "posprinter/kvutil_masks.h"
@@ -21,10 +21,7 @@ template <typename Lista> QString JuntarObservacoes(const Lista& lista) {
 
 TKvDFeDANFeReport::TKvDFeDANFeReport(QObject* AOwner) : TKvDFeReport(AOwner) {}
 
-TKvDFeDANFeReport::~TKvDFeDANFeReport() {
-    // The NF-e component must not keep pointing at a component that is gone.
-    DesligarKvNFe();
-}
+TKvDFeDANFeReport::~TKvDFeDANFeReport() = default;
 
 void TKvDFeDANFeReport::SetTipoDANFE(TpcnTipoImpressao Value) {
     FTipoDANFE = Value;

@@ -4,28 +4,25 @@
 // additional data (the second half is TKvNFeDANFEClass's).
 #include "nfe/kvcurrency.h"
 #include "nfe/kvdanfe_report.h"
+#include "nfe/kvnfe_componente.h"
 #include "nfe/kvnfe_enumeracoes.h"
 
 #include <QList>
-#include <QMetaObject>
 
 class QIODevice;
-class TKvNFe;
-struct TNFe;
 
-class TKvDFeDANFeReport : public TKvDFeReport {
+class TKvDFeDANFeReport : public TKvDFeReport, public TKvVinculoDANFe {
     Q_OBJECT
 public:
     explicit TKvDFeDANFeReport(QObject* AOwner = nullptr);
     ~TKvDFeDANFeReport() override;
 
-    // The linked NF-e component. Linking sets its DANFE to this component and unlinks the
-    // previous one, so the two always point at each other; a component that is not a TKvNFe
-    // is refused with EKvNFeException.
-    TKvNFe* KvNFe() const { return FKvNFe; }
+    // The linked NF-e component (KvNFe()). Linking sets its DANFE to this component and
+    // unlinks the previous one, so the two always point at each other; a component that is
+    // not a TKvNFe is refused with EKvNFeException and the link stays as it was.
     void SetKvNFe(QObject* Value);
 
-    TpcnTipoImpressao TipoDANFE() const { return FTipoDANFE; }
+    TpcnTipoImpressao TipoDANFE() const override { return FTipoDANFE; }
     virtual void SetTipoDANFE(TpcnTipoImpressao Value);
 
     bool QuebraLinhaEmDetalhamentos = true;
@@ -49,7 +46,7 @@ public:
     QString ChaveTributos;
 
     // Prints ANFe alone, or every note of the linked component when ANFe is null.
-    virtual void ImprimirDANFE(const TNFe* ANFe = nullptr);
+    void ImprimirDANFE(const TNFe* ANFe = nullptr) override;
     // The same with the note printed as cancelled.
     virtual void ImprimirDANFECancelado(const TNFe* ANFe = nullptr);
     // Operations this system does not provide: each raises EKvNFeException.
@@ -94,9 +91,5 @@ protected:
     static bool ItemValido(const TNFe& aNFE, int inItem);
 
 private:
-    void DesligarKvNFe();
-
-    TKvNFe* FKvNFe = nullptr;
-    QMetaObject::Connection FRemocaoKvNFe;
     TpcnTipoImpressao FTipoDANFE = tiRetrato;
 };
