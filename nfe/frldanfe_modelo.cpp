@@ -95,6 +95,7 @@ ReportControl* CriarControle(ReportBand& banda, const QJsonObject& o) {
         auto* memo = banda.add<ReportMemo>(nome, rect);
         memo->text = o.value(QLatin1String("text")).toString();
         memo->autoSize = o.value(QLatin1String("autoSize")).toBool();
+        memo->wholeLines = o.value(QLatin1String("wholeLines")).toBool(true);
         return memo;
     }
     if (classe == QLatin1String("image")) {
