@@ -12,6 +12,7 @@
 #include "posprinter/kvutil_data.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QTimer>
 
 #include <functional>
@@ -143,4 +144,69 @@ inline QString DanfePdf(TKvNFeDANFeRL& danfe, const QList<const TNFe*>& notas,
                 TfrlDANFeRL::Imprimir(&danfe, notas, TfrlDANFeRLRetrato::Criar);
         },
         dir, name);
+}
+
+// A printed DANFE read back: its words with positions and each page's text.
+struct DanfeLido {
+    QString pdf;
+    QList<PdfWord> palavras;
+    int paginas = 0;
+    QString Texto(int pagina = 1) const { return pageText(palavras, pagina); }
+    // How many times a word occurs on a page (0: every page).
+    int Contar(const QString& palavra, int pagina = 0) const {
+        int n = 0;
+        for (const PdfWord& w : palavras)
+            n += w.text == palavra && (pagina == 0 || w.page == pagina);
+        return n;
+    }
+};
+
+inline DanfeLido LerDanfe(const QString& pdf) {
+    DanfeLido lido;
+    lido.pdf = pdf;
+    if (pdf.isEmpty())
+        return lido;
+    lido.palavras = pdfWords(pdf);
+    lido.paginas = pdfPageCount(pdf);
+    return lido;
+}
+
+// Prints one note with the component's options changed by `opcoes` and reads it back.
+inline DanfeLido ImprimirNota(const TNFe& nota,
+                              const std::function<void(TKvNFeDANFeRL&)>& opcoes = {}) {
+    static int contador = 0;
+    static QTemporaryDir dir;
+    TKvNFeDANFeRL danfe;
+    if (opcoes)
+        opcoes(danfe);
+    return LerDanfe(DanfePdf(danfe, {&nota}, dir, QStringLiteral("danfe%1").arg(++contador)));
+}
+
+// The layout form of one note, prepared but not printed, to look at its controls.
+inline std::unique_ptr<TfrlDANFeRLRetrato> FormularioPreparado(TKvNFeDANFeRL& danfe,
+                                                               const TNFe& nota) {
+    registerReportFonts();
+    auto form = std::make_unique<TfrlDANFeRLRetrato>();
+    form->fpNFe = &nota;
+    form->fpDANFe = &danfe;
+    form->RLNFe()->prepare();
+    return form;
+}
+
+// The decoded barcodes of a page (zbar), one text a code; only those inside `regiao` (report
+// pixels) when it is given.
+inline QStringList CodigosDeBarras(const QString& pdf, int pagina = 1, QRect regiao = QRect()) {
+    const QString png = pdf + QStringLiteral("-barras.png");
+    QImage imagem = pdfPageImage(pdf, pagina, 300);
+    if (regiao.isValid()) {
+        const double k = 300.0 / 96.0;
+        imagem = imagem.copy(
+            QRectF(regiao.x() * k, regiao.y() * k, regiao.width() * k, regiao.height() * k)
+                .toRect());
+    }
+    imagem.save(png);
+    QProcess p;
+    p.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), png});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
