@@ -121,7 +121,10 @@ inline QString SalvarDaPrevia(const std::function<void()>& AImprimir, const QTem
     registerReportFonts();
     const QString arquivo = dir.filePath(name + QStringLiteral(".pdf"));
     bool abriu = false;
-    QTimer::singleShot(0, [&] {
+    // A timer of this call only: one that found no preview must not answer a later dialog.
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
         auto* previa = qobject_cast<ReportPreview*>(QApplication::activeModalWidget());
         if (!previa)
             return;
@@ -129,6 +132,7 @@ inline QString SalvarDaPrevia(const std::function<void()>& AImprimir, const QTem
         previa->saveJobTo(arquivo);
         previa->accept();
     });
+    timer.start(0);
     AImprimir();
     return abriu ? arquivo : QString();
 }
