@@ -192,14 +192,30 @@ void TfrlDANFeRLRetrato::DadosAdicionais() {
         continuacao->visible = false;
     } else {
         // Cut after the last whole word that fits; the rest continues in the summary band.
+        // Lines wrap greedily, so a longer prefix never needs fewer lines: the last blank or
+        // line break whose prefix fits is found by halving instead of word by word.
         continuacao->visible = true;
+        QList<qsizetype> quebras;
+        for (qsizetype i = 0; i < texto.size(); ++i)
+            if (texto[i] == u' ' || texto[i] == u'\r' || texto[i] == u'\n')
+                quebras << i;
+        const auto cabe = [&](qsizetype fim) {
+            auxiliar->text = texto.left(fim);
+            return auxiliar->requiredHeight() <= caixa->rect.height();
+        };
         qsizetype corte = -1;
-        do {
-            const QString atual = auxiliar->text;
-            corte = qMax(qMax(atual.lastIndexOf(u' '), atual.lastIndexOf(u'\r')),
-                         atual.lastIndexOf(u'\n'));
-            auxiliar->text = texto.left(qMax<qsizetype>(corte, 0));
-        } while (caixa->rect.height() < auxiliar->requiredHeight());
+        qsizetype de = 0;
+        qsizetype ate = quebras.size() - 1;
+        while (de <= ate) {
+            const qsizetype meio = (de + ate) / 2;
+            if (cabe(quebras[meio])) {
+                corte = quebras[meio];
+                de = meio + 1;
+            } else {
+                ate = meio - 1;
+            }
+        }
+        auxiliar->text = texto.left(qMax<qsizetype>(corte, 0));
         M(QStringLiteral("rlmContinuacaoDadosAdicionais"))->text = texto.mid(corte + 1);
     }
     caixa->text = auxiliar->text;

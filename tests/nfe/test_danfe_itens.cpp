@@ -232,6 +232,25 @@ TEST(DanfeItens, LongAdditionalDataContinuesOnANewPage) {
     EXPECT_TRUE(d.Texto(2).contains(QStringLiteral("CONTINUAÇÃO DAS INFORMAÇÕES COMPLEMENTARES")));
     EXPECT_FALSE(d.Texto(2).contains(QStringLiteral("DADOS ADICIONAIS")));
 
+    // The box holds the longest run of whole words that fits: one word more would not.
+    TKvNFeDANFeRL danfe;
+    auto form = FormularioPreparado(danfe, nota);
+    auto* caixa =
+        static_cast<ReportMemo*>(form->Modelo().Controle(QStringLiteral("rlmDadosAdicionais")));
+    const QString cabe = caixa->text;
+    const QString resto =
+        static_cast<ReportMemo*>(
+            form->Modelo().Controle(QStringLiteral("rlmContinuacaoDadosAdicionais")))
+            ->text;
+    EXPECT_EQ(cabe + u' ' + resto, nota.InfAdic.infCpl);
+    ReportMemo prova(nullptr, QStringLiteral("prova"));
+    prova.rect = caixa->rect;
+    prova.font = caixa->font;
+    prova.text = cabe;
+    EXPECT_LE(prova.requiredHeight(), 120);
+    prova.text = cabe + u' ' + resto.section(u' ', 0, 0);
+    EXPECT_GT(prova.requiredHeight(), 120);
+
     // With the option, the continuation may start on page 1 when there is room.
     nota.InfAdic.infCpl = Palavras(150);
     const DanfeLido p = ImprimirNota(
