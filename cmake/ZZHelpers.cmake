@@ -46,6 +46,6 @@ function(zz_tests prefix)
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock ${main})
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES LABELS "${prefix};${ARG_LABELS}"
-                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZZ_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+                         ENVIRONMENT "ZZ_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   endforeach()
 endfunction()

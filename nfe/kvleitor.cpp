@@ -21,14 +21,28 @@ namespace {
 const QString kInicioCDATA = QStringLiteral("<![CDATA[");
 const QString kFimCDATA = QStringLiteral("]]>");
 
-// Tag names are ASCII: only a-z change, so every position keeps its meaning in the copy.
-QString MaiusculasAscii(const QString& texto) {
-    QString r = texto;
-    for (QChar& c : r) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - (u'a' - u'A'));
-    }
+// Tag names are ASCII: only a-z change case.
+char16_t MaiusculaAscii(QChar c) {
+    const char16_t u = c.unicode();
+    return u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u;
+}
+
+QString MaiusculasAscii(QStringView texto) {
+    QString r;
+    r.reserve(texto.size());
+    for (QChar c : texto)
+        r.append(QChar(MaiusculaAscii(c)));
     return r;
+}
+
+// Leading and trailing blanks and control characters removed, without a copy.
+QStringView ApararVista(QStringView texto) {
+    qsizetype i = 0, f = texto.size();
+    while (i < f && texto[i].unicode() <= 0x20)
+        ++i;
+    while (f > i && texto[f - 1].unicode() <= 0x20)
+        --f;
+    return texto.mid(i, f - i);
 }
 
 bool EspacoXML(QChar c) {
@@ -176,11 +190,12 @@ double TValorLeitor::Numero() const {
 void TLeitor::SetArquivo(const QString& valor) {
     arquivo_ = valor;
     geracoes_[0] = proximaGeracao_++;
+    indicesNivelProntos_[0] = false;
 }
 
 void TLeitor::SetGrupo(const QString& valor) {
     grupo_ = valor;
-    grupoMaiusculoPronto_ = false;
+    indiceGrupoPronto_ = false;
 }
 
 QString TLeitor::TextoNivel(int nivel) const {
@@ -196,6 +211,7 @@ const QString& TLeitor::TextoDoNivel(int nivel) const {
 void TLeitor::DefinirNivel(int nivel, const QString& texto) {
     niveis_[nivel] = texto;
     geracoes_[nivel] = proximaGeracao_++;
+    indicesNivelProntos_[nivel] = false;
 }
 
 void TLeitor::LimparNiveisDesde(int nivel) {
@@ -206,84 +222,180 @@ void TLeitor::LimparNiveisDesde(int nivel) {
 // Where occurrence `item` is searched: past the closing tags of the occurrences before it.
 // Reading occurrences 1, 2, 3 ... of one group resumes where the previous cut stopped, so a
 // long list costs one pass over its parent, not one pass per occurrence.
-qsizetype TLeitor::PularOcorrencias(int nivel, const QString& fecho, qsizetype tamanhoNome,
-                                    int item) {
+qsizetype TLeitor::PularOcorrencias(int nivel, QStringView nomeFim, int item) {
     const QString& pai = TextoDoNivel(nivel - 1);
+    const std::vector<MarcaDeTag>& marcas = IndiceDoNivel(nivel - 1);
     CursorOcorrencia& cursor = cursores_[nivel];
     qsizetype posicao = 0;
     int pulados = 0;
-    if (cursor.geracaoPai == geracoes_[nivel - 1] && cursor.fecho == fecho && cursor.item >= 1 &&
-        cursor.item <= item) {
+    if (cursor.geracaoPai == geracoes_[nivel - 1] && cursor.nomeFim == nomeFim &&
+        cursor.item >= 1 && cursor.item <= item) {
         posicao = cursor.posicao;
         pulados = cursor.item - 1;
     }
     while (pulados < item - 1) {
-        const qsizetype k = pai.indexOf(fecho, posicao);
+        const qsizetype k = ProximoFecho(pai, marcas, nomeFim, posicao, pai.size(), false);
         if (k < 0) {
             // No closing tag is left: each remaining skip drops the name's length plus two.
-            const qint64 resto = static_cast<qint64>(item - 1 - pulados) * (tamanhoNome + 2);
+            const qint64 resto = static_cast<qint64>(item - 1 - pulados) * (nomeFim.size() + 2);
             posicao = static_cast<qsizetype>(std::min<qint64>(posicao + resto, pai.size()));
             break;
         }
-        posicao = k + fecho.size();
+        posicao = k + nomeFim.size() + 3;
         ++pulados;
     }
-    cursor = {geracoes_[nivel - 1], fecho, std::max(item, 1), posicao};
+    cursor = {geracoes_[nivel - 1], nomeFim.toString(), std::max(item, 1), posicao};
     return posicao;
 }
 
+// Cuts are searched through an index of the parent's tags, built once per level text: the
+// many groups cut from one parent (most of them absent) cost one pass over it.
 QString TLeitor::rExtrai(int nivel, const QString& TagInicio, const QString& TagFim, int item) {
     if (nivel < 1 || nivel > MaiorNivel)
         throw EListError(nivel);
-    const QString inicio = Aparar(TagInicio);
-    const QString nomeFim = Aparar(Aparar(TagFim).isEmpty() ? TagInicio : TagFim);
-    const QString fecho = QStringLiteral("</") + nomeFim + u'>';
-    const QString fechoPrefixado = QStringLiteral("</") + nomeFim + u':';
+    const QStringView inicio = ApararVista(TagInicio);
+    QStringView nomeFim = ApararVista(TagFim);
+    if (nomeFim.isEmpty())
+        nomeFim = inicio;
     SetGrupo(QString());
 
     const QString& pai = TextoDoNivel(nivel - 1);
-    const qsizetype de = PularOcorrencias(nivel, fecho, nomeFim.size(), item);
+    const std::vector<MarcaDeTag>& marcas = IndiceDoNivel(nivel - 1);
+    const qsizetype de = PularOcorrencias(nivel, nomeFim, item);
     // The occurrence lies in front of the next closing tag (one character past it is kept).
-    qsizetype a = pai.indexOf(fecho, de);
-    if (a < 0)
-        a = pai.indexOf(fechoPrefixado, de);
+    const qsizetype a = ProximoFecho(pai, marcas, nomeFim, de, pai.size(), true);
     const qsizetype limite =
         std::min(pai.size(), a < 0 ? de + nomeFim.size() + 3 : a + nomeFim.size() + 4);
-    const QStringView trecho = QStringView(pai).mid(de, std::max<qsizetype>(0, limite - de));
-    const qsizetype s = PosicaoDeInicioDeTag(trecho, inicio);
+    const qsizetype s = ProximoInicio(pai, marcas, inicio, de, limite);
     if (s < 0) {
         LimparNiveisDesde(nivel);
         return QString();
     }
-    const QStringView resto = trecho.mid(s);
-    qsizetype b = resto.indexOf(fecho);
-    if (b < 0)
-        b = resto.indexOf(fechoPrefixado);
-    const qsizetype tamanho = b < 0 ? nomeFim.size() + 2 : b + nomeFim.size() + 3;
-    const QString resultado = SemFinalEmBranco(resto.left(tamanho)).toString();
+    const qsizetype b = ProximoFecho(pai, marcas, nomeFim, s, limite, true);
+    const qsizetype tamanho = b < 0 ? nomeFim.size() + 2 : b - s + nomeFim.size() + 3;
+    const QString resultado =
+        SemFinalEmBranco(QStringView(pai).mid(s, std::min(tamanho, limite - s))).toString();
     DefinirNivel(nivel, resultado);
     SetGrupo(resultado);
     return resultado;
 }
 
-const QString& TLeitor::GrupoMaiusculo() {
-    if (!grupoMaiusculoPronto_) {
-        grupoMaiusculo_ = MaiusculasAscii(grupo_);
-        grupoMaiusculoPronto_ = true;
+// Fields are searched through an index of the group's tags, built once per group: reading
+// the many fields of a group costs one pass over it instead of one search per field.
+void TLeitor::IndexarTags(QStringView t, std::vector<MarcaDeTag>& marcas) {
+    marcas.clear();
+    for (qsizetype i = t.indexOf(u'<'); i >= 0;) {
+        qsizetype j = i + 1;
+        while (j < t.size() && t[j] != u'>' && t[j] != u'<')
+            ++j;
+        const bool fechada = j < t.size() && t[j] == u'>';
+        marcas.push_back({i, j - i - 1, fechada});
+        i = j < t.size() && t[j] == u'<' ? j : t.indexOf(u'<', j);
     }
-    return grupoMaiusculo_;
+}
+
+namespace {
+
+template <typename Marca>
+typename std::vector<Marca>::const_iterator PrimeiraMarcaAPartir(const std::vector<Marca>& marcas,
+                                                                 qsizetype de) {
+    return std::lower_bound(marcas.begin(), marcas.end(), de,
+                            [](const Marca& m, qsizetype p) { return m.posicao < p; });
+}
+
+} // namespace
+
+qsizetype TLeitor::ProximoFecho(QStringView t, const std::vector<MarcaDeTag>& marcas,
+                                QStringView nome, qsizetype de, qsizetype limite, bool prefixado) {
+    qsizetype comPrefixo = -1;
+    for (auto it = PrimeiraMarcaAPartir(marcas, de); it != marcas.end(); ++it) {
+        // "</nome>" and "</nome:" are both the name's length plus three characters long.
+        if (it->posicao + nome.size() + 3 > limite)
+            break;
+        const bool exato = it->tamanhoNome == nome.size() + 1 && it->fechada;
+        if (!exato && !(prefixado && it->tamanhoNome > nome.size() + 1))
+            continue;
+        if (t[it->posicao + 1] != u'/' || t[it->posicao + 2] != nome[0] ||
+            t.mid(it->posicao + 2, nome.size()) != nome)
+            continue;
+        if (exato)
+            return it->posicao;
+        if (prefixado && comPrefixo < 0 && t[it->posicao + 2 + nome.size()] == u':')
+            comPrefixo = it->posicao;
+    }
+    return comPrefixo;
+}
+
+qsizetype TLeitor::ProximoInicio(QStringView t, const std::vector<MarcaDeTag>& marcas,
+                                 QStringView nome, qsizetype de, qsizetype limite) {
+    if (nome.isEmpty())
+        return -1;
+    for (auto it = PrimeiraMarcaAPartir(marcas, de); it != marcas.end(); ++it) {
+        // The name and the character after it must lie inside the limit.
+        if (it->posicao + nome.size() + 2 > limite)
+            break;
+        if (it->tamanhoNome < nome.size() || t[it->posicao + 1] != nome[0] ||
+            t.mid(it->posicao + 1, nome.size()) != nome)
+            continue;
+        if (it->tamanhoNome == nome.size()) {
+            if (it->fechada)
+                return it->posicao;
+            continue;
+        }
+        const QChar depois = t[it->posicao + 1 + nome.size()];
+        if (depois == u':' || EspacoXML(depois))
+            return it->posicao;
+    }
+    return -1;
+}
+
+const std::vector<TLeitor::MarcaDeTag>& TLeitor::IndiceDoGrupo() {
+    if (!indiceGrupoPronto_) {
+        IndexarTags(grupo_, indiceGrupo_);
+        indiceGrupoPronto_ = true;
+    }
+    return indiceGrupo_;
+}
+
+const std::vector<TLeitor::MarcaDeTag>& TLeitor::IndiceDoNivel(int nivel) {
+    if (!indicesNivelProntos_[nivel]) {
+        IndexarTags(TextoDoNivel(nivel), indicesNivel_[nivel]);
+        indicesNivelProntos_[nivel] = true;
+    }
+    return indicesNivel_[nivel];
+}
+
+// The first "<nome>" (or "</nome>" with fim) of the group, the name compared without regard
+// to ASCII letter case; -1 when absent.
+qsizetype TLeitor::PrimeiraTag(QStringView nome, bool fim) {
+    if (nome.isEmpty())
+        return -1;
+    const qsizetype tamanho = nome.size() + (fim ? 1 : 0);
+    for (const MarcaDeTag& m : IndiceDoGrupo()) {
+        if (!m.fechada || m.tamanhoNome != tamanho ||
+            MaiusculaAscii(grupo_[m.posicao + tamanho - nome.size() + 1]) != MaiusculaAscii(nome[0]))
+            continue;
+        qsizetype k = m.posicao + 1;
+        if (fim && grupo_[k++] != u'/')
+            continue;
+        bool igual = true;
+        for (qsizetype c = 0; c < nome.size() && igual; ++c)
+            igual = MaiusculaAscii(grupo_[k + c]) == MaiusculaAscii(nome[c]);
+        if (igual)
+            return m.posicao;
+    }
+    return -1;
 }
 
 // The trimmed text between the field's tags, entities still written as entities.
 QString TLeitor::ValorBruto(const QString& TAG, const QString& TAGparada) {
-    const QString tag = MaiusculasAscii(Aparar(TAG));
-    const QString& g = GrupoMaiusculo();
-    const qsizetype p = g.indexOf(u'<' + tag + u'>');
-    const qsizetype fim = g.indexOf(QStringLiteral("</") + tag + u'>');
-    const QString parada = MaiusculasAscii(Aparar(TAGparada));
+    const QStringView tag = ApararVista(TAG);
+    const qsizetype p = PrimeiraTag(tag, false);
+    const qsizetype fim = PrimeiraTag(tag, true);
+    const QStringView parada = ApararVista(TAGparada);
     qsizetype q = fim;
     if (!parada.isEmpty()) {
-        q = g.indexOf(u'<' + parada + u'>');
+        q = PrimeiraTag(parada, false);
         if (q < 0)
             q = p;
     }
@@ -291,10 +403,10 @@ QString TLeitor::ValorBruto(const QString& TAG, const QString& TAGparada) {
         return QString();
     // Without a plain start tag the value follows the last ">" in front of the stop.
     const qsizetype inicio =
-        p >= 0 ? p + tag.size() + 2 : (q > 0 ? g.lastIndexOf(u'>', q - 1) + 1 : 0);
+        p >= 0 ? p + tag.size() + 2 : (q > 0 ? grupo_.lastIndexOf(u'>', q - 1) + 1 : 0);
     if (fim < 0 || fim < inicio)
         return QString();
-    return Aparar(grupo_.mid(inicio, fim - inicio));
+    return ApararVista(QStringView(grupo_).mid(inicio, fim - inicio)).toString();
 }
 
 TValorLeitor TLeitor::rCampo(TpcnTipoCampo Tipo, const QString& TAG, const QString& TAGparada) {
@@ -444,8 +556,7 @@ qsizetype PosicaoAPartir(const QString& SubStr, const QString& S, qsizetype Offs
     return S.indexOf(SubStr, Offset - 1) + 1;
 }
 
-qsizetype PosicaoDeInicioDeTag(QStringView texto, const QString& nome, qsizetype de,
-                               bool vazio) {
+qsizetype PosicaoDeInicioDeTag(QStringView texto, const QString& nome, qsizetype de, bool vazio) {
     const QString marca = u'<' + nome;
     for (qsizetype p = texto.indexOf(marca, de); p >= 0; p = texto.indexOf(marca, p + 1)) {
         const qsizetype depois = p + marca.size();

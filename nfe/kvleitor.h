@@ -16,6 +16,7 @@
 
 #include <array>
 #include <variant>
+#include <vector>
 
 // The field kinds of rCampo.
 enum TpcnTipoCampo {
@@ -118,22 +119,42 @@ public:
 private:
     struct CursorOcorrencia {
         quint64 geracaoPai = 0;
-        QString fecho;
+        QString nomeFim;
         int item = 0;
         qsizetype posicao = 0; // just past occurrence `item` - 1 in the parent text
     };
 
+    // Where each "<" of the current group starts a tag: its name runs to the next ">" (then
+    // closed) or to the next "<" or the end of the group.
+    struct MarcaDeTag {
+        qsizetype posicao;
+        qsizetype tamanhoNome;
+        bool fechada;
+    };
+
     const QString& TextoDoNivel(int nivel) const;
+    const std::vector<MarcaDeTag>& IndiceDoGrupo();
+    const std::vector<MarcaDeTag>& IndiceDoNivel(int nivel);
+    static void IndexarTags(QStringView texto, std::vector<MarcaDeTag>& marcas);
+    // The first "</nome>" starting at or after `de` and ending by `limite` (with prefixado,
+    // when there is none, the first "</nome:"); -1 when none.
+    static qsizetype ProximoFecho(QStringView texto, const std::vector<MarcaDeTag>& marcas,
+                                  QStringView nome, qsizetype de, qsizetype limite, bool prefixado);
+    // The first "<nome>", "<nome:" or "<nome" and a blank in [de, limite); -1 when none.
+    static qsizetype ProximoInicio(QStringView texto, const std::vector<MarcaDeTag>& marcas,
+                                   QStringView nome, qsizetype de, qsizetype limite);
+    qsizetype PrimeiraTag(QStringView nome, bool fim);
     void DefinirNivel(int nivel, const QString& texto);
     void LimparNiveisDesde(int nivel);
-    qsizetype PularOcorrencias(int nivel, const QString& fecho, qsizetype tamanhoNome, int item);
+    qsizetype PularOcorrencias(int nivel, QStringView nomeFim, int item);
     QString ValorBruto(const QString& TAG, const QString& TAGparada);
-    const QString& GrupoMaiusculo();
 
     QString arquivo_;
     QString grupo_;
-    QString grupoMaiusculo_;
-    bool grupoMaiusculoPronto_ = false;
+    std::vector<MarcaDeTag> indiceGrupo_;
+    bool indiceGrupoPronto_ = false;
+    std::array<std::vector<MarcaDeTag>, MaiorNivel + 1> indicesNivel_{};
+    std::array<bool, MaiorNivel + 1> indicesNivelProntos_{};
     bool floatIsIntString_ = false;
     std::array<QString, MaiorNivel + 1> niveis_{};
     std::array<quint64, MaiorNivel + 1> geracoes_{};

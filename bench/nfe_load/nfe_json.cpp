@@ -93,29 +93,29 @@ Obj Ide(const TNFe& nfe) {
     o.c("procEmi", ide.procEmi).s("verProc", ide.verProc).dh("dhCont", ide.dhCont);
     o.s("xJust", ide.xJust);
     o.a("NFref", Lista_(ide.NFref, [](const TNFrefCollectionItem& r) {
-        return Obj()
-            .s("refNFe", r.refNFe)
-            .s("refCTe", r.refCTe)
-            .o("refNF", Obj()
-                            .i("cUF", r.RefNF.cUF)
-                            .s("AAMM", r.RefNF.AAMM)
-                            .s("CNPJ", r.RefNF.CNPJ)
-                            .i("mod", r.RefNF.modelo)
-                            .i("serie", r.RefNF.serie)
-                            .i("nNF", r.RefNF.nNF))
-            .o("refNFP", Obj()
-                             .i("cUF", r.RefNFP.cUF)
-                             .s("AAMM", r.RefNFP.AAMM)
-                             .doc(r.RefNFP.CNPJCPF)
-                             .s("IE", r.RefNFP.IE)
-                             .s("mod", r.RefNFP.modelo)
-                             .i("serie", r.RefNFP.serie)
-                             .i("nNF", r.RefNFP.nNF))
-            .o("refECF", Obj()
-                             .c("mod", r.RefECF.modelo)
-                             .s("nECF", r.RefECF.nECF)
-                             .s("nCOO", r.RefECF.nCOO));
-    }));
+            return Obj()
+                .s("refNFe", r.refNFe)
+                .s("refCTe", r.refCTe)
+                .o("refNF", Obj()
+                                .i("cUF", r.RefNF.cUF)
+                                .s("AAMM", r.RefNF.AAMM)
+                                .s("CNPJ", r.RefNF.CNPJ)
+                                .i("mod", r.RefNF.modelo)
+                                .i("serie", r.RefNF.serie)
+                                .i("nNF", r.RefNF.nNF))
+                .o("refNFP", Obj()
+                                 .i("cUF", r.RefNFP.cUF)
+                                 .s("AAMM", r.RefNFP.AAMM)
+                                 .doc(r.RefNFP.CNPJCPF)
+                                 .s("IE", r.RefNFP.IE)
+                                 .s("mod", r.RefNFP.modelo)
+                                 .i("serie", r.RefNFP.serie)
+                                 .i("nNF", r.RefNFP.nNF))
+                .o("refECF", Obj()
+                                 .c("mod", r.RefECF.modelo)
+                                 .s("nECF", r.RefECF.nECF)
+                                 .s("nCOO", r.RefECF.nCOO));
+        }));
     return o;
 }
 
@@ -176,39 +176,40 @@ Obj Prod(const TProd& p, bool v4) {
         nve.append(p.NVE.Items(n).NVE);
     o.a("NVE", nve);
     o.a("DI", Lista_(p.DI, [](const TDICollectionItem& di) {
-        return Obj()
-            .s("nDI", di.nDi)
-            .dt("dDI", di.dDi)
-            .s("xLocDesemb", di.xLocDesemb)
-            .s("UFDesemb", di.UFDesemb)
-            .dt("dDesemb", di.dDesemb)
-            .c("tpViaTransp", di.tpViaTransp)
-            .m("vAFRMM", di.vAFRMM)
-            .c("tpIntermedio", di.tpIntermedio)
-            .doc(di.CNPJ)
-            .s("UFTerceiro", di.UFTerceiro)
-            .s("cExportador", di.cExportador)
-            .a("adi", Lista_(di.adi, [](const TAdiCollectionItem& a) {
-                return Obj()
-                    .i("nAdicao", a.nAdicao)
-                    .i("nSeqAdic", a.nSeqAdi)
-                    .s("cFabricante", a.cFabricante)
-                    .m("vDescDI", a.vDescDI)
-                    .s("nDraw", a.nDraw);
-            }));
-    }));
+            return Obj()
+                .s("nDI", di.nDi)
+                .dt("dDI", di.dDi)
+                .s("xLocDesemb", di.xLocDesemb)
+                .s("UFDesemb", di.UFDesemb)
+                .dt("dDesemb", di.dDesemb)
+                .c("tpViaTransp", di.tpViaTransp)
+                .m("vAFRMM", di.vAFRMM)
+                .c("tpIntermedio", di.tpIntermedio)
+                .doc(di.CNPJ)
+                .s("UFTerceiro", di.UFTerceiro)
+                .s("cExportador", di.cExportador)
+                .a("adi", Lista_(di.adi, [](const TAdiCollectionItem& a) {
+                       return Obj()
+                           .i("nAdicao", a.nAdicao)
+                           .i("nSeqAdic", a.nSeqAdi)
+                           .s("cFabricante", a.cFabricante)
+                           .m("vDescDI", a.vDescDI)
+                           .s("nDraw", a.nDraw);
+                   }));
+        }));
     o.a("detExport", Lista_(p.detExport, [](const TdetExportCollectionItem& e) {
-        return Obj().s("nDraw", e.nDraw).o(
-            "exportInd", Obj().s("nRE", e.nRE).s("chNFe", e.chNFe).m("qExport", e.qExport));
-    }));
+            return Obj()
+                .s("nDraw", e.nDraw)
+                .o("exportInd", Obj().s("nRE", e.nRE).s("chNFe", e.chNFe).m("qExport", e.qExport));
+        }));
     o.a("rastro", Lista_(p.rastro, [](const TRastroCollectionItem& r) {
-        return Obj()
-            .s("nLote", r.nLote)
-            .m("qLote", r.qLote)
-            .dt("dFab", r.dFab)
-            .dt("dVal", r.dVal)
-            .s("cAgreg", r.cAgreg);
-    }));
+            return Obj()
+                .s("nLote", r.nLote)
+                .m("qLote", r.qLote)
+                .dt("dFab", r.dFab)
+                .dt("dVal", r.dVal)
+                .s("cAgreg", r.cAgreg);
+        }));
     const TveicProd& v = p.veicProd;
     o.o("veicProd", Obj()
                         .c("tpOp", v.tpOP)
@@ -236,57 +237,56 @@ Obj Prod(const TProd& p, bool v4) {
                         .i("lota", v.lota)
                         .i("tpRest", v.tpRest));
     o.a("med", Lista_(p.med, [](const TmedCollectionItem& m) {
-        return Obj()
-            .s("cProdANVISA", m.cProdANVISA)
-            .s("xMotivoIsencao", m.xMotivoIsencao)
-            .s("nLote", m.nLote)
-            .m("qLote", m.qLote)
-            .dt("dFab", m.dFab)
-            .dt("dVal", m.dVal)
-            .m("vPMC", m.vPMC);
-    }));
+            return Obj()
+                .s("cProdANVISA", m.cProdANVISA)
+                .s("xMotivoIsencao", m.xMotivoIsencao)
+                .s("nLote", m.nLote)
+                .m("qLote", m.qLote)
+                .dt("dFab", m.dFab)
+                .dt("dVal", m.dVal)
+                .m("vPMC", m.vPMC);
+        }));
     o.a("arma", Lista_(p.arma, [](const TarmaCollectionItem& a) {
-        return Obj()
-            .c("tpArma", a.tpArma)
-            .s("nSerie", a.nSerie)
-            .s("nCano", a.nCano)
-            .s("descr", a.descr);
-    }));
+            return Obj()
+                .c("tpArma", a.tpArma)
+                .s("nSerie", a.nSerie)
+                .s("nCano", a.nCano)
+                .s("descr", a.descr);
+        }));
     const TComb& c = p.comb;
-    o.o("comb",
-        Obj()
-            .i("cProdANP", c.cProdANP)
-            .m("qMixGN", c.pMixGN)
-            .s("descANP", c.descANP)
-            .m("pGLP", c.pGLP)
-            .m("pGNn", c.pGNn)
-            .m("pGNi", c.pGNi)
-            .m("vPart", c.vPart)
-            .s("CODIF", c.CODIF)
-            .m("qTemp", c.qTemp)
-            .s("UFCons", c.UFcons)
-            .o("CIDE", Obj()
-                           .m("qBCProd", c.CIDE.qBCProd)
-                           .m("vAliqProd", c.CIDE.vAliqProd)
-                           .m("vCIDE", c.CIDE.vCIDE))
-            .o("encerrante", Obj()
-                                 .i("nBico", c.encerrante.nBico)
-                                 .i("nBomba", c.encerrante.nBomba)
-                                 .i("nTanque", c.encerrante.nTanque)
-                                 .m("vEncIni", c.encerrante.vEncIni)
-                                 .m("vEncFin", c.encerrante.vEncFin))
-            .o("ICMSComb", Obj()
-                               .m("vBCICMS", c.ICMS.vBCICMS)
-                               .m("vICMS", c.ICMS.vICMS)
-                               .m("vBCICMSST", c.ICMS.vBCICMSST)
-                               .m("vICMSST", c.ICMS.vICMSST))
-            .o("ICMSInter", Obj()
-                                .m("vBCICMSSTDest", c.ICMSInter.vBCICMSSTDest)
-                                .m("vICMSSTDest", c.ICMSInter.vICMSSTDest))
-            .o("ICMSCons", Obj()
-                               .m("vBCICMSSTCons", c.ICMSCons.vBCICMSSTCons)
-                               .m("vICMSSTCons", c.ICMSCons.vICMSSTCons)
-                               .s("UFCons", c.ICMSCons.UFcons)));
+    o.o("comb", Obj()
+                    .i("cProdANP", c.cProdANP)
+                    .m("qMixGN", c.pMixGN)
+                    .s("descANP", c.descANP)
+                    .m("pGLP", c.pGLP)
+                    .m("pGNn", c.pGNn)
+                    .m("pGNi", c.pGNi)
+                    .m("vPart", c.vPart)
+                    .s("CODIF", c.CODIF)
+                    .m("qTemp", c.qTemp)
+                    .s("UFCons", c.UFcons)
+                    .o("CIDE", Obj()
+                                   .m("qBCProd", c.CIDE.qBCProd)
+                                   .m("vAliqProd", c.CIDE.vAliqProd)
+                                   .m("vCIDE", c.CIDE.vCIDE))
+                    .o("encerrante", Obj()
+                                         .i("nBico", c.encerrante.nBico)
+                                         .i("nBomba", c.encerrante.nBomba)
+                                         .i("nTanque", c.encerrante.nTanque)
+                                         .m("vEncIni", c.encerrante.vEncIni)
+                                         .m("vEncFin", c.encerrante.vEncFin))
+                    .o("ICMSComb", Obj()
+                                       .m("vBCICMS", c.ICMS.vBCICMS)
+                                       .m("vICMS", c.ICMS.vICMS)
+                                       .m("vBCICMSST", c.ICMS.vBCICMSST)
+                                       .m("vICMSST", c.ICMS.vICMSST))
+                    .o("ICMSInter", Obj()
+                                        .m("vBCICMSSTDest", c.ICMSInter.vBCICMSSTDest)
+                                        .m("vICMSSTDest", c.ICMSInter.vICMSSTDest))
+                    .o("ICMSCons", Obj()
+                                       .m("vBCICMSSTCons", c.ICMSCons.vBCICMSSTCons)
+                                       .m("vICMSSTCons", c.ICMSCons.vICMSSTCons)
+                                       .s("UFCons", c.ICMSCons.UFcons)));
     return o;
 }
 
@@ -295,27 +295,45 @@ Obj ICMS(const TICMS& t) {
     o.c("orig", t.orig).c("CST", t.CST).c("CSOSN", t.CSOSN).c("modBC", t.modBC);
     o.c("modBCST", t.modBCST).c("motDesICMS", t.motDesICMS).c("motDesICMSST", t.motDesICMSST);
     o.s("UFST", t.UFST);
-    const std::pair<const char*, Currency> valores[] = {
-        {"pRedBC", t.pRedBC},       {"vBC", t.vBC},
-        {"pICMS", t.pICMS},         {"vICMS", t.vICMS},
-        {"pMVAST", t.pMVAST},       {"pRedBCST", t.pRedBCST},
-        {"vBCST", t.vBCST},         {"pICMSST", t.pICMSST},
-        {"vICMSST", t.vICMSST},     {"pBCOp", t.pBCOp},
-        {"vBCSTRet", t.vBCSTRet},   {"vICMSSTRet", t.vICMSSTRet},
-        {"pCredSN", t.pCredSN},     {"vCredICMSSN", t.vCredICMSSN},
-        {"vBCSTDest", t.vBCSTDest}, {"vICMSSTDest", t.vICMSSTDest},
-        {"vICMSDeson", t.vICMSDeson}, {"vICMSOp", t.vICMSOp},
-        {"pDif", t.pDif},           {"vICMSDif", t.vICMSDif},
-        {"vBCFCP", t.vBCFCP},       {"pFCP", t.pFCP},
-        {"vFCP", t.vFCP},           {"vBCFCPST", t.vBCFCPST},
-        {"pFCPST", t.pFCPST},       {"vFCPST", t.vFCPST},
-        {"vBCFCPSTRet", t.vBCFCPSTRet}, {"pFCPSTRet", t.pFCPSTRet},
-        {"vFCPSTRet", t.vFCPSTRet}, {"pST", t.pST},
-        {"pRedBCEfet", t.pRedBCEfet}, {"vBCEfet", t.vBCEfet},
-        {"pICMSEfet", t.pICMSEfet}, {"vICMSEfet", t.vICMSEfet},
-        {"vICMSSubstituto", t.vICMSSubstituto}, {"vICMSSTDeson", t.vICMSSTDeson},
-        {"pFCPDif", t.pFCPDif},     {"vFCPDif", t.vFCPDif},
-        {"vFCPEfet", t.vFCPEfet}};
+    const std::pair<const char*, Currency> valores[] = {{"pRedBC", t.pRedBC},
+                                                        {"vBC", t.vBC},
+                                                        {"pICMS", t.pICMS},
+                                                        {"vICMS", t.vICMS},
+                                                        {"pMVAST", t.pMVAST},
+                                                        {"pRedBCST", t.pRedBCST},
+                                                        {"vBCST", t.vBCST},
+                                                        {"pICMSST", t.pICMSST},
+                                                        {"vICMSST", t.vICMSST},
+                                                        {"pBCOp", t.pBCOp},
+                                                        {"vBCSTRet", t.vBCSTRet},
+                                                        {"vICMSSTRet", t.vICMSSTRet},
+                                                        {"pCredSN", t.pCredSN},
+                                                        {"vCredICMSSN", t.vCredICMSSN},
+                                                        {"vBCSTDest", t.vBCSTDest},
+                                                        {"vICMSSTDest", t.vICMSSTDest},
+                                                        {"vICMSDeson", t.vICMSDeson},
+                                                        {"vICMSOp", t.vICMSOp},
+                                                        {"pDif", t.pDif},
+                                                        {"vICMSDif", t.vICMSDif},
+                                                        {"vBCFCP", t.vBCFCP},
+                                                        {"pFCP", t.pFCP},
+                                                        {"vFCP", t.vFCP},
+                                                        {"vBCFCPST", t.vBCFCPST},
+                                                        {"pFCPST", t.pFCPST},
+                                                        {"vFCPST", t.vFCPST},
+                                                        {"vBCFCPSTRet", t.vBCFCPSTRet},
+                                                        {"pFCPSTRet", t.pFCPSTRet},
+                                                        {"vFCPSTRet", t.vFCPSTRet},
+                                                        {"pST", t.pST},
+                                                        {"pRedBCEfet", t.pRedBCEfet},
+                                                        {"vBCEfet", t.vBCEfet},
+                                                        {"pICMSEfet", t.pICMSEfet},
+                                                        {"vICMSEfet", t.vICMSEfet},
+                                                        {"vICMSSubstituto", t.vICMSSubstituto},
+                                                        {"vICMSSTDeson", t.vICMSSTDeson},
+                                                        {"pFCPDif", t.pFCPDif},
+                                                        {"vFCPDif", t.vFCPDif},
+                                                        {"vFCPEfet", t.vFCPEfet}};
     for (const auto& [chave, valor] : valores)
         o.m(chave, valor);
     return o;
@@ -418,15 +436,29 @@ QJsonArray Itens(const TNFe& nfe) {
 
 Obj Total(const TTotal& t) {
     const TICMSTot& i = t.ICMSTot;
-    const std::pair<const char*, Currency> icms[] = {
-        {"vBC", i.vBC},         {"vICMS", i.vICMS},       {"vICMSDeson", i.vICMSDeson},
-        {"vFCPUFDest", i.vFCPUFDest}, {"vICMSUFDest", i.vICMSUFDest},
-        {"vICMSUFRemet", i.vICMSUFRemet}, {"vFCP", i.vFCP}, {"vBCST", i.vBCST},
-        {"vST", i.vST},         {"vFCPST", i.vFCPST},     {"vFCPSTRet", i.vFCPSTRet},
-        {"vProd", i.vProd},     {"vFrete", i.vFrete},     {"vSeg", i.vSeg},
-        {"vDesc", i.vDesc},     {"vII", i.vII},           {"vIPI", i.vIPI},
-        {"vIPIDevol", i.vIPIDevol}, {"vPIS", i.vPIS},     {"vCOFINS", i.vCOFINS},
-        {"vOutro", i.vOutro},   {"vNF", i.vNF},           {"vTotTrib", i.vTotTrib}};
+    const std::pair<const char*, Currency> icms[] = {{"vBC", i.vBC},
+                                                     {"vICMS", i.vICMS},
+                                                     {"vICMSDeson", i.vICMSDeson},
+                                                     {"vFCPUFDest", i.vFCPUFDest},
+                                                     {"vICMSUFDest", i.vICMSUFDest},
+                                                     {"vICMSUFRemet", i.vICMSUFRemet},
+                                                     {"vFCP", i.vFCP},
+                                                     {"vBCST", i.vBCST},
+                                                     {"vST", i.vST},
+                                                     {"vFCPST", i.vFCPST},
+                                                     {"vFCPSTRet", i.vFCPSTRet},
+                                                     {"vProd", i.vProd},
+                                                     {"vFrete", i.vFrete},
+                                                     {"vSeg", i.vSeg},
+                                                     {"vDesc", i.vDesc},
+                                                     {"vII", i.vII},
+                                                     {"vIPI", i.vIPI},
+                                                     {"vIPIDevol", i.vIPIDevol},
+                                                     {"vPIS", i.vPIS},
+                                                     {"vCOFINS", i.vCOFINS},
+                                                     {"vOutro", i.vOutro},
+                                                     {"vNF", i.vNF},
+                                                     {"vTotTrib", i.vTotTrib}};
     Obj tot;
     for (const auto& [chave, valor] : icms)
         tot.m(chave, valor);
@@ -529,15 +561,17 @@ Obj Cana(const TCana& c) {
     return Obj()
         .s("safra", c.safra)
         .s("ref", c.ref)
-        .a("forDia", Lista_(c.fordia, [](const TForDiaCollectionItem& f) {
-               return Obj().i("dia", f.dia).m("qtde", f.qtde);
-           }))
+        .a("forDia", Lista_(c.fordia,
+                            [](const TForDiaCollectionItem& f) {
+                                return Obj().i("dia", f.dia).m("qtde", f.qtde);
+                            }))
         .d("qTotMes", c.qTotMes)
         .d("qTotAnt", c.qTotAnt)
         .d("qTotGer", c.qTotGer)
-        .a("deduc", Lista_(c.deduc, [](const TDeducCollectionItem& d) {
-               return Obj().s("xDed", d.xDed).m("vDed", d.vDed);
-           }))
+        .a("deduc", Lista_(c.deduc,
+                           [](const TDeducCollectionItem& d) {
+                               return Obj().s("xDed", d.xDed).m("vDed", d.vDed);
+                           }))
         .m("vFor", c.vFor)
         .m("vTotDed", c.vTotDed)
         .m("vLiqFor", c.vLiqFor);
@@ -564,9 +598,8 @@ QJsonObject NFeParaJson(const TNFe& nfe) {
         raiz.o("pag", Obj().m("vTroco", nfe.pag.vTroco).a("detPag", Pagamentos(nfe.pag)));
     else
         raiz.a("pag", Pagamentos(nfe.pag));
-    raiz.o("infIntermed", Obj()
-                              .s("CNPJ", nfe.infIntermed.CNPJ)
-                              .s("idCadIntTran", nfe.infIntermed.idCadIntTran));
+    raiz.o("infIntermed",
+           Obj().s("CNPJ", nfe.infIntermed.CNPJ).s("idCadIntTran", nfe.infIntermed.idCadIntTran));
     raiz.o("infAdic", InfAdic(nfe.InfAdic));
     const TExporta& e = nfe.exporta;
     raiz.o("exporta", Obj()
@@ -575,10 +608,9 @@ QJsonObject NFeParaJson(const TNFe& nfe) {
                           .s("xLocEmbarq", e.xLocEmbarq)
                           .s("xLocExporta", e.xLocExporta)
                           .s("xLocDespacho", e.xLocDespacho));
-    raiz.o("compra", Obj()
-                         .s("xNEmp", nfe.compra.xNEmp)
-                         .s("xPed", nfe.compra.xPed)
-                         .s("xCont", nfe.compra.xCont));
+    raiz.o(
+        "compra",
+        Obj().s("xNEmp", nfe.compra.xNEmp).s("xPed", nfe.compra.xPed).s("xCont", nfe.compra.xCont));
     raiz.o("cana", Cana(nfe.cana));
     const TinfRespTec& r = nfe.infRespTec;
     raiz.o("infRespTec", Obj()
@@ -593,9 +625,8 @@ QJsonObject NFeParaJson(const TNFe& nfe) {
                             .s("DigestValue", nfe.signature.DigestValue)
                             .s("SignatureValue", nfe.signature.SignatureValue)
                             .s("X509Certificate", nfe.signature.X509Certificate));
-    raiz.o("infNFeSupl", Obj()
-                             .s("qrCode", nfe.infNFeSupl.qrCode)
-                             .s("urlChave", nfe.infNFeSupl.urlChave));
+    raiz.o("infNFeSupl",
+           Obj().s("qrCode", nfe.infNFeSupl.qrCode).s("urlChave", nfe.infNFeSupl.urlChave));
     const TProcNFe& p = nfe.procNFe;
     raiz.o("protNFe", Obj()
                           .c("tpAmb", p.tpAmb)

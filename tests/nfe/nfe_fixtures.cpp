@@ -30,7 +30,8 @@ public:
     }
     Xml& g(const QString& tag, const std::function<void()>& conteudo,
            const QString& atributos = QString()) {
-        texto_ += u'<' + tag + (atributos.isEmpty() ? QString() : u' ' + atributos) + u'>' + quebra_;
+        texto_ +=
+            u'<' + tag + (atributos.isEmpty() ? QString() : u' ' + atributos) + u'>' + quebra_;
         conteudo();
         texto_ += QStringLiteral("</") + tag + u'>' + quebra_;
         return *this;
@@ -52,8 +53,9 @@ public:
         x_.g(
             QStringLiteral("NFe"),
             [this] {
-                x_.g(QStringLiteral("infNFe"), [this] { InfNFe(); },
-                     QStringLiteral("Id=\"NFe%1\" versao=\"%2\"").arg(chave_, o_.versao));
+                x_.g(
+                    QStringLiteral("infNFe"), [this] { InfNFe(); },
+                    QStringLiteral("Id=\"NFe%1\" versao=\"%2\"").arg(chave_, o_.versao));
                 if (o_.outrosGrupos)
                     x_.g(QStringLiteral("infNFeSupl"), [this] {
                         x_.cru(QStringLiteral("qrCode"),
@@ -78,11 +80,13 @@ public:
                         protocolo.c(QStringLiteral("tpAmb"), QStringLiteral("1"))
                             .c(QStringLiteral("verAplic"), QStringLiteral("SP_NFE_PL_009"))
                             .c(QStringLiteral("chNFe"), chave_)
-                            .c(QStringLiteral("dhRecbto"), QStringLiteral("2023-01-15T10:25:01-03:00"))
+                            .c(QStringLiteral("dhRecbto"),
+                               QStringLiteral("2023-01-15T10:25:01-03:00"))
                             .c(QStringLiteral("nProt"), QStringLiteral("135230000012345"))
                             .c(QStringLiteral("digVal"), QStringLiteral("aGVsbG8gd29ybGQ="))
                             .c(QStringLiteral("cStat"), QStringLiteral("100"))
-                            .c(QStringLiteral("xMotivo"), QStringLiteral("Autorizado o uso da NF-e"));
+                            .c(QStringLiteral("xMotivo"),
+                               QStringLiteral("Autorizado o uso da NF-e"));
                     },
                     QStringLiteral("Id=\"ID135230000012345\""));
             },
@@ -116,10 +120,13 @@ private:
             });
         Dest();
         if (o_.partes) {
-            Local(QStringLiteral("retirada"), QStringLiteral("CNPJ"), QStringLiteral("44555666000170"));
+            Local(QStringLiteral("retirada"), QStringLiteral("CNPJ"),
+                  QStringLiteral("44555666000170"));
             Local(QStringLiteral("entrega"), QStringLiteral("CPF"), QStringLiteral("98765432100"));
-            x_.g(QStringLiteral("autXML"), [this] { x_.c(QStringLiteral("CNPJ"), QStringLiteral("77888999000155")); });
-            x_.g(QStringLiteral("autXML"), [this] { x_.c(QStringLiteral("CPF"), QStringLiteral("11122233396")); });
+            x_.g(QStringLiteral("autXML"),
+                 [this] { x_.c(QStringLiteral("CNPJ"), QStringLiteral("77888999000155")); });
+            x_.g(QStringLiteral("autXML"),
+                 [this] { x_.c(QStringLiteral("CPF"), QStringLiteral("11122233396")); });
         }
         for (int i = 1; i <= o_.itens; ++i)
             Item(i);
@@ -182,8 +189,13 @@ private:
     }
 
     void NFref() {
-        const auto ref = [this](const std::function<void()>& f) { x_.g(QStringLiteral("NFref"), f); };
-        ref([this] { x_.c(QStringLiteral("refNFe"), QStringLiteral("35221299888777000166550010000000011000000018")); });
+        const auto ref = [this](const std::function<void()>& f) {
+            x_.g(QStringLiteral("NFref"), f);
+        };
+        ref([this] {
+            x_.c(QStringLiteral("refNFe"),
+                 QStringLiteral("35221299888777000166550010000000011000000018"));
+        });
         ref([this] {
             x_.g(QStringLiteral("refNF"), [this] {
                 x_.c(QStringLiteral("cUF"), QStringLiteral("31"))
@@ -225,7 +237,8 @@ private:
                 .c(QStringLiteral("UF"), QStringLiteral("SP"))
                 .c(QStringLiteral("CEP"), QStringLiteral("01001000"));
             if (comPais)
-                x_.c(QStringLiteral("cPais"), QStringLiteral("1058")).c(QStringLiteral("xPais"), QStringLiteral("Brasil"));
+                x_.c(QStringLiteral("cPais"), QStringLiteral("1058"))
+                    .c(QStringLiteral("xPais"), QStringLiteral("Brasil"));
             x_.c(QStringLiteral("fone"), QStringLiteral("1132104400"));
         });
     }
@@ -246,7 +259,8 @@ private:
 
     void Dest() {
         x_.g(QStringLiteral("dest"), [this] {
-            x_.c(QStringLiteral("CPF"), QStringLiteral("12345678909")).c(QStringLiteral("xNome"), o_.xNomeDest);
+            x_.c(QStringLiteral("CPF"), QStringLiteral("12345678909"))
+                .c(QStringLiteral("xNome"), o_.xNomeDest);
             Endereco(QStringLiteral("enderDest"), false);
             if (V3())
                 x_.c(QStringLiteral("indIEDest"), QStringLiteral("9"));
@@ -278,7 +292,8 @@ private:
     }
 
     void Item(int i) {
-        const QString numero = i == 1 && !o_.nItemPrimeiro.isNull() ? o_.nItemPrimeiro : QString::number(i);
+        const QString numero =
+            i == 1 && !o_.nItemPrimeiro.isNull() ? o_.nItemPrimeiro : QString::number(i);
         x_.g(
             QStringLiteral("det"),
             [this, i] {
@@ -287,11 +302,13 @@ private:
                 if (o_.todosImpostos && i == 2)
                     x_.g(QStringLiteral("impostoDevol"), [this] {
                         x_.c(QStringLiteral("pDevol"), QStringLiteral("50.00"));
-                        x_.g(QStringLiteral("IPI"), [this] { x_.c(QStringLiteral("vIPIDevol"), QStringLiteral("3.21")); });
+                        x_.g(QStringLiteral("IPI"),
+                             [this] { x_.c(QStringLiteral("vIPIDevol"), QStringLiteral("3.21")); });
                     });
                 if (i % 2 == 1)
                     x_.c(QStringLiteral("infAdProd"),
-                         QStringLiteral("Informação do item %1; <det nItem=\"99\"> não é item").arg(i));
+                         QStringLiteral("Informação do item %1; <det nItem=\"99\"> não é item")
+                             .arg(i));
             },
             QStringLiteral("nItem=\"%1\"").arg(numero));
     }
@@ -300,10 +317,12 @@ private:
         x_.g(QStringLiteral("prod"), [this, i] {
             x_.c(QStringLiteral("cProd"), QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')))
                 .c(QStringLiteral("cEAN"), QStringLiteral("SEM GTIN"))
-                .c(QStringLiteral("xProd"), QStringLiteral("Produto %1 \"especial\" <A&B> ação").arg(i))
+                .c(QStringLiteral("xProd"),
+                   QStringLiteral("Produto %1 \"especial\" <A&B> ação").arg(i))
                 .c(QStringLiteral("NCM"), QStringLiteral("61091000"));
             if (o_.gruposProduto && i == 1) {
-                x_.c(QStringLiteral("NVE"), QStringLiteral("AA0001")).c(QStringLiteral("NVE"), QStringLiteral("AB0002"));
+                x_.c(QStringLiteral("NVE"), QStringLiteral("AA0001"))
+                    .c(QStringLiteral("NVE"), QStringLiteral("AB0002"));
             }
             x_.c(QStringLiteral("CEST"), QStringLiteral("2803800"));
             if (V4())
@@ -356,12 +375,14 @@ private:
                             .c(QStringLiteral("nDraw"), QStringLiteral("2023000000%1").arg(a));
                     });
             });
-            x_.g(QStringLiteral("detExport"), [this] { x_.c(QStringLiteral("nDraw"), QStringLiteral("20230000011")); });
+            x_.g(QStringLiteral("detExport"),
+                 [this] { x_.c(QStringLiteral("nDraw"), QStringLiteral("20230000011")); });
             x_.g(QStringLiteral("detExport"), [this] {
                 x_.c(QStringLiteral("nDraw"), QStringLiteral("20230000012"));
                 x_.g(QStringLiteral("exportInd"), [this] {
                     x_.c(QStringLiteral("nRE"), QStringLiteral("123456789012"))
-                        .c(QStringLiteral("chNFe"), QStringLiteral("35230199888777000166550010000000021000000026"))
+                        .c(QStringLiteral("chNFe"),
+                           QStringLiteral("35230199888777000166550010000000021000000026"))
                         .c(QStringLiteral("qExport"), QStringLiteral("1.2345"));
                 });
             });
@@ -376,12 +397,18 @@ private:
         } else if (i == 2) {
             x_.g(QStringLiteral("veicProd"), [this] {
                 const std::pair<const char*, const char*> campos[] = {
-                    {"tpOp", "1"}, {"chassi", "9BWZZZ377VT004251"}, {"cCor", "1"}, {"xCor", "PRATA"},
-                    {"pot", "110"}, {"cilin", "1600"}, {"pesoL", "1100"}, {"pesoB", "1200"},
-                    {"nSerie", "SER123"}, {"tpComb", "16"}, {"nMotor", "MOT987"}, {"CMT", "1500"},
-                    {"dist", "2500"}, {"anoMod", "2023"}, {"anoFab", "2022"}, {"tpPint", "M"},
-                    {"tpVeic", "6"}, {"espVeic", "1"}, {"VIN", "N"}, {"condVeic", "1"},
-                    {"cMod", "123456"}, {"cCorDENATRAN", "10"}, {"lota", "5"}, {"tpRest", "0"}};
+                    {"tpOp", "1"},        {"chassi", "9BWZZZ377VT004251"},
+                    {"cCor", "1"},        {"xCor", "PRATA"},
+                    {"pot", "110"},       {"cilin", "1600"},
+                    {"pesoL", "1100"},    {"pesoB", "1200"},
+                    {"nSerie", "SER123"}, {"tpComb", "16"},
+                    {"nMotor", "MOT987"}, {"CMT", "1500"},
+                    {"dist", "2500"},     {"anoMod", "2023"},
+                    {"anoFab", "2022"},   {"tpPint", "M"},
+                    {"tpVeic", "6"},      {"espVeic", "1"},
+                    {"VIN", "N"},         {"condVeic", "1"},
+                    {"cMod", "123456"},   {"cCorDENATRAN", "10"},
+                    {"lota", "5"},        {"tpRest", "0"}};
                 for (const auto& [tag, valor] : campos)
                     x_.c(QString::fromLatin1(tag), QString::fromLatin1(valor));
             });
@@ -445,7 +472,8 @@ private:
                     int n = 0;
                     for (const char* c : campos) {
                         ++n;
-                        x_.c(QString::fromLatin1(c), QStringLiteral("%1.%2").arg(n).arg(n * 7 % 100, 2, 10, QLatin1Char('0')));
+                        x_.c(QString::fromLatin1(c), QStringLiteral("%1.%2").arg(n).arg(
+                                                         n * 7 % 100, 2, 10, QLatin1Char('0')));
                     }
                 });
             if (o_.todosImpostos)
@@ -467,15 +495,107 @@ private:
             std::vector<std::pair<const char*, const char*>> campos;
         };
         static const Situacao situacoes[] = {
-            {"ICMS00", {{"orig", "0"}, {"CST", "00"}, {"modBC", "3"}, {"vBC", "100.00"}, {"pICMS", "18.00"}, {"vICMS", "18.00"}, {"pFCP", "2.0000"}, {"vFCP", "2.00"}}},
-            {"ICMS10", {{"orig", "1"}, {"CST", "10"}, {"modBC", "3"}, {"vBC", "50.00"}, {"pICMS", "12.00"}, {"vICMS", "6.00"}, {"vBCFCP", "50.00"}, {"pFCP", "1.0000"}, {"vFCP", "0.50"}, {"modBCST", "4"}, {"pMVAST", "40.00"}, {"pRedBCST", "10.00"}, {"vBCST", "70.00"}, {"pICMSST", "18.00"}, {"vICMSST", "6.60"}, {"vBCFCPST", "70.00"}, {"pFCPST", "2.0000"}, {"vFCPST", "1.40"}}},
-            {"ICMSPart", {{"orig", "0"}, {"CST", "10"}, {"modBC", "3"}, {"vBC", "80.00"}, {"pRedBC", "5.00"}, {"pICMS", "12.00"}, {"vICMS", "9.60"}, {"modBCST", "4"}, {"vBCST", "90.00"}, {"pICMSST", "18.00"}, {"vICMSST", "6.60"}, {"pBCOp", "60.00"}, {"UFST", "MG"}}},
-            {"ICMSST", {{"orig", "0"}, {"CST", "60"}, {"vBCSTRet", "30.00"}, {"vICMSSTRet", "5.40"}, {"vBCSTDest", "31.00"}, {"vICMSSTDest", "5.58"}}},
-            {"ICMSSN101", {{"orig", "0"}, {"CSOSN", "101"}, {"pCredSN", "2.56"}, {"vCredICMSSN", "1.28"}}},
-            {"ICMS20", {{"orig", "2"}, {"CST", "20"}, {"modBC", "3"}, {"pRedBC", "33.33"}, {"vBC", "66.67"}, {"pICMS", "18.00"}, {"vICMS", "12.00"}, {"vICMSDeson", "6.00"}, {"motDesICMS", "9"}}},
-            {"ICMS51", {{"orig", "0"}, {"CST", "51"}, {"modBC", "3"}, {"vBC", "100.00"}, {"pICMS", "18.00"}, {"vICMSOp", "18.00"}, {"pDif", "33.3333"}, {"vICMSDif", "6.00"}, {"vICMS", "12.00"}, {"pFCPDif", "1.5000"}, {"vFCPDif", "0.50"}, {"vFCPEfet", "1.00"}}},
-            {"ICMS60", {{"orig", "0"}, {"CST", "60"}, {"vBCSTRet", "40.00"}, {"pST", "18.0000"}, {"vICMSSubstituto", "3.00"}, {"vICMSSTRet", "4.20"}, {"vBCFCPSTRet", "40.00"}, {"pFCPSTRet", "2.0000"}, {"vFCPSTRet", "0.80"}, {"pRedBCEfet", "10.0000"}, {"vBCEfet", "36.00"}, {"pICMSEfet", "18.0000"}, {"vICMSEfet", "6.48"}}},
-            {"ICMSSN900", {{"orig", "0"}, {"CSOSN", "900"}, {"modBC", "3"}, {"vBC", "10.00"}, {"pICMS", "7.00"}, {"vICMS", "0.70"}, {"modBCST", "5"}, {"vBCST", "11.00"}, {"pICMSST", "7.00"}, {"vICMSST", "0.07"}, {"vICMSSTDeson", "0.01"}, {"motDesICMSST", "3"}}},
+            {"ICMS00",
+             {{"orig", "0"},
+              {"CST", "00"},
+              {"modBC", "3"},
+              {"vBC", "100.00"},
+              {"pICMS", "18.00"},
+              {"vICMS", "18.00"},
+              {"pFCP", "2.0000"},
+              {"vFCP", "2.00"}}},
+            {"ICMS10",
+             {{"orig", "1"},
+              {"CST", "10"},
+              {"modBC", "3"},
+              {"vBC", "50.00"},
+              {"pICMS", "12.00"},
+              {"vICMS", "6.00"},
+              {"vBCFCP", "50.00"},
+              {"pFCP", "1.0000"},
+              {"vFCP", "0.50"},
+              {"modBCST", "4"},
+              {"pMVAST", "40.00"},
+              {"pRedBCST", "10.00"},
+              {"vBCST", "70.00"},
+              {"pICMSST", "18.00"},
+              {"vICMSST", "6.60"},
+              {"vBCFCPST", "70.00"},
+              {"pFCPST", "2.0000"},
+              {"vFCPST", "1.40"}}},
+            {"ICMSPart",
+             {{"orig", "0"},
+              {"CST", "10"},
+              {"modBC", "3"},
+              {"vBC", "80.00"},
+              {"pRedBC", "5.00"},
+              {"pICMS", "12.00"},
+              {"vICMS", "9.60"},
+              {"modBCST", "4"},
+              {"vBCST", "90.00"},
+              {"pICMSST", "18.00"},
+              {"vICMSST", "6.60"},
+              {"pBCOp", "60.00"},
+              {"UFST", "MG"}}},
+            {"ICMSST",
+             {{"orig", "0"},
+              {"CST", "60"},
+              {"vBCSTRet", "30.00"},
+              {"vICMSSTRet", "5.40"},
+              {"vBCSTDest", "31.00"},
+              {"vICMSSTDest", "5.58"}}},
+            {"ICMSSN101",
+             {{"orig", "0"}, {"CSOSN", "101"}, {"pCredSN", "2.56"}, {"vCredICMSSN", "1.28"}}},
+            {"ICMS20",
+             {{"orig", "2"},
+              {"CST", "20"},
+              {"modBC", "3"},
+              {"pRedBC", "33.33"},
+              {"vBC", "66.67"},
+              {"pICMS", "18.00"},
+              {"vICMS", "12.00"},
+              {"vICMSDeson", "6.00"},
+              {"motDesICMS", "9"}}},
+            {"ICMS51",
+             {{"orig", "0"},
+              {"CST", "51"},
+              {"modBC", "3"},
+              {"vBC", "100.00"},
+              {"pICMS", "18.00"},
+              {"vICMSOp", "18.00"},
+              {"pDif", "33.3333"},
+              {"vICMSDif", "6.00"},
+              {"vICMS", "12.00"},
+              {"pFCPDif", "1.5000"},
+              {"vFCPDif", "0.50"},
+              {"vFCPEfet", "1.00"}}},
+            {"ICMS60",
+             {{"orig", "0"},
+              {"CST", "60"},
+              {"vBCSTRet", "40.00"},
+              {"pST", "18.0000"},
+              {"vICMSSubstituto", "3.00"},
+              {"vICMSSTRet", "4.20"},
+              {"vBCFCPSTRet", "40.00"},
+              {"pFCPSTRet", "2.0000"},
+              {"vFCPSTRet", "0.80"},
+              {"pRedBCEfet", "10.0000"},
+              {"vBCEfet", "36.00"},
+              {"pICMSEfet", "18.0000"},
+              {"vICMSEfet", "6.48"}}},
+            {"ICMSSN900",
+             {{"orig", "0"},
+              {"CSOSN", "900"},
+              {"modBC", "3"},
+              {"vBC", "10.00"},
+              {"pICMS", "7.00"},
+              {"vICMS", "0.70"},
+              {"modBCST", "5"},
+              {"vBCST", "11.00"},
+              {"pICMSST", "7.00"},
+              {"vICMSST", "0.07"},
+              {"vICMSSTDeson", "0.01"},
+              {"motDesICMSST", "3"}}},
         };
         const Situacao& s = situacoes[variante];
         x_.g(QStringLiteral("ICMS"), [&] {
@@ -500,7 +620,8 @@ private:
                         .c(QStringLiteral("vIPI"), QStringLiteral("5.00"));
                 });
             else if (i % 4 == 2)
-                x_.g(QStringLiteral("IPINT"), [this] { x_.c(QStringLiteral("CST"), QStringLiteral("53")); });
+                x_.g(QStringLiteral("IPINT"),
+                     [this] { x_.c(QStringLiteral("CST"), QStringLiteral("53")); });
         });
     }
 
@@ -527,7 +648,8 @@ private:
                     x_.c(QStringLiteral("vBC"), QStringLiteral("20.00"))
                         .c(QStringLiteral("p") + p, QStringLiteral("7.60"))
                         .c(QStringLiteral("v") + p, QStringLiteral("1.52"))
-                        .c(QStringLiteral("indSoma") + nome + QStringLiteral("ST"), QStringLiteral("1"));
+                        .c(QStringLiteral("indSoma") + nome + QStringLiteral("ST"),
+                           QStringLiteral("1"));
                 });
         };
         grupo(QStringLiteral("PIS"), QStringLiteral("PIS"));
@@ -558,14 +680,16 @@ private:
     void Total() {
         x_.g(QStringLiteral("total"), [this] {
             x_.g(QStringLiteral("ICMSTot"), [this] {
-                const char* campos[] = {"vBC",     "vICMS",     "vICMSDeson", "vFCPUFDest", "vICMSUFDest", "vICMSUFRemet",
-                                        "vFCP",    "vBCST",     "vST",        "vFCPST",     "vFCPSTRet",   "vProd",
-                                        "vFrete",  "vSeg",      "vDesc",      "vII",        "vIPI",        "vIPIDevol",
-                                        "vPIS",    "vCOFINS",   "vOutro",     "vNF",        "vTotTrib"};
+                const char* campos[] = {
+                    "vBC",    "vICMS",   "vICMSDeson", "vFCPUFDest", "vICMSUFDest", "vICMSUFRemet",
+                    "vFCP",   "vBCST",   "vST",        "vFCPST",     "vFCPSTRet",   "vProd",
+                    "vFrete", "vSeg",    "vDesc",      "vII",        "vIPI",        "vIPIDevol",
+                    "vPIS",   "vCOFINS", "vOutro",     "vNF",        "vTotTrib"};
                 int n = 0;
                 for (const char* c : campos) {
                     ++n;
-                    x_.c(QString::fromLatin1(c), QStringLiteral("%1.%2").arg(n * 101).arg(n, 2, 10, QLatin1Char('0')));
+                    x_.c(QString::fromLatin1(c),
+                         QStringLiteral("%1.%2").arg(n * 101).arg(n, 2, 10, QLatin1Char('0')));
                 }
             });
             if (!o_.todosImpostos)
@@ -586,7 +710,8 @@ private:
                         .c(QStringLiteral("cRegTrib"), QStringLiteral("6"));
             });
             x_.g(QStringLiteral("retTrib"), [this] {
-                const char* campos[] = {"vRetPIS", "vRetCOFINS", "vRetCSLL", "vBCIRRF", "vIRRF", "vBCRetPrev", "vRetPrev"};
+                const char* campos[] = {"vRetPIS", "vRetCOFINS", "vRetCSLL", "vBCIRRF",
+                                        "vIRRF",   "vBCRetPrev", "vRetPrev"};
                 int n = 0;
                 for (const char* c : campos)
                     x_.c(QString::fromLatin1(c), QStringLiteral("%1.5%1").arg(++n));
@@ -596,7 +721,8 @@ private:
 
     void Transp() {
         x_.g(QStringLiteral("transp"), [this] {
-            x_.c(QStringLiteral("modFrete"), o_.transporte ? QStringLiteral("1") : QStringLiteral("9"));
+            x_.c(QStringLiteral("modFrete"),
+                 o_.transporte ? QStringLiteral("1") : QStringLiteral("9"));
             if (!o_.transporte)
                 return;
             x_.g(QStringLiteral("transporta"), [this] {
@@ -635,7 +761,10 @@ private:
                         .c(QStringLiteral("pesoL"), QStringLiteral("%1.125").arg(v * 10))
                         .c(QStringLiteral("pesoB"), QStringLiteral("%1.250").arg(v * 11));
                     for (int l = 1; l <= 3 - v; ++l)
-                        x_.g(QStringLiteral("lacres"), [this, v, l] { x_.c(QStringLiteral("nLacre"), QStringLiteral("LAC-%1-%2").arg(v).arg(l)); });
+                        x_.g(QStringLiteral("lacres"), [this, v, l] {
+                            x_.c(QStringLiteral("nLacre"),
+                                 QStringLiteral("LAC-%1-%2").arg(v).arg(l));
+                        });
                 });
         });
     }
@@ -650,7 +779,8 @@ private:
             });
             for (int d = 1; d <= 3; ++d)
                 x_.g(QStringLiteral("dup"), [this, d] {
-                    x_.c(QStringLiteral("nDup"), QStringLiteral("%1").arg(d, 3, 10, QLatin1Char('0')))
+                    x_.c(QStringLiteral("nDup"),
+                         QStringLiteral("%1").arg(d, 3, 10, QLatin1Char('0')))
                         .c(QStringLiteral("dVenc"), QStringLiteral("2023-0%1-15").arg(d + 1))
                         .c(QStringLiteral("vDup"), QStringLiteral("96.6%1").arg(d));
                 });
@@ -690,14 +820,22 @@ private:
     void InfAdic() {
         x_.g(QStringLiteral("infAdic"), [this] {
             x_.c(QStringLiteral("infAdFisco"), QStringLiteral("Documento emitido por ME ou EPP"))
-                .c(QStringLiteral("infCpl"), QStringLiteral("Pedido 42;Entregar das 8h às 18h;Obrigado pela preferência"));
+                .c(QStringLiteral("infCpl"),
+                   QStringLiteral("Pedido 42;Entregar das 8h às 18h;Obrigado pela preferência"));
             for (int n = 1; n <= 2; ++n)
-                x_.g(QStringLiteral("obsCont"), [this, n] { x_.c(QStringLiteral("xTexto"), QStringLiteral("Texto %1").arg(n)); },
-                     QStringLiteral("xCampo=\"Campo%1\"").arg(n));
-            x_.g(QStringLiteral("obsFisco"), [this] { x_.c(QStringLiteral("xTexto"), QStringLiteral("Fisco")); },
-                 QStringLiteral("xCampo=\"CampoFisco\""));
+                x_.g(
+                    QStringLiteral("obsCont"),
+                    [this, n] {
+                        x_.c(QStringLiteral("xTexto"), QStringLiteral("Texto %1").arg(n));
+                    },
+                    QStringLiteral("xCampo=\"Campo%1\"").arg(n));
+            x_.g(
+                QStringLiteral("obsFisco"),
+                [this] { x_.c(QStringLiteral("xTexto"), QStringLiteral("Fisco")); },
+                QStringLiteral("xCampo=\"CampoFisco\""));
             x_.g(QStringLiteral("procRef"), [this] {
-                x_.c(QStringLiteral("nProc"), QStringLiteral("PROC-99")).c(QStringLiteral("indProc"), QStringLiteral("1"));
+                x_.c(QStringLiteral("nProc"), QStringLiteral("PROC-99"))
+                    .c(QStringLiteral("indProc"), QStringLiteral("1"));
             });
         });
     }
@@ -709,7 +847,8 @@ private:
                     .c(QStringLiteral("xLocExporta"), QStringLiteral("Porto de Santos"))
                     .c(QStringLiteral("xLocDespacho"), QStringLiteral("Recinto 1"));
             else
-                x_.c(QStringLiteral("UFEmbarq"), QStringLiteral("SP")).c(QStringLiteral("xLocEmbarq"), QStringLiteral("Santos"));
+                x_.c(QStringLiteral("UFEmbarq"), QStringLiteral("SP"))
+                    .c(QStringLiteral("xLocEmbarq"), QStringLiteral("Santos"));
         });
         x_.g(QStringLiteral("compra"), [this] {
             x_.c(QStringLiteral("xNEmp"), QStringLiteral("EMP-1"))
@@ -717,15 +856,21 @@ private:
                 .c(QStringLiteral("xCont"), QStringLiteral("CT-3"));
         });
         x_.g(QStringLiteral("cana"), [this] {
-            x_.c(QStringLiteral("safra"), QStringLiteral("2022/2023")).c(QStringLiteral("ref"), QStringLiteral("01/2023"));
+            x_.c(QStringLiteral("safra"), QStringLiteral("2022/2023"))
+                .c(QStringLiteral("ref"), QStringLiteral("01/2023"));
             for (int d = 1; d <= 2; ++d)
-                x_.g(QStringLiteral("forDia"), [this, d] { x_.c(QStringLiteral("qtde"), QStringLiteral("%1.1234567891").arg(d)); },
-                     QStringLiteral("dia=\"%1\"").arg(d + 10));
+                x_.g(
+                    QStringLiteral("forDia"),
+                    [this, d] {
+                        x_.c(QStringLiteral("qtde"), QStringLiteral("%1.1234567891").arg(d));
+                    },
+                    QStringLiteral("dia=\"%1\"").arg(d + 10));
             x_.c(QStringLiteral("qTotMes"), QStringLiteral("3.2469135782"))
                 .c(QStringLiteral("qTotAnt"), QStringLiteral("10.0000000001"))
                 .c(QStringLiteral("qTotGer"), QStringLiteral("13.2469135783"));
             x_.g(QStringLiteral("deduc"), [this] {
-                x_.c(QStringLiteral("xDed"), QStringLiteral("Taxa")).c(QStringLiteral("vDed"), QStringLiteral("1.50"));
+                x_.c(QStringLiteral("xDed"), QStringLiteral("Taxa"))
+                    .c(QStringLiteral("vDed"), QStringLiteral("1.50"));
             });
             x_.c(QStringLiteral("vFor"), QStringLiteral("100.00"))
                 .c(QStringLiteral("vTotDed"), QStringLiteral("1.50"))
@@ -747,13 +892,16 @@ private:
             QStringLiteral("Signature"),
             [this] {
                 x_.g(QStringLiteral("SignedInfo"), [this] {
-                    x_.g(QStringLiteral("Reference"),
-                         [this] { x_.c(QStringLiteral("DigestValue"), QStringLiteral("ZGlnZXN0")); },
-                         QStringLiteral("URI=\"#NFe%1\"").arg(chave_));
+                    x_.g(
+                        QStringLiteral("Reference"),
+                        [this] { x_.c(QStringLiteral("DigestValue"), QStringLiteral("ZGlnZXN0")); },
+                        QStringLiteral("URI=\"#NFe%1\"").arg(chave_));
                 });
                 x_.c(QStringLiteral("SignatureValue"), QStringLiteral("c2lnbmF0dXJl"));
                 x_.g(QStringLiteral("KeyInfo"), [this] {
-                    x_.g(QStringLiteral("X509Data"), [this] { x_.c(QStringLiteral("X509Certificate"), QStringLiteral("Y2VydA==")); });
+                    x_.g(QStringLiteral("X509Data"), [this] {
+                        x_.c(QStringLiteral("X509Certificate"), QStringLiteral("Y2VydA=="));
+                    });
                 });
             },
             QStringLiteral("xmlns=\"http://www.w3.org/2000/09/xmldsig#\""));

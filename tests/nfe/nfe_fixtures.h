@@ -23,11 +23,11 @@ struct OpcoesNFe {
     bool outrosGrupos = false; // infIntermed, exporta, compra, cana, infRespTec, infNFeSupl
     bool assinatura = false;
     QString tpEmis = QStringLiteral("1");
-    QString dhCont;              // contingency entry, with xJust
-    QString chave;               // the access key; a fixed one when empty
+    QString dhCont; // contingency entry, with xJust
+    QString chave;  // the access key; a fixed one when empty
     QString xNomeDest = QStringLiteral("José da Conceição & Filhos");
-    QString quebraLinha;         // written between elements (e.g. "\r\n")
-    QString nItemPrimeiro;       // the first item's nItem attribute as written
+    QString quebraLinha;   // written between elements (e.g. "\r\n")
+    QString nItemPrimeiro; // the first item's nItem attribute as written
 };
 
 // The XML text without a declaration.

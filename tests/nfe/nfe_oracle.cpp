@@ -93,7 +93,8 @@ bool Iguais(const QJsonValue& modelo, const QString& oraculo) {
     if (modelo.isDouble()) {
         bool ok = false;
         const double esperado = o.toDouble(&ok);
-        return ok && std::fabs(modelo.toDouble() - esperado) <= 1e-9 * std::max(1.0, std::fabs(esperado));
+        return ok &&
+               std::fabs(modelo.toDouble() - esperado) <= 1e-9 * std::max(1.0, std::fabs(esperado));
     }
     const QString m = modelo.toString();
     if (kData.match(m).hasMatch() && !m.isEmpty())
@@ -127,16 +128,21 @@ public:
             const bool indexar = oraculo.isArray();
             const QJsonArray o = indexar ? oraculo.toArray() : QJsonArray{oraculo};
             if (m.size() != o.size())
-                resultado.diferencas.append(QStringLiteral("%1: %2 itens <> %3").arg(caminho).arg(m.size()).arg(o.size()));
+                resultado.diferencas.append(
+                    QStringLiteral("%1: %2 itens <> %3").arg(caminho).arg(m.size()).arg(o.size()));
             for (qsizetype i = 0; i < std::min(m.size(), o.size()); ++i)
-                Comparar(m[i], o[i], indexar ? QStringLiteral("%1[%2]").arg(caminho).arg(i) : caminho);
+                Comparar(m[i], o[i],
+                         indexar ? QStringLiteral("%1[%2]").arg(caminho).arg(i) : caminho);
         } else if (oraculo.isString()) {
             ++resultado.comparados;
             lidos_.insert(caminho);
             if (!Iguais(modelo, oraculo.toString()))
-                resultado.diferencas.append(QStringLiteral("%1: %2 <> %3")
-                                                .arg(caminho, modelo.isDouble() ? QString::number(modelo.toDouble(), 'g', 17) : modelo.toString(),
-                                                     oraculo.toString()));
+                resultado.diferencas.append(
+                    QStringLiteral("%1: %2 <> %3")
+                        .arg(caminho,
+                             modelo.isDouble() ? QString::number(modelo.toDouble(), 'g', 17)
+                                               : modelo.toString(),
+                             oraculo.toString()));
         }
     }
 

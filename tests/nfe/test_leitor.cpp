@@ -58,7 +58,8 @@ TEST(Leitor, FindsStartTagsWithAttributesHoweverTheyAreLaidOut) {
         const char* texto;
         const char* esperado;
     } casos[] = {
-        {"infNFe", R"(<infNFe Id="NFe1" versao="4.00"><a/></infNFe>)", R"(<infNFe Id="NFe1" versao="4.00"><a/></infNFe>)"},
+        {"infNFe", R"(<infNFe Id="NFe1" versao="4.00"><a/></infNFe>)",
+         R"(<infNFe Id="NFe1" versao="4.00"><a/></infNFe>)"},
         {"det", "<det\n  nItem=\"1\">x</det>", "<det\n  nItem=\"1\">x</det>"},
         {"det", "<detPag>x</detPag><det>y</det>", "<det>y</det>"},
         {"ide", "<ide>1</ide>   \r\n", "<ide>1</ide>"},
@@ -66,7 +67,8 @@ TEST(Leitor, FindsStartTagsWithAttributesHoweverTheyAreLaidOut) {
     for (const auto& caso : casos) {
         TLeitor l;
         l.SetArquivo(QString::fromUtf8(caso.texto));
-        EXPECT_EQ(l.rExtrai(1, QString::fromUtf8(caso.tag)), QString::fromUtf8(caso.esperado)) << caso.texto;
+        EXPECT_EQ(l.rExtrai(1, QString::fromUtf8(caso.tag)), QString::fromUtf8(caso.esperado))
+            << caso.texto;
     }
 }
 
@@ -156,7 +158,8 @@ TEST(Leitor, DatesAndTimesByKind) {
     };
     for (const auto& caso : casos) {
         TLeitor l = LeitorCom(QStringLiteral("<d>%1</d>").arg(QString::fromUtf8(caso.valor)));
-        const TPartesDataHora p = DecodificarDataHora(l.rCampo(caso.tipo, QStringLiteral("d")).Numero());
+        const TPartesDataHora p =
+            DecodificarDataHora(l.rCampo(caso.tipo, QStringLiteral("d")).Numero());
         EXPECT_EQ(std::tie(p.ano, p.mes, p.dia, p.hora, p.minuto, p.segundo),
                   std::tie(caso.esperado.ano, caso.esperado.mes, caso.esperado.dia,
                            caso.esperado.hora, caso.esperado.minuto, caso.esperado.segundo))
@@ -170,9 +173,13 @@ TEST(Leitor, DatesThatDoNotMatchTheirPatternRaiseTheConversionError) {
     const struct {
         TpcnTipoCampo tipo;
         const char* valor;
-    } casos[] = {{tcDat, "2023-13-01"}, {tcDat, "15/01/2023"}, {tcDat, "2023-1-5"},
-                 {tcDatHor, "2023-01-15"}, {tcDatHor, "2023-02-30T10:00:00"},
-                 {tcHor, "25:00:00"}, {tcDatVcto, "2023-01-15"}};
+    } casos[] = {{tcDat, "2023-13-01"},
+                 {tcDat, "15/01/2023"},
+                 {tcDat, "2023-1-5"},
+                 {tcDatHor, "2023-01-15"},
+                 {tcDatHor, "2023-02-30T10:00:00"},
+                 {tcHor, "25:00:00"},
+                 {tcDatVcto, "2023-01-15"}};
     for (const auto& caso : casos) {
         TLeitor l = LeitorCom(QStringLiteral("<d>%1</d>").arg(QString::fromUtf8(caso.valor)));
         EXPECT_THROW(l.rCampo(caso.tipo, QStringLiteral("d")), EConvertError) << caso.valor;
@@ -204,10 +211,12 @@ TEST(Leitor, ValuesAreUnescapedOnceAndCDATAIsLeftAsWritten) {
         {"&desconhecida; & solto", "&desconhecida; & solto"},
     };
     for (const auto& caso : casos) {
-        EXPECT_EQ(Campo(QStringLiteral("<t>%1</t>").arg(QString::fromUtf8(caso.valor)), QStringLiteral("t")),
+        EXPECT_EQ(Campo(QStringLiteral("<t>%1</t>").arg(QString::fromUtf8(caso.valor)),
+                        QStringLiteral("t")),
                   QString::fromUtf8(caso.esperado))
             << caso.valor;
-        EXPECT_EQ(DecodificarTextoXML(QString::fromUtf8(caso.valor)), QString::fromUtf8(caso.esperado));
+        EXPECT_EQ(DecodificarTextoXML(QString::fromUtf8(caso.valor)),
+                  QString::fromUtf8(caso.esperado));
     }
     // tcEsp decodes the entities once too but keeps a CDATA section as written.
     EXPECT_EQ(Campo(QStringLiteral("<t>A&amp;B</t>"), QStringLiteral("t"), tcEsp), "A&B");

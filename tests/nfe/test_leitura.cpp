@@ -79,17 +79,19 @@ TEST(LeituraNFe, EveryFieldMatchesAnIndependentReading) {
         const QString xml = GerarNFe(caso.opcoes);
         const TNFe nfe = Carregar(xml);
         const ComparacaoNFe r = CompararComOraculo(NFeParaJson(nfe), OraculoNFe(xml), kNaoLidos);
-        EXPECT_TRUE(r.diferencas.isEmpty()) << caso.nome << ":\n" << r.diferencas.join(u'\n').toStdString();
-        EXPECT_TRUE(r.naoLidos.isEmpty()) << caso.nome << ":\n" << r.naoLidos.join(u'\n').toStdString();
+        EXPECT_TRUE(r.diferencas.isEmpty()) << caso.nome << ":\n"
+                                            << r.diferencas.join(u'\n').toStdString();
+        EXPECT_TRUE(r.naoLidos.isEmpty()) << caso.nome << ":\n"
+                                          << r.naoLidos.join(u'\n').toStdString();
         EXPECT_GT(r.comparados, 40) << caso.nome;
     }
 }
 
 TEST(LeituraNFe, TheFullFixtureCoversEveryGroup) {
     const TNFe nfe = Carregar(GerarNFe(Completa(QStringLiteral("4.00"), Envelope::NfeProc)));
-    const ComparacaoNFe r = CompararComOraculo(NFeParaJson(nfe),
-                                               OraculoNFe(GerarNFe(Completa(QStringLiteral("4.00"), Envelope::NfeProc))),
-                                               kNaoLidos);
+    const ComparacaoNFe r = CompararComOraculo(
+        NFeParaJson(nfe), OraculoNFe(GerarNFe(Completa(QStringLiteral("4.00"), Envelope::NfeProc))),
+        kNaoLidos);
     EXPECT_GT(r.comparados, 550);
     ASSERT_EQ(nfe.Det.Count(), 9);
     EXPECT_EQ(nfe.Ide.NFref.Count(), 4);
@@ -114,9 +116,9 @@ TEST(LeituraNFe, SituationSubgroupsRefineTheIcmsCode) {
         int item;
         TpcnCSTIcms cst;
         TpcnCSOSNIcms csosn;
-    } casos[] = {{0, cst00, csosnVazio},     {1, cst10, csosnVazio},     {2, cstPart10, csosnVazio},
-                 {3, cstRep60, csosnVazio},  {4, cstVazio, csosn101},    {5, cst20, csosnVazio},
-                 {6, cst51, csosnVazio},     {7, cst60, csosnVazio},     {8, cstVazio, csosn900}};
+    } casos[] = {{0, cst00, csosnVazio},    {1, cst10, csosnVazio},  {2, cstPart10, csosnVazio},
+                 {3, cstRep60, csosnVazio}, {4, cstVazio, csosn101}, {5, cst20, csosnVazio},
+                 {6, cst51, csosnVazio},    {7, cst60, csosnVazio},  {8, cstVazio, csosn900}};
     for (const auto& caso : casos) {
         const TICMS& icms = nfe.Det.Items(caso.item).Imposto.ICMS;
         EXPECT_EQ(icms.CST, caso.cst) << caso.item;
@@ -147,7 +149,8 @@ TEST(LeituraNFe, IpiWithoutSituationGroupFollowsTheDocumentsDirection) {
 TEST(LeituraNFe, VersionDecidesWhichFieldsAreRead) {
     // A 3.10 document carrying 4.00-only tags still reads them as 3.10.
     OpcoesNFe o = Completa(QStringLiteral("4.00"), Envelope::Nenhum);
-    QString xml = GerarNFe(o).replace(QStringLiteral("versao=\"4.00\""), QStringLiteral("versao=\"3.10\""));
+    QString xml =
+        GerarNFe(o).replace(QStringLiteral("versao=\"4.00\""), QStringLiteral("versao=\"3.10\""));
     const TNFe v310 = Carregar(xml);
     EXPECT_DOUBLE_EQ(v310.infNFe.Versao(), 3.1);
     EXPECT_EQ(v310.Det.Items(0).Prod.indEscala, ieNenhum);
@@ -166,12 +169,12 @@ TEST(LeituraNFe, VersionDecidesWhichFieldsAreRead) {
 }
 
 TEST(LeituraNFe, MissingGroupsKeepDefaultsAndMissingFieldsReadEmpty) {
-    const QString xml = QStringLiteral(
-        R"(<NFe><infNFe Id="NFe123" versao="4.00"><ide><cNF>00000000</cNF></ide>)"
-        R"(<emit><enderEmit><xLgr>Rua</xLgr></enderEmit></emit>)"
-        R"(<retirada><xNome>R</xNome></retirada>)"
-        R"(<det nItem="1"><imposto><IPI><cEnq>999</cEnq></IPI></imposto></det>)"
-        R"(<total/><transp><modFrete>9</modFrete></transp></infNFe></NFe>)");
+    const QString xml =
+        QStringLiteral(R"(<NFe><infNFe Id="NFe123" versao="4.00"><ide><cNF>00000000</cNF></ide>)"
+                       R"(<emit><enderEmit><xLgr>Rua</xLgr></enderEmit></emit>)"
+                       R"(<retirada><xNome>R</xNome></retirada>)"
+                       R"(<det nItem="1"><imposto><IPI><cEnq>999</cEnq></IPI></imposto></det>)"
+                       R"(<total/><transp><modFrete>9</modFrete></transp></infNFe></NFe>)");
     TKvNFe kvnfe;
     kvnfe.NotasFiscais().LoadFromString(xml);
     const TNFe& nfe = kvnfe.NotasFiscais().GetItem(0).NFe();
@@ -196,12 +199,12 @@ TEST(LeituraNFe, MissingGroupsKeepDefaultsAndMissingFieldsReadEmpty) {
 }
 
 TEST(LeituraNFe, AnItemNeverInheritsThePreviousItemsGroups) {
-    const QString xml = QStringLiteral(
-        R"(<NFe><infNFe Id="NFe1" versao="4.00">)"
-        R"(<det nItem="1"><prod><xProd>A</xProd><med><nLote>L1</nLote></med></prod>)"
-        R"(<imposto><ICMS><ICMS00><CST>00</CST></ICMS00></ICMS></imposto></det>)"
-        R"(<det nItem="2"><infAdProd>sem prod</infAdProd></det>)"
-        R"(<total/></infNFe></NFe>)");
+    const QString xml =
+        QStringLiteral(R"(<NFe><infNFe Id="NFe1" versao="4.00">)"
+                       R"(<det nItem="1"><prod><xProd>A</xProd><med><nLote>L1</nLote></med></prod>)"
+                       R"(<imposto><ICMS><ICMS00><CST>00</CST></ICMS00></ICMS></imposto></det>)"
+                       R"(<det nItem="2"><infAdProd>sem prod</infAdProd></det>)"
+                       R"(<total/></infNFe></NFe>)");
     const TNFe nfe = Ler(xml);
     ASSERT_EQ(nfe.Det.Count(), 2);
     EXPECT_EQ(nfe.Det.Items(1).Prod.med.Count(), 0);
@@ -229,8 +232,16 @@ TEST(LeituraNFe, ItemsAreFoundWhateverTheirStartTagsLayout) {
 }
 
 TEST(LeituraNFe, ItemsNeedTheTotalsAfterThem) {
-    EXPECT_EQ(Ler(QStringLiteral(R"(<NFe><infNFe Id="NFe1" versao="4.00"><det nItem="1"></det></infNFe></NFe>)")).Det.Count(), 0);
-    EXPECT_EQ(Ler(QStringLiteral(R"(<NFe><infNFe Id="NFe1" versao="4.00"><total/><det nItem="1"></det></infNFe></NFe>)")).Det.Count(), 0);
+    EXPECT_EQ(
+        Ler(QStringLiteral(
+                R"(<NFe><infNFe Id="NFe1" versao="4.00"><det nItem="1"></det></infNFe></NFe>)"))
+            .Det.Count(),
+        0);
+    EXPECT_EQ(
+        Ler(QStringLiteral(
+                R"(<NFe><infNFe Id="NFe1" versao="4.00"><total/><det nItem="1"></det></infNFe></NFe>)"))
+            .Det.Count(),
+        0);
 }
 
 TEST(LeituraNFe, ReferencedDocumentsReadFromTheWholeOccurrence) {
@@ -255,14 +266,16 @@ TEST(LeituraNFe, SignatureQrCodeAndProtocol) {
     EXPECT_EQ(nfe.procNFe.chNFe, ChaveFixture());
     EXPECT_EQ(nfe.procNFe.cStat, 100);
     EXPECT_EQ(nfe.procNFe.tpAmb, taProducao);
-    EXPECT_EQ(Carregar(GerarNFe(Completa(QStringLiteral("4.00"), Envelope::Nenhum))).procNFe.chNFe, "");
+    EXPECT_EQ(Carregar(GerarNFe(Completa(QStringLiteral("4.00"), Envelope::Nenhum))).procNFe.chNFe,
+              "");
 }
 
 TEST(LeituraNFe, AccentedNamesAndEscapesComeOutAsWritten) {
     const TNFe nfe = Carregar(GerarNFe(Completa(QStringLiteral("4.00"), Envelope::NfeProc)));
     EXPECT_EQ(nfe.Dest.xNome, QString::fromUtf8("José da Conceição & Filhos"));
     EXPECT_EQ(nfe.Det.Items(0).Prod.xProd, QString::fromUtf8("Produto 1 \"especial\" <A&B> ação"));
-    EXPECT_EQ(nfe.InfAdic.infCpl, QString::fromUtf8("Pedido 42;Entregar das 8h às 18h;Obrigado pela preferência"));
+    EXPECT_EQ(nfe.InfAdic.infCpl,
+              QString::fromUtf8("Pedido 42;Entregar das 8h às 18h;Obrigado pela preferência"));
 }
 
 TEST(LeituraNFe, HeaderFailures) {
@@ -273,7 +286,8 @@ TEST(LeituraNFe, HeaderFailures) {
         {R"(<NFe><infNFe versao="4.00"></infNFe></NFe>)", "Não encontrei o atributo: Id"},
         {R"(<NFe><infNFe Id="NFe" versao="4.00"></infNFe></NFe>)", "Não encontrei o atributo: Id"},
         {R"(<NFe><infNFe Id="NFe1"></infNFe></NFe>)", "Não encontrei o atributo: versao"},
-        {R"(<NFe><infNFe Id="NFe1" versao="x"></infNFe></NFe>)", "Não encontrei o atributo: versao"},
+        {R"(<NFe><infNFe Id="NFe1" versao="x"></infNFe></NFe>)",
+         "Não encontrei o atributo: versao"},
     };
     for (const auto& caso : casos) {
         TNFe nfe;

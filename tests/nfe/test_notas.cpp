@@ -62,12 +62,16 @@ TEST(NotasFiscais, SplitsATextIntoDocumentsEachCutAtItsOwnRoot) {
         {"bare with a trailing line break", bare + "\r\n", {bare}},
         {"bare then wrapped", bare + "\n" + b, {bare, b}},
         {"wrapped then bare then old wrapper", a + bare + antigo, {a, bare, antigo}},
-        {"declarations and blanks between", QStringLiteral("<?xml version=\"1.0\"?>\n") + a +
-                                                "\n<?xml version=\"1.0\"?>\n  " + bare,
+        {"declarations and blanks between",
+         QStringLiteral("<?xml version=\"1.0\"?>\n") + a + "\n<?xml version=\"1.0\"?>\n  " + bare,
          {a, bare}},
         {"garbage around", "lixo " + a + " lixo <x>", {a}},
-        {"truncated second", a + b.left(b.size() - 40), {a, b.left(b.indexOf(QStringLiteral("</NFe>")) + 6)}},
-        {"end tag in another case", QString(bare).replace(QStringLiteral("</NFe>"), QStringLiteral("</nfe>")), {}},
+        {"truncated second",
+         a + b.left(b.size() - 40),
+         {a, b.left(b.indexOf(QStringLiteral("</NFe>")) + 6)}},
+        {"end tag in another case",
+         QString(bare).replace(QStringLiteral("</NFe>"), QStringLiteral("</nfe>")),
+         {}},
         {"empty", QString(), {}},
     };
     for (const auto& caso : casos) {
@@ -76,13 +80,15 @@ TEST(NotasFiscais, SplitsATextIntoDocumentsEachCutAtItsOwnRoot) {
         EXPECT_EQ(notas.LoadFromString(caso.texto), !caso.documentos.isEmpty()) << caso.nome;
         ASSERT_EQ(notas.Count(), caso.documentos.size()) << caso.nome;
         for (int i = 0; i < notas.Count(); ++i)
-            EXPECT_EQ(TextoCarregado(notas.GetItem(i)), caso.documentos[i]) << caso.nome << " " << i;
+            EXPECT_EQ(TextoCarregado(notas.GetItem(i)), caso.documentos[i])
+                << caso.nome << " " << i;
     }
 }
 
 TEST(NotasFiscais, ABareDocumentNeverTakesTheNextDocumentsProtocol) {
     TKvNFe kvnfe;
-    kvnfe.NotasFiscais().LoadFromString(Documento(1, Envelope::Nenhum) + Documento(2, Envelope::NfeProc));
+    kvnfe.NotasFiscais().LoadFromString(Documento(1, Envelope::Nenhum) +
+                                        Documento(2, Envelope::NfeProc));
     ASSERT_EQ(kvnfe.NotasFiscais().Count(), 2);
     EXPECT_EQ(kvnfe.NotasFiscais().GetItem(0).NFe().procNFe.chNFe, "");
     EXPECT_EQ(kvnfe.NotasFiscais().GetItem(0).NFe().infNFe.ID, "NFe" + Chave(1));
