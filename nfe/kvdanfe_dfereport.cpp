@@ -30,8 +30,7 @@ void TKvDFeDANFeReport::SetTipoDANFE(TpcnTipoImpressao Value) {
 // ---- print operations ----
 
 void TKvDFeDANFeReport::NaoImplementado(const QString& operacao) const {
-    throw EKvNFeException(operacao + QStringLiteral(" não implementado em: ") +
-                          QString::fromLatin1(metaObject()->className()));
+    throw EKvNFeException(operacao + QStringLiteral(" não implementado em: ") + NomeDaClasse());
 }
 
 void TKvDFeDANFeReport::ImprimirDANFE(const TNFe*) {

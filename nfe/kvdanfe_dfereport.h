@@ -12,7 +12,6 @@
 class QIODevice;
 
 class TKvDFeDANFeReport : public TKvDFeReport, public TKvVinculoDANFe {
-    Q_OBJECT
 public:
     explicit TKvDFeDANFeReport(QObject* AOwner = nullptr);
     ~TKvDFeDANFeReport() override;
@@ -44,6 +43,9 @@ public:
     Currency vTribMun;
     QString FonteTributos;
     QString ChaveTributos;
+
+    // The component's class name, as messages name it.
+    virtual QString NomeDaClasse() const { return QStringLiteral("TKvDFeDANFeReport"); }
 
     // Prints ANFe alone, or every note of the linked component when ANFe is null.
     void ImprimirDANFE(const TNFe* ANFe = nullptr) override;

@@ -5,9 +5,9 @@
 #include "nfe/kvdanfe_dfereport.h"
 
 class TKvNFeDANFEClass : public TKvDFeDANFeReport {
-    Q_OBJECT
 public:
     explicit TKvNFeDANFEClass(QObject* AOwner = nullptr);
+    QString NomeDaClasse() const override { return QStringLiteral("TKvNFeDANFEClass"); }
 
     TImprimirUnidQtdeValor ImprimeValor = iuComercial;
     bool ImprimeDescPorPercentual = false;

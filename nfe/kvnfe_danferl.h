@@ -19,10 +19,10 @@ public:
 };
 
 class TKvNFeDANFeRL : public TKvNFeDANFEClass {
-    Q_OBJECT
 public:
     explicit TKvNFeDANFeRL(QObject* AOwner = nullptr);
     ~TKvNFeDANFeRL() override;
+    QString NomeDaClasse() const override { return QStringLiteral("TKvNFeDANFeRL"); }
 
     QString MarcadAgua; // watermark picture file
     int LarguraCodProd = 54;
