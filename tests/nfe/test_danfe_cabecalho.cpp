@@ -94,6 +94,18 @@ TEST(DanfeCabecalho, DocumentStatus) {
          [](TNFe& n, TKvNFeDANFeRL&) { n.Ide.tpAmb = taHomologacao; },
          {QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL")},
          {}},
+        {"user and credit line under the additional data",
+         [](TNFe&, TKvNFeDANFeRL& d) {
+             d.Usuario = QStringLiteral("ANA");
+             d.Sistema = QStringLiteral("SISTEMA DE TESTE");
+         },
+         {QStringLiteral("DATA / HORA DA IMPRESSÃO:"), QStringLiteral("- ANA"),
+          QStringLiteral("SISTEMA DE TESTE")},
+         {}},
+        {"no credit line when it is empty",
+         [](TNFe&, TKvNFeDANFeRL& d) { d.Sistema.clear(); },
+         {},
+         {SistemaPadraoDANFE(), QStringLiteral("DATA / HORA DA IMPRESSÃO")}},
         {"a given protocol replaces the note's",
          [](TNFe&, TKvNFeDANFeRL& d) { d.Protocolo = QStringLiteral("999888777666555"); },
          {QStringLiteral("999888777666555")},
