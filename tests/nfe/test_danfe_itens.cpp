@@ -317,3 +317,22 @@ TEST(DanfeItens, WatermarkCentredOverTheItems) {
     EXPECT_NEAR(imagem->rect.center().y(), meio, 2);
     EXPECT_NEAR(imagem->rect.center().x(), 794 / 2.0, 2);
 }
+
+TEST(DanfeItens, ItemsNeverRunIntoTheAdditionalData) {
+    TNFe nota = NotaExemplo(3);
+    for (int i = 1; i <= 40; ++i)
+        nota.Cobr.Dup.New().nDup = QStringLiteral("D%1").arg(i);
+    nota.Entrega.xLgr = QStringLiteral("RUA DA ENTREGA");
+    nota.Retirada.xLgr = QStringLiteral("RUA DA RETIRADA");
+    nota.Cobr.Fat.nFat = QStringLiteral("FAT-1");
+    const DanfeLido d = ImprimirNota(nota);
+    const PdfWord* dados = findWord(d.palavras, QStringLiteral("ADICIONAIS"), 1);
+    ASSERT_TRUE(dados);
+    for (const PdfWord& w : d.palavras) {
+        if (w.text.startsWith(QStringLiteral("P000")) && w.page == 1) {
+            EXPECT_LT(w.top, dados->top) << w.text.toStdString();
+        }
+    }
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(d.Contar(QStringLiteral("P000%1").arg(i)), 1);
+}

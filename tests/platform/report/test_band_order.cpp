@@ -40,3 +40,27 @@ TEST(BandOrder, AMovedFooterPrintsAfterTheOtherFooters) {
     report.moveBandAfter(footer, alheia);
     EXPECT_EQ(report.bandsOfType(BandType::Footer), (QList<ReportBand*>{footer, header}));
 }
+
+TEST(BandOrder, ABodyBandThatNoLongerFitsUnderTheTitlesGoesToTheNextPage) {
+    registerReportFonts();
+    Report report;
+    report.margins = {10, 10, 10, 10};
+    ReportBand* title = report.addBand(BandType::Title, QStringLiteral("titulo"), 900);
+    title->add<ReportLabel>(QStringLiteral("t"), QRectF(0, 0, 200, 15))->text =
+        QStringLiteral("TITULO");
+    ReportBand* footer = report.addBand(BandType::Footer, QStringLiteral("rodape"), 100);
+    footer->alignToBottom = true;
+    footer->add<ReportLabel>(QStringLiteral("r"), QRectF(0, 0, 200, 15))->text =
+        QStringLiteral("RODAPE");
+    report.addBand(BandType::Detail, QStringLiteral("detalhe"), 60)
+        ->add<ReportLabel>(QStringLiteral("d"), QRectF(0, 0, 200, 15))
+        ->text = QStringLiteral("DETALHE");
+    QTemporaryDir dir;
+    const QString pdf = writeReportPdf(report, dir, QStringLiteral("titulos"));
+    const QList<PdfWord> words = pdfWords(pdf);
+    ASSERT_EQ(pdfPageCount(pdf), 2);
+    const PdfWord* detalhe = findWord(words, QStringLiteral("DETALHE"));
+    ASSERT_TRUE(detalhe);
+    EXPECT_EQ(detalhe->page, 2);
+    EXPECT_NEAR(detalhe->top, mmToPx(10), 3);
+}
