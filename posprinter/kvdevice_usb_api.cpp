@@ -53,6 +53,12 @@ bool ClasseDoGuid(const QString& guid, TKvClasseUSB& classe) {
     return true;
 }
 
+// A node whose device went away (a hung-up terminal) reads nothing and reports hang-up.
+bool Desligado(int fd) {
+    pollfd estado{fd, POLLIN, 0};
+    return ::poll(&estado, 1, 0) > 0 && (estado.revents & POLLHUP) != 0;
+}
+
 QByteArray Numero(qint64 valor) {
     return QByteArray::number(valor);
 }
@@ -231,6 +237,8 @@ QByteArray TKvUSBWinDeviceAPI::LerDoDispositivo(int ATimeOut) {
         if (lidos < 0 && erro != EAGAIN && erro != EWOULDBLOCK && erro != EINTR)
             Erro(QStringLiteral("Erro %1 ao ler a Porta USB %2")
                      .arg(UltimoErroHexa(static_cast<std::uint32_t>(erro)), FInterfaceName));
+        if (lidos == 0 && Desligado(FUSBHandle.fd()))
+            Erro(QStringLiteral("A porta %1 foi fechada pelo dispositivo").arg(FInterfaceName));
         if (prazo.hasExpired())
             return QByteArray();
         if (lidos == 0)

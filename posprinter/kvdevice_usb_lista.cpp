@@ -3,11 +3,12 @@
 namespace {
 
 // Where the port between parentheses starts and ends (the parentheses excluded); false when
-// the name shows none. A Windows name shows "(COMn)", a Linux one "(/dev/tty...)".
+// the name shows none. A Windows name shows "(COMn)", a Linux one the node's path
+// "(/dev/ttyUSB0)".
 bool AcharPortaVirtual(const QString& nome, qsizetype& inicio, qsizetype& fim) {
     qsizetype abre = nome.indexOf(QStringLiteral("(COM"), 0, Qt::CaseInsensitive);
     if (abre < 0)
-        abre = nome.indexOf(QStringLiteral("(/dev/"), 0, Qt::CaseInsensitive);
+        abre = nome.indexOf(QStringLiteral("(/"));
     if (abre < 0)
         return false;
     const qsizetype fecha = nome.indexOf(u')', abre + 1);
