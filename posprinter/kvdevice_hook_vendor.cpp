@@ -5,6 +5,7 @@
 #include "posprinter/kvutil_pasta.h"
 #include "posprinter/kvutil_texto.h"
 
+#include <QFileInfo>
 #include <QMutex>
 
 EKvPosPrinterHook::EKvPosPrinterHook(const QString& message) : Exception(TextoNativo(message)) {}
@@ -13,10 +14,43 @@ TKvPosPrinterHook::TKvPosPrinterHook() = default;
 
 TKvPosPrinterHook::~TKvPosPrinterHook() {
     // The derived hooks have shut down in their own destructors; this closes the base state.
+    ShutdownSemErros();
+}
+
+void TKvPosPrinterHook::ShutdownSemErros() noexcept {
     try {
-        TKvPosPrinterHook::Shutdown();
+        Shutdown();
     } catch (const std::exception&) {
     }
+}
+
+bool TKvPosPrinterHook::BibliotecaPresente(const QString& ALibName) {
+    return QFileInfo::exists(PastaDoPrograma() + ALibName);
+}
+
+void TKvPosPrinterHook::AbrirNaBiblioteca(const QString& APort,
+                                          const std::function<bool()>& abrir) {
+    if (Connected())
+        return;
+    try {
+        TKvPosPrinterHook::Open(APort);
+        if (!abrir())
+            throw Exception(TextoNativo(QStringLiteral("Erro ao Abrir porta %1 da impressora %2")
+                                            .arg(fpPort, PrinterName())));
+    } catch (...) {
+        fpConnected = false;
+        fpPort.clear();
+        throw;
+    }
+}
+
+void TKvPosPrinterHook::FecharNaBiblioteca(const std::function<bool()>& fechar) {
+    if (!Connected())
+        return;
+    if (!fechar())
+        throw Exception(TextoNativo(QStringLiteral("Erro ao Fechar a porta %1 da impressora %2")
+                                        .arg(fpPort, PrinterName())));
+    TKvPosPrinterHook::Close();
 }
 
 void TKvPosPrinterHook::EnsureInitialized() {

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // The hooks' own errors; the message passes through TextoNativo.
@@ -61,6 +62,17 @@ public:
     virtual QString ClassName() const { return QStringLiteral("TKvPosPrinterHook"); }
 
 protected:
+    // Shuts down for a destructor: a library that refuses to close is let go silently.
+    void ShutdownSemErros() noexcept;
+    // Open for a library: the base Open, then abrir, which tells whether the library opened
+    // the port; a refusal raises "Erro ao Abrir porta ..." and, like any error here, leaves the
+    // hook not connected.
+    void AbrirNaBiblioteca(const QString& APort, const std::function<bool()>& abrir);
+    // Close for a library: fechar tells whether it closed the port; a refusal raises "Erro ao
+    // Fechar a porta ..." and the hook stays connected.
+    void FecharNaBiblioteca(const std::function<bool()>& fechar);
+    // Whether the file is beside the program.
+    static bool BibliotecaPresente(const QString& ALibName);
     // The entry point of that name in the library; raises "Erro ao carregar a função: x na
     // Biblioteca: y" when the library or the name is missing (the entry point is then null).
     template <class F> void BindFunction(const QString& AName, F& AEntryPoint) {

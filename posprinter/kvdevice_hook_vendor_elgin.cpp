@@ -1,8 +1,5 @@
 #include "posprinter/kvdevice_hook_vendor_marcas.h"
-#include "posprinter/kvutil_pasta.h"
 #include "posprinter/kvutil_texto.h"
-
-#include <QFileInfo>
 
 #include <string>
 
@@ -23,14 +20,11 @@ TElginUSBPrinter::TElginUSBPrinter() {
 }
 
 TElginUSBPrinter::~TElginUSBPrinter() {
-    try {
-        Shutdown();
-    } catch (const std::exception&) {
-    }
+    ShutdownSemErros();
 }
 
 bool TElginUSBPrinter::CanInitilize() {
-    return QFileInfo::exists(PastaDoPrograma() + QStringLiteral("libHprtPrinter.so"));
+    return BibliotecaPresente(QStringLiteral("libHprtPrinter.so"));
 }
 
 void TElginUSBPrinter::BindFunctions() {
@@ -76,28 +70,14 @@ void TElginUSBPrinter::Shutdown() {
 }
 
 void TElginUSBPrinter::Open(const QString& APort) {
-    if (Connected())
-        return;
-    try {
-        TKvPosPrinterHook::Open(APort);
+    AbrirNaBiblioteca(APort, [this] {
         const std::wstring porta = TextoLargo(fpPort);
-        if (xPrtPortOpenW(FPrinter, porta.c_str()) != 0)
-            throw Exception(TextoNativo(QStringLiteral("Erro ao Abrir porta %1 da impressora %2")
-                                            .arg(fpPort, PrinterName())));
-    } catch (...) {
-        fpConnected = false;
-        fpPort.clear();
-        throw;
-    }
+        return xPrtPortOpenW(FPrinter, porta.c_str()) == 0;
+    });
 }
 
 void TElginUSBPrinter::Close() {
-    if (!Connected())
-        return;
-    if (xPrtPortClose(FPrinter) != 0)
-        throw Exception(TextoNativo(QStringLiteral("Erro ao Fechar a porta %1 da impressora %2")
-                                        .arg(fpPort, PrinterName())));
-    TKvPosPrinterHook::Close();
+    FecharNaBiblioteca([this] { return xPrtPortClose(FPrinter) == 0; });
 }
 
 void TElginUSBPrinter::WriteData(const QByteArray& AData) {

@@ -1,9 +1,6 @@
 #include "posprinter/kvdevice_hook_vendor_marcas.h"
 #include "posprinter/kvutil_ansi.h"
-#include "posprinter/kvutil_pasta.h"
 #include "posprinter/kvutil_texto.h"
-
-#include <QFileInfo>
 
 #include <vector>
 
@@ -28,14 +25,11 @@ TEpsonUSBPrinter::TEpsonUSBPrinter() {
 }
 
 TEpsonUSBPrinter::~TEpsonUSBPrinter() {
-    try {
-        Shutdown();
-    } catch (const std::exception&) {
-    }
+    ShutdownSemErros();
 }
 
 bool TEpsonUSBPrinter::CanInitilize() {
-    return QFileInfo::exists(PastaDoPrograma() + QStringLiteral("libInterfaceEpsonNF.so"));
+    return BibliotecaPresente(QStringLiteral("libInterfaceEpsonNF.so"));
 }
 
 void TEpsonUSBPrinter::BindFunctions() {
@@ -75,27 +69,12 @@ void TEpsonUSBPrinter::Init() {
 }
 
 void TEpsonUSBPrinter::Open(const QString& APort) {
-    if (Connected())
-        return;
-    try {
-        TKvPosPrinterHook::Open(APort);
-        if (xEpsonIniciaPorta(TextoParaAnsi(fpPort).constData()) != 1)
-            throw Exception(TextoNativo(QStringLiteral("Erro ao Abrir porta %1 da impressora %2")
-                                            .arg(fpPort, PrinterName())));
-    } catch (...) {
-        fpConnected = false;
-        fpPort.clear();
-        throw;
-    }
+    AbrirNaBiblioteca(APort,
+                      [this] { return xEpsonIniciaPorta(TextoParaAnsi(fpPort).constData()) == 1; });
 }
 
 void TEpsonUSBPrinter::Close() {
-    if (!Connected())
-        return;
-    if (xEpsonFechaPorta() != 1)
-        throw Exception(TextoNativo(QStringLiteral("Erro ao Fechar a porta %1 da impressora %2")
-                                        .arg(fpPort, PrinterName())));
-    TKvPosPrinterHook::Close();
+    FecharNaBiblioteca([this] { return xEpsonFechaPorta() == 1; });
 }
 
 void TEpsonUSBPrinter::WriteData(const QByteArray& AData) {
