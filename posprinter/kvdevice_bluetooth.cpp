@@ -99,6 +99,7 @@ void TKvDeviceBlueTooth::EnviaString(const QByteArray& AString) {
     if (!fsBlueToothSocket)
         DoException(EKvDeviceException(
             TextoNativo(QStringLiteral("Porta %1 não está aberta").arg(Porta()))));
+    // The bytes go as they are: through the ANSI page to text and back is no change.
     for (int reconexoes = 0;; ++reconexoes) {
         try {
             fsBlueToothSocket->SendData(AString);
@@ -116,8 +117,6 @@ void TKvDeviceBlueTooth::EnviaString(const QByteArray& AString) {
 }
 
 QByteArray TKvDeviceBlueTooth::LerPacote(int milissegundos) {
-    if (!fsBlueToothSocket)
-        return QByteArray();
     const QDeadlineTimer prazo(std::max(milissegundos, 1));
     QByteArray recebido;
     while (recebido.isEmpty() && !prazo.hasExpired())
@@ -127,6 +126,8 @@ QByteArray TKvDeviceBlueTooth::LerPacote(int milissegundos) {
 
 QByteArray TKvDeviceBlueTooth::LeString(int ATimeOutMilissegundos, int NumBytes,
                                         const QByteArray& Terminador) {
+    if (!fsBlueToothSocket)
+        return QByteArray();
     const int espera = ATimeOutMilissegundos > 0 ? ATimeOutMilissegundos : kTempoLeituraPadrao;
     const auto lerPacote = [this](int milissegundos) { return LerPacote(milissegundos); };
     if (NumBytes > 0)
