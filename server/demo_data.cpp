@@ -128,9 +128,11 @@ private:
     void catalogue();
     void users();
     void orders(int count);
+    // ageDays 0: an age drawn at random.
     void order(Rows& cadorc, Rows& cadiorc, Rows& movorc, const DemoStore& store, int id,
-               const Customer* c, int forcedStatus);
+               const Customer* c, int forcedStatus, int ageDays = 0);
     void notesAndCrm(int count);
+    void itemEdgeOrder();
 
     FbTransaction& tr_;
     DemoOptions opt_;
@@ -141,6 +143,7 @@ private:
     std::vector<Customer> customers_;
     std::array<int, 6> nextId_{};
     std::array<int, 6> nextNf_{};
+    std::array<bool, 6> statusListed_{}; // some listable order holds the status
 };
 
 void Loader::stores() {
@@ -274,8 +277,8 @@ void Loader::users() {
 }
 
 void Loader::order(Rows& cadorc, Rows& cadiorc, Rows& movorc, const DemoStore& store, int id,
-                   const Customer* c, int forcedStatus) {
-    const int age = rng_.between(1, 365);
+                   const Customer* c, int forcedStatus, int ageDays) {
+    const int age = ageDays > 0 ? ageDays : rng_.between(1, 365);
     const QDateTime placed = at(opt_.today.addDays(-age), rng_);
     int status = forcedStatus >= 0           ? forcedStatus
                  : forcedStatus == kNoStatus ? 0
@@ -291,6 +294,9 @@ void Loader::order(Rows& cadorc, Rows& cadiorc, Rows& movorc, const DemoStore& s
             break;
         }
     }
+
+    if (c && forcedStatus != kNoStatus)
+        statusListed_[size_t(status)] = true;
 
     std::vector<Item> items;
     std::set<QString> codes;
@@ -466,6 +472,16 @@ void Loader::orders(int count) {
     const DemoStore& first = DemoStores().front();
     order(cadorc, cadiorc, movorc, first, kNullStatusOrder, &customers_.front(), kNoStatus);
     order(cadorc, cadiorc, movorc, first, kOrphanOrder, nullptr, 1);
+    // A small demo may lack a status the screens list; one order of each is added, from a
+    // random source of its own so that the rows after them stay as they were.
+    const DemoRandom main = rng_;
+    rng_ = DemoRandom(opt_.seed ^ 0x5354415455530000ULL);
+    for (int status = 0; status <= 5; ++status) {
+        if (!statusListed_[size_t(status)])
+            order(cadorc, cadiorc, movorc, first, ++nextId_[size_t(first.numero.toInt())],
+                  &rng_.pick(customers_), status, 30);
+    }
+    rng_ = main;
     sum_.orders = cadorc.count();
     sum_.items = cadiorc.count();
     sum_.movements = movorc.count();
@@ -538,6 +554,84 @@ void Loader::notesAndCrm(int count) {
     sum_.crm = crm.count();
 }
 
+void Loader::itemEdgeOrder() {
+    // Written last and without the random source, so every other row stays as it was.
+    const DemoStore& store = DemoStores().front();
+    const Customer* customer = nullptr;
+    for (const Customer& c : customers_)
+        if (!customer && !c.vendedor.isNull())
+            customer = &c;
+    const DemoProduct& plain = DemoProducts().front(); // on a grid of six sizes
+    const QString noGrid = QStringLiteral("9901");
+    Rows prod(tr_, "APROD", {"COD", "CODCOM", "DESCRICAO", "GRADE", "UNID", "PRECO"});
+    prod.s(noGrid).s("AVU-SEM-GRA").s(QStringLiteral("PEÇA AVULSA SEM GRADE")).s("999").s("UN");
+    prod.d(49.90).done();
+    ++sum_.products;
+
+    struct EdgeItem {
+        QString cod;
+        QString cor;
+        QString pos;
+        double preco;
+        QString descricao;
+    };
+    const EdgeItem items[] = {
+        {plain.cod, "01", "1", plain.preco, plain.descricao},
+        {plain.cod, "02", "9", plain.preco, plain.descricao}, // T9 of the grid is empty
+        {plain.cod, "03", "0", plain.preco, plain.descricao}, // so is T0
+        {"9999", "01", "1", 10.00, QStringLiteral("PRODUTO EXCLUÍDO")},
+        {plain.cod, "99", "1", plain.preco, QStringLiteral("COR EXCLUÍDA")},
+        {noGrid, "01", "1", 49.90, QStringLiteral("PEÇA AVULSA SEM GRADE")},
+    };
+    const QDateTime placed = now_.addDays(-2);
+    Rows cadiorc(tr_, "CADIORC",
+                 {"LOJA", "CODIGO_ORCAMENTO", "CODI", "VENDA_TROCA", "COD", "COR", "PRECO", "CUSTO",
+                  "QTDE", "POS_GRADE", "DATA_INCLUSAO", "NUM_ITEM", "DESCRICAO_PRODUTO", "TP_ICMS",
+                  "UNID", "ID_ORC", "VALOR_TOTAL", "PESO"});
+    double bruto = 0;
+    int n = 0;
+    for (const EdgeItem& it : items) {
+        bruto += it.preco;
+        cadiorc.s(store.numero).i(kItemEdgeOrder).s(it.cod + it.cor + it.pos).s("V").s(it.cod);
+        cadiorc.s(it.cor).d(it.preco).d(std::round(it.preco * 45) / 100).d(1).s(it.pos);
+        cadiorc.ts(placed).i(++n).s(it.descricao).s("T").s("UN").i(kItemEdgeOrder);
+        cadiorc.d(it.preco).d(0.2).done();
+    }
+    const double desconto = std::round(bruto * 10) / 100;
+    Rows cadorc(tr_, "CADORC", {"LOJA",
+                                "ID",
+                                "DATA",
+                                "CLIENTE",
+                                "NOME_CLIENTE",
+                                "VEND",
+                                "DESCONTO",
+                                "PECV",
+                                "PECT",
+                                "VALOR",
+                                "PRAZO",
+                                "OPERADOR",
+                                "TABELA",
+                                "PERDESC",
+                                "STATUS",
+                                "ID_ORC",
+                                "ID_PREVENDA",
+                                "TIPO",
+                                "GERAR_LOG_PAFECF",
+                                "FRETE",
+                                "SEGURO",
+                                "OUTROS",
+                                "GUID",
+                                "KV_STATUS",
+                                "KV_TIPO_FRETE"});
+    cadorc.s(store.numero).i(kItemEdgeOrder).ts(placed).s(customer->numero);
+    cadorc.s(customer->nome.left(60)).s(customer->vendedor).d(desconto).d(n).d(0);
+    cadorc.d(bruto - desconto).s("00").s("0001").s("01").d(10).s("FE").i(kItemEdgeOrder).i(0);
+    cadorc.s("P").s("N").d(0).d(0).d(0).s("6D1C0C1E-0000-4000-8000-000000000003").i(0).i(0);
+    cadorc.done();
+    ++sum_.orders;
+    sum_.items += cadiorc.count();
+}
+
 DemoSummary Loader::run() {
     stores();
     salespeople();
@@ -546,6 +640,7 @@ DemoSummary Loader::run() {
     users();
     orders(opt_.orders);
     notesAndCrm(std::max(60, opt_.orders / 2));
+    itemEdgeOrder();
     return sum_;
 }
 
