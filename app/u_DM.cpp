@@ -92,10 +92,8 @@ bool TDM::UsuarioLogado() const {
 }
 
 QString TDM::DireitoUsuario(const QString& flag) const {
-    if (!UsuarioLogado())
-        return QString();
-    const Field* campo = qryLogin.findField(flag);
-    return campo ? campo->asString() : QString();
+    // A flag the row lacks is a mistake in the caller, not a right: fieldByName raises.
+    return UsuarioLogado() ? qryLogin.fieldByName(flag).asString() : QString();
 }
 
 bool TDM::DireitoConcedido(const QString& flag) const {

@@ -66,7 +66,8 @@ public:
     // --- the logged-in user ------------------------------------------------------------
     // True while qryLogin is open on a row.
     bool UsuarioLogado() const;
-    // The logged-in user's right flag as text; empty while nobody is logged in.
+    // The logged-in user's right flag as text; empty while nobody is logged in. A name that is
+    // not one of the flags raises EDatabase.
     QString DireitoUsuario(const QString& flag) const;
     // The two ways a right is tested. Granted only when the flag is exactly "S": the ribbon
     // entries and the movement window's steps.
@@ -88,7 +89,8 @@ public:
     void qryKV_MOVORCAfterPost(RemoteDataSet& DataSet);
     void qryListaMovOrcAfterPost(RemoteDataSet& DataSet);
     void qryXML_CADORCAfterPost(RemoteDataSet& DataSet);
-    // Attaches an NF-e XML to the current order of qryCADORC.
+    // Attaches an NF-e XML to the current order of qryCADORC (the NF-e attachment fills it
+    // in; until then it does nothing).
     void CarregaXMLPedido();
 
     // --- talking to the user -----------------------------------------------------------

@@ -95,6 +95,8 @@ QString emailOf(const QString& first, const QString& last, const QString& domain
     return (PlainUpper(first) + u'.' + PlainUpper(last)).toLower().remove(u'\'') + u'@' + domain;
 }
 
+const QString kNoGridProduct = QStringLiteral("9901");
+
 // Orders made for the edge cases: one whose status is NULL, and statuses drawn by age.
 constexpr int kNoStatus = -2;
 constexpr int kByAge = -1;
@@ -132,7 +134,7 @@ private:
     void order(Rows& cadorc, Rows& cadiorc, Rows& movorc, const DemoStore& store, int id,
                const Customer* c, int forcedStatus, int ageDays = 0);
     void notesAndCrm(int count);
-    void itemEdgeOrder();
+    void itemEdgeOrder(Rows& cadorc, Rows& cadiorc);
 
     FbTransaction& tr_;
     DemoOptions opt_;
@@ -259,6 +261,9 @@ void Loader::catalogue() {
         prod.s(p.cod).s(p.codcom).s(p.descricao).s(DemoGrids()[size_t(p.grid)].cod).s("UN");
         prod.d(p.preco).d(std::round(p.preco * 45) / 100).s(p.ncm).d(p.peso).done();
     }
+    // A product whose grid does not exist, for the item edge cases.
+    prod.s(kNoGridProduct).s("AVU-SEM-GRA").s(QStringLiteral("PEÇA AVULSA SEM GRADE")).s("999");
+    prod.s("UN").d(49.90).d(22.46).s("62179000").d(0.1).done();
     sum_.products = prod.count();
 }
 
@@ -482,6 +487,7 @@ void Loader::orders(int count) {
                   &rng_.pick(customers_), status, 30);
     }
     rng_ = main;
+    itemEdgeOrder(cadorc, cadiorc);
     sum_.orders = cadorc.count();
     sum_.items = cadiorc.count();
     sum_.movements = movorc.count();
@@ -554,20 +560,14 @@ void Loader::notesAndCrm(int count) {
     sum_.crm = crm.count();
 }
 
-void Loader::itemEdgeOrder() {
-    // Written last and without the random source, so every other row stays as it was.
+void Loader::itemEdgeOrder(Rows& cadorc, Rows& cadiorc) {
+    // No random source: every other row stays as it was.
     const DemoStore& store = DemoStores().front();
     const Customer* customer = nullptr;
     for (const Customer& c : customers_)
         if (!customer && !c.vendedor.isNull())
             customer = &c;
     const DemoProduct& plain = DemoProducts().front(); // on a grid of six sizes
-    const QString noGrid = QStringLiteral("9901");
-    Rows prod(tr_, "APROD", {"COD", "CODCOM", "DESCRICAO", "GRADE", "UNID", "PRECO"});
-    prod.s(noGrid).s("AVU-SEM-GRA").s(QStringLiteral("PEÇA AVULSA SEM GRADE")).s("999").s("UN");
-    prod.d(49.90).done();
-    ++sum_.products;
-
     struct EdgeItem {
         QString cod;
         QString cor;
@@ -581,13 +581,9 @@ void Loader::itemEdgeOrder() {
         {plain.cod, "03", "0", plain.preco, plain.descricao}, // so is T0
         {"9999", "01", "1", 10.00, QStringLiteral("PRODUTO EXCLUÍDO")},
         {plain.cod, "99", "1", plain.preco, QStringLiteral("COR EXCLUÍDA")},
-        {noGrid, "01", "1", 49.90, QStringLiteral("PEÇA AVULSA SEM GRADE")},
+        {kNoGridProduct, "01", "1", 49.90, QStringLiteral("PEÇA AVULSA SEM GRADE")},
     };
     const QDateTime placed = now_.addDays(-2);
-    Rows cadiorc(tr_, "CADIORC",
-                 {"LOJA", "CODIGO_ORCAMENTO", "CODI", "VENDA_TROCA", "COD", "COR", "PRECO", "CUSTO",
-                  "QTDE", "POS_GRADE", "DATA_INCLUSAO", "NUM_ITEM", "DESCRICAO_PRODUTO", "TP_ICMS",
-                  "UNID", "ID_ORC", "VALOR_TOTAL", "PESO"});
     double bruto = 0;
     int n = 0;
     for (const EdgeItem& it : items) {
@@ -597,39 +593,19 @@ void Loader::itemEdgeOrder() {
         cadiorc.ts(placed).i(++n).s(it.descricao).s("T").s("UN").i(kItemEdgeOrder);
         cadiorc.d(it.preco).d(0.2).done();
     }
-    const double desconto = std::round(bruto * 10) / 100;
-    Rows cadorc(tr_, "CADORC", {"LOJA",
-                                "ID",
-                                "DATA",
-                                "CLIENTE",
-                                "NOME_CLIENTE",
-                                "VEND",
-                                "DESCONTO",
-                                "PECV",
-                                "PECT",
-                                "VALOR",
-                                "PRAZO",
-                                "OPERADOR",
-                                "TABELA",
-                                "PERDESC",
-                                "STATUS",
-                                "ID_ORC",
-                                "ID_PREVENDA",
-                                "TIPO",
-                                "GERAR_LOG_PAFECF",
-                                "FRETE",
-                                "SEGURO",
-                                "OUTROS",
-                                "GUID",
-                                "KV_STATUS",
-                                "KV_TIPO_FRETE"});
+    const double desconto = std::round(bruto * 10) / 100; // 10%
     cadorc.s(store.numero).i(kItemEdgeOrder).ts(placed).s(customer->numero);
-    cadorc.s(customer->nome.left(60)).s(customer->vendedor).d(desconto).d(n).d(0);
-    cadorc.d(bruto - desconto).s("00").s("0001").s("01").d(10).s("FE").i(kItemEdgeOrder).i(0);
-    cadorc.s("P").s("N").d(0).d(0).d(0).s("6D1C0C1E-0000-4000-8000-000000000003").i(0).i(0);
-    cadorc.done();
-    ++sum_.orders;
-    sum_.items += cadiorc.count();
+    cadorc.s(customer->nome.left(60)).s(customer->vendedor).null().d(desconto).d(n).d(0);
+    cadorc.d(bruto - desconto).s("00").s("0001").s("01").d(10).s("FE").null().null().null();
+    cadorc.i(kItemEdgeOrder)
+        .s("N")
+        .i(kItemEdgeOrder)
+        .i(0)
+        .s("P")
+        .s(customer->cpf.isEmpty() ? customer->cnpj : customer->cpf)
+        .null();
+    cadorc.s("N").d(0).d(0).d(0).null().s("6D1C0C1E-0000-4000-8000-000000000003");
+    cadorc.i(0).null().null().null().i(0).null().null().null().null().done();
 }
 
 DemoSummary Loader::run() {
@@ -640,7 +616,6 @@ DemoSummary Loader::run() {
     users();
     orders(opt_.orders);
     notesAndCrm(std::max(60, opt_.orders / 2));
-    itemEdgeOrder();
     return sum_;
 }
 

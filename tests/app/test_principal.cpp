@@ -89,6 +89,8 @@ TEST_F(Principal, TheTwoRightRulesDifferOnlyForValuesOtherThanSAndN) {
             EXPECT_EQ(DM->DireitoNaoNegado(flag), caso.naoNegado) << caso.nome;
         }
     }
+    // A misspelt flag is never taken for a right.
+    EXPECT_THROW(DM->DireitoNaoNegado("PED_FATURA"), EDatabase);
     // Nobody logged in, before any attempt or after a failed one: both rules refuse.
     DM->qryLogin.close();
     entraComo("ADMIN", "errada");
