@@ -66,7 +66,7 @@ bool TDM::LeConfiguracao(const QString& arquivo) {
     DwConexao.setHost(configuracao.ip);
     DwConexao.setLogin(configuracao.usuario);
     DwConexao.setPassword(configuracao.senha);
-    DwConexao.setPort(ConnectionSettings::kPort);
+    DwConexao.setPort(PortaDoServidor());
     EscrevePainelPrincipal(TfrmPrincipal::pnServidor,
                            QStringLiteral("Server : ") + DwConexao.host());
     return true;
@@ -122,8 +122,4 @@ bool TDM::BuscaUsuario(int idusuario, bool editar) {
     if (editar)
         qryUsuarios.edit();
     return true;
-}
-
-void TDM::AtualizaSistema() {
-    // The version check and self-update hook in here.
 }

@@ -127,8 +127,12 @@ public:
     QString ExportacxGrid(const GridView& grid);
 
     // --- start-up ----------------------------------------------------------------------
-    // The version check of the start-up; it does nothing until the self-update exists.
+    // The version check of the start-up (u_AtualizacaoVersao.cpp): when the server names a
+    // version other than the running executable's (compared as text), the update window,
+    // which installs it and ends this process, or closes when that fails.
     void AtualizaSistema();
+    // The server's answer for the module; all three empty when the server answered an error.
+    void VerificaVersao(const QString& modulo, QString& versao, QString& link, QString& msg);
 
 private:
     void DataModuleCreate();

@@ -61,7 +61,8 @@ void TfrmPrincipal::FormCreate() {
     new TDM(this);
     AvisaSplash(QStringLiteral("Criando modulo de Nota Fiscal Eletronica"));
     AvisaSplash(QStringLiteral("Buscando atualizações"));
-    DM->AtualizaSistema();
+    // A failed check (the server cannot be reached) is shown and the start goes on.
+    ExecutaGuardado([] { DM->AtualizaSistema(); });
 }
 
 void TfrmPrincipal::CarregaTraducao() {

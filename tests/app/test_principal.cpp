@@ -118,6 +118,7 @@ TEST_F(Principal, RibbonEntriesNeedTheirFlagToBeExactlyS) {
         {frmPrincipal->dxBarLargeButton49, "CRM"},
         {frmPrincipal->dxBarLargeButton36, "USUARIOS"},
     };
+    const qsizetype registrosAntes = script.records().size();
     int id = 200;
     for (const auto& [nome, valor] : valores) {
         const QString usuario = QStringLiteral("RIBBON%1").arg(++id);
@@ -137,7 +138,7 @@ TEST_F(Principal, RibbonEntriesNeedTheirFlagToBeExactlyS) {
             }
         }
     }
-    EXPECT_TRUE(script.records().isEmpty()); // alerts never block
+    EXPECT_EQ(script.records().size(), registrosAntes); // alerts never block
 }
 
 TEST_F(Principal, CrmUserOpensCrmEntriesAndIsRefusedOrders) {
