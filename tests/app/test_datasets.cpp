@@ -8,6 +8,8 @@
 
 #include <QSet>
 
+#include <limits>
+
 namespace {
 
 class Datasets : public AppServidorTest {
