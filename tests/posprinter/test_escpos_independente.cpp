@@ -45,10 +45,11 @@ bool Executar(const QString& programa, const QStringList& argumentos, const QStr
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// Written after a complete install: node_modules exists long before npm has finished it.
+const QString kMarcaInstalado = QStringLiteral("/.instalado");
+
 bool Instalado(const QString& pasta) {
-    if (!QFile::exists(
-            pasta +
-            QStringLiteral("/node_modules/@point-of-sale/receipt-printer-encoder/package.json")))
+    if (!QFile::exists(pasta + kMarcaInstalado))
         return false;
     for (const QString& arquivo : kArquivos)
         if (Ler(pasta + u'/' + arquivo) != Ler(kFonte + u'/' + arquivo))
@@ -66,6 +67,7 @@ QString Instalar(const QString& pasta) {
         return QStringLiteral("could not lock ") + pasta;
     if (Instalado(pasta))
         return {};
+    QFile::remove(pasta + kMarcaInstalado);
     for (const QString& arquivo : kArquivos) {
         const QByteArray fonte = Ler(kFonte + u'/' + arquivo);
         QFile destino(pasta + u'/' + arquivo);
@@ -79,14 +81,16 @@ QString Instalar(const QString& pasta) {
                    QStringLiteral("--loglevel=error")},
                   pasta, saida, 5 * 60 * 1000))
         return QStringLiteral("npm ci failed: ") + QString::fromUtf8(saida);
+    QFile marca(pasta + kMarcaInstalado);
+    if (!marca.open(QIODevice::WriteOnly))
+        return QStringLiteral("cannot write ") + marca.fileName();
     return {};
 }
 
 // The encoder's bytes by case name, or an error text.
 std::map<QString, QByteArray> BytesDoEncoder(QString& erro) {
     const QString pasta = QCoreApplication::applicationDirPath() + QStringLiteral("/npm-escpos");
-    if (!Instalado(pasta))
-        erro = Instalar(pasta);
+    erro = Instalar(pasta); // checks again under the lock: another program may be installing
     if (!erro.isEmpty())
         return {};
     QByteArray saida;
