@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -34,6 +35,41 @@ bool DeclaraCodificacao(const QString& xml) {
     return xml.left(50).contains(QStringLiteral("encoding"), Qt::CaseInsensitive);
 }
 
+// The ANSI byte of every character, or none when a character is not on the page (when
+// CabeEmAnsi is false): the bytes TextoParaAnsi gives, in one pass over a long text. A
+// character up to U+00FF outside U+0080..U+009F is its own byte; the page's characters of
+// the bytes 0x80 to 0x9F are looked up.
+std::optional<QByteArray> BytesAnsi(QStringView texto) {
+    std::array<char16_t, 32> faixaC1{};
+    for (int b = 0; b < 32; ++b)
+        faixaC1[b] = AnsiParaCaractere(static_cast<unsigned char>(0x80 + b)).unicode();
+    QByteArray bytes(texto.size(), Qt::Uninitialized);
+    char* d = bytes.data();
+    for (QChar c : texto) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            *d++ = static_cast<char>(u);
+            continue;
+        }
+        const auto achado = std::find(faixaC1.begin(), faixaC1.end(), u);
+        if (achado == faixaC1.end())
+            return std::nullopt;
+        *d++ = static_cast<char>(0x80 + (achado - faixaC1.begin()));
+    }
+    return bytes;
+}
+
+// AnsiParaTexto in one pass over a long text: the bytes as Latin-1, then those of
+// 0x80..0x9F, where the ANSI page differs from Latin-1, through the page.
+QString TextoAnsi(const QByteArray& bytes) {
+    QString texto = QString::fromLatin1(bytes);
+    for (QChar& c : texto) {
+        if (c.unicode() - 0x80u < 0x20u)
+            c = AnsiParaCaractere(static_cast<unsigned char>(c.unicode()));
+    }
+    return texto;
+}
+
 // The text of the XML: a UTF-8 declaration, a UTF-8 byte-order mark or the absence of any
 // declared encoding mean UTF-8, as XML defines (bytes that are not UTF-8 read as ANSI);
 // another declared encoding means the characters are already what they stand for.
@@ -46,11 +82,16 @@ QString TextoDoXML(const QString& entrada) {
         xml.remove(0, kBOMComoBytes.size());
         bomUTF8 = true;
     }
-    if (XMLDeclaraUTF8(xml))
-        return XMLUTF8ParaTexto(xml);
-    if ((!bomUTF8 && DeclaraCodificacao(xml)) || !CabeEmAnsi(xml))
+    if (XMLDeclaraUTF8(xml)) {
+        // XMLUTF8ParaTexto: text off the ANSI page was decoded already and keeps its
+        // characters; only the declaration goes.
+        const std::optional<QByteArray> bytes = BytesAnsi(xml);
+        return RemoverDeclaracaoXML(bytes ? UTF8ParaTexto(*bytes) : xml);
+    }
+    if (!bomUTF8 && DeclaraCodificacao(xml))
         return xml;
-    return UTF8ParaTexto(TextoParaAnsi(xml));
+    const std::optional<QByteArray> bytes = BytesAnsi(xml);
+    return bytes ? UTF8ParaTexto(*bytes) : xml;
 }
 
 // The next occurrence of a fixed text at or after a position that only moves forward: once
@@ -154,8 +195,11 @@ NotaFiscal::NotaFiscal(TNotasFiscais& colecao) : configuracoes_(colecao.Configur
     nfe_.Dest.EnderDest.cPais = 1058;
 }
 
+// GarantirXMLUTF8, the UTF-8 bytes widened in one pass.
 void NotaFiscal::SetXMLOriginal(const QString& valor) {
-    xmlOriginal_ = GarantirXMLUTF8(valor);
+    xmlOriginal_ = XMLDeclaraUTF8(valor)
+                       ? valor
+                       : QLatin1String(kDeclaracaoXMLUTF8) + TextoAnsi(TextoParaUTF8(valor));
     xmlAssinado_ = TemAssinaturaXML(xmlOriginal_) ? xmlOriginal_ : QString();
 }
 
