@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -161,9 +162,9 @@ template <typename T> T InteiroDosDigitos(QStringView valor) {
 // With "=" at its end the name is searched as it is; otherwise name= and then "name ".
 qsizetype PosicaoAtributo(QStringView grupo, QStringView atributo, qsizetype de) {
     if (atributo.endsWith(u'='))
-        return grupo.indexOf(atributo, de);
-    const qsizetype p = grupo.indexOf(atributo.toString() + u'=', de);
-    return p >= 0 ? p : grupo.indexOf(atributo.toString() + u' ', de);
+        return ProcurarTexto(grupo, atributo, de);
+    const qsizetype p = ProcurarTexto(grupo, atributo.toString() + u'=', de);
+    return p >= 0 ? p : ProcurarTexto(grupo, atributo.toString() + u' ', de);
 }
 
 } // namespace
@@ -207,14 +208,6 @@ double TValorLeitor::Numero() const {
     if (const qint64* l = std::get_if<qint64>(&valor_))
         return static_cast<double>(*l);
     return std::get<double>(valor_);
-}
-
-const TIndiceTags& TLeitor::TextoIndexado::Indice() const {
-    if (!indexado) {
-        indice.Construir(texto);
-        indexado = true;
-    }
-    return indice;
 }
 
 QStringView TLeitor::Faixa::Vista() const {
@@ -319,8 +312,11 @@ qsizetype TLeitor::PularOcorrencias(int nivel, const TIndiceTags::Nome& nomeFim,
         posicao = k + tamanhoFim + 3;
         ++pulados;
     }
-    if (cursor.nomeFim != nomeFim.texto)
-        cursor.nomeFim = nomeFim.texto.toString();
+    if (cursor.nomeFim != nomeFim.texto) {
+        // Copied into the room the previous name left, without a new allocation.
+        cursor.nomeFim.resize(nomeFim.texto.size());
+        std::copy(nomeFim.texto.begin(), nomeFim.texto.end(), cursor.nomeFim.begin());
+    }
     cursor.geracaoPai = geracoes_[nivel - 1];
     cursor.item = std::max(item, 1);
     cursor.posicao = posicao;
@@ -374,11 +370,13 @@ namespace {
 
 // Whether the text holds the name at the position; the caller knows the characters exist.
 bool MesmoNome(QStringView t, qsizetype posicao, QStringView nome) {
-    return std::equal(nome.begin(), nome.end(), t.begin() + posicao);
+    return std::memcmp(t.utf16() + posicao, nome.utf16(), nome.size() * sizeof(char16_t)) == 0;
 }
 
+// Tags are mostly written as the reader names them: the exact comparison comes first.
 bool MesmoNomeSemCaixa(QStringView t, qsizetype posicao, QStringView nome) {
-    return std::equal(nome.begin(), nome.end(), t.begin() + posicao,
+    return MesmoNome(t, posicao, nome) ||
+           std::equal(nome.begin(), nome.end(), t.begin() + posicao,
                       [](QChar a, QChar b) { return MaiusculaAscii(a) == MaiusculaAscii(b); });
 }
 
@@ -560,7 +558,7 @@ TValorLeitor TLeitor::rAtributo(QStringView Atributo, QStringView Tag) {
         return TValorLeitor(QString());
     const QStringView tag = ApararVista(Tag);
     const QStringView grupo = grupo_.Vista();
-    const qsizetype a = tag.isEmpty() ? -1 : grupo.indexOf(tag);
+    const qsizetype a = tag.isEmpty() ? -1 : ProcurarTexto(grupo, tag);
     qsizetype b = PosicaoAtributo(grupo, atributo, 0);
     // An attribute of the same name in front of the tag belongs to another element.
     if (a >= 0 && b < a)
@@ -633,6 +631,61 @@ QString DecodificarTextoXML(const QString& texto) {
     return Aparar(DecodificarEntidades(texto));
 }
 
+namespace {
+
+// Where the search anchors on a pattern: its first and last letter or digit, which are far
+// rarer in a document than the "<", "/", ">" and blanks around them (its first and last
+// characters when it has fewer than two).
+std::pair<qsizetype, qsizetype> Ancoras(QStringView padrao) {
+    const auto alfanumerico = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+    };
+    qsizetype a = 0, b = padrao.size() - 1;
+    while (a < padrao.size() && !alfanumerico(padrao[a]))
+        ++a;
+    while (b > a && !alfanumerico(padrao[b]))
+        --b;
+    if (a >= b)
+        return {0, padrao.size() - 1};
+    return {a, b};
+}
+
+} // namespace
+
+// Eight places at a time are tested for the pattern's two anchor characters (as the lanes
+// of a vector, which the compiler maps to the processor's own), and only where both match
+// is the pattern compared. A general search stalls at every ">" of a document when the
+// pattern ends in one; this passes over eight places in a few instructions.
+qsizetype ProcurarTexto(QStringView texto, QStringView padrao, qsizetype de) {
+    using Bloco = char16_t __attribute__((vector_size(16)));
+    constexpr qsizetype Largura = sizeof(Bloco) / sizeof(char16_t);
+    const qsizetype n = texto.size(), m = padrao.size();
+    if (m < 2 || de < 0 || n - de < 4 * Largura)
+        return texto.indexOf(padrao, de);
+    const auto [a, b] = Ancoras(padrao);
+    const char16_t* t = texto.utf16();
+    const Bloco primeira = Bloco{} + padrao[a].unicode();
+    const Bloco segunda = Bloco{} + padrao[b].unicode();
+    qsizetype i = de;
+    // Whole patterns at the eight places must fit: the rest is left to the plain search.
+    for (; i + m - 1 + Largura <= n; i += Largura) {
+        Bloco x, y;
+        std::memcpy(&x, t + i + a, sizeof(Bloco));
+        std::memcpy(&y, t + i + b, sizeof(Bloco));
+        const auto ambas = (x == primeira) & (y == segunda);
+        quint64 metades[2];
+        std::memcpy(metades, &ambas, sizeof(metades));
+        if ((metades[0] | metades[1]) == 0)
+            continue;
+        for (qsizetype k = 0; k < Largura; ++k) {
+            if (ambas[k] && std::memcmp(t + i + k, padrao.utf16(), m * sizeof(char16_t)) == 0)
+                return i + k;
+        }
+    }
+    return texto.indexOf(padrao, i);
+}
+
 qsizetype PosicaoAPartir(const QString& SubStr, const QString& S, qsizetype Offset) {
     if (SubStr.isEmpty() || Offset < 1)
         return 0;
@@ -641,7 +694,8 @@ qsizetype PosicaoAPartir(const QString& SubStr, const QString& S, qsizetype Offs
 
 qsizetype PosicaoDeInicioDeTag(QStringView texto, const QString& nome, qsizetype de, bool vazio) {
     const QString marca = u'<' + nome;
-    for (qsizetype p = texto.indexOf(marca, de); p >= 0; p = texto.indexOf(marca, p + 1)) {
+    for (qsizetype p = ProcurarTexto(texto, marca, de); p >= 0;
+         p = ProcurarTexto(texto, marca, p + 1)) {
         const qsizetype depois = p + marca.size();
         if (depois >= texto.size())
             return -1;

@@ -128,7 +128,13 @@ private:
     // from one document is searched through that document's single index.
     struct TextoIndexado {
         explicit TextoIndexado(QString t) : texto(std::move(t)) {}
-        const TIndiceTags& Indice() const;
+        const TIndiceTags& Indice() const {
+            if (!indexado) {
+                indice.Construir(texto);
+                indexado = true;
+            }
+            return indice;
+        }
 
         const QString texto;
         mutable TIndiceTags indice;
@@ -177,6 +183,11 @@ private:
 // "<![CDATA[" and "]]>" and is not decoded; any other value has every entity decoded once,
 // left to right ("&amp;lt;" gives "&lt;"), and is trimmed.
 QString DecodificarTextoXML(const QString& texto);
+
+// The 0-based position of the first occurrence of padrao in texto at or after `de` (0 or
+// more); -1 when none. The answer of QStringView::indexOf, found faster in the long texts of
+// whole documents.
+qsizetype ProcurarTexto(QStringView texto, QStringView padrao, qsizetype de = 0);
 
 // The position of SubStr in S at or after Offset; 0 when none. SubStr must not be empty and
 // Offset must be at least 1.

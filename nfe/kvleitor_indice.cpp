@@ -1,6 +1,7 @@
 #include "nfe/kvleitor_indice.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -8,15 +9,16 @@ constexpr quint64 kSementeHash = 0xcbf29ce484222325ULL;
 
 // FNV-1a over the 16-bit characters, ASCII letters folded to capitals.
 quint64 Misturar(quint64 hash, char16_t c) {
-    if (c >= u'a' && c <= u'z')
+    if (char16_t(c - u'a') < 26)
         c = char16_t(c - (u'a' - u'A'));
     return (hash ^ c) * 0x100000001b3ULL;
 }
 
-// Where a name stops for the index: a blank, ":", ">" or "<".
+// Where a name stops for the index: a blank, ":", ">" or "<" (all of them up to ">", so
+// letters and digits are passed with one comparison).
 bool FimDoNome(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u':' || c == u'>' ||
-           c == u'<';
+    return c <= u'>' && (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u':' ||
+                         c == u'>' || c == u'<');
 }
 
 } // namespace
@@ -27,6 +29,9 @@ void TIndiceTags::Construir(QStringView t) {
     bitsTabela_ = 8;
     tabela_.assign(std::size_t(1) << bitsTabela_, Entrada{});
     nomes_ = 0;
+    // About one tag in twelve characters in NF-e documents.
+    marcas_.reserve(std::size_t(t.size() / 12));
+    listaDaMarca_.reserve(marcas_.capacity());
     const char16_t* const inicio = t.utf16();
     const char16_t* const fim = inicio + t.size();
     for (const char16_t* c = std::find(inicio, fim, u'<'); c != fim;) {
@@ -40,7 +45,8 @@ void TIndiceTags::Construir(QStringView t) {
         while (j != fim && *j != u'>' && *j != u'<')
             ++j;
         const bool fechada = j != fim && *j == u'>';
-        marcas_.push_back({c - inicio, j - c - 1, fechada});
+        const qsizetype tamanhoNome = std::min<qsizetype>(j - c - 1, INT32_MAX);
+        marcas_.push_back({c - inicio, static_cast<qint32>(tamanhoNome), fechada});
         listaDaMarca_.push_back(2 * Internar(hash) + (fecho ? 1 : 0));
         c = j != fim && *j == u'<' ? j : std::find(j, fim, u'<');
     }
@@ -54,10 +60,11 @@ void TIndiceTags::MontarListas() {
         ++inicioLista_[l + 1];
     for (qsizetype l = 0; l < 2 * nomes_; ++l)
         inicioLista_[l + 1] += inicioLista_[l];
-    membros_.resize(marcas_.size());
+    // Every place is written below: no need to clear them first.
+    membros_ = std::make_unique_for_overwrite<Marca[]>(marcas_.size());
     cursores_.assign(inicioLista_.begin(), inicioLista_.end() - 1);
     for (qsizetype m = 0; m < qsizetype(marcas_.size()); ++m)
-        membros_[cursores_[listaDaMarca_[m]]++] = m;
+        membros_[cursores_[listaDaMarca_[m]]++] = marcas_[m];
     cursores_.assign(inicioLista_.begin(), inicioLista_.end() - 1);
 }
 
@@ -86,7 +93,7 @@ qsizetype TIndiceTags::PrimeiraMarca(qsizetype de) const {
 // search of the list ended.
 qsizetype TIndiceTags::PrimeiraDaLista(qsizetype lista, qsizetype de) const {
     const qsizetype a = inicioLista_[lista], b = inicioLista_[lista + 1];
-    const auto antes = [&](qsizetype k) { return marcas_[membros_[k]].posicao < de; };
+    const auto antes = [&](qsizetype k) { return membros_[k].posicao < de; };
     // The first k in [inicio, fim) that is not before `de`; fim when there is none.
     const auto primeiraEntre = [&](qsizetype inicio, qsizetype fim) {
         while (inicio < fim) {

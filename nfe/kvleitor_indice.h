@@ -7,15 +7,17 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <memory>
 #include <vector>
 
 class TIndiceTags {
 public:
     // A "<" of the text: its name runs to the next ">" (then closed) or to the next "<" or
-    // the end of the text.
+    // the end of the text (a length beyond 32 bits is kept as the largest 32-bit one: it
+    // is only ever compared with the length of a name looked for).
     struct Marca {
         qsizetype posicao;
-        qsizetype tamanhoNome;
+        qint32 tamanhoNome;
         bool fechada;
     };
 
@@ -51,7 +53,7 @@ public:
         const qsizetype lista = 2 * nome.numero + (fecho ? 1 : 0);
         const qsizetype fim = inicioLista_[lista + 1];
         for (qsizetype k = PrimeiraDaLista(lista, de); k < fim; ++k) {
-            if (visitar(marcas_[membros_[k]]))
+            if (visitar(membros_[k]))
                 return;
         }
     }
@@ -77,10 +79,11 @@ private:
     int bitsTabela_ = 0;
     qsizetype nomes_ = 0;
     // The list of name n's start tags is list 2n, of its closing tags 2n + 1: the marks of
-    // list l are membros_[inicioLista_[l]] up to membros_[inicioLista_[l + 1]], in text order.
+    // list l are membros_[inicioLista_[l]] up to membros_[inicioLista_[l + 1]], in text
+    // order, copied so that a search walks one list without reaching into the others.
     std::vector<qsizetype> listaDaMarca_;
     std::vector<qsizetype> inicioLista_;
-    std::vector<qsizetype> membros_;
+    std::unique_ptr<Marca[]> membros_;
     // Where the last search of each list ended: reads move forward through a document, so
     // the next answer is usually there or just after it.
     mutable std::vector<qsizetype> cursores_;

@@ -58,7 +58,7 @@ std::optional<ElementoItem> ProximoItem(const QString& doc, qsizetype de, qsizet
         const std::optional<QString> numero = ValorNItem(QStringView(doc).mid(p, fimTag - p));
         if (!numero)
             continue;
-        const qsizetype fecho = doc.indexOf(kFimItem, fimTag);
+        const qsizetype fecho = ProcurarTexto(doc, kFimItem, fimTag);
         if (fecho < 0 || fecho >= limite)
             return std::nullopt;
         return ElementoItem{p, fecho + kFimItem.size(), *numero};
