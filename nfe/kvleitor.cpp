@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -157,6 +158,37 @@ template <typename T> T InteiroDosDigitos(QStringView valor) {
     if (!algum || n > std::numeric_limits<T>::max())
         return 0;
     return static_cast<T>(n);
+}
+
+// A plain decimal (digits with at most one point and four places after it) read straight
+// into currency: exact, so what Currency::fromText gives, without its copies; this is how
+// nearly every amount of a document is written. Anything else (a sign, a comma, an
+// exponent, more places, too many digits) is left to Currency::fromText.
+std::optional<Currency> MoedaSimples(QStringView valor) {
+    qint64 raw = 0;
+    int casas = -1; // none before the point
+    bool algumDigito = false;
+    for (QChar c : valor) {
+        if (c == u'.' && casas < 0) {
+            casas = 0;
+            continue;
+        }
+        if (c < u'0' || c > u'9' || casas == 4)
+            return std::nullopt;
+        if (casas >= 0)
+            ++casas;
+        algumDigito = true;
+        if (__builtin_mul_overflow(raw, 10, &raw) ||
+            __builtin_add_overflow(raw, c.unicode() - u'0', &raw))
+            return std::nullopt;
+    }
+    if (!algumDigito)
+        return std::nullopt;
+    for (int k = std::max(casas, 0); k < 4; ++k) {
+        if (__builtin_mul_overflow(raw, 10, &raw))
+            return std::nullopt;
+    }
+    return Currency::fromRaw(raw);
 }
 
 // With "=" at its end the name is searched as it is; otherwise name= and then "name ".
@@ -541,6 +573,8 @@ Currency TLeitor::rCampoMoeda(TpcnTipoCampo Tipo, QStringView TAG, QStringView T
         return Currency::fromDouble(DecimalImplicitoParaNumero(DecodificarEntidades(bruto), casas));
     if (bruto.isEmpty()) // a missing field, the most common case
         return Currency();
+    if (const std::optional<Currency> simples = MoedaSimples(bruto))
+        return *simples;
     QString decodificado;
     return Currency::fromText(SemEntidades(bruto, decodificado));
 }
