@@ -281,8 +281,15 @@ void TLeitor::SetParteDoArquivo(qsizetype inicio, qsizetype fim) {
         DefinirNivel(0, {documento_, inicio, fim});
         return;
     }
-    QString texto = parte.toString();
-    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // Every CR followed by LF goes (as replacing each CR LF by LF does, the two never
+    // overlapping), in one copy.
+    QString texto(parte.size(), Qt::Uninitialized);
+    QChar* d = texto.data();
+    for (qsizetype i = 0; i < parte.size(); ++i) {
+        if (parte[i] != u'\r' || i + 1 == parte.size() || parte[i + 1] != u'\n')
+            *d++ = parte[i];
+    }
+    texto.truncate(d - texto.constData());
     auto proprio = std::make_shared<const TextoIndexado>(std::move(texto));
     const qsizetype tamanho = proprio->texto.size();
     DefinirNivel(0, {std::move(proprio), 0, tamanho});

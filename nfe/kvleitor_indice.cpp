@@ -26,7 +26,8 @@ bool FimDoNome(char16_t c) {
 void TIndiceTags::Construir(QStringView t) {
     marcas_.clear();
     listaDaMarca_.clear();
-    bitsTabela_ = 8;
+    // A small text (one item of a document) has few names: a small table to start with.
+    bitsTabela_ = t.size() < 4096 ? 6 : 9;
     tabela_.assign(std::size_t(1) << bitsTabela_, Entrada{});
     nomes_ = 0;
     // About one tag in twelve characters in NF-e documents.
