@@ -12,8 +12,6 @@
 
 #include <QFile>
 
-#include <memory>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -386,8 +384,7 @@ bool TLeitor::Cortar(int nivel, QStringView TagInicio, QStringView TagFim, int i
     const qsizetype de = PularOcorrencias(nivel, nomeFim, item);
     // The occurrence lies in front of the next closing tag (one character past it is kept).
     const qsizetype a = ProximoFecho(pai, nomeFim, de, pai.fim, true);
-    const qsizetype limite =
-        std::min(pai.fim, a < 0 ? de + tamanhoFim + 3 : a + tamanhoFim + 4);
+    const qsizetype limite = std::min(pai.fim, a < 0 ? de + tamanhoFim + 3 : a + tamanhoFim + 4);
     const qsizetype s = ProximoInicio(pai, inicio, de, limite);
     if (s < 0) {
         LimparNiveisDesde(nivel);
@@ -516,9 +513,9 @@ QStringView TLeitor::ValorBruto(QStringView TAG, QStringView TAGparada) const {
     // Without a plain start tag the value follows the last ">" in front of the stop.
     const QStringView t = grupo_.texto->texto;
     const qsizetype antesDaParada = std::max<qsizetype>(q - grupo_.inicio, 0);
-    const qsizetype inicio = p >= 0 ? p + tag.texto.size() + 2
-                                    : grupo_.inicio + 1 +
-                                          t.mid(grupo_.inicio, antesDaParada).lastIndexOf(u'>');
+    const qsizetype inicio =
+        p >= 0 ? p + tag.texto.size() + 2
+               : grupo_.inicio + 1 + t.mid(grupo_.inicio, antesDaParada).lastIndexOf(u'>');
     if (fim < inicio)
         return {};
     return ApararVista(t.mid(inicio, fim - inicio));
@@ -670,61 +667,6 @@ QString DecodificarTextoXML(const QString& texto) {
         return r;
     }
     return Aparar(DecodificarEntidades(texto));
-}
-
-namespace {
-
-// Where the search anchors on a pattern: its first and last letter or digit, which are far
-// rarer in a document than the "<", "/", ">" and blanks around them (its first and last
-// characters when it has fewer than two).
-std::pair<qsizetype, qsizetype> Ancoras(QStringView padrao) {
-    const auto alfanumerico = [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
-    };
-    qsizetype a = 0, b = padrao.size() - 1;
-    while (a < padrao.size() && !alfanumerico(padrao[a]))
-        ++a;
-    while (b > a && !alfanumerico(padrao[b]))
-        --b;
-    if (a >= b)
-        return {0, padrao.size() - 1};
-    return {a, b};
-}
-
-} // namespace
-
-// Eight places at a time are tested for the pattern's two anchor characters (as the lanes
-// of a vector, which the compiler maps to the processor's own), and only where both match
-// is the pattern compared. A general search stalls at every ">" of a document when the
-// pattern ends in one; this passes over eight places in a few instructions.
-qsizetype ProcurarTexto(QStringView texto, QStringView padrao, qsizetype de) {
-    using Bloco = char16_t __attribute__((vector_size(16)));
-    constexpr qsizetype Largura = sizeof(Bloco) / sizeof(char16_t);
-    const qsizetype n = texto.size(), m = padrao.size();
-    if (m < 2 || de < 0 || n - de < 4 * Largura)
-        return texto.indexOf(padrao, de);
-    const auto [a, b] = Ancoras(padrao);
-    const char16_t* t = texto.utf16();
-    const Bloco primeira = Bloco{} + padrao[a].unicode();
-    const Bloco segunda = Bloco{} + padrao[b].unicode();
-    qsizetype i = de;
-    // Whole patterns at the eight places must fit: the rest is left to the plain search.
-    for (; i + m - 1 + Largura <= n; i += Largura) {
-        Bloco x, y;
-        std::memcpy(&x, t + i + a, sizeof(Bloco));
-        std::memcpy(&y, t + i + b, sizeof(Bloco));
-        const auto ambas = (x == primeira) & (y == segunda);
-        quint64 metades[2];
-        std::memcpy(metades, &ambas, sizeof(metades));
-        if ((metades[0] | metades[1]) == 0)
-            continue;
-        for (qsizetype k = 0; k < Largura; ++k) {
-            if (ambas[k] && std::memcmp(t + i + k, padrao.utf16(), m * sizeof(char16_t)) == 0)
-                return i + k;
-        }
-    }
-    return texto.indexOf(padrao, i);
 }
 
 qsizetype PosicaoAPartir(const QString& SubStr, const QString& S, qsizetype Offset) {

@@ -158,11 +158,11 @@ private:
 
     // The first "</nome>" of the range's text starting at or after `de` and ending by
     // `limite` (with prefixado, when there is none, the first "</nome:"); -1 when none.
-    static qsizetype ProximoFecho(const Faixa& faixa, const TIndiceTags::Nome& nome,
-                                  qsizetype de, qsizetype limite, bool prefixado);
+    static qsizetype ProximoFecho(const Faixa& faixa, const TIndiceTags::Nome& nome, qsizetype de,
+                                  qsizetype limite, bool prefixado);
     // The first "<nome>", "<nome:" or "<nome" and a blank in [de, limite); -1 when none.
-    static qsizetype ProximoInicio(const Faixa& faixa, const TIndiceTags::Nome& nome,
-                                   qsizetype de, qsizetype limite);
+    static qsizetype ProximoInicio(const Faixa& faixa, const TIndiceTags::Nome& nome, qsizetype de,
+                                   qsizetype limite);
     qsizetype PrimeiraTag(const TIndiceTags::Nome& nome, bool fim) const;
     void DefinirNivel(int nivel, Faixa faixa);
     void LimparNiveisDesde(int nivel);
@@ -183,11 +183,6 @@ private:
 // "<![CDATA[" and "]]>" and is not decoded; any other value has every entity decoded once,
 // left to right ("&amp;lt;" gives "&lt;"), and is trimmed.
 QString DecodificarTextoXML(const QString& texto);
-
-// The 0-based position of the first occurrence of padrao in texto at or after `de` (0 or
-// more); -1 when none. The answer of QStringView::indexOf, found faster in the long texts of
-// whole documents.
-qsizetype ProcurarTexto(QStringView texto, QStringView padrao, qsizetype de = 0);
 
 // The position of SubStr in S at or after Offset; 0 when none. SubStr must not be empty and
 // Offset must be at least 1.

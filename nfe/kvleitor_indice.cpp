@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace {
 
@@ -165,4 +166,59 @@ void TIndiceTags::Crescer() {
             s = (s + 1) & mascara;
         tabela_[s] = e;
     }
+}
+
+namespace {
+
+// Where the search anchors on a pattern: its first and last letter or digit, which are far
+// rarer in a document than the "<", "/", ">" and blanks around them (its first and last
+// characters when it has fewer than two).
+std::pair<qsizetype, qsizetype> Ancoras(QStringView padrao) {
+    const auto alfanumerico = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+    };
+    qsizetype a = 0, b = padrao.size() - 1;
+    while (a < padrao.size() && !alfanumerico(padrao[a]))
+        ++a;
+    while (b > a && !alfanumerico(padrao[b]))
+        --b;
+    if (a >= b)
+        return {0, padrao.size() - 1};
+    return {a, b};
+}
+
+} // namespace
+
+// Eight places at a time are tested for the pattern's two anchor characters (as the lanes
+// of a vector, which the compiler maps to the processor's own), and only where both match
+// is the pattern compared. A general search stalls at every ">" of a document when the
+// pattern ends in one; this passes over eight places in a few instructions.
+qsizetype ProcurarTexto(QStringView texto, QStringView padrao, qsizetype de) {
+    using Bloco = char16_t __attribute__((vector_size(16)));
+    constexpr qsizetype Largura = sizeof(Bloco) / sizeof(char16_t);
+    const qsizetype n = texto.size(), m = padrao.size();
+    if (m < 2 || de < 0 || n - de < 4 * Largura)
+        return texto.indexOf(padrao, de);
+    const auto [a, b] = Ancoras(padrao);
+    const char16_t* t = texto.utf16();
+    const Bloco primeira = Bloco{} + padrao[a].unicode();
+    const Bloco segunda = Bloco{} + padrao[b].unicode();
+    qsizetype i = de;
+    // Whole patterns at the eight places must fit: the rest is left to the plain search.
+    for (; i + m - 1 + Largura <= n; i += Largura) {
+        Bloco x, y;
+        std::memcpy(&x, t + i + a, sizeof(Bloco));
+        std::memcpy(&y, t + i + b, sizeof(Bloco));
+        const auto ambas = (x == primeira) & (y == segunda);
+        quint64 metades[2];
+        std::memcpy(metades, &ambas, sizeof(metades));
+        if ((metades[0] | metades[1]) == 0)
+            continue;
+        for (qsizetype k = 0; k < Largura; ++k) {
+            if (ambas[k] && std::memcmp(t + i + k, padrao.utf16(), m * sizeof(char16_t)) == 0)
+                return i + k;
+        }
+    }
+    return texto.indexOf(padrao, i);
 }

@@ -1,9 +1,11 @@
 #pragma once
-// The tag index of one text, for the tag reader: where each "<" of the text starts a tag and,
-// for each tag name, which of those tags carry it. The reader still answers every question by
-// comparing the text at these places; the index only spares it the walk over the tags in front
-// of the answer, so a group near the end of a long document or a field of a small group costs
-// a look-up instead of a pass. Built once per text, in one pass over it. Positions count from 0.
+// The searches under the tag reader, for whole documents. The tag index of one text: where
+// each "<" of the text starts a tag and, for each tag name, which of those tags carry it.
+// The reader still answers every question by comparing the text at these places; the index
+// only spares it the walk over the tags in front of the answer, so a group near the end of a
+// long document or a field of a small group costs a look-up instead of a pass. Built once
+// per text, in one pass over it. And a plain text search for long texts. Positions count
+// from 0.
 #include <QStringView>
 #include <QtGlobal>
 
@@ -88,3 +90,7 @@ private:
     // the next answer is usually there or just after it.
     mutable std::vector<qsizetype> cursores_;
 };
+
+// The first occurrence of padrao in texto at or after `de` (0 or more); -1 when none. The
+// answer of QStringView::indexOf, found faster in the long texts of whole documents.
+qsizetype ProcurarTexto(QStringView texto, QStringView padrao, qsizetype de = 0);

@@ -269,8 +269,7 @@ bool NotaFiscal::TemAssinaturaXML(const QString& texto) {
     const char16_t* const fim = inicio + texto.size();
     for (const char16_t* c = std::find(inicio, fim, u'<'); fim - c >= alvo.size();
          c = std::find(c + 1, fim, u'<')) {
-        if (DobraParaS(c[1]) &&
-            QStringView(c, alvo.size()).compare(alvo, Qt::CaseInsensitive) == 0)
+        if (DobraParaS(c[1]) && QStringView(c, alvo.size()).compare(alvo, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
