@@ -26,14 +26,16 @@ bool FimDoNome(char16_t c) {
 
 void TIndiceTags::Construir(QStringView t) {
     marcas_.clear();
-    listaDaMarca_.clear();
+    // The list of each mark, until the lists are laid out.
+    std::vector<qsizetype> listaDaMarca;
     // A small text (one item of a document) has few names: a small table to start with.
     bitsTabela_ = t.size() < 4096 ? 6 : 9;
     tabela_.assign(std::size_t(1) << bitsTabela_, Entrada{});
     nomes_ = 0;
-    // About one tag in twelve characters in NF-e documents.
+    // About one tag in twelve characters in NF-e documents (pages reserved and never used
+    // cost nothing).
     marcas_.reserve(std::size_t(t.size() / 12));
-    listaDaMarca_.reserve(marcas_.capacity());
+    listaDaMarca.reserve(marcas_.capacity());
     const char16_t* const inicio = t.utf16();
     const char16_t* const fim = inicio + t.size();
     for (const char16_t* c = std::find(inicio, fim, u'<'); c != fim;) {
@@ -49,16 +51,16 @@ void TIndiceTags::Construir(QStringView t) {
         const bool fechada = j != fim && *j == u'>';
         const qsizetype tamanhoNome = std::min<qsizetype>(j - c - 1, INT32_MAX);
         marcas_.push_back({c - inicio, static_cast<qint32>(tamanhoNome), fechada});
-        listaDaMarca_.push_back(2 * Internar(hash) + (fecho ? 1 : 0));
+        listaDaMarca.push_back(2 * Internar(hash) + (fecho ? 1 : 0));
         c = j != fim && *j == u'<' ? j : std::find(j, fim, u'<');
     }
-    MontarListas();
+    MontarListas(listaDaMarca);
 }
 
 // The lists side by side in one array: count, sum up, then place each mark in text order.
-void TIndiceTags::MontarListas() {
+void TIndiceTags::MontarListas(const std::vector<qsizetype>& listaDaMarca) {
     inicioLista_.assign(2 * nomes_ + 1, 0);
-    for (qsizetype l : listaDaMarca_)
+    for (qsizetype l : listaDaMarca)
         ++inicioLista_[l + 1];
     for (qsizetype l = 0; l < 2 * nomes_; ++l)
         inicioLista_[l + 1] += inicioLista_[l];
@@ -66,7 +68,7 @@ void TIndiceTags::MontarListas() {
     membros_ = std::make_unique_for_overwrite<Marca[]>(marcas_.size());
     cursores_.assign(inicioLista_.begin(), inicioLista_.end() - 1);
     for (qsizetype m = 0; m < qsizetype(marcas_.size()); ++m)
-        membros_[cursores_[listaDaMarca_[m]]++] = marcas_[m];
+        membros_[cursores_[listaDaMarca[m]]++] = marcas_[m];
     cursores_.assign(inicioLista_.begin(), inicioLista_.end() - 1);
 }
 

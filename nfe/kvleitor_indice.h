@@ -67,7 +67,7 @@ private:
     qsizetype NumeroDoHash(quint64 hash) const;
     qsizetype Internar(quint64 hash);
     void Crescer();
-    void MontarListas();
+    void MontarListas(const std::vector<qsizetype>& listaDaMarca);
 
     std::vector<Marca> marcas_;
     // The names as numbers: an open-addressing table from the hash of a name (ASCII letters
@@ -83,7 +83,6 @@ private:
     // The list of name n's start tags is list 2n, of its closing tags 2n + 1: the marks of
     // list l are membros_[inicioLista_[l]] up to membros_[inicioLista_[l + 1]], in text
     // order, copied so that a search walks one list without reaching into the others.
-    std::vector<qsizetype> listaDaMarca_;
     std::vector<qsizetype> inicioLista_;
     std::unique_ptr<Marca[]> membros_;
     // Where the last search of each list ended: reads move forward through a document, so
