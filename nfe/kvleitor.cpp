@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -49,19 +51,32 @@ bool EspacoXML(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
-// Trailing blanks and control characters removed.
-QStringView SemFinalEmBranco(QStringView texto) {
-    qsizetype fim = texto.size();
-    while (fim > 0 && texto[fim - 1].unicode() <= 0x20)
-        --fim;
-    return texto.left(fim);
-}
-
 // Entities decoded once, left to right, by the library's XML text routine.
 QString DecodificarEntidades(const QString& texto) {
     if (!texto.contains(u'&'))
         return texto;
     return ConverterEntidadesXML(TextoParaUTF8(texto), true, true);
+}
+
+// The value with its entities decoded: the value itself, without a copy, when it has none.
+QStringView SemEntidades(QStringView bruto, QString& decodificado) {
+    if (!bruto.contains(u'&'))
+        return bruto;
+    decodificado = DecodificarEntidades(bruto.toString());
+    return decodificado;
+}
+
+QString DecodificarEntidades(QStringView bruto) {
+    QString decodificado;
+    return SemEntidades(bruto, decodificado).toString();
+}
+
+// DecodificarTextoXML of a trimmed value: without "&" or "<" (so no entity and no CDATA
+// section) it is the value as it stands.
+QString DecodificarValor(QStringView valor) {
+    if (std::none_of(valor.begin(), valor.end(), [](QChar c) { return c == u'&' || c == u'<'; }))
+        return valor.toString();
+    return DecodificarTextoXML(valor.toString());
 }
 
 // Delphi's Copy: characters from the 1-based position, as many as there are.
@@ -128,20 +143,58 @@ int CasasDoTipo(TpcnTipoCampo tipo) {
 }
 
 // The digits of the value as a whole number; 0 when there are none or too many.
-template <typename T> T InteiroDosDigitos(const QString& valor) {
-    bool ok = false;
-    const qlonglong n = Aparar(SomenteDigitos(valor)).toLongLong(&ok);
-    if (!ok || n > std::numeric_limits<T>::max())
+template <typename T> T InteiroDosDigitos(QStringView valor) {
+    qint64 n = 0;
+    bool algum = false;
+    for (QChar c : valor) {
+        if (c < u'0' || c > u'9')
+            continue;
+        algum = true;
+        if (__builtin_mul_overflow(n, 10, &n) || __builtin_add_overflow(n, c.unicode() - u'0', &n))
+            return 0;
+    }
+    if (!algum || n > std::numeric_limits<T>::max())
         return 0;
     return static_cast<T>(n);
 }
 
+// A plain decimal (digits with at most one point and four places after it) read straight
+// into currency: exact, so what Currency::fromText gives, without its copies; this is how
+// nearly every amount of a document is written. Anything else (a sign, a comma, an
+// exponent, more places, too many digits) is left to Currency::fromText.
+std::optional<Currency> MoedaSimples(QStringView valor) {
+    qint64 raw = 0;
+    int casas = -1; // none before the point
+    bool algumDigito = false;
+    for (QChar c : valor) {
+        if (c == u'.' && casas < 0) {
+            casas = 0;
+            continue;
+        }
+        if (c < u'0' || c > u'9' || casas == 4)
+            return std::nullopt;
+        if (casas >= 0)
+            ++casas;
+        algumDigito = true;
+        if (__builtin_mul_overflow(raw, 10, &raw) ||
+            __builtin_add_overflow(raw, c.unicode() - u'0', &raw))
+            return std::nullopt;
+    }
+    if (!algumDigito)
+        return std::nullopt;
+    for (int k = std::max(casas, 0); k < 4; ++k) {
+        if (__builtin_mul_overflow(raw, 10, &raw))
+            return std::nullopt;
+    }
+    return Currency::fromRaw(raw);
+}
+
 // With "=" at its end the name is searched as it is; otherwise name= and then "name ".
-qsizetype PosicaoAtributo(QStringView grupo, const QString& atributo, qsizetype de) {
+qsizetype PosicaoAtributo(QStringView grupo, QStringView atributo, qsizetype de) {
     if (atributo.endsWith(u'='))
-        return grupo.indexOf(atributo, de);
-    const qsizetype p = grupo.indexOf(atributo + u'=', de);
-    return p >= 0 ? p : grupo.indexOf(atributo + u' ', de);
+        return ProcurarTexto(grupo, atributo, de);
+    const qsizetype p = ProcurarTexto(grupo, atributo.toString() + u'=', de);
+    return p >= 0 ? p : ProcurarTexto(grupo, atributo.toString() + u' ', de);
 }
 
 } // namespace
@@ -187,248 +240,309 @@ double TValorLeitor::Numero() const {
     return std::get<double>(valor_);
 }
 
-void TLeitor::SetArquivo(const QString& valor) {
-    arquivo_ = valor;
-    geracoes_[0] = proximaGeracao_++;
-    indicesNivelProntos_[0] = false;
+QStringView TLeitor::Faixa::Vista() const {
+    return texto ? QStringView(texto->texto).mid(inicio, fim - inicio) : QStringView();
 }
 
+QString TLeitor::Faixa::Copia() const {
+    if (texto && inicio == 0 && fim == texto->texto.size())
+        return texto->texto;
+    return Vista().toString();
+}
+
+const QString& TLeitor::Arquivo() const {
+    static const QString vazio;
+    return documento_ ? documento_->texto : vazio;
+}
+
+// The same text set again keeps its index.
+void TLeitor::SetArquivo(const QString& valor) {
+    const bool mesmo = documento_ && documento_->texto.constData() == valor.constData() &&
+                       documento_->texto.size() == valor.size();
+    if (!mesmo)
+        documento_ = std::make_shared<const TextoIndexado>(valor);
+    SetArquivoInteiro();
+}
+
+void TLeitor::SetArquivoInteiro() {
+    if (!documento_)
+        documento_ = std::make_shared<const TextoIndexado>(QString());
+    DefinirNivel(0, {documento_, 0, documento_->texto.size()});
+}
+
+void TLeitor::SetParteDoArquivo(qsizetype inicio, qsizetype fim) {
+    const QString& documento = Arquivo();
+    inicio = std::clamp<qsizetype>(inicio, 0, documento.size());
+    fim = std::clamp<qsizetype>(fim, inicio, documento.size());
+    const QStringView parte = QStringView(documento).mid(inicio, fim - inicio);
+    if (!parte.contains(u'\r') || !parte.contains(u"\r\n")) {
+        DefinirNivel(0, {documento_, inicio, fim});
+        return;
+    }
+    // Every CR followed by LF goes (as replacing each CR LF by LF does, the two never
+    // overlapping), in one copy.
+    QString texto(parte.size(), Qt::Uninitialized);
+    QChar* d = texto.data();
+    for (qsizetype i = 0; i < parte.size(); ++i) {
+        if (parte[i] != u'\r' || i + 1 == parte.size() || parte[i + 1] != u'\n')
+            *d++ = parte[i];
+    }
+    texto.truncate(d - texto.constData());
+    auto proprio = std::make_shared<const TextoIndexado>(std::move(texto));
+    const qsizetype tamanho = proprio->texto.size();
+    DefinirNivel(0, {std::move(proprio), 0, tamanho});
+}
+
+QString TLeitor::Grupo() const {
+    return grupo_.Copia();
+}
+
+// The document set as the group is searched through the document's own index.
 void TLeitor::SetGrupo(const QString& valor) {
-    grupo_ = valor;
-    indiceGrupoPronto_ = false;
+    if (valor.isEmpty())
+        grupo_ = {};
+    else if (documento_ && documento_->texto.constData() == valor.constData() &&
+             documento_->texto.size() == valor.size())
+        grupo_ = {documento_, 0, valor.size()};
+    else
+        grupo_ = {std::make_shared<const TextoIndexado>(valor), 0, valor.size()};
 }
 
 QString TLeitor::TextoNivel(int nivel) const {
     if (nivel < 0 || nivel > MaiorNivel)
         throw EListError(nivel);
-    return TextoDoNivel(nivel);
+    return niveis_[nivel].Copia();
 }
 
-const QString& TLeitor::TextoDoNivel(int nivel) const {
-    return nivel == 0 ? arquivo_ : niveis_[nivel];
-}
-
-void TLeitor::DefinirNivel(int nivel, const QString& texto) {
-    niveis_[nivel] = texto;
+void TLeitor::DefinirNivel(int nivel, Faixa faixa) {
+    niveis_[nivel] = std::move(faixa);
     geracoes_[nivel] = proximaGeracao_++;
-    indicesNivelProntos_[nivel] = false;
 }
 
 void TLeitor::LimparNiveisDesde(int nivel) {
     for (int n = nivel; n <= MaiorNivel; ++n)
-        DefinirNivel(n, QString());
+        DefinirNivel(n, {});
 }
 
 // Where occurrence `item` is searched: past the closing tags of the occurrences before it.
 // Reading occurrences 1, 2, 3 ... of one group resumes where the previous cut stopped, so a
 // long list costs one pass over its parent, not one pass per occurrence.
-qsizetype TLeitor::PularOcorrencias(int nivel, QStringView nomeFim, int item) {
-    const QString& pai = TextoDoNivel(nivel - 1);
-    const std::vector<MarcaDeTag>& marcas = IndiceDoNivel(nivel - 1);
+qsizetype TLeitor::PularOcorrencias(int nivel, const TIndiceTags::Nome& nomeFim, int item) {
+    const Faixa& pai = niveis_[nivel - 1];
+    const qsizetype tamanhoFim = nomeFim.texto.size();
     CursorOcorrencia& cursor = cursores_[nivel];
-    qsizetype posicao = 0;
+    qsizetype posicao = pai.inicio;
     int pulados = 0;
-    if (cursor.geracaoPai == geracoes_[nivel - 1] && cursor.nomeFim == nomeFim &&
+    if (cursor.geracaoPai == geracoes_[nivel - 1] && cursor.nomeFim == nomeFim.texto &&
         cursor.item >= 1 && cursor.item <= item) {
         posicao = cursor.posicao;
         pulados = cursor.item - 1;
     }
     while (pulados < item - 1) {
-        const qsizetype k = ProximoFecho(pai, marcas, nomeFim, posicao, pai.size(), false);
+        const qsizetype k = ProximoFecho(pai, nomeFim, posicao, pai.fim, false);
         if (k < 0) {
             // No closing tag is left: each remaining skip drops the name's length plus two.
-            const qint64 resto = static_cast<qint64>(item - 1 - pulados) * (nomeFim.size() + 2);
-            posicao = static_cast<qsizetype>(std::min<qint64>(posicao + resto, pai.size()));
+            const qint64 resto = static_cast<qint64>(item - 1 - pulados) * (tamanhoFim + 2);
+            posicao = static_cast<qsizetype>(std::min<qint64>(posicao + resto, pai.fim));
             break;
         }
-        posicao = k + nomeFim.size() + 3;
+        posicao = k + tamanhoFim + 3;
         ++pulados;
     }
-    cursor = {geracoes_[nivel - 1], nomeFim.toString(), std::max(item, 1), posicao};
+    if (cursor.nomeFim != nomeFim.texto) {
+        // Copied into the room the previous name left, without a new allocation.
+        cursor.nomeFim.resize(nomeFim.texto.size());
+        std::copy(nomeFim.texto.begin(), nomeFim.texto.end(), cursor.nomeFim.begin());
+    }
+    cursor.geracaoPai = geracoes_[nivel - 1];
+    cursor.item = std::max(item, 1);
+    cursor.posicao = posicao;
     return posicao;
 }
 
-// Cuts are searched through an index of the parent's tags, built once per level text: the
-// many groups cut from one parent (most of them absent) cost one pass over it.
-QString TLeitor::rExtrai(int nivel, const QString& TagInicio, const QString& TagFim, int item) {
-    if (nivel < 1 || nivel > MaiorNivel)
-        throw EListError(nivel);
-    const QStringView inicio = ApararVista(TagInicio);
-    QStringView nomeFim = ApararVista(TagFim);
-    if (nomeFim.isEmpty())
-        nomeFim = inicio;
-    SetGrupo(QString());
-
-    const QString& pai = TextoDoNivel(nivel - 1);
-    const std::vector<MarcaDeTag>& marcas = IndiceDoNivel(nivel - 1);
-    const qsizetype de = PularOcorrencias(nivel, nomeFim, item);
-    // The occurrence lies in front of the next closing tag (one character past it is kept).
-    const qsizetype a = ProximoFecho(pai, marcas, nomeFim, de, pai.size(), true);
-    const qsizetype limite =
-        std::min(pai.size(), a < 0 ? de + nomeFim.size() + 3 : a + nomeFim.size() + 4);
-    const qsizetype s = ProximoInicio(pai, marcas, inicio, de, limite);
-    if (s < 0) {
-        LimparNiveisDesde(nivel);
-        return QString();
-    }
-    const qsizetype b = ProximoFecho(pai, marcas, nomeFim, s, limite, true);
-    const qsizetype tamanho = b < 0 ? nomeFim.size() + 2 : b - s + nomeFim.size() + 3;
-    const QString resultado =
-        SemFinalEmBranco(QStringView(pai).mid(s, std::min(tamanho, limite - s))).toString();
-    DefinirNivel(nivel, resultado);
-    SetGrupo(resultado);
-    return resultado;
+QString TLeitor::rExtrai(int nivel, QStringView TagInicio, QStringView TagFim, int item) {
+    return Cortar(nivel, TagInicio, TagFim, item) ? grupo_.Copia() : QString();
 }
 
-// Fields are searched through an index of the group's tags, built once per group: reading
-// the many fields of a group costs one pass over it instead of one search per field.
-void TLeitor::IndexarTags(QStringView t, std::vector<MarcaDeTag>& marcas) {
-    marcas.clear();
-    for (qsizetype i = t.indexOf(u'<'); i >= 0;) {
-        qsizetype j = i + 1;
-        while (j < t.size() && t[j] != u'>' && t[j] != u'<')
-            ++j;
-        const bool fechada = j < t.size() && t[j] == u'>';
-        marcas.push_back({i, j - i - 1, fechada});
-        i = j < t.size() && t[j] == u'<' ? j : t.indexOf(u'<', j);
+// A group is a range of its parent's text, found through the index of the whole text: the
+// many groups cut from one document (most of them absent) cost no pass over it.
+bool TLeitor::Cortar(int nivel, QStringView TagInicio, QStringView TagFim, int item) {
+    if (nivel < 1 || nivel > MaiorNivel)
+        throw EListError(nivel);
+    grupo_ = {};
+    const Faixa& pai = niveis_[nivel - 1];
+    if (!pai.texto) {
+        LimparNiveisDesde(nivel);
+        return false;
     }
+    const TIndiceTags& indice = pai.texto->Indice();
+    const TIndiceTags::Nome inicio = indice.Procurar(ApararVista(TagInicio));
+    const QStringView fimAparado = ApararVista(TagFim);
+    const TIndiceTags::Nome nomeFim = fimAparado.isEmpty() ? inicio : indice.Procurar(fimAparado);
+    const qsizetype tamanhoFim = nomeFim.texto.size();
+
+    const qsizetype de = PularOcorrencias(nivel, nomeFim, item);
+    // The occurrence lies in front of the next closing tag (one character past it is kept).
+    const qsizetype a = ProximoFecho(pai, nomeFim, de, pai.fim, true);
+    const qsizetype limite = std::min(pai.fim, a < 0 ? de + tamanhoFim + 3 : a + tamanhoFim + 4);
+    const qsizetype s = ProximoInicio(pai, inicio, de, limite);
+    if (s < 0) {
+        LimparNiveisDesde(nivel);
+        return false;
+    }
+    const qsizetype b = ProximoFecho(pai, nomeFim, s, limite, true);
+    const qsizetype tamanho = b < 0 ? tamanhoFim + 2 : b - s + tamanhoFim + 3;
+    qsizetype fim = s + std::min(tamanho, limite - s);
+    // Trailing blanks and control characters are not part of the group.
+    const QString& texto = pai.texto->texto;
+    while (fim > s && texto[fim - 1].unicode() <= 0x20)
+        --fim;
+    DefinirNivel(nivel, {pai.texto, s, fim});
+    grupo_ = niveis_[nivel];
+    return true;
 }
 
 namespace {
 
-template <typename Marca>
-typename std::vector<Marca>::const_iterator PrimeiraMarcaAPartir(const std::vector<Marca>& marcas,
-                                                                 qsizetype de) {
-    return std::lower_bound(marcas.begin(), marcas.end(), de,
-                            [](const Marca& m, qsizetype p) { return m.posicao < p; });
+// Whether the text holds the name at the position; the caller knows the characters exist.
+bool MesmoNome(QStringView t, qsizetype posicao, QStringView nome) {
+    return std::memcmp(t.utf16() + posicao, nome.utf16(), nome.size() * sizeof(char16_t)) == 0;
+}
+
+// Tags are mostly written as the reader names them: the exact comparison comes first.
+bool MesmoNomeSemCaixa(QStringView t, qsizetype posicao, QStringView nome) {
+    return MesmoNome(t, posicao, nome) ||
+           std::equal(nome.begin(), nome.end(), t.begin() + posicao,
+                      [](QChar a, QChar b) { return MaiusculaAscii(a) == MaiusculaAscii(b); });
 }
 
 } // namespace
 
-qsizetype TLeitor::ProximoFecho(QStringView t, const std::vector<MarcaDeTag>& marcas,
-                                QStringView nome, qsizetype de, qsizetype limite, bool prefixado) {
-    qsizetype comPrefixo = -1;
-    for (auto it = PrimeiraMarcaAPartir(marcas, de); it != marcas.end(); ++it) {
-        // "</nome>" and "</nome:" are both the name's length plus three characters long.
-        if (it->posicao + nome.size() + 3 > limite)
-            break;
-        const bool exato = it->tamanhoNome == nome.size() + 1 && it->fechada;
-        if (!exato && !(prefixado && it->tamanhoNome > nome.size() + 1))
-            continue;
-        if (t[it->posicao + 1] != u'/' || t[it->posicao + 2] != nome[0] ||
-            t.mid(it->posicao + 2, nome.size()) != nome)
-            continue;
-        if (exato)
-            return it->posicao;
-        if (prefixado && comPrefixo < 0 && t[it->posicao + 2 + nome.size()] == u':')
-            comPrefixo = it->posicao;
-    }
-    return comPrefixo;
-}
-
-qsizetype TLeitor::ProximoInicio(QStringView t, const std::vector<MarcaDeTag>& marcas,
-                                 QStringView nome, qsizetype de, qsizetype limite) {
-    if (nome.isEmpty())
+qsizetype TLeitor::ProximoFecho(const Faixa& faixa, const TIndiceTags::Nome& nome, qsizetype de,
+                                qsizetype limite, bool prefixado) {
+    if (!faixa.texto)
         return -1;
-    for (auto it = PrimeiraMarcaAPartir(marcas, de); it != marcas.end(); ++it) {
-        // The name and the character after it must lie inside the limit.
-        if (it->posicao + nome.size() + 2 > limite)
-            break;
-        if (it->tamanhoNome < nome.size() || t[it->posicao + 1] != nome[0] ||
-            t.mid(it->posicao + 1, nome.size()) != nome)
-            continue;
-        if (it->tamanhoNome == nome.size()) {
-            if (it->fechada)
-                return it->posicao;
-            continue;
+    const QStringView t = faixa.texto->texto;
+    const qsizetype n = nome.texto.size();
+    qsizetype exato = -1, comPrefixo = -1;
+    faixa.texto->Indice().Candidatas(nome, true, de, [&](const TIndiceTags::Marca& m) {
+        // "</nome>" and "</nome:" are both the name's length plus three characters long.
+        if (m.posicao + n + 3 > limite)
+            return true;
+        const bool fechoExato = m.tamanhoNome == n + 1 && m.fechada;
+        if (!fechoExato && !(prefixado && m.tamanhoNome > n + 1))
+            return false;
+        if (t[m.posicao + 1] != u'/' || !MesmoNome(t, m.posicao + 2, nome.texto))
+            return false;
+        if (fechoExato) {
+            exato = m.posicao;
+            return true;
         }
-        const QChar depois = t[it->posicao + 1 + nome.size()];
-        if (depois == u':' || EspacoXML(depois))
-            return it->posicao;
-    }
-    return -1;
+        if (comPrefixo < 0 && t[m.posicao + 2 + n] == u':')
+            comPrefixo = m.posicao;
+        return false;
+    });
+    return exato >= 0 ? exato : comPrefixo;
 }
 
-const std::vector<TLeitor::MarcaDeTag>& TLeitor::IndiceDoGrupo() {
-    if (!indiceGrupoPronto_) {
-        IndexarTags(grupo_, indiceGrupo_);
-        indiceGrupoPronto_ = true;
-    }
-    return indiceGrupo_;
-}
-
-const std::vector<TLeitor::MarcaDeTag>& TLeitor::IndiceDoNivel(int nivel) {
-    if (!indicesNivelProntos_[nivel]) {
-        IndexarTags(TextoDoNivel(nivel), indicesNivel_[nivel]);
-        indicesNivelProntos_[nivel] = true;
-    }
-    return indicesNivel_[nivel];
+qsizetype TLeitor::ProximoInicio(const Faixa& faixa, const TIndiceTags::Nome& nome, qsizetype de,
+                                 qsizetype limite) {
+    if (nome.texto.isEmpty() || !faixa.texto)
+        return -1;
+    const QStringView t = faixa.texto->texto;
+    const qsizetype n = nome.texto.size();
+    qsizetype achado = -1;
+    faixa.texto->Indice().Candidatas(nome, false, de, [&](const TIndiceTags::Marca& m) {
+        // The name and the character after it must lie inside the limit.
+        if (m.posicao + n + 2 > limite)
+            return true;
+        if (m.tamanhoNome < n || !MesmoNome(t, m.posicao + 1, nome.texto))
+            return false;
+        if (m.tamanhoNome == n) {
+            if (!m.fechada)
+                return false;
+        } else {
+            const QChar depois = t[m.posicao + 1 + n];
+            if (depois != u':' && !EspacoXML(depois))
+                return false;
+        }
+        achado = m.posicao;
+        return true;
+    });
+    return achado;
 }
 
 // The first "<nome>" (or "</nome>" with fim) of the group, the name compared without regard
-// to ASCII letter case; -1 when absent.
-qsizetype TLeitor::PrimeiraTag(QStringView nome, bool fim) {
-    if (nome.isEmpty())
+// to ASCII case; -1 when absent.
+qsizetype TLeitor::PrimeiraTag(const TIndiceTags::Nome& nome, bool fim) const {
+    if (nome.texto.isEmpty() || !grupo_.texto)
         return -1;
-    const qsizetype tamanho = nome.size() + (fim ? 1 : 0);
-    for (const MarcaDeTag& m : IndiceDoGrupo()) {
-        if (!m.fechada || m.tamanhoNome != tamanho ||
-            MaiusculaAscii(grupo_[m.posicao + tamanho - nome.size() + 1]) != MaiusculaAscii(nome[0]))
-            continue;
-        qsizetype k = m.posicao + 1;
-        if (fim && grupo_[k++] != u'/')
-            continue;
-        bool igual = true;
-        for (qsizetype c = 0; c < nome.size() && igual; ++c)
-            igual = MaiusculaAscii(grupo_[k + c]) == MaiusculaAscii(nome[c]);
-        if (igual)
-            return m.posicao;
-    }
-    return -1;
+    const QStringView t = grupo_.texto->texto;
+    const qsizetype tamanho = nome.texto.size() + (fim ? 1 : 0);
+    qsizetype achado = -1;
+    grupo_.texto->Indice().Candidatas(nome, fim, grupo_.inicio, [&](const TIndiceTags::Marca& m) {
+        // The tag and its ">" must lie inside the group.
+        if (m.posicao + tamanho + 2 > grupo_.fim)
+            return true;
+        if (!m.fechada || m.tamanhoNome != tamanho || (fim && t[m.posicao + 1] != u'/') ||
+            !MesmoNomeSemCaixa(t, m.posicao + tamanho - nome.texto.size() + 1, nome.texto))
+            return false;
+        achado = m.posicao;
+        return true;
+    });
+    return achado;
 }
 
 // The trimmed text between the field's tags, entities still written as entities.
-QString TLeitor::ValorBruto(const QString& TAG, const QString& TAGparada) {
-    const QStringView tag = ApararVista(TAG);
+QStringView TLeitor::ValorBruto(QStringView TAG, QStringView TAGparada) const {
+    if (!grupo_.texto)
+        return {};
+    const TIndiceTags& indice = grupo_.texto->Indice();
+    const TIndiceTags::Nome tag = indice.Procurar(ApararVista(TAG));
     const qsizetype p = PrimeiraTag(tag, false);
     const qsizetype fim = PrimeiraTag(tag, true);
     const QStringView parada = ApararVista(TAGparada);
     qsizetype q = fim;
     if (!parada.isEmpty()) {
-        q = PrimeiraTag(parada, false);
+        q = PrimeiraTag(indice.Procurar(parada), false);
         if (q < 0)
             q = p;
     }
-    if (q < p)
-        return QString();
+    if (q < p || fim < 0)
+        return {};
     // Without a plain start tag the value follows the last ">" in front of the stop.
+    const QStringView t = grupo_.texto->texto;
+    const qsizetype antesDaParada = std::max<qsizetype>(q - grupo_.inicio, 0);
     const qsizetype inicio =
-        p >= 0 ? p + tag.size() + 2 : (q > 0 ? grupo_.lastIndexOf(u'>', q - 1) + 1 : 0);
-    if (fim < 0 || fim < inicio)
-        return QString();
-    return ApararVista(QStringView(grupo_).mid(inicio, fim - inicio)).toString();
+        p >= 0 ? p + tag.texto.size() + 2
+               : grupo_.inicio + 1 + t.mid(grupo_.inicio, antesDaParada).lastIndexOf(u'>');
+    if (fim < inicio)
+        return {};
+    return ApararVista(t.mid(inicio, fim - inicio));
 }
 
-TValorLeitor TLeitor::rCampo(TpcnTipoCampo Tipo, const QString& TAG, const QString& TAGparada) {
-    const QString bruto = ValorBruto(TAG, TAGparada);
+TValorLeitor TLeitor::rCampo(TpcnTipoCampo Tipo, QStringView TAG, QStringView TAGparada) {
+    const QStringView bruto = ValorBruto(TAG, TAGparada);
     if (Tipo == tcStr)
-        return TValorLeitor(DecodificarTextoXML(bruto));
-    const QString valor = DecodificarEntidades(bruto);
+        return TValorLeitor(DecodificarValor(bruto));
+    QString decodificado;
     switch (Tipo) {
     case tcEsp:
-        return TValorLeitor(valor);
+        return TValorLeitor(DecodificarEntidades(bruto));
     case tcInt:
-        return TValorLeitor(valor.isEmpty() ? 0 : InteiroDosDigitos<int>(valor));
+        return TValorLeitor(InteiroDosDigitos<int>(SemEntidades(bruto, decodificado)));
     case tcInt64:
-        return TValorLeitor(valor.isEmpty() ? qint64(0) : InteiroDosDigitos<qint64>(valor));
+        return TValorLeitor(InteiroDosDigitos<qint64>(SemEntidades(bruto, decodificado)));
     case tcBoolStr:
     case tcStrOrig:
     case tcNumStr:
-        throw Exception(TextoNativo(QStringLiteral("Tag <%1> com conteúdo inválido. %2")
-                                        .arg(MaiusculasAscii(Aparar(TAG)), valor)));
+        throw Exception(
+            TextoNativo(QStringLiteral("Tag <%1> com conteúdo inválido. %2")
+                            .arg(MaiusculasAscii(ApararVista(TAG)), DecodificarEntidades(bruto))));
     default:
         break;
     }
+    const QString valor = DecodificarEntidades(bruto);
     if (const int casas = CasasDoTipo(Tipo); casas > 0) {
         if (floatIsIntString_)
             return TValorLeitor(DecimalImplicitoParaNumero(valor, casas));
@@ -456,28 +570,33 @@ TValorLeitor TLeitor::rCampo(TpcnTipoCampo Tipo, const QString& TAG, const QStri
     }
 }
 
-Currency TLeitor::rCampoMoeda(TpcnTipoCampo Tipo, const QString& TAG, const QString& TAGparada) {
-    const QString valor = DecodificarEntidades(ValorBruto(TAG, TAGparada));
+Currency TLeitor::rCampoMoeda(TpcnTipoCampo Tipo, QStringView TAG, QStringView TAGparada) {
+    const QStringView bruto = ValorBruto(TAG, TAGparada);
     const int casas = CasasDoTipo(Tipo);
     if (floatIsIntString_ && casas > 0)
-        return Currency::fromDouble(DecimalImplicitoParaNumero(valor, casas));
-    return Currency::fromText(valor);
+        return Currency::fromDouble(DecimalImplicitoParaNumero(DecodificarEntidades(bruto), casas));
+    if (bruto.isEmpty()) // a missing field, the most common case
+        return Currency();
+    if (const std::optional<Currency> simples = MoedaSimples(bruto))
+        return *simples;
+    QString decodificado;
+    return Currency::fromText(SemEntidades(bruto, decodificado));
 }
 
-QString TLeitor::rCampoCNPJCPF(const QString& TAGparada) {
-    const QString cnpj = rCampo(tcStr, QStringLiteral("CNPJ"), TAGparada).Texto();
+QString TLeitor::rCampoCNPJCPF(QStringView TAGparada) {
+    const QString cnpj = rCampo(tcStr, u"CNPJ", TAGparada).Texto();
     if (!Aparar(cnpj).isEmpty())
         return cnpj;
-    return rCampo(tcStr, QStringLiteral("CPF"), TAGparada).Texto();
+    return rCampo(tcStr, u"CPF", TAGparada).Texto();
 }
 
-TValorLeitor TLeitor::rAtributo(const QString& Atributo, const QString& Tag) {
-    const QString atributo = Aparar(Atributo);
+TValorLeitor TLeitor::rAtributo(QStringView Atributo, QStringView Tag) {
+    const QStringView atributo = ApararVista(Atributo);
     if (atributo.isEmpty())
         return TValorLeitor(QString());
-    const QString tag = Aparar(Tag);
-    const QStringView grupo(grupo_);
-    const qsizetype a = tag.isEmpty() ? -1 : grupo.indexOf(tag);
+    const QStringView tag = ApararVista(Tag);
+    const QStringView grupo = grupo_.Vista();
+    const qsizetype a = tag.isEmpty() ? -1 : ProcurarTexto(grupo, tag);
     qsizetype b = PosicaoAtributo(grupo, atributo, 0);
     // An attribute of the same name in front of the tag belongs to another element.
     if (a >= 0 && b < a)
@@ -495,10 +614,10 @@ TValorLeitor TLeitor::rAtributo(const QString& Atributo, const QString& Tag) {
     const qsizetype fecha = r.indexOf(aspas, abre + 1);
     if (fecha < 0)
         return TValorLeitor(QString());
-    const QString valor = Aparar(r.mid(abre + 1, fecha - abre - 1).toString());
+    const QStringView valor = ApararVista(r.mid(abre + 1, fecha - abre - 1));
     if (valor.isEmpty())
         return TValorLeitor(QString());
-    return TValorLeitor(DecodificarTextoXML(valor));
+    return TValorLeitor(DecodificarValor(valor));
 }
 
 qsizetype TLeitor::PosLast(const QString& SubStr, const QString& S) {
@@ -508,17 +627,17 @@ qsizetype TLeitor::PosLast(const QString& SubStr, const QString& S) {
 }
 
 void TLeitor::GroupStore() {
-    pilhaGrupos_.append(grupo_);
+    pilhaGrupos_.push_back(grupo_);
 }
 
 void TLeitor::GroupRestore(bool ARemoveLast) {
-    if (pilhaGrupos_.isEmpty()) {
-        SetGrupo(arquivo_);
+    if (pilhaGrupos_.empty()) {
+        SetGrupo(Arquivo());
         return;
     }
-    SetGrupo(pilhaGrupos_.last());
+    grupo_ = pilhaGrupos_.back();
     if (ARemoveLast)
-        pilhaGrupos_.removeLast();
+        pilhaGrupos_.pop_back();
 }
 
 bool TLeitor::CarregarArquivo(const QString& CaminhoArquivo) {
@@ -558,7 +677,8 @@ qsizetype PosicaoAPartir(const QString& SubStr, const QString& S, qsizetype Offs
 
 qsizetype PosicaoDeInicioDeTag(QStringView texto, const QString& nome, qsizetype de, bool vazio) {
     const QString marca = u'<' + nome;
-    for (qsizetype p = texto.indexOf(marca, de); p >= 0; p = texto.indexOf(marca, p + 1)) {
+    for (qsizetype p = ProcurarTexto(texto, marca, de); p >= 0;
+         p = ProcurarTexto(texto, marca, p + 1)) {
         const qsizetype depois = p + marca.size();
         if (depois >= texto.size())
             return -1;

@@ -6,15 +6,16 @@
 // kind (rCampo) and reads one attribute (rAtributo). Positions in the comments count from 1
 // with 0 for "not found", as the callers' rules are written.
 #include "nfe/kvcurrency.h"
+#include "nfe/kvleitor_indice.h"
 #include "posprinter/kvdatetime.h"
 
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
-#include <QStringList>
 #include <QStringView>
 
 #include <array>
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -72,10 +73,16 @@ public:
 
     TLeitor() = default;
 
-    const QString& Arquivo() const { return arquivo_; }
+    const QString& Arquivo() const;
     void SetArquivo(const QString& valor);
+    // Makes the characters [inicio, fim) of Arquivo the text of level 0, read as a document
+    // of its own in which each CR LF reads as LF (as XML reads line ends), until
+    // SetArquivoInteiro or SetArquivo. A part without CR LF shares the tag index of the
+    // document, so reading a long document part by part costs one index of it.
+    void SetParteDoArquivo(qsizetype inicio, qsizetype fim);
+    void SetArquivoInteiro();
     // The current group: where rCampo and rAtributo search.
-    const QString& Grupo() const { return grupo_; }
+    QString Grupo() const;
     void SetGrupo(const QString& valor);
     // Decimal kinds read digits with implied decimals instead of a written number.
     bool FloatIsIntString() const { return floatIsIntString_; }
@@ -88,22 +95,21 @@ public:
     // level nivel; empty when not found. A failed cut empties the current group and the
     // levels from nivel down, so nothing deeper is read from an earlier group. A level
     // outside 1 to 10 raises EListError.
-    QString rExtrai(int nivel, const QString& TagInicio, const QString& TagFim = QString(),
-                    int item = 1);
+    QString rExtrai(int nivel, QStringView TagInicio, QStringView TagFim = {}, int item = 1);
+    // rExtrai without handing the group out: true when it was found.
+    bool Cortar(int nivel, QStringView TagInicio, QStringView TagFim = {}, int item = 1);
     // The field TAG of the current group (tag names compared without regard to ASCII case)
     // converted by its kind; a field behind the start tag of TAGparada reads empty. Dates
     // that do not match their pattern raise EConvertError; tcBoolStr, tcStrOrig and
     // tcNumStr raise Exception.
-    TValorLeitor rCampo(TpcnTipoCampo Tipo, const QString& TAG,
-                        const QString& TAGparada = QString());
+    TValorLeitor rCampo(TpcnTipoCampo Tipo, QStringView TAG, QStringView TAGparada = {});
     // A decimal field straight into currency, from its digits: four places, a tie rounded to
     // the even last digit; 0 when empty or unreadable.
-    Currency rCampoMoeda(TpcnTipoCampo Tipo, const QString& TAG,
-                         const QString& TAGparada = QString());
+    Currency rCampoMoeda(TpcnTipoCampo Tipo, QStringView TAG, QStringView TAGparada = {});
     // The CNPJ field, or the CPF field when the CNPJ is empty.
-    QString rCampoCNPJCPF(const QString& TAGparada = QString());
+    QString rCampoCNPJCPF(QStringView TAGparada = {});
     // The value of the attribute (after Tag when given), decoded; empty when absent.
-    TValorLeitor rAtributo(const QString& Atributo, const QString& Tag = QString());
+    TValorLeitor rAtributo(QStringView Atributo, QStringView Tag = {});
 
     // The last occurrence of SubStr in S; 0 when none.
     static qsizetype PosLast(const QString& SubStr, const QString& S);
@@ -117,6 +123,32 @@ public:
     bool CarregarArquivo(QIODevice& Stream);
 
 private:
+    // A text with the index of its tags, built when first searched. Levels and groups are
+    // ranges of such texts, shared, so cutting a group copies nothing and every group cut
+    // from one document is searched through that document's single index.
+    struct TextoIndexado {
+        explicit TextoIndexado(QString t) : texto(std::move(t)) {}
+        const TIndiceTags& Indice() const {
+            if (!indexado) {
+                indice.Construir(texto);
+                indexado = true;
+            }
+            return indice;
+        }
+
+        const QString texto;
+        mutable TIndiceTags indice;
+        mutable bool indexado = false;
+    };
+    // The characters [inicio, fim) of a text; no text for an empty level or group.
+    struct Faixa {
+        std::shared_ptr<const TextoIndexado> texto;
+        qsizetype inicio = 0;
+        qsizetype fim = 0;
+
+        QStringView Vista() const;
+        QString Copia() const;
+    };
     struct CursorOcorrencia {
         quint64 geracaoPai = 0;
         QString nomeFim;
@@ -124,43 +156,27 @@ private:
         qsizetype posicao = 0; // just past occurrence `item` - 1 in the parent text
     };
 
-    // Where each "<" of the current group starts a tag: its name runs to the next ">" (then
-    // closed) or to the next "<" or the end of the group.
-    struct MarcaDeTag {
-        qsizetype posicao;
-        qsizetype tamanhoNome;
-        bool fechada;
-    };
-
-    const QString& TextoDoNivel(int nivel) const;
-    const std::vector<MarcaDeTag>& IndiceDoGrupo();
-    const std::vector<MarcaDeTag>& IndiceDoNivel(int nivel);
-    static void IndexarTags(QStringView texto, std::vector<MarcaDeTag>& marcas);
-    // The first "</nome>" starting at or after `de` and ending by `limite` (with prefixado,
-    // when there is none, the first "</nome:"); -1 when none.
-    static qsizetype ProximoFecho(QStringView texto, const std::vector<MarcaDeTag>& marcas,
-                                  QStringView nome, qsizetype de, qsizetype limite, bool prefixado);
+    // The first "</nome>" of the range's text starting at or after `de` and ending by
+    // `limite` (with prefixado, when there is none, the first "</nome:"); -1 when none.
+    static qsizetype ProximoFecho(const Faixa& faixa, const TIndiceTags::Nome& nome, qsizetype de,
+                                  qsizetype limite, bool prefixado);
     // The first "<nome>", "<nome:" or "<nome" and a blank in [de, limite); -1 when none.
-    static qsizetype ProximoInicio(QStringView texto, const std::vector<MarcaDeTag>& marcas,
-                                   QStringView nome, qsizetype de, qsizetype limite);
-    qsizetype PrimeiraTag(QStringView nome, bool fim);
-    void DefinirNivel(int nivel, const QString& texto);
+    static qsizetype ProximoInicio(const Faixa& faixa, const TIndiceTags::Nome& nome, qsizetype de,
+                                   qsizetype limite);
+    qsizetype PrimeiraTag(const TIndiceTags::Nome& nome, bool fim) const;
+    void DefinirNivel(int nivel, Faixa faixa);
     void LimparNiveisDesde(int nivel);
-    qsizetype PularOcorrencias(int nivel, QStringView nomeFim, int item);
-    QString ValorBruto(const QString& TAG, const QString& TAGparada);
+    qsizetype PularOcorrencias(int nivel, const TIndiceTags::Nome& nomeFim, int item);
+    QStringView ValorBruto(QStringView TAG, QStringView TAGparada) const;
 
-    QString arquivo_;
-    QString grupo_;
-    std::vector<MarcaDeTag> indiceGrupo_;
-    bool indiceGrupoPronto_ = false;
-    std::array<std::vector<MarcaDeTag>, MaiorNivel + 1> indicesNivel_{};
-    std::array<bool, MaiorNivel + 1> indicesNivelProntos_{};
+    std::shared_ptr<const TextoIndexado> documento_;
+    Faixa grupo_;
     bool floatIsIntString_ = false;
-    std::array<QString, MaiorNivel + 1> niveis_{};
+    std::array<Faixa, MaiorNivel + 1> niveis_{};
     std::array<quint64, MaiorNivel + 1> geracoes_{};
     std::array<CursorOcorrencia, MaiorNivel + 1> cursores_{};
     quint64 proximaGeracao_ = 1;
-    QStringList pilhaGrupos_;
+    std::vector<Faixa> pilhaGrupos_;
 };
 
 // The value unescape of field and attribute values: a CDATA section loses its first

@@ -77,39 +77,39 @@ private:
     void LerProtNFe();
 
     // Field reads from the current group, one per kind the tables use.
-    QString Str(const QString& tag) { return leitor_.rCampo(tcStr, tag).Texto(); }
-    QString Esp(const QString& tag) { return leitor_.rCampo(tcEsp, tag).Texto(); }
-    int Int(const QString& tag) { return leitor_.rCampo(tcInt, tag).Inteiro(); }
-    Currency Moeda(const QString& tag, TpcnTipoCampo tipo = tcDe2) {
+    QString Str(QStringView tag) { return leitor_.rCampo(tcStr, tag).Texto(); }
+    QString Esp(QStringView tag) { return leitor_.rCampo(tcEsp, tag).Texto(); }
+    int Int(QStringView tag) { return leitor_.rCampo(tcInt, tag).Inteiro(); }
+    Currency Moeda(QStringView tag, TpcnTipoCampo tipo = tcDe2) {
         return leitor_.rCampoMoeda(tipo, tag);
     }
     // Several currency fields of one group.
     template <typename T> void Moedas(T& alvo, std::initializer_list<CampoMoeda<T>> campos) {
         for (const CampoMoeda<T>& c : campos)
-            alvo.*c.membro = Moeda(c.tag.toString(), c.tipo);
+            alvo.*c.membro = Moeda(c.tag, c.tipo);
     }
-    double Numero(const QString& tag, TpcnTipoCampo tipo) {
+    double Numero(QStringView tag, TpcnTipoCampo tipo) {
         return leitor_.rCampo(tipo, tag).Numero();
     }
-    TDateTime Data(const QString& tag, TpcnTipoCampo tipo = tcDat) {
+    TDateTime Data(QStringView tag, TpcnTipoCampo tipo = tcDat) {
         return leitor_.rCampo(tipo, tag).Numero();
     }
     QString CNPJCPF() { return leitor_.rCampoCNPJCPF(); }
     // A code read as text and looked up in its table.
-    template <typename E> E Codigo(const QString& tag) { return ValorDoCodigo<E>(Str(tag)); }
+    template <typename E> E Codigo(QStringView tag) { return ValorDoCodigo<E>(Str(tag)); }
     // A code read as a whole number whose decimal text is looked up.
-    template <typename E> E CodigoInteiro(const QString& tag) {
+    template <typename E> E CodigoInteiro(QStringView tag) {
         return ValorDoCodigo<E>(QString::number(Int(tag)));
     }
 
     // The group cut, true when found.
-    bool Extrai(int nivel, const QString& tag, int item = 1) {
-        return !leitor_.rExtrai(nivel, tag, QString(), item).isEmpty();
+    bool Extrai(int nivel, QStringView tag, int item = 1) {
+        return leitor_.Cortar(nivel, tag, {}, item);
     }
     // Cuts occurrences 1, 2, 3 ... of a repeated group until one is missing, adding one item
     // to the list for each and filling it while the occurrence is the current group.
     template <typename Lista, typename Preencher>
-    void LerRepetido(int nivel, const QString& tag, Lista& lista, Preencher preencher) {
+    void LerRepetido(int nivel, QStringView tag, Lista& lista, Preencher preencher) {
         lista.Clear();
         for (int n = 1; Extrai(nivel, tag, n); ++n)
             preencher(lista.New());

@@ -58,7 +58,7 @@ std::optional<ElementoItem> ProximoItem(const QString& doc, qsizetype de, qsizet
         const std::optional<QString> numero = ValorNItem(QStringView(doc).mid(p, fimTag - p));
         if (!numero)
             continue;
-        const qsizetype fecho = doc.indexOf(kFimItem, fimTag);
+        const qsizetype fecho = ProcurarTexto(doc, kFimItem, fimTag);
         if (fecho < 0 || fecho >= limite)
             return std::nullopt;
         return ElementoItem{p, fecho + kFimItem.size(), *numero};
@@ -80,17 +80,15 @@ void TNFeR::LerItens() {
     }
     for (std::optional<ElementoItem> elemento = ProximoItem(documento, primeiro, total); elemento;
          elemento = ProximoItem(documento, elemento->fim, total)) {
-        // XML reads a CR LF line end inside a value as LF.
-        QString texto = documento.mid(elemento->inicio, elemento->fim - elemento->inicio);
-        texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        leitor_.SetArquivo(texto);
+        // The item is read as a document of its own, each CR LF line end as LF.
+        leitor_.SetParteDoArquivo(elemento->inicio, elemento->fim);
         const int numero = TextoParaInteiro(Aparar(elemento->numero));
         Extrai(1, QStringLiteral("det"));
         TDetCollectionItem& item = nfe_.Det.New();
         item.Prod.nItem = numero;
         LerItem(item);
     }
-    leitor_.SetArquivo(documento);
+    leitor_.SetArquivoInteiro();
 }
 
 void TNFeR::LerItem(TDetCollectionItem& item) {

@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -34,6 +36,87 @@ bool DeclaraCodificacao(const QString& xml) {
     return xml.left(50).contains(QStringLiteral("encoding"), Qt::CaseInsensitive);
 }
 
+// Whether every character is its own byte on the ANSI page: up to U+00FF and outside
+// U+0080..U+009F, where the page holds other characters. Four characters are tested at a
+// time as the 16-bit lanes of a 64-bit word, as this runs over whole documents.
+bool CaracteresSaoBytes(QStringView texto) {
+    constexpr quint64 altos = 0xFF00FF00FF00FF00, bits5a7 = 0x00E000E000E000E0;
+    constexpr quint64 faixaC1 = 0x0080008000800080, uns = 0x0001000100010001;
+    constexpr quint64 sinais = 0x8000800080008000;
+    const char16_t* c = texto.utf16();
+    qsizetype i = 0;
+    for (; i + 4 <= texto.size(); i += 4) {
+        quint64 w;
+        std::memcpy(&w, c + i, sizeof(w));
+        // A lane of U+0080..U+009F has bits 5 to 7 reading 100 and becomes zero here; a
+        // zero lane is the one whose decrement borrows into its sign bit.
+        const quint64 v = (w & bits5a7) ^ faixaC1;
+        if ((w & altos) != 0 || ((v - uns) & ~v & sinais) != 0)
+            return false;
+    }
+    for (; i < texto.size(); ++i) {
+        if (c[i] > 0xFF || char16_t(c[i] - 0x80) < 0x20)
+            return false;
+    }
+    return true;
+}
+
+// The ANSI byte of every character, or none when a character is not on the page (when
+// CabeEmAnsi is false): the bytes TextoParaAnsi gives, in one pass over a long text. A
+// character up to U+00FF outside U+0080..U+009F is its own byte; the page's characters of
+// the bytes 0x80 to 0x9F are looked up.
+std::optional<QByteArray> BytesAnsi(QStringView texto) {
+    if (CaracteresSaoBytes(texto))
+        return texto.toLatin1();
+    std::array<char16_t, 32> faixaC1{};
+    for (int b = 0; b < 32; ++b)
+        faixaC1[b] = AnsiParaCaractere(static_cast<unsigned char>(0x80 + b)).unicode();
+    QByteArray bytes(texto.size(), Qt::Uninitialized);
+    char* d = bytes.data();
+    for (QChar c : texto) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            *d++ = static_cast<char>(u);
+            continue;
+        }
+        const auto achado = std::find(faixaC1.begin(), faixaC1.end(), u);
+        if (achado == faixaC1.end())
+            return std::nullopt;
+        *d++ = static_cast<char>(0x80 + (achado - faixaC1.begin()));
+    }
+    return bytes;
+}
+
+// GarantirXMLUTF8 of a text without a UTF-8 declaration: that declaration, then the text's
+// UTF-8 bytes one a character through the ANSI page (AnsiParaTexto), built in one buffer.
+QString ComDeclaracaoUTF8(QStringView xml) {
+    std::array<char16_t, 256> pagina{};
+    for (int b = 0; b < 256; ++b)
+        pagina[b] = AnsiParaCaractere(static_cast<unsigned char>(b)).unicode();
+    const QLatin1String declaracao(kDeclaracaoXMLUTF8);
+    const QByteArray bytes = xml.toUtf8();
+    QString texto(declaracao.size() + bytes.size(), Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(texto.data());
+    for (const char c : declaracao)
+        *d++ = static_cast<unsigned char>(c);
+    for (const char b : bytes)
+        *d++ = pagina[static_cast<unsigned char>(b)];
+    return texto;
+}
+
+// The text without any occurrence of the pattern, as QString::remove leaves it, copied once.
+QString SemOcorrencias(QStringView texto, QStringView padrao) {
+    QString resto;
+    resto.reserve(texto.size());
+    qsizetype de = 0;
+    for (qsizetype p = ProcurarTexto(texto, padrao); p >= 0; p = ProcurarTexto(texto, padrao, de)) {
+        resto.append(texto.mid(de, p - de));
+        de = p + padrao.size();
+    }
+    resto.append(texto.mid(de));
+    return resto;
+}
+
 // The text of the XML: a UTF-8 declaration, a UTF-8 byte-order mark or the absence of any
 // declared encoding mean UTF-8, as XML defines (bytes that are not UTF-8 read as ANSI);
 // another declared encoding means the characters are already what they stand for.
@@ -46,11 +129,16 @@ QString TextoDoXML(const QString& entrada) {
         xml.remove(0, kBOMComoBytes.size());
         bomUTF8 = true;
     }
-    if (XMLDeclaraUTF8(xml))
-        return XMLUTF8ParaTexto(xml);
-    if ((!bomUTF8 && DeclaraCodificacao(xml)) || !CabeEmAnsi(xml))
+    if (XMLDeclaraUTF8(xml)) {
+        // XMLUTF8ParaTexto: text off the ANSI page was decoded already and keeps its
+        // characters; only the declaration goes.
+        const std::optional<QByteArray> bytes = BytesAnsi(xml);
+        return RemoverDeclaracaoXML(bytes ? UTF8ParaTexto(*bytes) : xml);
+    }
+    if (!bomUTF8 && DeclaraCodificacao(xml))
         return xml;
-    return UTF8ParaTexto(TextoParaAnsi(xml));
+    const std::optional<QByteArray> bytes = BytesAnsi(xml);
+    return bytes ? UTF8ParaTexto(*bytes) : xml;
 }
 
 // The next occurrence of a fixed text at or after a position that only moves forward: once
@@ -61,7 +149,7 @@ public:
     qsizetype Proxima(qsizetype de) {
         if (achada_ != Nenhuma && (achada_ < 0 || achada_ >= de))
             return achada_;
-        achada_ = texto_.indexOf(padrao_, de);
+        achada_ = ProcurarTexto(texto_, padrao_, de);
         return achada_;
     }
     const QString& Padrao() const { return padrao_; }
@@ -155,20 +243,51 @@ NotaFiscal::NotaFiscal(TNotasFiscais& colecao) : configuracoes_(colecao.Configur
 }
 
 void NotaFiscal::SetXMLOriginal(const QString& valor) {
-    xmlOriginal_ = GarantirXMLUTF8(valor);
+    GuardarXML(XMLDeclaraUTF8(valor) ? valor : ComDeclaracaoUTF8(valor));
+}
+
+void NotaFiscal::GuardarXML(const QString& original) {
+    xmlOriginal_ = original;
     xmlAssinado_ = TemAssinaturaXML(xmlOriginal_) ? xmlOriginal_ : QString();
 }
 
-bool NotaFiscal::TemAssinaturaXML(const QString& texto) {
-    return texto.contains(QStringLiteral("<signature"), Qt::CaseInsensitive);
+namespace {
+
+// Whether the character folds to "s" without regard to case, as Qt compares: an ASCII one
+// only when it is "s" or "S".
+bool DobraParaS(char16_t c) {
+    return (c | 0x20) == u's' || (c >= 0x80 && QChar(c).toCaseFolded() == u's');
 }
 
-bool NotaFiscal::LerXML(const QString& AXML) {
-    SetXMLOriginal(AXML);
-    // A document handed over still as UTF-8 bytes is decoded here; the tag reader then
-    // sees plain tag names without the NF-e namespace.
-    QString texto = XMLUTF8ParaTexto(AXML);
-    texto.remove(QStringLiteral(" xmlns=\"%1\"").arg(TKvNFe::GetNameSpaceURI()));
+} // namespace
+
+// contains("<signature", Qt::CaseInsensitive), looking only where it can start: at a "<"
+// (no other character folds to it) followed by a character that folds to "s".
+bool NotaFiscal::TemAssinaturaXML(const QString& texto) {
+    const QStringView alvo = u"<signature";
+    const char16_t* const inicio = QStringView(texto).utf16();
+    const char16_t* const fim = inicio + texto.size();
+    for (const char16_t* c = std::find(inicio, fim, u'<'); fim - c >= alvo.size();
+         c = std::find(c + 1, fim, u'<')) {
+        if (DobraParaS(c[1]) && QStringView(c, alvo.size()).compare(alvo, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool NotaFiscal::LerXML(QStringView AXML) {
+    // The tag reader sees plain tag names, without the NF-e namespace.
+    const QString espacoDeNomes = QStringLiteral(" xmlns=\"%1\"").arg(TKvNFe::GetNameSpaceURI());
+    QString texto;
+    if (XMLDeclaraUTF8(AXML.left(50).toString())) {
+        // A document handed over still as UTF-8 bytes is decoded here.
+        const QString xml = AXML.toString();
+        GuardarXML(xml);
+        texto = SemOcorrencias(XMLUTF8ParaTexto(xml), espacoDeNomes);
+    } else {
+        GuardarXML(ComDeclaracaoUTF8(AXML));
+        texto = SemOcorrencias(AXML, espacoDeNomes);
+    }
     TNFeR leitor(nfe_);
     leitor.Leitor().SetArquivo(texto);
     return leitor.LerXml();
@@ -222,7 +341,7 @@ void TNotasFiscais::Carregar(const QString& texto) {
     while (const std::optional<QStringView> documento = divisor.Proximo()) {
         NotaFiscal& nota = Add();
         try {
-            nota.LerXML(documento->toString());
+            nota.LerXML(*documento);
         } catch (...) {
             // A half-read document must not be printed or have its key stored.
             notas_.pop_back();

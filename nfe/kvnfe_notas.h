@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 #include <vector>
@@ -39,12 +40,15 @@ public:
 
     // Stores the text as XMLOriginal and reads it into NFe(); true when it returns. The
     // reader's failures propagate (the model keeps what was read before them).
-    bool LerXML(const QString& AXML);
+    bool LerXML(QStringView AXML);
 
     // True when the text, in lower case, holds "<signature".
     static bool TemAssinaturaXML(const QString& texto);
 
 private:
+    // Stores XMLOriginal as given and sets XMLAssinado.
+    void GuardarXML(const QString& original);
+
     const TConfiguracoesNFe& configuracoes_;
     TNFe nfe_;
     QString xmlOriginal_;

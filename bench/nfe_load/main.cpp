@@ -1,17 +1,19 @@
-// bench_nfe_load [--dump] [--itens N] [--vezes N] [arquivo.xml ...]
+// bench_nfe_load [--dump] [--itens N] [--vezes N] [--pasta DIR] [arquivo.xml ...]
 //
 // Loads each file (or, without files, a generated nfeProc of N items, 990 by default) through
 // TNotasFiscais::LoadFromString and prints one line per figure: the items read, the access
 // key, the best time in milliseconds, xmllint's best time for parsing the same file and the
 // ratio of the two. For the generated document it also loads one of a tenth of the items and
 // prints the ratio of the two times (the load must grow linearly). With --dump the loaded
-// model of every document is printed as JSON instead.
+// model of every document is printed as JSON instead. With --pasta the generated documents
+// are written to that folder and kept, to be profiled or read by other tools.
 #include "nfe/kvnfe_componente.h"
 #include "nfe_fixtures.h"
 #include "nfe_json.h"
 #include "posprinter/kvutil_ansi.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -128,6 +130,7 @@ int main(int argc, char** argv) {
     bool despejar = false;
     int itens = 990, vezes = 5;
     QStringList arquivos;
+    QString pastaGerados;
     for (int i = 0; i < argumentos.size(); ++i) {
         if (argumentos[i] == u"--dump")
             despejar = true;
@@ -135,11 +138,14 @@ int main(int argc, char** argv) {
             itens = argumentos[++i].toInt();
         else if (argumentos[i] == u"--vezes" && i + 1 < argumentos.size())
             vezes = std::max(1, argumentos[++i].toInt());
+        else if (argumentos[i] == u"--pasta" && i + 1 < argumentos.size())
+            pastaGerados = argumentos[++i];
         else
             arquivos.append(argumentos[i]);
     }
 
-    QTemporaryDir pasta;
+    QTemporaryDir temporaria;
+    const QDir pasta(pastaGerados.isEmpty() ? temporaria.path() : pastaGerados);
     if (arquivos.isEmpty()) {
         for (int n : {itens, std::max(1, itens / 10)}) {
             const QString caminho = pasta.filePath(QStringLiteral("nfeProc_%1.xml").arg(n));

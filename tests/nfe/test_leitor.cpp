@@ -280,6 +280,90 @@ TEST(Leitor, GroupStackAndLoadingFromFilesAndStreams) {
     EXPECT_THROW(l.CarregarArquivo(pasta.filePath(QStringLiteral("falta.xml"))), Exception);
 }
 
+TEST(Leitor, LongTextSearchAgreesWithThePlainSearch) {
+    // A long text with near misses of every pattern, matches at its very end and characters
+    // beyond Latin-1, searched from every kind of position.
+    QString texto;
+    for (int i = 0; i < 300; ++i)
+        texto +=
+            QStringLiteral("<det nItem=\"%1\"><vBC>1</vBC></de><dEt/>\u20ACx</det>\r\n").arg(i);
+    texto += QStringLiteral("</NFe></nfeProc>");
+    const char* padroes[] = {"</det>", "<det",          "</NFe>", "</nfeProc>", "\r\n",    "\"><",
+                             "</",     "nItem=\"299\"", "falta",  "c>",         "\u20ACx<"};
+    for (const char* p : padroes) {
+        const QString padrao = QString::fromUtf8(p);
+        for (qsizetype de : {qsizetype(0), qsizetype(1), qsizetype(17), texto.size() / 2,
+                             texto.size() - 30, texto.size() - 6, texto.size()}) {
+            EXPECT_EQ(ProcurarTexto(texto, padrao, de), texto.indexOf(padrao, de))
+                << p << " from " << de;
+        }
+    }
+    EXPECT_EQ(ProcurarTexto(texto, u"<det nItem=\"7\">"),
+              texto.indexOf(QStringLiteral("<det nItem=\"7\">")));
+}
+
+TEST(Leitor, NamesAreFoundHoweverTheIndexFilesThem) {
+    // Cuts compare case; fields do not; names with blanks or colons are found all the same.
+    TLeitor l;
+    l.SetArquivo(QStringLiteral("<Det>1</Det><det>2</det><a b>3</a b><p:x>4</p:x>"));
+    EXPECT_EQ(l.rExtrai(1, QStringLiteral("det")), "<det>2</det>");
+    EXPECT_EQ(l.rExtrai(1, QStringLiteral("Det")), "<Det>1</Det>");
+    EXPECT_EQ(l.rExtrai(1, QStringLiteral("a b")), "<a b>3</a b>");
+    EXPECT_EQ(l.rExtrai(1, QStringLiteral("p:x")), "<p:x>4</p:x>");
+    l.SetGrupo(l.Arquivo());
+    EXPECT_EQ(l.rCampo(tcStr, QStringLiteral("DET")).Texto(), "1");
+    EXPECT_EQ(l.rCampo(tcStr, QStringLiteral("a b")).Texto(), "3");
+    EXPECT_EQ(l.rCampo(tcStr, QStringLiteral("p:x")).Texto(), "4");
+}
+
+TEST(Leitor, APartOfTheDocumentIsReadAsADocumentOfItsOwn) {
+    const QString texto = QStringLiteral("<r><v>0</v><det><v>a\r\nb</v></det><det><v>c</v></det>"
+                                         "<w>x\r\ny</w></r>");
+    TLeitor l;
+    l.SetArquivo(texto);
+    const qsizetype segundo = texto.indexOf(QStringLiteral("<det><v>c"));
+    l.SetParteDoArquivo(segundo, segundo + 19);
+    EXPECT_EQ(l.TextoNivel(0), "<det><v>c</v></det>");
+    EXPECT_EQ(l.rExtrai(1, QStringLiteral("v")), "<v>c</v>");
+    EXPECT_EQ(l.rExtrai(1, QStringLiteral("w")), "");
+    // A part holding CR LF reads it as LF; the document itself keeps it.
+    const qsizetype primeiro = texto.indexOf(QStringLiteral("<det>"));
+    l.SetParteDoArquivo(primeiro, segundo);
+    l.rExtrai(1, QStringLiteral("det"));
+    EXPECT_EQ(l.rCampo(tcStr, QStringLiteral("v")).Texto(), "a\nb");
+    l.SetArquivoInteiro();
+    EXPECT_EQ(l.TextoNivel(0), texto);
+    l.rExtrai(1, QStringLiteral("w"));
+    EXPECT_EQ(l.rCampo(tcStr, QStringLiteral("w")).Texto(), "x\r\ny");
+}
+
+TEST(Leitor, CurrencyReadsAsTheGeneralConversionDoes) {
+    const char* valores[] = {"10.50",
+                             "0010.5000",
+                             ".5",
+                             "12.",
+                             "7",
+                             "1.23455",
+                             "0.00005",
+                             "922337203685477.5807",
+                             "922337203685477.5808",
+                             "1,5",
+                             "1.234,56",
+                             "-2.5",
+                             "+3",
+                             "1e3",
+                             ".",
+                             "1..2",
+                             " 4 ",
+                             "12a",
+                             "&#x31;0.5"};
+    for (const char* v : valores) {
+        TLeitor l = LeitorCom(QStringLiteral("<v>%1</v>").arg(QString::fromUtf8(v)));
+        const QString decodificado = DecodificarTextoXML(QString::fromUtf8(v));
+        EXPECT_EQ(l.rCampoMoeda(tcDe2, QStringLiteral("v")), Currency::fromText(decodificado)) << v;
+    }
+}
+
 TEST(Leitor, TextToWholeNumber) {
     EXPECT_EQ(TextoParaInteiro(QStringLiteral("01")), 1);
     EXPECT_EQ(TextoParaInteiro(QStringLiteral("-7")), -7);
