@@ -89,9 +89,17 @@ public:
     void qryKV_MOVORCAfterPost(RemoteDataSet& DataSet);
     void qryListaMovOrcAfterPost(RemoteDataSet& DataSet);
     void qryXML_CADORCAfterPost(RemoteDataSet& DataSet);
-    // Attaches an NF-e XML to the current order of qryCADORC (the NF-e attachment fills it
-    // in; until then it does nothing).
+
+    // --- the order's print roads and its NF-e (app/u_DMPendentes.cpp holds the ones not
+    // built yet: each says so in an alert) ---------------------------------------------
+    // Prints order (ALoja, AID) on A4 through the report engine.
+    void ImprimePedidoA4(const QString& ALoja, int AID);
+    // Prints order (ALoja, AID) on the receipt printer.
+    void ImprimePedidoESC_POS(const QString& ALoja, int AID);
+    // Attaches an NF-e XML file to the current order of qryCADORC.
     void CarregaXMLPedido();
+    // Prints the DANFE of the current order's stored XML.
+    void ImprimeXML();
 
     // --- talking to the user -----------------------------------------------------------
     AlertManager Alerts;

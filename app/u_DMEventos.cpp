@@ -86,8 +86,3 @@ void TDM::qryListaMovOrcAfterPost(RemoteDataSet& DataSet) {
 void TDM::qryXML_CADORCAfterPost(RemoteDataSet& DataSet) {
     SalvarRegistro(DataSet, true);
 }
-
-void TDM::CarregaXMLPedido() {
-    // Filled by the NF-e attachment: choosing the XML file, its DANFE and storing it in the
-    // order row through qryXML_CADORC.
-}
