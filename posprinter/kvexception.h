@@ -16,3 +16,10 @@ private:
     QString message_;
     QByteArray what_;
 };
+
+// The silent abort: ends the current action after its handler has already told the user;
+// the application's event guard swallows it without a message.
+class EAbort : public Exception {
+public:
+    EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+};

@@ -1,0 +1,245 @@
+#include "platform/data/kvremoteconnection.h"
+
+#include "platform/data/kvdatasetwire.h"
+#include "platform/net/kvhttp.h"
+
+namespace {
+
+// The answer's "error" member, or empty; `rest` reads the other members it wants (returning
+// true) and leaves the others to be skipped.
+QString readError(JsonReader& in, const std::function<bool(const QByteArray&, JsonReader&)>& rest) {
+    QString error;
+    in.readObject([&](const QByteArray& key) {
+        if (key == "error") {
+            error = in.readString();
+            return true;
+        }
+        return rest && rest(key, in);
+    });
+    return error;
+}
+
+// One output parameter of an event answer, stored into its Out or InOut parameter.
+void readEventOutput(JsonReader& r, EventParams& params) {
+    QString name;
+    WireType type = WireType::String;
+    QByteArrayView raw = "null";
+    r.readObject([&](const QByteArray& k) {
+        if (k == "name")
+            name = r.readString();
+        else if (k == "type")
+            WireTypeFromName(r.readUtf8(), type);
+        else if (k == "value")
+            raw = r.readRaw();
+        else
+            return false;
+        return true;
+    });
+    EventParam* p = params.find(name);
+    if (p && p->direction != EventParam::Direction::In) {
+        JsonReader value(raw);
+        p->value = DataSetWire::readValue(value, type);
+    }
+}
+
+} // namespace
+
+// ---- event parameters ----
+
+EventParam& EventParams::add(const QString& name, EventParam::Direction direction, FieldType type) {
+    items_.append({name, direction, type, QVariant()});
+    return items_.last();
+}
+
+EventParam* EventParams::find(const QString& name) {
+    for (EventParam& p : items_)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+EventParam& EventParams::byName(const QString& name) {
+    EventParam* p = find(name);
+    if (!p)
+        throw EDatabase(QStringLiteral("Parâmetro '%1' não encontrado").arg(name));
+    return *p;
+}
+
+// ---- connection ----
+
+void RemoteConnection::setConnected(bool connected) {
+    if (connected == connected_)
+        return;
+    connected_ = connected;
+    if (statusHandler_)
+        statusHandler_(connected ? QStringLiteral("Conectado") : QStringLiteral("Desconectado"));
+}
+
+QByteArray RemoteConnection::call(const QString& operation, const QByteArray& body, int timeoutMs) {
+    HttpRequest req;
+    req.method = "POST";
+    const QString host = host_.contains(u':') ? u'[' + host_ + u']' : host_;
+    req.url = QStringLiteral("http://%1:%2%3/%4")
+                  .arg(host)
+                  .arg(port_)
+                  .arg(QString::fromLatin1(kPoolerPath), operation);
+    req.headers.append(
+        qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")));
+    req.body = body;
+    req.userName = login_;
+    req.password = password_;
+    req.compressBody = compression_;
+    req.acceptGzip = compression_;
+    req.timeoutMs = timeoutMs;
+    req.connectTimeoutMs =
+        std::min(connectTimeoutMs_, timeoutMs > 0 ? timeoutMs : connectTimeoutMs_);
+    if (!connected_ && statusHandler_)
+        statusHandler_(QStringLiteral("Conectando em %1:%2").arg(host_).arg(port_));
+    HttpResponse res;
+    try {
+        res = HttpExecute(req);
+    } catch (const EHttp& e) {
+        connected_ = false;
+        if (statusHandler_)
+            statusHandler_(QStringLiteral("Desconectado"));
+        throw ERemote(QStringLiteral("Socket Error: ") + e.message());
+    }
+    setConnected(true);
+    if (res.status == 200)
+        return res.body;
+    // Error answers carry their text in "error" when the server could write one.
+    QString text;
+    try {
+        JsonReader in(res.body);
+        text = readError(in, nullptr);
+    } catch (const EJson&) {
+    }
+    if (text.isEmpty())
+        text =
+            QStringLiteral("Erro HTTP %1 do servidor %2:%3").arg(res.status).arg(host_).arg(port_);
+    throw ERemote(text);
+}
+
+std::vector<RemoteDataSet::OpenResult>
+RemoteConnection::fetchAll(const QList<RemoteDataSet*>& dataSets) {
+    JsonWriter out;
+    out.beginObject();
+    out.key("welcome");
+    out.string(welcome_);
+    out.key("datasets");
+    out.beginArray();
+    for (const RemoteDataSet* ds : dataSets)
+        DataSetWire::writeOpenRequest(out, *ds);
+    out.endArray();
+    out.endObject();
+    const QByteArray answer =
+        call(QString::fromLatin1(kOpenOperation), out.take(), requestTimeoutMs_);
+
+    std::vector<RemoteDataSet::OpenResult> results;
+    try {
+        JsonReader in(answer);
+        const QString error = readError(in, [&](const QByteArray& key, JsonReader& r) {
+            if (key != "datasets")
+                return false;
+            r.readArray([&] {
+                if (results.size() >= size_t(dataSets.size()))
+                    r.fail("conjuntos de dados demais");
+                results.push_back(
+                    DataSetWire::readOpenResult(r, *dataSets[qsizetype(results.size())]));
+            });
+            return true;
+        });
+        if (!error.isEmpty())
+            throw ERemote(error);
+        in.expectEnd();
+    } catch (const EJson& e) {
+        throw ERemote(QStringLiteral("Resposta inválida do servidor: ") + e.message());
+    }
+    if (results.size() != size_t(dataSets.size()))
+        throw ERemote(QStringLiteral("Resposta inválida do servidor: faltam conjuntos de dados"));
+    return results;
+}
+
+RemoteDataSet::OpenResult RemoteConnection::fetch(const RemoteDataSet& dataSet) {
+    auto results = fetchAll({const_cast<RemoteDataSet*>(&dataSet)});
+    return std::move(results.front());
+}
+
+BatchOpenResult RemoteConnection::openDataSets(const QList<RemoteDataSet*>& dataSets) {
+    for (RemoteDataSet* ds : dataSets)
+        ds->close();
+    std::vector<RemoteDataSet::OpenResult> results;
+    try {
+        results = fetchAll(dataSets);
+    } catch (const Exception& e) {
+        return {true, e.message()};
+    }
+    for (qsizetype i = 0; i < dataSets.size(); ++i)
+        DataSetWire::install(*dataSets[i], std::move(results[size_t(i)]));
+    for (RemoteDataSet* ds : dataSets)
+        DataSetWire::finishOpen(*ds);
+    return {};
+}
+
+QString RemoteConnection::applyUpdates(RemoteDataSet& dataSet) {
+    try {
+        JsonWriter out;
+        out.beginObject();
+        out.key("welcome");
+        out.string(welcome_);
+        const bool anything = DataSetWire::writeApplyMembers(out, dataSet);
+        out.endObject();
+        if (anything) {
+            // The reader only views the text: keep the answer alive while it reads.
+            const QByteArray answer =
+                call(QString::fromLatin1(kApplyOperation), out.take(), requestTimeoutMs_);
+            JsonReader in(answer);
+            const QString error = readError(in, nullptr);
+            if (!error.isEmpty())
+                return error;
+        }
+        DataSetWire::commitUpdates(dataSet);
+        return {};
+    } catch (const EJson& e) {
+        return QStringLiteral("Resposta inválida do servidor: ") + e.message();
+    } catch (const Exception& e) {
+        return e.message();
+    }
+}
+
+QString RemoteConnection::sendEvent(const QString& name, EventParams& params) {
+    try {
+        JsonWriter out;
+        out.beginObject();
+        out.key("params");
+        out.beginArray();
+        for (int i = 0; i < params.count(); ++i) {
+            const EventParam& p = params[i];
+            if (p.direction == EventParam::Direction::Out)
+                continue;
+            out.beginObject();
+            out.key("name");
+            out.string(p.name);
+            out.key("type");
+            out.string(WireTypeName(DataSetWire::wireType(p.type)));
+            out.key("value");
+            DataSetWire::writeValue(out, p.type, p.value);
+            out.endObject();
+        }
+        out.endArray();
+        out.endObject();
+        const QByteArray answer =
+            call(QString::fromLatin1(kEventOperationPrefix) + name, out.take(), eventTimeoutMs_);
+        JsonReader in(answer);
+        return readError(in, [&](const QByteArray& key, JsonReader& r) {
+            if (key != "params")
+                return false;
+            r.readArray([&] { readEventOutput(r, params); });
+            return true;
+        });
+    } catch (const EJson& e) {
+        return QStringLiteral("Resposta inválida do servidor: ") + e.message();
+    } catch (const Exception& e) {
+        return e.message();
+    }
+}

@@ -1,0 +1,173 @@
+#include "platform/net/kvhttp.h"
+
+#include "platform/net/kvgzip.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+void initCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+    const HttpRequest* request = nullptr;
+    HttpResponse* response = nullptr;
+    bool sinkRefused = false;
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (t->request->onData) {
+        if (!t->request->onData(data, qsizetype(n))) {
+            t->sinkRefused = true;
+            return 0; // makes libcurl stop with a write error
+        }
+        return n;
+    }
+    t->response->body.append(data, qsizetype(n));
+    return n;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    const QByteArray line = QByteArray(data, qsizetype(n)).trimmed();
+    // A status line starts the headers of each answer (redirects, 100 Continue): keep only
+    // the last answer's.
+    if (line.startsWith("HTTP/")) {
+        t->response->headers.clear();
+        return n;
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon > 0)
+        t->response->headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    return n;
+}
+
+int onProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal,
+               curl_off_t ulNow) {
+    auto* t = static_cast<Transfer*>(user);
+    return t->request->progress(dlNow, dlTotal, ulNow, ulTotal) ? 0 : 1;
+}
+
+struct CurlDeleter {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+void check(CURLcode rc) {
+    if (rc != CURLE_OK)
+        throw EHttp(QString::fromUtf8(curl_easy_strerror(rc)), int(rc));
+}
+
+} // namespace
+
+bool EHttp::timedOut() const {
+    return curlCode_ == CURLE_OPERATION_TIMEDOUT;
+}
+
+bool EHttp::aborted() const {
+    return curlCode_ == CURLE_ABORTED_BY_CALLBACK || curlCode_ == CURLE_WRITE_ERROR;
+}
+
+QByteArray HttpResponse::header(QByteArrayView name) const {
+    for (const auto& h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return {};
+}
+
+HttpResponse HttpExecute(const HttpRequest& request) {
+    initCurlOnce();
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl)
+        throw EHttp(QStringLiteral("Falha ao iniciar o cliente HTTP"), int(CURLE_FAILED_INIT));
+    CURL* c = curl.get();
+
+    HttpResponse response;
+    Transfer transfer{&request, &response};
+    char errorText[CURL_ERROR_SIZE] = {0};
+
+    const QByteArray url = request.url.toUtf8();
+    check(curl_easy_setopt(c, CURLOPT_URL, url.constData()));
+    check(curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText));
+    check(curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L));
+    check(curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https"));
+    check(curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2)));
+    check(curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L));
+    check(curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L));
+    const QByteArray caFile = request.caFile.toLocal8Bit();
+    if (!caFile.isEmpty())
+        check(curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData()));
+    check(curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L));
+    check(curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs)));
+    check(curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(request.timeoutMs)));
+    if (request.acceptGzip)
+        check(curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip"));
+
+    const QByteArray user = request.userName.toUtf8();
+    const QByteArray password = request.password.toUtf8();
+    if (!user.isEmpty() || !password.isEmpty()) {
+        check(curl_easy_setopt(c, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC)));
+        check(curl_easy_setopt(c, CURLOPT_USERNAME, user.constData()));
+        check(curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData()));
+    }
+
+    curl_slist* rawHeaders = nullptr;
+    for (const auto& h : request.headers)
+        rawHeaders = curl_slist_append(rawHeaders, (h.first + ": " + h.second).constData());
+    // libcurl would otherwise wait for "100 Continue" before sending large bodies.
+    rawHeaders = curl_slist_append(rawHeaders, "Expect:");
+
+    QByteArray body = request.body;
+    if (request.compressBody && !body.isEmpty()) {
+        body = GzipCompress(body);
+        rawHeaders = curl_slist_append(rawHeaders, "Content-Encoding: gzip");
+    }
+    std::unique_ptr<curl_slist, SlistDeleter> headerList(rawHeaders);
+    check(curl_easy_setopt(c, CURLOPT_HTTPHEADER, headerList.get()));
+
+    if (request.method == "GET") {
+        check(curl_easy_setopt(c, CURLOPT_HTTPGET, 1L));
+    } else if (request.method == "HEAD") {
+        check(curl_easy_setopt(c, CURLOPT_NOBODY, 1L));
+    } else {
+        if (request.method != "POST")
+            check(curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.constData()));
+        check(curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size())));
+        check(curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.constData()));
+    }
+
+    check(curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody));
+    check(curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer));
+    check(curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader));
+    check(curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer));
+    if (request.progress) {
+        check(curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress));
+        check(curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer));
+        check(curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L));
+    }
+
+    const CURLcode rc = curl_easy_perform(c);
+    if (rc != CURLE_OK) {
+        QString message = QString::fromUtf8(curl_easy_strerror(rc));
+        if (errorText[0])
+            message += QStringLiteral(": ") + QString::fromUtf8(errorText);
+        if (transfer.sinkRefused)
+            throw EHttp(QStringLiteral("Transferência interrompida"),
+                        int(CURLE_ABORTED_BY_CALLBACK));
+        throw EHttp(message, int(rc));
+    }
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    response.status = int(status);
+    return response;
+}

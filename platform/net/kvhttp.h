@@ -1,0 +1,67 @@
+#pragma once
+// One HTTP(S) request through libcurl, synchronously on the caller's thread: the remote data
+// connection, postal tracking and the self-update download all go through it. TLS is 1.2 or
+// newer with the peer's certificate and host name verified.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+
+#include "posprinter/kvexception.h"
+
+// A transport failure: the request did not get an HTTP answer (refused connection, time-out,
+// TLS failure, dropped connection, aborted by the progress callback). HTTP error statuses are
+// not transport failures; they come back in HttpResponse::status.
+class EHttp : public Exception {
+public:
+    EHttp(QString message, int curlCode) : Exception(std::move(message)), curlCode_(curlCode) {}
+    int curlCode() const { return curlCode_; }
+    bool timedOut() const;
+    bool aborted() const;
+
+private:
+    int curlCode_;
+};
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+struct HttpRequest {
+    QByteArray method = "GET";
+    QString url;
+    HttpHeaders headers;
+    QByteArray body;
+
+    // HTTP basic authentication, sent when either is not empty.
+    QString userName;
+    QString password;
+
+    bool compressBody = false; // gzip the body (Content-Encoding: gzip)
+    bool acceptGzip = true;    // ask for a gzip answer and inflate it
+    bool followRedirects = false;
+
+    int connectTimeoutMs = 10000; // 0: libcurl's default
+    int timeoutMs = 0;            // the whole request; 0: none
+
+    // A CA bundle to trust instead of the system's (a test certificate).
+    QString caFile;
+
+    // Called while the transfer runs; returning false aborts it (EHttp, aborted()).
+    std::function<bool(qint64 received, qint64 receiveTotal, qint64 sent, qint64 sendTotal)>
+        progress;
+    // When set, the body is handed over in pieces instead of being kept in the response
+    // (large downloads); returning false aborts the transfer.
+    std::function<bool(const char* data, qsizetype size)> onData;
+};
+
+struct HttpResponse {
+    int status = 0;
+    HttpHeaders headers; // of the final answer, names as sent
+    QByteArray body;
+
+    // The first header with this name (compared without case), or an empty array.
+    QByteArray header(QByteArrayView name) const;
+};
+
+HttpResponse HttpExecute(const HttpRequest& request);

@@ -1,0 +1,64 @@
+#pragma once
+// The remote data service: open (one or several SELECTs in one read transaction), apply (the
+// cached changes of one dataset in one write transaction) and the server events. Requests and
+// answers are the JSON documents of docs/remote-protocol.md; HTTP is the caller's business.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/fbpool.h"
+#include "server/server_settings.h"
+
+struct ServiceReply {
+    int status = 200; // 400 for a request that is not a valid protocol document
+    QByteArray body;
+};
+
+class RemoteService {
+public:
+    explicit RemoteService(ServerSettings settings);
+
+    ServiceReply open(QByteArrayView request);
+    ServiceReply apply(QByteArrayView request);
+    ServiceReply event(const QString& name, QByteArrayView request);
+
+    const ServerSettings& settings() const { return settings_; }
+    // Test hook: after writing the first change of an apply, say so on stderr and wait this
+    // long before going on (lets a test stop the server in the middle of an apply).
+    void setPauseAfterFirstChange(int ms) { pauseAfterFirstChangeMs_ = ms; }
+
+    // The columns of a table (catalog names, in order) and its primary key columns; cached
+    // per database, since the schema does not change under a running server.
+    std::vector<std::string> tableColumns(FbTransaction& tr, const std::string& database,
+                                          const std::string& table);
+    std::vector<std::string> primaryKey(FbTransaction& tr, const std::string& database,
+                                        const std::string& table);
+
+private:
+    ServiceReply guarded(const char* what, const std::function<QByteArray()>& body);
+    std::vector<std::string> cachedNames(std::map<std::string, std::vector<std::string>>& cache,
+                                         FbTransaction& tr, const std::string& database,
+                                         const std::string& table, const char* sql);
+    // Runs `work` on an attachment of the database; one that lost its server is dropped.
+    void withAttachment(const std::string& database,
+                        const std::function<void(FbAttachment&)>& work);
+
+    ServerSettings settings_;
+    FbPool pool_;
+    int pauseAfterFirstChangeMs_ = 0;
+    std::mutex metaMutex_;
+    std::map<std::string, std::vector<std::string>> columns_;
+    std::map<std::string, std::vector<std::string>> keys_;
+};
+
+// A protocol document that cannot be read (HTTP 400).
+class EBadRequest : public Exception {
+public:
+    using Exception::Exception;
+};

@@ -1,0 +1,149 @@
+// What the client sees when the server is away: texts holding "Socket", nothing lost.
+#include "tests/platform/data/zzdatasets.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <future>
+
+namespace {
+
+// A loopback port nobody listens on, held (bound, not listening) so no one else takes it.
+class ClosedPort {
+public:
+    ClosedPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+    }
+    ~ClosedPort() { ::close(fd_); }
+    int port() const { return port_; }
+
+private:
+    int fd_;
+    int port_;
+};
+
+TEST(ClientFailures, ANonRunningServerGivesSocketErrorsEverywhere) {
+    ClosedPort closed;
+    RemoteConnection c;
+    c.setHost("127.0.0.1");
+    c.setPort(closed.port());
+    QStringList statuses;
+    c.setStatusHandler([&](const QString& s) { statuses << s; });
+
+    RemoteDataSet ds(&c, "qryLogin");
+    ds.setSql("Select * from KV_USUARIOS  where NOME = :NOME and SENHA = :SENHA and INATIVO = 'N'");
+    try {
+        ds.open();
+        FAIL() << "opened";
+    } catch (const ERemote& e) {
+        EXPECT_TRUE(e.message().contains("Socket")) << e.message().toStdString();
+    }
+    EXPECT_FALSE(ds.active());
+    const BatchOpenResult batch = c.openDataSets({&ds});
+    EXPECT_TRUE(batch.error);
+    EXPECT_TRUE(batch.message.contains("Socket"));
+    EventParams params;
+    params.add("modulo", EventParam::Direction::In).value = "X";
+    EXPECT_TRUE(c.sendEvent("GetVersoes", params).contains("Socket"));
+    ASSERT_FALSE(statuses.isEmpty());
+    EXPECT_TRUE(statuses.first().startsWith("Conectando"));
+    EXPECT_EQ(statuses.last(), "Desconectado");
+}
+
+TEST_F(DataSetTest, ApplyToAServerThatWentAwayKeepsTheChanges) {
+    RemoteDataSet ds(&connection, "qryUsuarios");
+    usersQuery(ds, 2);
+    ds.open();
+    ds.edit();
+    ds.fieldByName("NOME").setAsString("OUTRA");
+    ds.post();
+    server.kill();
+    EXPECT_TRUE(connection.applyUpdates(ds).contains("Socket"));
+    EXPECT_EQ(ds.pendingChanges(), 1);
+    server.restart();
+    server.configure(connection);
+    EXPECT_EQ(connection.applyUpdates(ds), "");
+    EXPECT_EQ(serverValue("select nome from kv_usuarios where idusuario = 2").toString(), "OUTRA");
+}
+
+TEST(ClientFailures, AServerStoppedInTheMiddleOfAnApplyWritesNothing) {
+    ServerOptions options;
+    options.pauseAfterFirstChangeMs = 20000;
+    TestServer server(options);
+    RemoteConnection connection;
+    server.configure(connection);
+    RemoteDataSet ds(&connection, "qryUsuarios");
+    ds.setSql("select * from kv_usuarios where idusuario in (2, 3) order by idusuario");
+    ds.setUpdateTable("KV_USUARIOS");
+    ds.open();
+    for (const char* name : {"PRIMEIRA", "SEGUNDA"}) {
+        ds.edit();
+        ds.fieldByName("NOME").setAsString(name);
+        ds.post();
+        ds.next();
+    }
+    ASSERT_EQ(ds.pendingChanges(), 2);
+
+    // The apply runs on its own thread; the server writes the first row, says so and waits;
+    // then it is killed, as in a crash or a power cut.
+    auto apply = std::async(std::launch::async, [&] { return connection.applyUpdates(ds); });
+    ASSERT_TRUE(server.waitForLog("first change written", 30000));
+    server.kill();
+    const QString error = apply.get();
+    EXPECT_TRUE(error.contains("Socket")) << error.toStdString();
+    EXPECT_EQ(ds.pendingChanges(), 2);
+
+    server.setPauseAfterFirstChange(0);
+    server.restart();
+    server.configure(connection);
+    RemoteDataSet probe(&connection, "probe");
+    probe.setSql("select nome from kv_usuarios where idusuario in (2, 3) order by idusuario");
+    probe.open();
+    EXPECT_EQ(probe.fieldByName("NOME").asString(), "MARIA"); // the first row was not kept
+    probe.next();
+    EXPECT_EQ(probe.fieldByName("NOME").asString(), "JOAO");
+
+    EXPECT_EQ(connection.applyUpdates(ds), "");
+    EXPECT_EQ(ds.pendingChanges(), 0);
+    probe.refresh();
+    probe.first();
+    EXPECT_EQ(probe.fieldByName("NOME").asString(), "PRIMEIRA");
+    probe.next();
+    EXPECT_EQ(probe.fieldByName("NOME").asString(), "SEGUNDA");
+}
+
+TEST_F(DataSetTest, AWrongMiddlewareLoginIsNotAConnectionFailure) {
+    connection.setPassword("errada");
+    RemoteDataSet ds(&connection, "q");
+    ds.setSql("select 1 from rdb$database");
+    try {
+        ds.open();
+        FAIL();
+    } catch (const ERemote& e) {
+        EXPECT_FALSE(e.message().contains("Socket"));
+        EXPECT_TRUE(e.message().contains("senha")) << e.message().toStdString();
+    }
+}
+
+TEST_F(DataSetTest, ARequestTimeOutIsASocketFailure) {
+    connection.setRequestTimeoutMs(1);
+    RemoteDataSet ds(&connection, "q");
+    ds.setSql("select count(*) from cadorc a, cadorc b, cadorc c");
+    EXPECT_THROW(ds.open(), ERemote);
+    try {
+        ds.open();
+    } catch (const ERemote& e) {
+        EXPECT_TRUE(e.message().contains("Socket")) << e.message().toStdString();
+    }
+}
+
+} // namespace

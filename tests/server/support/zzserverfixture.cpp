@@ -1,0 +1,158 @@
+#include "tests/server/support/zzserverfixture.h"
+
+#include "server/demo_data.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
+#include <QThread>
+
+#include <csignal>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+QString firebirdServer() {
+    return qEnvironmentVariable("ZZ_FB_SERVER");
+}
+
+FbLogin firebirdLogin() {
+    FbLogin login;
+    if (TestServer::onFirebirdServer())
+        login.password =
+            qEnvironmentVariable("ZZ_FB_PASSWORD", QStringLiteral("masterkey")).toStdString();
+    return login;
+}
+
+void fail(const QString& what) {
+    throw std::runtime_error(what.toStdString());
+}
+
+} // namespace
+
+bool TestServer::onFirebirdServer() {
+    return !firebirdServer().isEmpty();
+}
+
+TestServer::TestServer(const ServerOptions& options) : options_(options) {
+    if (!dir_.isValid())
+        fail(QStringLiteral("sem pasta temporária"));
+    // A user other than root cannot share the engine's default lock folder.
+    if (geteuid() != 0 && qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
+        const QString lock = QDir::tempPath() + QStringLiteral("/zz-firebird-%1").arg(geteuid());
+        QDir().mkpath(lock);
+        qputenv("FIREBIRD_LOCK", lock.toLocal8Bit());
+    }
+    const QString path = dir_.filePath(QStringLiteral("teste.fdb"));
+    welcome_ = firebirdServer() + u'|' + path;
+    DemoOptions demo;
+    demo.orders = options.orders;
+    demo.seed = 7;
+    demo.today = QDate::fromString(QString::fromLatin1(kTestToday), Qt::ISODate);
+    const std::string database =
+        onFirebirdServer() ? (firebirdServer() + u':' + path).toStdString() : path.toStdString();
+    CreateDemoDatabase(database, firebirdLogin(), demo, options.schemaOnly);
+
+    settingsFile_ = dir_.filePath(QStringLiteral("servidor.ini"));
+    QFile f(settingsFile_);
+    if (!f.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("não consegui escrever ") + settingsFile_);
+    QTextStream out(&f);
+    out << "[SERVIDOR]\nENDERECO=127.0.0.1\nUSUARIO=" << login() << "\nSENHA=" << password()
+        << "\n[FIREBIRD]\nUSUARIO=SYSDBA\nSENHA="
+        << QString::fromStdString(firebirdLogin().password) << "\n[BASES]\nTESTE=" << welcome_
+        << "\n[VERSAO RORORUVERE]\nVERSAO=2.5.0.1\nLINK=http://127.0.0.1/Zarazorede.zip\n"
+        << "MSG=Nova versão\n";
+    f.close();
+    start();
+}
+
+TestServer::~TestServer() {
+    stop();
+}
+
+void TestServer::start() {
+    process_ = std::make_unique<QProcess>();
+    QStringList args = {QStringLiteral("--config"), settingsFile_, QStringLiteral("--port"),
+                        QStringLiteral("0")};
+    if (options_.pauseAfterFirstChangeMs > 0)
+        args << QStringLiteral("--test-pause-after-first-change")
+             << QString::number(options_.pauseAfterFirstChangeMs);
+    process_->start(QString::fromUtf8(ZZ_SERVER_EXE), args);
+    if (!process_->waitForStarted(10000))
+        fail(QStringLiteral("o servidor não iniciou"));
+    log_.clear();
+    QByteArray out;
+    while (!out.contains('\n')) {
+        if (!process_->waitForReadyRead(15000))
+            fail(QStringLiteral("o servidor não respondeu: ") +
+                 QString::fromUtf8(process_->readAllStandardError()));
+        out += process_->readAllStandardOutput();
+    }
+    const QByteArray line = out.left(out.indexOf('\n')).trimmed();
+    port_ = line.mid(line.lastIndexOf(':') + 1).toInt();
+    if (!line.startsWith("listening on") || port_ <= 0)
+        fail(QStringLiteral("saída inesperada do servidor: ") + QString::fromUtf8(line));
+}
+
+void TestServer::stop() {
+    if (!process_ || process_->state() == QProcess::NotRunning)
+        return;
+    ::kill(pid_t(process_->processId()), SIGTERM);
+    if (!process_->waitForFinished(10000)) {
+        ::kill(pid_t(process_->processId()), SIGKILL);
+        process_->waitForFinished(5000);
+    }
+}
+
+void TestServer::kill() {
+    if (process_ && process_->state() != QProcess::NotRunning) {
+        ::kill(pid_t(process_->processId()), SIGKILL);
+        process_->waitForFinished(5000);
+    }
+}
+
+void TestServer::restart() {
+    stop();
+    start();
+}
+
+bool TestServer::waitForLog(const QByteArray& text, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!log_.contains(text)) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        process_->waitForReadyRead(50);
+        log_ += process_->readAllStandardError();
+    }
+    return true;
+}
+
+void TestServer::configure(RemoteConnection& connection) const {
+    connection.setHost(QStringLiteral("127.0.0.1"));
+    connection.setPort(port_);
+    connection.setLogin(login());
+    connection.setPassword(password());
+    connection.setWelcomeMessage(welcome_);
+    connection.setRequestTimeoutMs(60000);
+}
+
+HttpResponse TestServer::post(const QString& operation, const QByteArray& json, bool gzip,
+                              const QString& user, const QString& pass) const {
+    HttpRequest req;
+    req.method = "POST";
+    req.url = QStringLiteral("http://127.0.0.1:%1/TServerMethodDM.RESTDWPoolerDB1/%2")
+                  .arg(port_)
+                  .arg(operation);
+    req.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    req.body = json;
+    req.userName = user;
+    req.password = pass;
+    req.compressBody = gzip;
+    req.acceptGzip = gzip;
+    req.timeoutMs = 60000;
+    return HttpExecute(req);
+}
