@@ -180,7 +180,7 @@ void TKvPosPrinter::ConfigurarHook() {
                 TextoNativo(QStringLiteral("Nenhuma biblioteca de modo USB encontrada")));
     }
     if (hook_) {
-        if (hook_->PrinterName().compare(marca, Qt::CaseInsensitive) == 0)
+        if (marcaHook_.compare(marca, Qt::CaseInsensitive) == 0)
             return;
         LiberarHook();
     }
@@ -191,6 +191,7 @@ void TKvPosPrinter::ConfigurarHook() {
         throw EPosPrinterException(
             TextoNativo(QStringLiteral("Marca %1, não tem suporte em modo USB").arg(marca)));
     hook_ = classe->Criar();
+    marcaHook_ = classe->Brand;
     SetModelo(static_cast<TKvPosPrinterModelo>(hook_->PosPrinterModel()));
     hook_->Init();
     LigarEventosHook();
@@ -211,6 +212,7 @@ void TKvPosPrinter::LiberarHook() {
     device_.SetHookEnviaString({});
     device_.SetHookLeString({});
     hook_.reset();
+    marcaHook_.clear();
 }
 
 // ---- Port

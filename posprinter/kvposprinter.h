@@ -194,4 +194,5 @@ private:
     int temMICR_ = -2;
     TKvListaLinhas buffer_;
     std::unique_ptr<TKvPosPrinterHook> hook_;
+    QString marcaHook_; // the registered brand the hook was made for
 };

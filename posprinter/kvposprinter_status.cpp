@@ -39,6 +39,27 @@ int ValorInfo(const QString& info, const QString& nome) {
     return 0;
 }
 
+// The activation and port state a reading found, put back when it ends, however it ends.
+class RestaurarAtivacao {
+public:
+    RestaurarAtivacao(TKvPosPrinter& p, std::function<void()> fecharPorta)
+        : p_(p), ativo_(p.Ativo()), fecharPorta_(std::move(fecharPorta)) {}
+    ~RestaurarAtivacao() {
+        try {
+            p_.SetAtivo(ativo_);
+            if (p_.ControlePorta)
+                fecharPorta_();
+        } catch (...) {
+            // Putting the port back is best effort: the reading's own result or error stands.
+        }
+    }
+
+private:
+    TKvPosPrinter& p_;
+    bool ativo_;
+    std::function<void()> fecharPorta_;
+};
+
 } // namespace
 
 bool TKvPosPrinter::PodeLerDaPorta() const {
@@ -87,27 +108,6 @@ QByteArray TKvPosPrinter::TxRx(const QByteArray& ACmd, quint8 BytesToRead, int A
     GravarLog("RX <- " + resposta, true);
     return resposta;
 }
-
-// The activation and port state a reading found, put back when it ends, however it ends.
-class RestaurarAtivacao {
-public:
-    RestaurarAtivacao(TKvPosPrinter& p, std::function<void()> fecharPorta)
-        : p_(p), ativo_(p.Ativo()), fecharPorta_(std::move(fecharPorta)) {}
-    ~RestaurarAtivacao() {
-        try {
-            p_.SetAtivo(ativo_);
-            if (p_.ControlePorta)
-                fecharPorta_();
-        } catch (...) {
-            // Putting the port back is best effort: the reading's own result or error stands.
-        }
-    }
-
-private:
-    TKvPosPrinter& p_;
-    bool ativo_;
-    std::function<void()> fecharPorta_;
-};
 
 TKvPosPrinterStatus TKvPosPrinter::LerStatusImpressora(int Tentativas) {
     const int n = std::max(Tentativas, 1);

@@ -16,24 +16,27 @@ struct Chamadas {
 
 class HookDeTeste : public TKvPosPrinterHook {
 public:
-    explicit HookDeTeste(Chamadas& c, const QString& marca) : c_(c) { fpPrinterName = marca; }
-    ~HookDeTeste() override { c_.eventos << QStringLiteral("destruido"); }
+    // The record outlives the hook, which the component frees only with itself.
+    HookDeTeste(std::shared_ptr<Chamadas> c, const QString& marca) : c_(std::move(c)) {
+        fpPrinterName = marca;
+    }
+    ~HookDeTeste() override { c_->eventos << QStringLiteral("destruido"); }
     void Init() override {
         TKvPosPrinterHook::Init();
-        c_.eventos << QStringLiteral("Init");
+        c_->eventos << QStringLiteral("Init");
     }
     void Open(const QString& APort) override {
         TKvPosPrinterHook::Open(APort);
-        c_.eventos << QStringLiteral("Open ") + fpPort;
+        c_->eventos << QStringLiteral("Open ") + fpPort;
     }
     void Close() override {
         if (Connected())
-            c_.eventos << QStringLiteral("Close");
+            c_->eventos << QStringLiteral("Close");
         TKvPosPrinterHook::Close();
     }
     void WriteData(const QByteArray& AData) override {
         EnsureConnected();
-        c_.escrito += AData;
+        c_->escrito += AData;
         // One answer per question: the drawer closed and every other status bit clear; a
         // cutter and nothing else as the printer's type; its name for the other GS I.
         if (AData.startsWith(Hex("10 04")))
@@ -49,7 +52,7 @@ public:
     }
 
 private:
-    Chamadas& c_;
+    std::shared_ptr<Chamadas> c_;
     QByteArray resposta_;
 };
 
@@ -69,7 +72,7 @@ protected:
         RemoverHook(QStringLiteral("OUTRA"));
     }
 
-    Chamadas chamadas;
+    std::shared_ptr<Chamadas> chamadas = std::make_shared<Chamadas>();
     QStringList disponiveis;
 };
 
@@ -80,10 +83,10 @@ TEST_F(PortaHook, BrandInThePortName) {
     EXPECT_EQ(impressora.Hook()->PrinterName(), QStringLiteral("ACME"));
     EXPECT_EQ(impressora.Modelo(), ppEscPosEpson) << "the hook's printer model";
     impressora.Imprimir(QStringLiteral("abc"));
-    EXPECT_EQ(chamadas.escrito, InicializacaoEscPos() + "abc");
+    EXPECT_EQ(chamadas->escrito, InicializacaoEscPos() + "abc");
     EXPECT_EQ(impressora.LerStatusImpressora(), TKvPosPrinterStatus{});
     impressora.Desativar();
-    EXPECT_EQ(chamadas.eventos, QStringList({"Init", "Open USB", "Close"}))
+    EXPECT_EQ(chamadas->eventos, QStringList({"Init", "Open USB", "Close"}))
         << "the library is given the port as USB";
     // The same brand again keeps the hook.
     HookDeTeste* hook = static_cast<HookDeTeste*>(impressora.Hook());
@@ -113,7 +116,7 @@ TEST_F(PortaHook, BrandsWithoutHookAndOtherPorts) {
     impressora.SetPorta(QStringLiteral("DLL:OUTRA"));
     impressora.Ativar();
     EXPECT_EQ(impressora.Hook()->PrinterName(), QStringLiteral("OUTRA"));
-    EXPECT_TRUE(chamadas.eventos.contains(QStringLiteral("destruido")))
+    EXPECT_TRUE(chamadas->eventos.contains(QStringLiteral("destruido")))
         << "another brand frees the old hook";
     impressora.Desativar();
     impressora.SetPorta(Arquivo());
