@@ -19,6 +19,18 @@ QString encoded(const QString& value) {
 
 } // namespace
 
+namespace {
+int portaDefinida = 0;
+} // namespace
+
+int PortaDoServidor() {
+    return portaDefinida > 0 ? portaDefinida : ConnectionSettings::kPort;
+}
+
+void DefinirPortaDoServidor(int porta) {
+    portaDefinida = porta;
+}
+
 ConnectionSettings LerParamCfg(const QString& fileName) {
     const IniFile ini(fileName);
     ConnectionSettings s;

@@ -27,6 +27,11 @@ inline constexpr char kSecaoEmpresa[] = "REGISTRO";
 // bytes the decoding table gives.
 ConnectionSettings LerParamCfg(const QString& fileName);
 
+// The middleware's port: always ConnectionSettings::kPort; tests point it elsewhere (0 restores
+// the fixed one), so they never reach a server that happens to run on the machine.
+int PortaDoServidor();
+void DefinirPortaDoServidor(int porta);
+
 // Writes IP, BASE, USUARIO and SENHA (in this order) into CONEXAO, creating the file when
 // missing and keeping everything else in it. Throws Exception when it cannot be written.
 void GravarParamCfg(const QString& fileName, const ConnectionSettings& settings);

@@ -3,6 +3,7 @@
 #include "app/u_DM.h"
 
 #include "app/u_Biblioteca.h"
+#include "app/u_Guarda.h"
 #include "app/u_frmConfigConexao.h"
 #include "app/u_frmPrincipal.h"
 #include "platform/widgets/interaction.h"
@@ -14,7 +15,19 @@ TDM* DM = nullptr;
 
 TDM::TDM(QObject* owner)
     : QObject(owner), qryFiredac(&DwConexao, QStringLiteral("qryFiredac")),
-      qryLogin(&DwConexao, QStringLiteral("qryLogin")), Alerts(this) {
+      qryLogin(&DwConexao, QStringLiteral("qryLogin")),
+      qryUsuarios(&DwConexao, QStringLiteral("qryUsuarios")), dsUsuarios(&qryUsuarios),
+      qryCRM(&DwConexao, QStringLiteral("qryCRM")),
+      qryCRM_Resumo(&DwConexao, QStringLiteral("qryCRM_Resumo")),
+      qryListaVendedor(&DwConexao, QStringLiteral("qryListaVendedor")),
+      qryCADORC(&DwConexao, QStringLiteral("qryCADORC")), dsCADORC(&qryCADORC),
+      qryKV_MOVORC(&DwConexao, QStringLiteral("qryKV_MOVORC")), dsKV_MOVORC(&qryKV_MOVORC),
+      qryListaMovOrc(&DwConexao, QStringLiteral("qryListaMovOrc")), dsListaMovOrc(&qryListaMovOrc),
+      qryPrintCADORC(&DwConexao, QStringLiteral("qryPrintCADORC")),
+      qryPrintCADIORC(&DwConexao, QStringLiteral("qryPrintCADIORC")),
+      qryPrintCADLOJ(&DwConexao, QStringLiteral("qryPrintCADLOJ")),
+      qryXML_CADORC(&DwConexao, QStringLiteral("qryXML_CADORC")),
+      qryCarteira(&DwConexao, QStringLiteral("qryCarteira")), Alerts(this) {
     DM = this;
     Alerts.setIcon(AlertKind::Warning, QIcon(QStringLiteral(":/pictures/alerta.png")));
     Alerts.setIcon(AlertKind::Success, QIcon(QStringLiteral(":/pictures/sucesso.png")));
@@ -33,6 +46,7 @@ TDM::~TDM() {
 }
 
 void TDM::DataModuleCreate() {
+    CriaDatasets();
     DwConexao.setCompression(true);
     DwConexao.setRequestTimeoutMs(999999);
     DwConexao.setEventTimeoutMs(10000);
@@ -52,7 +66,7 @@ bool TDM::LeConfiguracao(const QString& arquivo) {
     DwConexao.setHost(configuracao.ip);
     DwConexao.setLogin(configuracao.usuario);
     DwConexao.setPassword(configuracao.senha);
-    DwConexao.setPort(ConnectionSettings::kPort);
+    DwConexao.setPort(PortaDoServidor());
     EscrevePainelPrincipal(TfrmPrincipal::pnServidor,
                            QStringLiteral("Server : ") + DwConexao.host());
     return true;
@@ -73,13 +87,39 @@ void TDM::DwConexaoStatus(const QString& AStatusText) {
     EscrevePainelPrincipal(TfrmPrincipal::pnStatus, QStringLiteral("Status : ") + AStatusText);
 }
 
-QString TDM::DireitoUsuario(const QString& flag) const {
-    if (!qryLogin.active() || qryLogin.isEmpty())
-        return QString();
-    const Field* campo = qryLogin.findField(flag);
-    return campo ? campo->asString() : QString();
+bool TDM::UsuarioLogado() const {
+    return qryLogin.active() && !qryLogin.isEmpty();
 }
 
-void TDM::AtualizaSistema() {
-    // The version check and self-update hook in here.
+QString TDM::DireitoUsuario(const QString& flag) const {
+    // A flag the row lacks is a mistake in the caller, not a right: fieldByName raises.
+    return UsuarioLogado() ? qryLogin.fieldByName(flag).asString() : QString();
+}
+
+bool TDM::DireitoConcedido(const QString& flag) const {
+    return DireitoUsuario(flag) == QLatin1String("S");
+}
+
+bool TDM::DireitoNaoNegado(const QString& flag) const {
+    // Nobody logged in holds no right, whatever the rule.
+    return UsuarioLogado() && DireitoUsuario(flag) != QLatin1String("N");
+}
+
+bool TDM::BuscaUsuario(int idusuario, bool editar) {
+    qryUsuarios.cancel();
+    qryUsuarios.close();
+    qryUsuarios.params()[0].setAsInteger(idusuario);
+    try {
+        qryUsuarios.open();
+    } catch (const std::exception& erro) {
+        ExibeMsgErro(QStringLiteral("Erro"), QStringLiteral("Erro : ") + MensagemDe(erro));
+        // The screen that asked cannot show the user.
+        if (frmPrincipal)
+            frmPrincipal->FechaTelaAtiva();
+    }
+    if (qryUsuarios.recordCount() != 1)
+        return false;
+    if (editar)
+        qryUsuarios.edit();
+    return true;
 }

@@ -4,15 +4,18 @@
 // talk to the user (error window, alerts, status window) and to the remote data (saving,
 // new keys, required fields, grid export).
 //
-// The shared datasets belong in the "datasets" block: each a RemoteDataSet member on
-// DwConexao (declared after it, so they go first), its SQL and fields set up from
-// DataModuleCreate, its after-post handler calling SalvarRegistro and, for tables keyed by a
-// generator, its before-post handler calling ObtemID.
+// The shared datasets are RemoteDataSet members on DwConexao (declared after it, so they go
+// first); their SQL, parameters and fields are set up in u_DMDatasets.cpp, their handlers are
+// in u_DMEventos.cpp. Screens reach them as DM->qryCADORC and so on, close them, set their
+// parameters and open them again; the logged-in user's rights are asked through
+// DireitoConcedido and DireitoNaoNegado, never by reading qryLogin's flags directly.
+#include "platform/data/kvdatasource.h"
 #include "platform/data/kvremoteconnection.h"
 #include "platform/widgets/alertmanager.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class GridView;
 
@@ -32,11 +35,63 @@ public:
     // --- datasets ----------------------------------------------------------------------
     // Scratch for the generator and key queries of GetID.
     RemoteDataSet qryFiredac;
-    // The logged-in user's row (table KV_USUARIOS); closed while nobody is logged in.
+    // The logged-in user's row (table KV_USUARIOS); closed or empty while nobody is logged in.
     RemoteDataSet qryLogin;
-    // The logged-in user's right flag as text; empty while nobody is logged in or when the
-    // row has no such column.
+    // One user row for the user register (parameter idusuario), with its data source.
+    RemoteDataSet qryUsuarios;
+    DataSource dsUsuarios;
+    // The CRM log, its summary per salesperson and the salespeople with CRM rows
+    // (parameters vend, ini, fim).
+    RemoteDataSet qryCRM;
+    RemoteDataSet qryCRM_Resumo;
+    RemoteDataSet qryListaVendedor;
+    // The orders of one status (parameter status: a code or "%"), with their data source.
+    RemoteDataSet qryCADORC;
+    DataSource dsCADORC;
+    // One movement row (loja, codigo_orcamento, tipo).
+    RemoteDataSet qryKV_MOVORC;
+    DataSource dsKV_MOVORC;
+    // The movements of the orders of one status (parameter status).
+    RemoteDataSet qryListaMovOrc;
+    DataSource dsListaMovOrc;
+    // One order with its customer, its items and its store, for the print roads.
+    RemoteDataSet qryPrintCADORC;
+    RemoteDataSet qryPrintCADIORC;
+    RemoteDataSet qryPrintCADLOJ;
+    // An order's stored NF-e XML and access key (LOJA, ID).
+    RemoteDataSet qryXML_CADORC;
+    // The customer wallet of a salesperson (parameter vendedor).
+    RemoteDataSet qryCarteira;
+
+    // --- the logged-in user ------------------------------------------------------------
+    // True while qryLogin is open on a row.
+    bool UsuarioLogado() const;
+    // The logged-in user's right flag as text; empty while nobody is logged in. A name that is
+    // not one of the flags raises EDatabase.
     QString DireitoUsuario(const QString& flag) const;
+    // The two ways a right is tested. Granted only when the flag is exactly "S": the ribbon
+    // entries and the movement window's steps.
+    bool DireitoConcedido(const QString& flag) const;
+    // Refused only when the flag is exactly "N": the orders screen's "Movimentar" and the
+    // NF-e attachment. With nobody logged in this refuses too.
+    bool DireitoNaoNegado(const QString& flag) const;
+    // Reopens qryUsuarios on one user; true when it holds exactly that row, which is put
+    // into edit state when asked. A failed load is shown and closes the screen that asked.
+    bool BuscaUsuario(int idusuario, bool editar);
+
+    // --- dataset handlers --------------------------------------------------------------
+    void qryUsuariosAfterInsert(RemoteDataSet& DataSet);
+    void qryUsuariosBeforePost(RemoteDataSet& DataSet);
+    void qryUsuariosAfterPost(RemoteDataSet& DataSet);
+    void qryUsuariosBeforeDelete(RemoteDataSet& DataSet);
+    void qryCRM_ResumoCalcFields(RemoteDataSet& DataSet);
+    void qryCADORCAfterPost(RemoteDataSet& DataSet);
+    void qryKV_MOVORCAfterPost(RemoteDataSet& DataSet);
+    void qryListaMovOrcAfterPost(RemoteDataSet& DataSet);
+    void qryXML_CADORCAfterPost(RemoteDataSet& DataSet);
+    // Attaches an NF-e XML to the current order of qryCADORC (the NF-e attachment fills it
+    // in; until then it does nothing).
+    void CarregaXMLPedido();
 
     // --- talking to the user -----------------------------------------------------------
     AlertManager Alerts;
@@ -72,11 +127,17 @@ public:
     QString ExportacxGrid(const GridView& grid);
 
     // --- start-up ----------------------------------------------------------------------
-    // The version check of the start-up; it does nothing until the self-update exists.
+    // The version check of the start-up (u_AtualizacaoVersao.cpp): when the server names a
+    // version other than the running executable's (compared as text), the update window,
+    // which installs it and ends this process, or closes when that fails.
     void AtualizaSistema();
+    // The server's answer for the module; all three empty when the server answered an error.
+    void VerificaVersao(const QString& modulo, QString& versao, QString& link, QString& msg);
 
 private:
     void DataModuleCreate();
+    // SQL, parameters, fields and handlers of every shared dataset.
+    void CriaDatasets();
     void DataModuleDestroy();
     bool LeConfiguracao(const QString& arquivo);
     void PedeConfiguracao();
@@ -91,3 +152,10 @@ struct TituloErro {
     QString mensagem;
 };
 TituloErro ClassificaErro(const QString& texto);
+
+// The right flags of a user row, in their column order.
+const QStringList& FlagsDeDireito();
+
+// The done percentage of a CRM summary row: realised / total x 100 rounded to four places
+// (half to even), 0 when nothing was realised.
+double PercentualRealizado(qint64 realizado, qint64 total);

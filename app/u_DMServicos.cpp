@@ -2,6 +2,7 @@
 // saving cached changes, new keys, required fields and the grid export.
 #include "app/u_DM.h"
 
+#include "app/u_Guarda.h"
 #include "app/u_frmErro.h"
 #include "app/u_frmPrincipal.h"
 #include "app/u_frmStatusDFe.h"
@@ -25,11 +26,6 @@ void centraliza(QWidget& janela) {
         area = tela->availableGeometry();
     if (area.isValid())
         janela.move(area.center() - janela.rect().center());
-}
-
-QString mensagemDe(const std::exception& erro) {
-    const auto* nossa = dynamic_cast<const Exception*>(&erro);
-    return nossa ? nossa->message() : QString::fromUtf8(erro.what());
 }
 
 } // namespace
@@ -95,7 +91,7 @@ void TDM::SalvarRegistro(RemoteDataSet& dataSet, bool silencioso) {
             dataSet, [this] { ExibeStatus(QStringLiteral("Salvando dados...")); });
     } catch (const std::exception& erro) {
         EscondeStatus();
-        TrataErro(mensagemDe(erro));
+        TrataErro(MensagemDe(erro));
         throw EAbort();
     }
     if (!resultado.applied)
@@ -123,7 +119,7 @@ int TDM::GetID(RemoteDataSet& DataSet, const QString& Tabela, const QString& Cam
         return id;
     } catch (const std::exception& erro) {
         EscondeStatus();
-        ExibeMsgErro(QStringLiteral("Erro"), QStringLiteral("Erro : ") + mensagemDe(erro));
+        ExibeMsgErro(QStringLiteral("Erro"), QStringLiteral("Erro : ") + MensagemDe(erro));
         qryFiredac.close();
         throw EAbort();
     }
@@ -140,7 +136,7 @@ void TDM::ObtemID(const QString& Tabela, const QString& ID, const QString& Gener
         // One window with the real reason, not a second one for the key lookup's own abort.
         EscondeStatus();
         qryFiredac.close();
-        ExibeMsgErro(QStringLiteral("Erro ao obter ID para o registro"), mensagemDe(erro));
+        ExibeMsgErro(QStringLiteral("Erro ao obter ID para o registro"), MensagemDe(erro));
         throw EAbort();
     }
     const QString falta = VerificaFieldRequired(Ds);

@@ -19,8 +19,11 @@ void ExecutaGuardado(const std::function<void()>& acao) {
     }
 }
 
-void MostraExcecao(const std::exception& erro) {
+QString MensagemDe(const std::exception& erro) {
     const auto* nossa = dynamic_cast<const Exception*>(&erro);
-    const QString texto = nossa ? nossa->message() : QString::fromUtf8(erro.what());
-    interaction().showMessage(MessageKind::Error, TituloAplicacao(), texto);
+    return nossa ? nossa->message() : QString::fromUtf8(erro.what());
+}
+
+void MostraExcecao(const std::exception& erro) {
+    interaction().showMessage(MessageKind::Error, TituloAplicacao(), MensagemDe(erro));
 }

@@ -3,11 +3,15 @@
 // ExecutaGuardado, which swallows the silent abort (EAbort: the handler already told the
 // user) and shows any other exception in the default error box.
 #include <QObject>
+#include <QString>
 
 #include <exception>
 #include <functional>
 
 void ExecutaGuardado(const std::function<void()>& acao);
+
+// An exception's message as the user reads it.
+QString MensagemDe(const std::exception& erro);
 
 // The default error box for an exception no handler dealt with.
 void MostraExcecao(const std::exception& erro);

@@ -3,6 +3,7 @@
 #include "app/u_Guarda.h"
 #include "app/u_frmPrincipal.h"
 #include "app/u_frmSplash.h"
+#include "platform/widgets/interaction.h"
 #include "platform/widgets/scriptedinteraction.h"
 
 #include <QApplication>
@@ -35,8 +36,13 @@ TfrmPrincipal* IniciaPrograma() {
 int ExecutaPrograma() {
     int resultado = 1;
     ExecutaGuardado([&] {
-        IniciaPrograma();
+        IniciaPrograma()->FormShow();
         resultado = QApplication::exec();
     });
     return resultado;
+}
+
+void TerminaPrograma() {
+    QCoreApplication::quit();
+    EncerraProcesso(0);
 }

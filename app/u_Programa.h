@@ -12,5 +12,10 @@ const QString& TituloAplicacao();
 // Every start-up step up to the message loop; returns the main window, shown maximized.
 TfrmPrincipal* IniciaPrograma();
 
-// The whole run: start-up, then the message loop. The process normally ends inside it.
+// The whole run: start-up, the login, then the message loop. The process normally ends
+// inside it.
 int ExecutaPrograma();
+
+// Tells the application to terminate and ends the process at once with exit code 0, without
+// waiting for forms, the data module or the connection.
+[[noreturn]] void TerminaPrograma();

@@ -3,12 +3,15 @@
 #include "app/u_BibliotecaSistema.h"
 #include "app/u_DM.h"
 #include "app/u_Guarda.h"
+#include "app/u_Programa.h"
+#include "app/u_frmLogin.h"
 #include "app/u_frmSplash.h"
 #include "platform/widgets/borderless.h"
 #include "platform/widgets/interaction.h"
 #include "posprinter/kvexception.h"
 #include "posprinter/kvutil_pasta.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -58,7 +61,8 @@ void TfrmPrincipal::FormCreate() {
     new TDM(this);
     AvisaSplash(QStringLiteral("Criando modulo de Nota Fiscal Eletronica"));
     AvisaSplash(QStringLiteral("Buscando atualizações"));
-    DM->AtualizaSistema();
+    // A failed check (the server cannot be reached) is shown and the start goes on.
+    ExecutaGuardado([] { DM->AtualizaSistema(); });
 }
 
 void TfrmPrincipal::CarregaTraducao() {
@@ -113,7 +117,7 @@ QString TfrmPrincipal::TextoPainel(int painel) const {
 }
 
 bool TfrmPrincipal::VerificaDireito(const QString& direito) {
-    if (DM && DM->DireitoUsuario(direito) == QLatin1String("S"))
+    if (DM && DM->DireitoConcedido(direito))
         return true;
     if (DM)
         DM->Alerta(QStringLiteral("Atenção!"), QStringLiteral("Acesso negado!"));
@@ -139,7 +143,32 @@ void TfrmPrincipal::dxBarLargeButton36Click() {
 }
 
 void TfrmPrincipal::dxBarLargeButton37Click() {
-    // The change of user runs the login dialog, which comes with its own unit.
+    // Screens already open stay open: each check reads the new user's rights when it runs.
+    MostraLogin(true);
+}
+
+void TfrmPrincipal::MostraLogin(bool limpa) {
+    if (!frmLogin)
+        frmLogin = new TfrmLogin(this);
+    if (limpa) {
+        frmLogin->edtUsuario->clear();
+        frmLogin->edtSenha->clear();
+    }
+    frmLogin->Executa();
+    if (DM && DM->UsuarioLogado()) {
+        EscrevePainel(pnOperador, QStringLiteral("Usuario : ") +
+                                      DM->qryLogin.fieldByName(QStringLiteral("NOME")).asString());
+    }
+}
+
+void TfrmPrincipal::FechaTelaAtiva() {
+    if (QMdiSubWindow* tela = Image3->currentSubWindow()) {
+        tela->close();
+        return;
+    }
+    QWidget* ativa = QApplication::activeWindow();
+    if (ativa && ativa != this)
+        ativa->close();
 }
 
 void TfrmPrincipal::RegistraTela(QWidget* tela, std::function<void()> aoFechar) {
@@ -163,9 +192,7 @@ bool TfrmPrincipal::FormCloseQuery() {
 }
 
 void TfrmPrincipal::FormClose() {
-    QCoreApplication::quit();
-    // At once: forms, the data module and the connection are not waited for.
-    EncerraProcesso(0);
+    TerminaPrograma();
 }
 
 void TfrmPrincipal::closeEvent(QCloseEvent* event) {
@@ -176,16 +203,11 @@ void TfrmPrincipal::closeEvent(QCloseEvent* event) {
     });
 }
 
-void TfrmPrincipal::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (!mostrado_) {
-        mostrado_ = true;
-        ExecutaGuardado([this] { FormShow(); });
-    }
-}
-
 void TfrmPrincipal::FormShow() {
-    // The login dialog opens here, once it exists; then panel 0 shows the logged-in user.
+    if (mostrado_)
+        return;
+    mostrado_ = true;
+    MostraLogin(false);
 }
 
 bool TfrmPrincipal::eventFilter(QObject* objeto, QEvent* evento) {

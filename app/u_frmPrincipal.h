@@ -48,6 +48,14 @@ public:
         return global;
     }
 
+    // Closes the screen the user is working in (the current one of the MDI area, else the
+    // active window unless it is this one).
+    void FechaTelaAtiva();
+
+    // The first showing: the login dialog, then the logged-in user in panel 0. Run once,
+    // right after the start-up has put the window on screen.
+    void FormShow();
+
     // Leaving: asks "Sair?"; true when the user confirmed.
     bool FormCloseQuery();
     // Ends the process at once with exit code 0.
@@ -56,13 +64,14 @@ public:
     TLocalizador cxLocalizer1;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void FormCreate();
-    void FormShow();
+    // Shows the login dialog (created once, owned by this window); afterwards a user is
+    // logged in, whose name goes to panel 0, or the process has ended.
+    void MostraLogin(bool limpa);
     void CarregaTraducao();
     void CriaPaineis();
     void LigaRibbon();

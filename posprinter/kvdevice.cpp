@@ -1,13 +1,14 @@
 #include "posprinter/kvdevice.h"
 
+#include "posprinter/kvdevice_bluetooth.h"
 #include "posprinter/kvdevice_classe.h"
 #include "posprinter/kvdevice_hook.h"
 #include "posprinter/kvdevice_lpt.h"
-#include "posprinter/kvdevice_naodisponivel.h"
 #include "posprinter/kvdevice_porta.h"
 #include "posprinter/kvdevice_raw.h"
 #include "posprinter/kvdevice_serial.h"
 #include "posprinter/kvdevice_tcp.h"
+#include "posprinter/kvdevice_usb.h"
 #include "posprinter/kvutil_ansi.h"
 #include "posprinter/kvutil_codepage.h"
 #include "posprinter/kvutil_log.h"
@@ -54,9 +55,8 @@ TKvDevice::TKvDevice()
       fsDeviceLPT(std::make_unique<TKvDeviceLPT>(*this)),
       fsDeviceHook(std::make_unique<TKvDeviceHook>(*this)),
       fsDeviceRaw(std::make_unique<TKvDeviceRaw>(*this)),
-      fsDeviceWinUSB(std::make_unique<TKvDeviceNaoDisponivel>(*this, QStringLiteral("USB"))),
-      fsDeviceBlueTooth(
-          std::make_unique<TKvDeviceNaoDisponivel>(*this, QStringLiteral("Bluetooth"))),
+      fsDeviceWinUSB(std::make_unique<TKvDeviceWinUSB>(*this)),
+      fsDeviceBlueTooth(std::make_unique<TKvDeviceBlueTooth>(*this)),
       fsDeviceAtivo(fsDeviceNenhum.get()) {}
 
 TKvDevice::~TKvDevice() {
@@ -378,19 +378,29 @@ void TKvDevice::AcharPortasRAW(QStringList& AStringList) {
     fsDeviceRaw->AcharPortasRAW(AStringList);
 }
 
-void TKvDevice::AcharPortasUSB(QStringList&) {
-    // USB printers are not reachable in this build: there is nothing to list.
-    GravaLog(QByteArrayLiteral("AcharPortasUSB"));
+// ---- USB and Bluetooth
+
+void TKvDevice::AcharPortasUSB(QStringList& AStringList) {
+    fsDeviceWinUSB->AcharPortasUSB(AStringList);
 }
 
-void TKvDevice::AcharPortasBlueTooth(QStringList&, bool) {
-    // Bluetooth printers are not reachable in this build: there is nothing to list.
-    GravaLog(QByteArrayLiteral("AcharPortasBlueTooth"));
+void TKvDevice::AcharPortasBlueTooth(QStringList& AStringList, bool TodasPortas) {
+    fsDeviceBlueTooth->AcharPortasBlueTooth(AStringList, TodasPortas);
 }
 
-void TKvDevice::DetectarTipoEProtocoloDispositivoUSB(TKvUSBHardwareType&, int& ProtocoloKv) {
-    // Without the USB layer no device is identified: the hardware type keeps its value.
+void TKvDevice::DetectarTipoEProtocoloDispositivoUSB(TKvUSBHardwareType& TipoHardware,
+                                                     int& ProtocoloKv) {
     ProtocoloKv = 0;
+    if (fsDeviceType == dtSerial || fsDeviceType == dtUSB)
+        fsDeviceWinUSB->DetectarTipoEProtocoloDispositivoUSB(fsPorta, TipoHardware, ProtocoloKv);
+}
+
+TKvUSBWinDeviceAPI& TKvDevice::WinUSB() const {
+    return fsDeviceWinUSB->WinUSB();
+}
+
+TKvBluetooth& TKvDevice::BlueTooth() const {
+    return fsDeviceBlueTooth->BlueTooth();
 }
 
 // ---- Copy
@@ -416,6 +426,13 @@ void TKvDevice::Assign(const TKvDevice& Source) {
 }
 
 // ---- Trace
+
+void TKvDevice::SetArqLOG(const QString& AValue) {
+    if (AValue == fsArqLOG)
+        return;
+    fsArqLOG = AValue;
+    fsDeviceWinUSB->WinUSB().SetLogFile(AValue);
+}
 
 void TKvDevice::GravaLog(const QByteArray& AString, bool Traduz) {
     if (fsArqLOG.isEmpty())

@@ -22,6 +22,10 @@ class TKvDeviceTCP;
 class TKvDeviceLPT;
 class TKvDeviceRaw;
 class TKvDeviceHook;
+class TKvDeviceWinUSB;
+class TKvDeviceBlueTooth;
+class TKvUSBWinDeviceAPI;
+class TKvBluetooth;
 
 class TKvDevice {
 public:
@@ -133,13 +137,19 @@ public:
     // TipoHardware keeps its value when nothing is identified.
     void DetectarTipoEProtocoloDispositivoUSB(TKvUSBHardwareType& TipoHardware, int& ProtocoloKv);
 
+    // The USB device layer (its HardwareType limits which known devices the port lists) and the
+    // Bluetooth component under the USB and Bluetooth drivers.
+    TKvUSBWinDeviceAPI& WinUSB() const;
+    TKvBluetooth& BlueTooth() const;
+
     // Copies the line, pacing and hook settings; not the port, the time-outs, the document
     // name or the trace file.
     void Assign(const TKvDevice& Source);
 
     // The trace file; empty writes no trace.
     const QString& ArqLOG() const { return fsArqLOG; }
-    void SetArqLOG(const QString& AValue) { fsArqLOG = AValue; }
+    // The USB device layer writes its lines to the same file.
+    void SetArqLOG(const QString& AValue);
     bool TemArqLog() const { return !fsArqLOG.isEmpty(); }
     // One trace line "-- dd/mm hh:nn:ss:zzz text"; with Traduz unprintable bytes are written
     // as "[ESC]", "[LF]", "[200]". Failures to write are ignored.
@@ -162,8 +172,8 @@ private:
     std::unique_ptr<TKvDeviceLPT> fsDeviceLPT;
     std::unique_ptr<TKvDeviceHook> fsDeviceHook;
     std::unique_ptr<TKvDeviceRaw> fsDeviceRaw;
-    std::unique_ptr<TKvDeviceClass> fsDeviceWinUSB;
-    std::unique_ptr<TKvDeviceClass> fsDeviceBlueTooth;
+    std::unique_ptr<TKvDeviceWinUSB> fsDeviceWinUSB;
+    std::unique_ptr<TKvDeviceBlueTooth> fsDeviceBlueTooth;
     TKvDeviceClass* fsDeviceAtivo = nullptr;
 
     QPoint fsPosImp;

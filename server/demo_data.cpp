@@ -95,6 +95,8 @@ QString emailOf(const QString& first, const QString& last, const QString& domain
     return (PlainUpper(first) + u'.' + PlainUpper(last)).toLower().remove(u'\'') + u'@' + domain;
 }
 
+const QString kNoGridProduct = QStringLiteral("9901");
+
 // Orders made for the edge cases: one whose status is NULL, and statuses drawn by age.
 constexpr int kNoStatus = -2;
 constexpr int kByAge = -1;
@@ -128,9 +130,11 @@ private:
     void catalogue();
     void users();
     void orders(int count);
+    // ageDays 0: an age drawn at random.
     void order(Rows& cadorc, Rows& cadiorc, Rows& movorc, const DemoStore& store, int id,
-               const Customer* c, int forcedStatus);
+               const Customer* c, int forcedStatus, int ageDays = 0);
     void notesAndCrm(int count);
+    void itemEdgeOrder(Rows& cadorc, Rows& cadiorc);
 
     FbTransaction& tr_;
     DemoOptions opt_;
@@ -141,6 +145,7 @@ private:
     std::vector<Customer> customers_;
     std::array<int, 6> nextId_{};
     std::array<int, 6> nextNf_{};
+    std::array<bool, 6> statusListed_{}; // some listable order holds the status
 };
 
 void Loader::stores() {
@@ -256,6 +261,9 @@ void Loader::catalogue() {
         prod.s(p.cod).s(p.codcom).s(p.descricao).s(DemoGrids()[size_t(p.grid)].cod).s("UN");
         prod.d(p.preco).d(std::round(p.preco * 45) / 100).s(p.ncm).d(p.peso).done();
     }
+    // A product whose grid does not exist, for the item edge cases.
+    prod.s(kNoGridProduct).s("AVU-SEM-GRA").s(QStringLiteral("PEÇA AVULSA SEM GRADE")).s("999");
+    prod.s("UN").d(49.90).d(22.46).s("62179000").d(0.1).done();
     sum_.products = prod.count();
 }
 
@@ -274,8 +282,8 @@ void Loader::users() {
 }
 
 void Loader::order(Rows& cadorc, Rows& cadiorc, Rows& movorc, const DemoStore& store, int id,
-                   const Customer* c, int forcedStatus) {
-    const int age = rng_.between(1, 365);
+                   const Customer* c, int forcedStatus, int ageDays) {
+    const int age = ageDays > 0 ? ageDays : rng_.between(1, 365);
     const QDateTime placed = at(opt_.today.addDays(-age), rng_);
     int status = forcedStatus >= 0           ? forcedStatus
                  : forcedStatus == kNoStatus ? 0
@@ -291,6 +299,9 @@ void Loader::order(Rows& cadorc, Rows& cadiorc, Rows& movorc, const DemoStore& s
             break;
         }
     }
+
+    if (c && forcedStatus != kNoStatus)
+        statusListed_[size_t(status)] = true;
 
     std::vector<Item> items;
     std::set<QString> codes;
@@ -466,6 +477,17 @@ void Loader::orders(int count) {
     const DemoStore& first = DemoStores().front();
     order(cadorc, cadiorc, movorc, first, kNullStatusOrder, &customers_.front(), kNoStatus);
     order(cadorc, cadiorc, movorc, first, kOrphanOrder, nullptr, 1);
+    // A small demo may lack a status the screens list; one order of each is added, from a
+    // random source of its own so that the rows after them stay as they were.
+    const DemoRandom main = rng_;
+    rng_ = DemoRandom(opt_.seed ^ 0x5354415455530000ULL);
+    for (int status = 0; status <= 5; ++status) {
+        if (!statusListed_[size_t(status)])
+            order(cadorc, cadiorc, movorc, first, ++nextId_[size_t(first.numero.toInt())],
+                  &rng_.pick(customers_), status, 30);
+    }
+    rng_ = main;
+    itemEdgeOrder(cadorc, cadiorc);
     sum_.orders = cadorc.count();
     sum_.items = cadiorc.count();
     sum_.movements = movorc.count();
@@ -536,6 +558,54 @@ void Loader::notesAndCrm(int count) {
     }
     sum_.notes = notes.count();
     sum_.crm = crm.count();
+}
+
+void Loader::itemEdgeOrder(Rows& cadorc, Rows& cadiorc) {
+    // No random source: every other row stays as it was.
+    const DemoStore& store = DemoStores().front();
+    const Customer* customer = nullptr;
+    for (const Customer& c : customers_)
+        if (!customer && !c.vendedor.isNull())
+            customer = &c;
+    const DemoProduct& plain = DemoProducts().front(); // on a grid of six sizes
+    struct EdgeItem {
+        QString cod;
+        QString cor;
+        QString pos;
+        double preco;
+        QString descricao;
+    };
+    const EdgeItem items[] = {
+        {plain.cod, "01", "1", plain.preco, plain.descricao},
+        {plain.cod, "02", "9", plain.preco, plain.descricao}, // T9 of the grid is empty
+        {plain.cod, "03", "0", plain.preco, plain.descricao}, // so is T0
+        {"9999", "01", "1", 10.00, QStringLiteral("PRODUTO EXCLUÍDO")},
+        {plain.cod, "99", "1", plain.preco, QStringLiteral("COR EXCLUÍDA")},
+        {kNoGridProduct, "01", "1", 49.90, QStringLiteral("PEÇA AVULSA SEM GRADE")},
+    };
+    const QDateTime placed = now_.addDays(-2);
+    double bruto = 0;
+    int n = 0;
+    for (const EdgeItem& it : items) {
+        bruto += it.preco;
+        cadiorc.s(store.numero).i(kItemEdgeOrder).s(it.cod + it.cor + it.pos).s("V").s(it.cod);
+        cadiorc.s(it.cor).d(it.preco).d(std::round(it.preco * 45) / 100).d(1).s(it.pos);
+        cadiorc.ts(placed).i(++n).s(it.descricao).s("T").s("UN").i(kItemEdgeOrder);
+        cadiorc.d(it.preco).d(0.2).done();
+    }
+    const double desconto = std::round(bruto * 10) / 100; // 10%
+    cadorc.s(store.numero).i(kItemEdgeOrder).ts(placed).s(customer->numero);
+    cadorc.s(customer->nome.left(60)).s(customer->vendedor).null().d(desconto).d(n).d(0);
+    cadorc.d(bruto - desconto).s("00").s("0001").s("01").d(10).s("FE").null().null().null();
+    cadorc.i(kItemEdgeOrder)
+        .s("N")
+        .i(kItemEdgeOrder)
+        .i(0)
+        .s("P")
+        .s(customer->cpf.isEmpty() ? customer->cnpj : customer->cpf)
+        .null();
+    cadorc.s("N").d(0).d(0).d(0).null().s("6D1C0C1E-0000-4000-8000-000000000003");
+    cadorc.i(0).null().null().null().i(0).null().null().null().null().done();
 }
 
 DemoSummary Loader::run() {

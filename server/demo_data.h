@@ -28,6 +28,10 @@ DemoSummary CreateDemoDatabase(const std::string& database, const FbLogin& login
 // step 1) whose customer does not exist.
 inline constexpr int kNullStatusOrder = 1000001;
 inline constexpr int kOrphanOrder = 1000002;
+// An order of store "01" (placed, 10% discount) whose items the print query must cope with:
+// a plain item, two at grid positions where their grid has no size, and three that lack
+// their product, their colour or their product's grid.
+inline constexpr int kItemEdgeOrder = 1000003;
 
 // The demo's users (login and password): an administrator with every right, users with
 // some rights, and an inactive user.

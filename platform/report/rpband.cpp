@@ -104,6 +104,20 @@ ReportBand* ReportSection::findBand(const QString& name) const {
     return nullptr;
 }
 
+void ReportSection::moveBandAfter(ReportBand* band, ReportBand* after) {
+    const auto owned = [](ReportBand* b) {
+        return [b](const std::unique_ptr<ReportBand>& p) { return p.get() == b; };
+    };
+    auto from = std::find_if(bands_.begin(), bands_.end(), owned(band));
+    if (band == after || from == bands_.end() ||
+        std::find_if(bands_.begin(), bands_.end(), owned(after)) == bands_.end())
+        return;
+    std::unique_ptr<ReportBand> moved = std::move(*from);
+    bands_.erase(from);
+    auto to = std::find_if(bands_.begin(), bands_.end(), owned(after));
+    bands_.insert(to + 1, std::move(moved));
+}
+
 QList<ReportSection*> ReportSection::subSections() const {
     QList<ReportSection*> out;
     for (const auto& s : sections_)

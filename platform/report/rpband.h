@@ -143,6 +143,10 @@ public:
     ReportSection* parentSection() const { return parent_; }
     Report* report() const;
     ReportBand* findBand(const QString& name) const;
+    // Moves a band of this section to the place right after another one, so that it prints
+    // after it among the bands of its type (a layout that turns a header into a footer puts it
+    // after the footers already there). Detail bands keep their place among the records' bands.
+    void moveBandAfter(ReportBand* band, ReportBand* after);
 
     const std::vector<std::unique_ptr<ReportBand>>& bands() const { return bands_; }
     QList<ReportSection*> subSections() const;

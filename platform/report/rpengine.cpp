@@ -165,8 +165,11 @@ void ReportEngine::openPage() {
     bodyBottom_ -= footerReserve();
     if (firstPageOfReport_) {
         firstPageOfReport_ = false;
+        // Title bands count as the page's content: a body band that no longer fits under them
+        // goes to the next page, which has no titles, instead of overlapping the footers.
         for (ReportBand* band : report_->bandsOfType(BandType::Title))
-            printFixedBand(band);
+            if (printFixedBand(band))
+                bodyHasContent_ = true;
     }
     for (ReportBand* band : report_->bandsOfType(BandType::ColumnHeader))
         printFixedBand(band);
@@ -327,12 +330,13 @@ void ReportEngine::placeBodyBand(ReportBand* band) {
     bodyHasContent_ = true;
 }
 
-void ReportEngine::printFixedBand(ReportBand* band) {
+bool ReportEngine::printFixedBand(ReportBand* band) {
     Laid laid;
     if (!layoutBand(band, laid))
-        return;
+        return false;
     place(band, laid, bandX(band), y_);
     y_ += laid.height;
+    return true;
 }
 
 void ReportEngine::place(ReportBand* band, Laid& laid, double x, double y) {

@@ -37,7 +37,8 @@ private:
 
     bool layoutBand(ReportBand* band, Laid& laid);
     void placeBodyBand(ReportBand* band);
-    void printFixedBand(ReportBand* band);
+    // False when the band did not print.
+    bool printFixedBand(ReportBand* band);
     void place(ReportBand* band, Laid& laid, double x, double y);
     double bandX(const ReportBand* band) const;
     double footerReserve() const;

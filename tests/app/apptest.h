@@ -2,6 +2,7 @@
 // What the application's tests share: a folder of their own that stands for the executable's
 // folder and the current folder (settings files, TradDev.ini, error pictures), the scripted
 // interaction service, and the teardown of the program's globals.
+#include "app/u_Biblioteca.h"
 #include "app/u_DM.h"
 #include "app/u_frmErro.h"
 #include "app/u_frmPrincipal.h"
@@ -29,6 +30,8 @@ struct ConexaoTeste {
     QString empresa = QStringLiteral("Loja Modelo Ltda");
 };
 
+inline constexpr int kPortaSemServidor = 1;
+
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -36,6 +39,9 @@ protected:
         anterior = QDir::currentPath();
         QDir::setCurrent(pasta.path());
         DefinirPastaDoPrograma(pasta.path());
+        // Nothing listens on port 1: the start-up's version check fails at once (a test
+        // that needs the server points the connection at it afterwards).
+        DefinirPortaDoServidor(kPortaSemServidor);
     }
 
     void TearDown() override {
@@ -45,6 +51,7 @@ protected:
         delete frmStatusDFe;
         frmStatusDFe = nullptr;
         DefinirPastaDoPrograma(QString());
+        DefinirPortaDoServidor(0);
         QDir::setCurrent(anterior);
     }
 

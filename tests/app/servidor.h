@@ -4,8 +4,15 @@
 // settings file has none and the test server listens on a free port).
 #include "apptest.h"
 
+#include "app/u_frmLogin.h"
+
 #include "tests/server/support/zzserverfixture.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <functional>
 #include <memory>
 
 class AppServidorTest : public AppTest {
@@ -34,6 +41,25 @@ protected:
         ds->setUpdateTable(tabela);
         ds->open();
         return ds;
+    }
+
+    // Answers the next login dialog: shows it as its modal run would, makes it the active
+    // window and hands it to `passos`.
+    void respondeLogin(std::function<void(TfrmLogin&)> passos) {
+        script.answerDialog([passos = std::move(passos)](QDialog& d) {
+            auto& login = dynamic_cast<TfrmLogin&>(d);
+            login.show();
+            QApplication::setActiveWindow(&login);
+            passos(login);
+            login.hide();
+        });
+    }
+
+    // Types a name and a password and clicks "Entrar".
+    static void entra(TfrmLogin& login, const QString& nome, const QString& senha) {
+        login.edtUsuario->setText(nome);
+        login.edtSenha->setText(senha);
+        login.butLogin->click();
     }
 
     static TestServer* servidor;

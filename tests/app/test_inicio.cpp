@@ -37,7 +37,11 @@ TEST_F(Inicio, WithSettingsTheMainWindowComesUpWithItsPanelsAndCaption) {
     EXPECT_EQ(frmSplash, nullptr); // closed and freed
     EXPECT_TRUE(principal->isVisible());
     EXPECT_TRUE(principal->isMaximized());
-    EXPECT_TRUE(script.records().isEmpty()); // nothing asked
+    // Nothing asked; the one message is the version check finding no server.
+    ASSERT_EQ(script.records().size(), 1);
+    EXPECT_EQ(script.records()[0].kind, Kind::Message);
+    EXPECT_TRUE(script.records()[0].text.contains("Socket"))
+        << script.records()[0].text.toStdString();
 
     EXPECT_EQ(principal->TextoPainel(TfrmPrincipal::pnOperador), "Operador :");
     EXPECT_EQ(principal->TextoPainel(TfrmPrincipal::pnServidor), "Server : 127.0.0.1");
@@ -55,7 +59,9 @@ TEST_F(Inicio, WithSettingsTheMainWindowComesUpWithItsPanelsAndCaption) {
     EXPECT_EQ(DM->vEmpresa, "Loja Modelo Ltda");
     EXPECT_EQ(DM->DwConexao.host(), "127.0.0.1");
     EXPECT_EQ(DM->DwConexao.welcomeMessage(), "|/dados/zarazorede.fdb");
-    EXPECT_EQ(DM->DwConexao.port(), 7002);
+    EXPECT_EQ(DM->DwConexao.port(), kPortaSemServidor); // the tests' stand-in for 7002
+    DefinirPortaDoServidor(0);
+    EXPECT_EQ(PortaDoServidor(), 7002);
     EXPECT_EQ(QCoreApplication::applicationName(), "Tolbrin - Zarazorede Win");
 }
 

@@ -18,11 +18,26 @@ protected:
         apontaServidor();
     }
 
-    // Logs in as whoever the query returns (what the login dialog leaves in qryLogin).
-    void entraComo(const QString& sql) {
+    // Logs in as the login query would: qryLogin open on whatever row the pair finds.
+    void entraComo(const QString& nome, const QString& senha = QStringLiteral("1234")) {
         DM->qryLogin.close();
-        DM->qryLogin.setSql(sql);
+        DM->qryLogin.paramByName("NOME").setAsString(nome);
+        DM->qryLogin.paramByName("SENHA").setAsString(senha);
         DM->qryLogin.open();
+    }
+
+    // A user whose every right flag holds `valor` (a null QVariant stores NULL).
+    void criaUsuario(int id, const QString& nome, const QVariant& valor) {
+        auto ds = abre("select * from KV_USUARIOS where IDUSUARIO = -1", "KV_USUARIOS");
+        ds->append();
+        ds->fieldByName("IDUSUARIO").setAsInteger(id);
+        ds->fieldByName("NOME").setAsString(nome);
+        ds->fieldByName("SENHA").setAsString("1234");
+        for (const QString& flag : FlagsDeDireito())
+            ds->fieldByName(flag).setValue(valor);
+        ds->fieldByName("INATIVO").setAsString("N");
+        ds->post();
+        ASSERT_EQ(DM->DwConexao.applyUpdates(*ds), QString());
     }
 
     QStringList alertas() const {
@@ -37,25 +52,62 @@ protected:
 
 TEST_F(Principal, StatusPanelFollowsTheConnection) {
     EXPECT_EQ(frmPrincipal->TextoPainel(TfrmPrincipal::pnStatus), "últ. alteração :");
-    entraComo("select * from KV_USUARIOS where IDUSUARIO = 1");
+    entraComo("ADMIN", "admin");
     EXPECT_EQ(frmPrincipal->TextoPainel(TfrmPrincipal::pnStatus), "Status : Conectado");
     EXPECT_EQ(frmPrincipal->TextoPainel(TfrmPrincipal::pnServidor), "Server : 127.0.0.1");
     servidor->kill();
-    EXPECT_THROW(entraComo("select * from KV_USUARIOS"), ERemote);
+    EXPECT_THROW(entraComo("ADMIN", "admin"), ERemote);
     EXPECT_EQ(frmPrincipal->TextoPainel(TfrmPrincipal::pnStatus), "Status : Desconectado");
     servidor->restart();
 }
 
 struct CasoDireito {
-    const char* valor; // SQL literal of the flag
-    bool aceito;
+    const char* nome;
+    QVariant valor; // of every flag
+    bool concedido; // the rule that needs "S"
+    bool naoNegado; // the rule that refuses only "N"
 };
 
-TEST_F(Principal, RibbonEntriesNeedTheirFlagToBeExactlyS) {
+TEST_F(Principal, TheTwoRightRulesDifferOnlyForValuesOtherThanSAndN) {
     const CasoDireito casos[] = {
-        {"'S'", true},   {"'N'", false},  {"''", false},   {"'s'", false},
-        {"' S'", false}, {"null", false}, {"'SS'", false},
+        {"S", "S", true, true},
+        {"N", "N", false, false},
+        {"s", "s", false, true},
+        {"n", "n", false, true},
+        {"X", "X", false, true},
+        {"empty", "", false, true},
+        {"null", QVariant(), false, true},
     };
+    int id = 100;
+    for (const CasoDireito& caso : casos) {
+        const QString nome = QStringLiteral("TESTE%1").arg(++id);
+        criaUsuario(id, nome, caso.valor);
+        entraComo(nome);
+        ASSERT_TRUE(DM->UsuarioLogado()) << caso.nome;
+        for (const QString& flag : FlagsDeDireito()) {
+            EXPECT_EQ(DM->DireitoConcedido(flag), caso.concedido) << caso.nome;
+            EXPECT_EQ(DM->DireitoNaoNegado(flag), caso.naoNegado) << caso.nome;
+        }
+    }
+    // A misspelt flag is never taken for a right.
+    EXPECT_THROW(DM->DireitoNaoNegado("PED_FATURA"), EDatabase);
+    // Nobody logged in, before any attempt or after a failed one: both rules refuse.
+    DM->qryLogin.close();
+    entraComo("ADMIN", "errada");
+    for (bool aberto : {true, false}) {
+        EXPECT_EQ(DM->qryLogin.active(), aberto);
+        EXPECT_FALSE(DM->UsuarioLogado());
+        for (const QString& flag : FlagsDeDireito()) {
+            EXPECT_FALSE(DM->DireitoConcedido(flag)) << flag.toStdString();
+            EXPECT_FALSE(DM->DireitoNaoNegado(flag)) << flag.toStdString();
+        }
+        DM->qryLogin.close();
+    }
+}
+
+TEST_F(Principal, RibbonEntriesNeedTheirFlagToBeExactlyS) {
+    const std::pair<const char*, QVariant> valores[] = {
+        {"S", "S"}, {"N", "N"}, {"s", "s"}, {"empty", ""}, {"null", QVariant()}};
     struct Entrada {
         QToolButton* botao;
         const char* direito;
@@ -66,28 +118,31 @@ TEST_F(Principal, RibbonEntriesNeedTheirFlagToBeExactlyS) {
         {frmPrincipal->dxBarLargeButton49, "CRM"},
         {frmPrincipal->dxBarLargeButton36, "USUARIOS"},
     };
-    for (const Entrada& entrada : entradas) {
-        for (const CasoDireito& caso : casos) {
-            entraComo(QStringLiteral("select cast(%1 as varchar(2)) as %2 from rdb$database")
-                          .arg(caso.valor, entrada.direito));
+    const qsizetype registrosAntes = script.records().size();
+    int id = 200;
+    for (const auto& [nome, valor] : valores) {
+        const QString usuario = QStringLiteral("RIBBON%1").arg(++id);
+        criaUsuario(id, usuario, valor);
+        entraComo(usuario);
+        for (const Entrada& entrada : entradas) {
             const QStringList antes = alertas();
             entrada.botao->click();
             const QStringList depois = alertas();
-            if (caso.aceito) {
-                EXPECT_EQ(depois, antes) << entrada.direito << " " << caso.valor;
+            if (QLatin1String(nome) == QLatin1String("S")) {
+                EXPECT_EQ(depois, antes) << entrada.direito << " " << nome;
             } else {
-                ASSERT_EQ(depois.size(), antes.size() + 1) << entrada.direito << " " << caso.valor;
+                ASSERT_EQ(depois.size(), antes.size() + 1) << entrada.direito << " " << nome;
                 if (depois.last() != "waiting") {
                     EXPECT_EQ(depois.last(), "Atenção! / Acesso negado!");
                 }
             }
         }
     }
-    EXPECT_TRUE(script.records().isEmpty()); // alerts never block
+    EXPECT_EQ(script.records().size(), registrosAntes); // alerts never block
 }
 
 TEST_F(Principal, CrmUserOpensCrmEntriesAndIsRefusedOrders) {
-    entraComo("select * from KV_USUARIOS where NOME = 'ANA'");
+    entraComo("ANA");
     EXPECT_TRUE(frmPrincipal->VerificaDireito("CRM"));
     frmPrincipal->dxBarLargeButton48->click();
     frmPrincipal->dxBarLargeButton49->click();
@@ -103,8 +158,11 @@ TEST_F(Principal, NobodyLoggedInIsRefusedEverything) {
         EXPECT_FALSE(frmPrincipal->VerificaDireito(direito)) << direito;
     // The change of user needs no right.
     const int antes = alertas().size();
+    respondeLogin([](TfrmLogin& login) { entra(login, "ADMIN", "admin"); });
     frmPrincipal->dxBarLargeButton37->click();
     EXPECT_EQ(alertas().size(), antes);
+    EXPECT_TRUE(frmPrincipal->VerificaDireito("USUARIOS"));
+    EXPECT_EQ(frmPrincipal->TextoPainel(TfrmPrincipal::pnOperador), "Usuario : ADMIN");
 }
 
 class TelaTeste : public QWidget {
@@ -131,6 +189,24 @@ TEST_F(Principal, ScreensAreCreatedOnceAndAgainAfterClosing) {
     frmPrincipal->AbreTela(frmTelaTeste);
     EXPECT_EQ(TelaTeste::criadas, 2);
     EXPECT_EQ(frmPrincipal->Image3->subWindowList().size(), 1);
+}
+
+TEST_F(Principal, FailedUserLoadIsShownAndClosesTheScreenThatAsked) {
+    frmPrincipal->AbreTela(frmTelaTeste);
+    ASSERT_NE(frmTelaTeste, nullptr);
+    EXPECT_TRUE(DM->BuscaUsuario(3, false));
+    EXPECT_EQ(DM->qryUsuarios.fieldByName("NOME").asString(), "JOAO");
+    EXPECT_EQ(DM->qryUsuarios.state(), DataSetState::Browse);
+
+    DM->DwConexao.setPort(1);
+    anotaErro();
+    EXPECT_FALSE(DM->BuscaUsuario(3, true));
+    ASSERT_EQ(titulos, QStringList{"Erro"});
+    EXPECT_TRUE(textos[0].startsWith("Erro : Socket")) << textos[0].toStdString();
+    EXPECT_FALSE(DM->qryUsuarios.active());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frmTelaTeste, nullptr);
+    EXPECT_TRUE(frmPrincipal->isVisible()); // only the screen
 }
 
 } // namespace

@@ -208,23 +208,6 @@ TEST_F(ComponenteDaPorta, PortaNaoMudaComDispositivoAtivo) {
     EXPECT_EQ(dispositivo_.Porta(), QStringLiteral("NULL"));
 }
 
-TEST_F(ComponenteDaPorta, PortasUsbEBluetoothDizemQueNaoEstaoDisponiveis) {
-    for (const QString& porta : {QStringLiteral("USB:TM-T20"), QStringLiteral("/dev/usb/lp0"),
-                                 QStringLiteral("BTH:MPT")}) {
-        dispositivo_.SetPorta(porta);
-        EXPECT_TRUE(MensagemDoErro([&] {
-                        dispositivo_.Ativar();
-                    }).contains(QStringLiteral("ainda não são suportadas")))
-            << porta.toStdString();
-        EXPECT_FALSE(dispositivo_.Ativo());
-    }
-    TKvUSBHardwareType tipo = htLabelPrinter;
-    int protocolo = 7;
-    dispositivo_.DetectarTipoEProtocoloDispositivoUSB(tipo, protocolo);
-    EXPECT_EQ(tipo, htLabelPrinter);
-    EXPECT_EQ(protocolo, 0);
-}
-
 TEST_F(ComponenteDaPorta, TempoLimiteEmSegundosNaoTransborda) {
     EXPECT_EQ(dispositivo_.TimeOutMilissegundos(), 3000);
     EXPECT_EQ(dispositivo_.TimeOut(), 3);

@@ -436,7 +436,7 @@ TEST_F(Conformance, GzipWorksInBothDirections) {
     EXPECT_EQ(zipped.encoding, "gzip");
     EXPECT_EQ(
         zipped.body.value("datasets").toArray().at(0).toObject().value("rows").toArray().size(),
-        42); // 40 + 2 edge orders
+        scalar("select count(*) from cadorc").toInt()); // 40 and the demo's edge orders
     const RawAnswer plain = CallRaw(server, kOpen, req, false);
     EXPECT_EQ(plain.encoding, "");
     EXPECT_EQ(plain.body, zipped.body);

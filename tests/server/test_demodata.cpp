@@ -1,4 +1,5 @@
 // The demo data agrees with itself and with the rules the screens rely on.
+#include "server/demo_data.h"
 #include "tests/server/support/zzprotocolclient.h"
 
 #include <QRegularExpression>
@@ -175,13 +176,14 @@ TEST(DemoData, TheScreensFindWhatTheyList) {
     for (int i = 3; i <= 10; ++i)
         EXPECT_EQ(admin.at(i).toString(), "S") << i;
     EXPECT_EQ(ScalarRaw(server, "select count(*) from kv_usuarios where inativo = 'S'").toInt(), 1);
-    // Every item of the print query finds its product, colour and grid.
-    EXPECT_EQ(ScalarRaw(server, "select count(*) from cadiorc i where not exists (select 1 from "
-                                "aprod p join agrade g on "
-                                "g.cod = p.grade where p.cod = i.cod) or not exists (select 1 from "
-                                "cadvar v where v.numero = i.cor)")
-                  .toInt(),
-              0);
+    // Every item of the print query finds its product, colour and grid, but for the three of
+    // the order made to show such items left out.
+    const QString orphans = QStringLiteral(
+        "select count(*) from cadiorc i where (not exists (select 1 from aprod p join agrade g "
+        "on g.cod = p.grade where p.cod = i.cod) or not exists (select 1 from cadvar v where "
+        "v.numero = i.cor)) and i.codigo_orcamento %1 %2");
+    EXPECT_EQ(ScalarRaw(server, orphans.arg("<>").arg(kItemEdgeOrder)).toInt(), 0);
+    EXPECT_EQ(ScalarRaw(server, orphans.arg("=").arg(kItemEdgeOrder)).toInt(), 3);
 }
 
 TEST(DemoData, TheSameSeedGivesTheSameRows) {

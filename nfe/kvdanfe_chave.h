@@ -1,0 +1,25 @@
+#pragma once
+// The access key as the DANFE prints it, and the contingency data: the 36 digits printed
+// under a second barcode on a DANFE issued in contingency on security paper.
+#include <QString>
+
+struct TNFe;
+
+// The note's contingency data: state, emission type, recipient, total in cents, ICMS and
+// ICMS-ST indicators, day of issue and check digit. Reads only the note; never fails.
+QString GerarChaveContingencia(const TNFe& FNFe);
+
+// The check digit of the first 35 digits of the text (other characters are skipped). True
+// only when the text holds exactly 35 digits; with fewer the digit is 0.
+bool GerarDigitoContingencia(const QString& texto, int& digito);
+
+// The digits of the text in groups of four separated by one blank ("3519 0600 ...").
+QString FormatarChaveAcesso(const QString& texto);
+
+// The integer's decimal text left-padded with "0" and cut to its last `largura` characters.
+QString ZerosAEsquerda(qint64 valor, int largura);
+
+// The first value when the condition holds, otherwise the second.
+template <typename T> T EscolherVariante(bool condicao, const T& verdadeiro, const T& falso) {
+    return condicao ? verdadeiro : falso;
+}
