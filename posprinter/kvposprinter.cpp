@@ -1,6 +1,7 @@
 #include "posprinter/kvposprinter.h"
 
-#include "posprinter/kvposprinter_hook.h"
+#include "posprinter/kvdevice_hook_vendor.h"
+#include "posprinter/kvdevice_usb_api.h"
 #include "posprinter/kvposprinter_modelos.h"
 #include "posprinter/kvutil_ansi.h"
 #include "posprinter/kvutil_codepage.h"
@@ -49,6 +50,8 @@ QByteArray TrocarQuebras(QByteArray texto, const QByteArray& puloDeLinha) {
 } // namespace
 
 TKvPosPrinter::TKvPosPrinter() {
+    // The port lists and identifies receipt printers only.
+    device_.WinUSB().SetHardwareType(htPOSPrinter);
     buffer_.OnAlterado = [this] { BufferAlterado(); };
 }
 
@@ -144,8 +147,8 @@ void TKvPosPrinter::Desativar() {
     device_.Desativar();
 }
 
-// Where the USB layer identifies the device behind the port (protocol numbers are model
-// ordinals); this build has no USB identification yet, so nothing changes here.
+// The USB layer identifies the device behind a serial or USB port: a label printer or fiscal
+// device is refused, and a known printer's protocol (a model ordinal) selects its model.
 void TKvPosPrinter::AjustarModeloPeloDispositivoUSB() {
     TKvUSBHardwareType tipo = htPOSPrinter;
     int protocolo = 0;
@@ -167,31 +170,22 @@ void TKvPosPrinter::ConfigurarHook() {
     const QString porta = Porta().toUpper();
     const qsizetype doisPontos = porta.indexOf(u':');
     QString marca = doisPontos < 0 ? QString() : Aparar(porta.mid(doisPontos + 1));
-    const auto& registrados = HooksRegistrados();
     if (marca.isEmpty()) {
-        for (const TKvPosPrinterHookClasse& classe : registrados) {
-            if (classe.CanInitilize && classe.CanInitilize()) {
-                marca = classe.Brand;
-                break;
-            }
-        }
+        marca = MarcaHookDisponivel();
         if (marca.isEmpty())
             throw EPosPrinterException(
                 TextoNativo(QStringLiteral("Nenhuma biblioteca de modo USB encontrada")));
     }
     if (hook_) {
-        if (marcaHook_.compare(marca, Qt::CaseInsensitive) == 0)
+        if (marcaHook_ == marca)
             return;
         LiberarHook();
     }
-    const auto classe = std::find_if(registrados.begin(), registrados.end(), [&](const auto& c) {
-        return c.Brand.compare(marca, Qt::CaseInsensitive) == 0;
-    });
-    if (classe == registrados.end())
+    hook_ = CriarHookDaMarca(marca);
+    if (!hook_)
         throw EPosPrinterException(
             TextoNativo(QStringLiteral("Marca %1, não tem suporte em modo USB").arg(marca)));
-    hook_ = classe->Criar();
-    marcaHook_ = classe->Brand;
+    marcaHook_ = marca;
     SetModelo(static_cast<TKvPosPrinterModelo>(hook_->PosPrinterModel()));
     hook_->Init();
     LigarEventosHook();

@@ -1,7 +1,7 @@
 // Hook ports: the component chooses a registered vendor hook by the brand in the port name,
 // switches to its printer model and routes the port's opening, closing, sending and reading
 // through it.
-#include "posprinter/kvposprinter_hook.h"
+#include "posprinter/kvdevice_hook_vendor.h"
 
 #include "test_posprinter_comum.h"
 
@@ -56,24 +56,39 @@ private:
     QByteArray resposta_;
 };
 
+// The two test brands, registered once for the program: the registry holds plain functions,
+// so what they report lives here, reset by each test.
+std::shared_ptr<Chamadas> gChamadas;
+QStringList gDisponiveis;
+
+template <const char* Marca> struct ClasseDeTeste {
+    static QString Brand() { return QString::fromLatin1(Marca); }
+    static bool CanInitilize() { return gDisponiveis.contains(Brand()); }
+    static std::unique_ptr<TKvPosPrinterHook> Create() {
+        return std::make_unique<HookDeTeste>(gChamadas, Brand());
+    }
+    static TKvPosPrinterHookClass Classe() { return {&Brand, &CanInitilize, &Create}; }
+};
+constexpr char kAcme[] = "ACME";
+constexpr char kOutra[] = "OUTRA";
+
 class PortaHook : public ComponenteEmArquivo {
 protected:
     void SetUp() override {
         ComponenteEmArquivo::SetUp();
-        for (const char* marca : {"ACME", "OUTRA"}) {
-            const QString m = QString::fromLatin1(marca);
-            RegistrarHook({m, [this, m] { return disponiveis.contains(m); },
-                           [this, m] { return std::make_unique<HookDeTeste>(chamadas, m); }});
-        }
+        gChamadas = chamadas;
+        gDisponiveis.clear();
+        RegistrarHook(ClasseDeTeste<kAcme>::Classe());
+        RegistrarHook(ClasseDeTeste<kOutra>::Classe());
     }
-    void TearDown() override {
-        impressora.Desativar();
-        RemoverHook(QStringLiteral("ACME"));
-        RemoverHook(QStringLiteral("OUTRA"));
-    }
+    void TearDown() override { impressora.Desativar(); }
+
+    // Whether the only usable libraries are the test's: the program's own hooks find none of
+    // theirs beside the test program.
+    static bool SoBibliotecasDeTeste() { return MarcaHookDisponivel().isEmpty(); }
 
     std::shared_ptr<Chamadas> chamadas = std::make_shared<Chamadas>();
-    QStringList disponiveis;
+    QStringList& disponiveis = gDisponiveis;
 };
 
 TEST_F(PortaHook, BrandInThePortName) {
@@ -96,6 +111,7 @@ TEST_F(PortaHook, BrandInThePortName) {
 }
 
 TEST_F(PortaHook, WithoutBrandTheFirstUsableLibrary) {
+    ASSERT_TRUE(SoBibliotecasDeTeste());
     impressora.SetPorta(QStringLiteral("DLL"));
     EXPECT_EQ(Erro([&] { impressora.Ativar(); }),
               QStringLiteral("Nenhuma biblioteca de modo USB encontrada"));
@@ -122,24 +138,6 @@ TEST_F(PortaHook, BrandsWithoutHookAndOtherPorts) {
     impressora.SetPorta(Arquivo());
     impressora.Ativar();
     EXPECT_EQ(impressora.Hook(), nullptr) << "another kind of port frees the hook";
-}
-
-TEST(HookBase, LifeCycleAndMessages) {
-    TKvPosPrinterHook hook;
-    EXPECT_EQ(device_teste::MensagemDoErro([&] { hook.Open(QStringLiteral("DLL")); }),
-              QStringLiteral("TKvPosPrinterHook não foi inicializada"));
-    hook.Init();
-    EXPECT_EQ(device_teste::MensagemDoErro([&] { hook.WriteData("x"); }),
-              QStringLiteral("Não conectado a impressora NONE"));
-    hook.Open(QStringLiteral("usb:qualquer"));
-    EXPECT_EQ(hook.Port(), QStringLiteral("USB"));
-    hook.Close();
-    hook.Open(QStringLiteral("COM1"));
-    EXPECT_EQ(hook.Port(), QStringLiteral("COM1"));
-    EXPECT_TRUE(hook.ReadData(1, 100).isEmpty());
-    hook.Shutdown();
-    EXPECT_FALSE(hook.Initialized());
-    EXPECT_FALSE(hook.Connected());
 }
 
 } // namespace

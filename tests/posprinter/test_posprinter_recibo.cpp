@@ -5,8 +5,6 @@
 // cut and two copies, compared byte for byte with bytes written out by hand.
 #include "test_posprinter_comum.h"
 
-#include <cups/cups.h>
-
 namespace {
 
 using device_teste::CupsdPrivado;
@@ -89,10 +87,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(impressoraDeRede_.Escutando());
         ASSERT_EQ(cupsd_.Iniciar(), QString());
-        cupsSetServer(QFile::encodeName(cupsd_.Socket()).constData());
+        ASSERT_TRUE(device_teste::UsarServidorCups(cupsd_.Socket()));
     }
     void TearDown() override {
-        cupsSetServer(nullptr);
+        device_teste::UsarServidorCups(QString());
         cupsd_.Parar();
     }
 
