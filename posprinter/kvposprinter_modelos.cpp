@@ -1,13 +1,12 @@
 // The model factory. The Epson-derived models and the command sets of Bematech, Elgin,
-// Daruma and EpsonP2 come from kvescmodelos.h; until that unit is part of the build, their
+// Daruma and EpsonP2 come from kvescmodelos.h; while that unit is not part of the build, their
 // printers are driven with the ESC/POS model, which they all understand in its basic form.
 #include "posprinter/kvposprinter_modelos.h"
 
 #include "posprinter/kvescpos.h"
 
-#if __has_include("posprinter/kvescmodelos.h")
+#if ZZ_COM_MODELOS_DERIVADOS
 #include "posprinter/kvescmodelos.h"
-#define ZZ_COM_MODELOS_DERIVADOS 1
 #endif
 
 namespace {
@@ -18,7 +17,7 @@ template <class Modelo> std::unique_ptr<TKvPosPrinterClass> Criar(TKvPosPrinterB
 
 std::unique_ptr<TKvPosPrinterClass> CriarModeloDerivado(TKvPosPrinterModelo modelo,
                                                         TKvPosPrinterBase* dono) {
-#ifdef ZZ_COM_MODELOS_DERIVADOS
+#if ZZ_COM_MODELOS_DERIVADOS
     switch (modelo) {
     case ppEscBematech:
         return Criar<TKvEscBematech>(dono);

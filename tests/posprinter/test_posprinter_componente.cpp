@@ -1,5 +1,7 @@
 // The receipt-printer component: its defaults, the model it holds, activation, the line
 // buffer and the print pipeline, through a real file port.
+#include "posprinter/kvposprinter_modelos.h"
+
 #include "test_posprinter_comum.h"
 
 #include <QRegularExpression>
@@ -59,10 +61,18 @@ TEST_F(Componente, ModelSelection) {
     log.clear();
     impressora.SetModelo(ppEscPosEpson);
     EXPECT_TRUE(log.isEmpty()) << "the current model again does nothing, not even a log line";
+    // Each printer's own model, or ESC/POS while the models unit is not built in.
+    const char* const nomes[] = {"EscBematech", "EscDaruma",    "EscElgin",   "EscDiebold",
+                                 "EscEpsonP2",  "EscCustomPos", "EscPosStar", "EscZJiang",
+                                 "EscGPrinter", "EscDatecs"};
     for (int m = ppEscBematech; m <= ppEscDatecs; ++m) {
         impressora.SetModelo(static_cast<TKvPosPrinterModelo>(m));
         ASSERT_NE(impressora.PosPrinter(), nullptr) << m;
         EXPECT_EQ(impressora.PosPrinter()->PosPrinter(), &impressora) << m;
+        EXPECT_EQ(
+            impressora.PosPrinter()->ModeloStr(),
+            QLatin1String(ZZ_COM_MODELOS_DERIVADOS ? nomes[m - ppEscBematech] : "EscPosEpson"))
+            << m;
     }
     impressora.SetModelo(ppTexto);
     EXPECT_EQ(impressora.PosPrinter()->ModeloStr(), QStringLiteral("Texto"));
