@@ -1,0 +1,8 @@
+#include "posprinter/kvescmodelos.h"
+
+#include "posprinter/kvescmodelos_comum.h"
+
+TKvEscPosStar::TKvEscPosStar(TKvPosPrinterBase* AOwner) : TKvEscPosEpson(AOwner) {
+    SetModeloStr(QStringLiteral("EscPosStar"));
+    Cmd().Beep = ComandoBytes({0x1B, 0x1D, 0x07, 0x01, 0x02, 0x05});
+}
