@@ -4,6 +4,7 @@
 // the golden-file format of the receipts (one printed line a row: quoted runs of plain ASCII,
 // every other byte in hexadecimal, after "#" a note).
 #include "posprinter/kvescmodelos.h"
+#include "posprinter/kvescmodelos_comum.h"
 
 #include "test_kvposprinter_harness.h"
 #include "test_qtprint.h"
