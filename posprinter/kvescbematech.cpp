@@ -147,3 +147,29 @@ QString TKvEscBematech::LerInfo() {
 void TKvEscBematech::VerificarLogoLegado() const {
     VerificarKeyCodesLegado(PosPrinter()->ConfigLogo, QStringLiteral("Bematech"));
 }
+
+QByteArray TKvEscBematech::ComandoLogo() {
+    const TKvConfigLogo& logo = PosPrinter()->ConfigLogo;
+    // Two key codes name the logo by a number of two digits; one key code is the number itself.
+    const int n = logo.KeyCode2 != 0 ? NumeroDosKeyCodes(logo.KeyCode1, logo.KeyCode2, 1)
+                                     : NumeroLogoLegado(logo.KeyCode1);
+    const int m = (logo.FatorX > 1 ? 1 : 0) + (logo.FatorY > 1 ? 2 : 0);
+    return ComandoBytes({0x1C, 'p', n, m});
+}
+
+QByteArray TKvEscBematech::ComandoImprimirImagemRasterStr(const QByteArray& RasterStr, int AWidth,
+                                                          int) {
+    return ComandoImagemPorColunas(*this, RasterStr, AWidth, true);
+}
+
+QByteArray TKvEscBematech::ComandoGravarLogoRasterStr(const QByteArray& RasterStr, int AWidth,
+                                                      int AHeight) {
+    VerificarLogoLegado();
+    return ComandoGravarLogoLegado(RasterStr, AWidth, AHeight, 1);
+}
+
+QByteArray TKvEscBematech::ComandoApagarLogo() {
+    VerificarLogoLegado();
+    // Logo 1 redefined blank.
+    return ComandoGravarLogoLegado(QByteArray(), 1, 1, 1);
+}

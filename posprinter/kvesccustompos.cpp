@@ -132,3 +132,8 @@ QString TKvEscCustomPos::LerInfo() {
                                                                          : QStringLiteral("0"));
     return info;
 }
+
+QByteArray TKvEscCustomPos::ComandoImprimirImagemRasterStr(const QByteArray& RasterStr, int AWidth,
+                                                           int) {
+    return ComandoImagemPorColunas(*this, RasterStr, AWidth, true);
+}

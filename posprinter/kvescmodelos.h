@@ -28,6 +28,8 @@ public:
     QByteArray ComandoFonte(TKvPosTipoFonte TipoFonte, bool Ligar) override;
     QByteArray ComandoConfiguraModoPagina() override;
     QString LerInfo() override;
+    QByteArray ComandoImprimirImagemRasterStr(const QByteArray& RasterStr, int AWidth,
+                                              int AHeight) override;
     QByteArray ComandoGravarLogoRasterStr(const QByteArray& RasterStr, int AWidth,
                                           int AHeight) override;
     QByteArray ComandoApagarLogo() override;
@@ -39,6 +41,9 @@ public:
 class TKvEscPosStar : public TKvEscPosEpson {
 public:
     explicit TKvEscPosStar(TKvPosPrinterBase* AOwner);
+
+    QByteArray ComandoImprimirImagemRasterStr(const QByteArray& RasterStr, int AWidth,
+                                              int AHeight) override;
 };
 
 // Zjiang printers: no page mode, their own cut, beep and QR code, logos only through the
@@ -80,8 +85,14 @@ public:
     QByteArray ComandoInicializa() override;
     void LerStatus(TKvPosPrinterStatus& AStatus) override;
     QString LerInfo() override;
+    QByteArray ComandoLogo() override;
+    QByteArray ComandoImprimirImagemRasterStr(const QByteArray& RasterStr, int AWidth,
+                                              int AHeight) override;
+    QByteArray ComandoGravarLogoRasterStr(const QByteArray& RasterStr, int AWidth,
+                                          int AHeight) override;
+    QByteArray ComandoApagarLogo() override;
 
-protected:
+private:
     // The stored logo can only be written in its single legacy position.
     void VerificarLogoLegado() const;
 };
@@ -126,9 +137,3 @@ class TKvEscEpsonP2 : public TKvPosPrinterClass {
 public:
     explicit TKvEscEpsonP2(TKvPosPrinterBase* AOwner);
 };
-
-// The ESC/POS barcode for printers whose Code 128 takes no code-set selector: the Code 128
-// subsets print as plain Code 128 and the count is that of the code as sent; other tags give
-// the ESC/POS command.
-QByteArray ComandoCode128Simples(const QString& ATag, const QByteArray& ACodigo, bool MostrarCodigo,
-                                 int LarguraLinha, int Altura);

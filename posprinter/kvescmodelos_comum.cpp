@@ -1,7 +1,5 @@
 #include "posprinter/kvescmodelos_comum.h"
 
-#include "posprinter/kvescmodelos.h"
-
 #include "posprinter/kvutil_ansi.h"
 #include "posprinter/kvutil_bytes.h"
 #include "posprinter/kvutil_texto.h"
@@ -81,22 +79,4 @@ void AplicarBitsStatus(quint8 byte, std::span<const TKvBitStatus> significados,
     for (const TKvBitStatus& s : significados)
         if (TestarBit(byte, s.bit) == s.ligado)
             AStatus.Incluir(s.status);
-}
-
-QByteArray ComandoCode128Simples(const QString& ATag, const QByteArray& ACodigo, bool MostrarCodigo,
-                                 int LarguraLinha, int Altura) {
-    const QString tag = ATag.toLower();
-    if (tag != u"<code128>" && tag != u"<code128a>" && tag != u"<code128b>" && tag != u"<code128c>")
-        return ComandoCodBarrasEscPos(ATag, ACodigo, MostrarCodigo, LarguraLinha, Altura);
-    QByteArray r = ComandoCodBarrasEscPos(QStringLiteral("<code128>"), ACodigo, MostrarCodigo,
-                                          LarguraLinha, Altura);
-    // GS w w, GS h h, GS H p and GS k m: then the count byte and the bytes it counts.
-    constexpr qsizetype kPosicaoContagem = 12;
-    QByteArray codigo = r.mid(kPosicaoContagem + 1);
-    // Only the selector put in front is taken away; a code that brought its own keeps it, and
-    // the count stays that of the bytes really sent.
-    if (!ACodigo.startsWith('{'))
-        codigo.remove(0, 2);
-    r.truncate(kPosicaoContagem);
-    return r + CaractereDoByte(static_cast<int>(codigo.size())) + codigo;
 }

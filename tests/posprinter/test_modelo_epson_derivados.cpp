@@ -120,18 +120,6 @@ TEST_F(ModelosEpson, DieboldBarcodeCode128WithoutCodeSetSelector) {
               Hex("1D 77 03 1D 68 50 1D 48 02 1D 6B 49 01 39"));
 }
 
-TEST_F(ModelosEpson, Code128CountIsTheBytesReallySent) {
-    // The ESC/POS command keeps at most 255 bytes, selector included.
-    for (int tamanho : {200, 253, 254, 300}) {
-        const QByteArray r = ComandoCode128Simples(QStringLiteral("<code128>"),
-                                                   QByteArray(tamanho, '7'), false, 0, 0);
-        const int contagem = static_cast<quint8>(r.at(12));
-        EXPECT_EQ(contagem, r.size() - 13) << tamanho;
-        EXPECT_EQ(contagem, std::min(tamanho, 253)) << tamanho;
-        EXPECT_EQ(r.mid(13), QByteArray(contagem, '7'));
-    }
-}
-
 TEST_F(ModelosEpson, DieboldQrCodeFollowsAlignmentAndWritesTheLevelAsADigit) {
     TKvEscDiebold& diebold = impressora.UsarModelo<TKvEscDiebold>();
     impressora.ConfigQRCode.SetLarguraModulo(6);
