@@ -213,6 +213,63 @@ TEST_F(ModeloBematech, Information) {
     EXPECT_THROW(bematech.LerInfo(), Exception);
 }
 
+TEST_F(ModeloBematech, LogoNumberAndMode) {
+    struct Case {
+        quint8 kc1, kc2, fx, fy;
+        const char* hex;
+        const char* shows;
+    } cases[] = {
+        {'5', 0, 1, 1, "1C 70 05 00", "a digit key code is its value"},
+        {'5', 0, 2, 2, "1C 70 05 03", "both factors above 1: mode 3"},
+        {'5', 0, 2, 1, "1C 70 05 01", "wide"},
+        {'5', 0, 1, 4, "1C 70 05 02", "tall"},
+        {7, 0, 1, 1, "1C 70 07 00", "another byte stands for itself"},
+        {'A', 0, 1, 1, "1C 70 41 00", "a letter as well"},
+        {'1', '2', 1, 1, "1C 70 0C 00", "two key codes: a two-digit number"},
+        {' ', '4', 1, 1, "1C 70 04 00", "a leading blank"},
+        {' ', ' ', 1, 1, "1C 70 01 00", "the default blanks: logo 1"},
+        {'x', 'y', 0, 0, "1C 70 01 00", "no number: logo 1"},
+    };
+    for (const Case& k : cases) {
+        impressora.ConfigLogo = {false, k.kc1, k.kc2, k.fx, k.fy};
+        EXPECT_EQ(bematech.ComandoLogo(), Hex(k.hex)) << k.shows;
+    }
+    impressora.ConfigLogo = {};
+    EXPECT_EQ(impressora.Imprimir(QStringLiteral("</logo>")), Hex("1C 70 01 00"));
+}
+
+TEST_F(ModeloBematech, ImagesAndStoredLogo) {
+    EXPECT_EQ(bematech.ComandoImprimirImagemRasterStr(ImagemRaster(), 16, 2),
+              Hex("1B 33 10 1B 2A 21 10 00") + ImagemFaixa() + Hex("0A 1B 32"));
+    EXPECT_EQ(impressora.Imprimir(QLatin1String("<bmp>") + QLatin1String(kImagemTexto) +
+                                  QLatin1String("</bmp>")),
+              Hex("1B 33 10 1B 2A 21 10 00") + ImagemFaixa() + Hex("0A 1B 32"));
+
+    TKvEscElgin elgin(&impressora);
+    for (TKvEscBematech* m : {&bematech, static_cast<TKvEscBematech*>(&elgin)}) {
+        impressora.ConfigLogo = {false, 1, 0, 1, 1};
+        EXPECT_EQ(m->ComandoGravarLogoRasterStr(Hex("FF"), 8, 1),
+                  Hex("1C 71 01 01 00 01 00") + Hex("80").repeated(8));
+        EXPECT_EQ(m->ComandoApagarLogo(), Hex("1C 71 01 01 00 01 00") + QByteArray(8, '\0'));
+        struct Codigos {
+            quint8 kc1, kc2;
+        } recusados[] = {{32, 32}, {'1', 0}, {1, '0'}, {2, 0}};
+        for (const Codigos& c : recusados) {
+            impressora.ConfigLogo.KeyCode1 = c.kc1;
+            impressora.ConfigLogo.KeyCode2 = c.kc2;
+            for (int apagar : {0, 1}) {
+                try {
+                    apagar ? m->ComandoApagarLogo() : m->ComandoGravarLogoRasterStr("x", 8, 1);
+                    ADD_FAILURE() << int(c.kc1) << "," << int(c.kc2);
+                } catch (const EPosPrinterException& e) {
+                    EXPECT_EQ(e.message(),
+                              QStringLiteral("Bematech apenas aceitas KeyCode1=1, KeyCode2=0"));
+                }
+            }
+        }
+    }
+}
+
 TEST_F(ModeloBematech, ElginQrCodeDrawerAndStatus) {
     TKvEscElgin& elgin = impressora.UsarModelo<TKvEscElgin>();
     struct Qr {

@@ -167,3 +167,14 @@ inline QByteArray EscreverGoldenModelo(const QByteArray& bytes) {
         r += '"';
     return r;
 }
+
+// A raster 16 dots wide and 2 rows high: the left half of the first row and the right half of
+// the second, as 0/1 text for a "<bmp>" block and as raster bytes.
+inline const char* const kImagemTexto = "1111111100000000\n0000000011111111";
+inline QByteArray ImagemRaster() {
+    return Hex("FF 00 00 FF");
+}
+// Its one 24-dot band of ESC * 33: 16 columns of 3 bytes, top dot in the high bit.
+inline QByteArray ImagemFaixa() {
+    return Hex("80 00 00").repeated(8) + Hex("40 00 00").repeated(8);
+}

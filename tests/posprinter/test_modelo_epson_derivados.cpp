@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class ModelosEpson : public ::testing::Test {
@@ -306,6 +308,69 @@ TEST_F(ModelosEpson, KeyCodeCheckAcceptsOnlyTheLegacyPosition) {
             }
         }
     }
+}
+
+TEST_F(ModelosEpson, CustomPosAndStarPrintImagesInColumnBands) {
+    // Line spacing 16 for the bands, ESC * 33 with the 16 columns, and the spacing restored.
+    const QByteArray banda = Hex("1B 2A 21 10 00") + ImagemFaixa();
+    impressora.UsarModelo<TKvEscCustomPos>();
+    EXPECT_EQ(impressora.PosPrinter()->ComandoImprimirImagemRasterStr(ImagemRaster(), 16, 2),
+              Hex("1B 33 10") + banda + Hex("0A 1B 32"));
+    impressora.UsarModelo<TKvEscPosStar>();
+    EXPECT_EQ(impressora.PosPrinter()->ComandoImprimirImagemRasterStr(ImagemRaster(), 16, 2),
+              Hex("1B 33 10") + banda + Hex("1B 32"));
+    // Whatever the key codes say: no NV graphics on these printers.
+    impressora.ConfigLogo.KeyCode2 = '1';
+    impressora.EspacoEntreLinhas = 40;
+    EXPECT_EQ(impressora.Imprimir(QLatin1String("<bmp>") + QLatin1String(kImagemTexto) +
+                                  QLatin1String("</bmp>")),
+              Hex("1B 33 10") + banda + Hex("1B 33 28"));
+}
+
+TEST_F(ModelosEpson, LogosOnlyThroughTheLegacyCommands) {
+    struct Modelo {
+        const char* mensagem;
+        std::function<void()> usar;
+    } modelos[] = {
+        {"Custom apenas aceitas KeyCode1=1, KeyCode2=0",
+         [&] { impressora.UsarModelo<TKvEscCustomPos>(); }},
+        {"EscZJiang apenas aceitas KeyCode1=1, KeyCode2=0",
+         [&] { impressora.UsarModelo<TKvEscZJiang>(); }},
+        {"EscDatecs apenas aceitas KeyCode1=1, KeyCode2=0",
+         [&] { impressora.UsarModelo<TKvEscDatecs>(); }},
+    };
+    for (const Modelo& m : modelos) {
+        m.usar();
+        impressora.ConfigLogo = {false, 1, 0, 2, 1};
+        EXPECT_EQ(impressora.Imprimir(QStringLiteral("</logo>")), Hex("1C 70 01 01")) << m.mensagem;
+        impressora.ConfigLogo = {false, '1', '2', 1, 1};
+        try {
+            impressora.Imprimir(QStringLiteral("</logo>"));
+            ADD_FAILURE() << m.mensagem;
+        } catch (const EPosPrinterException& e) {
+            EXPECT_EQ(e.message(), QLatin1String(m.mensagem));
+        }
+        // Even the default key codes take the refused path.
+        impressora.ConfigLogo = {};
+        EXPECT_THROW(impressora.Imprimir(QStringLiteral("</logo>")), EPosPrinterException)
+            << m.mensagem;
+    }
+    // ZJiang and Datecs store and erase logo 1 through FS q.
+    impressora.ConfigLogo = {false, 1, 0, 1, 1};
+    EXPECT_EQ(impressora.PosPrinter()->ComandoApagarLogo(),
+              Hex("1C 71 01 01 00 01 00") + QByteArray(8, '\0'));
+    EXPECT_EQ(impressora.PosPrinter()->ComandoGravarLogoRasterStr(Hex("FF"), 8, 1),
+              Hex("1C 71 01 01 00 01 00") + Hex("80").repeated(8));
+    impressora.ConfigLogo.KeyCode2 = 'A';
+    EXPECT_THROW(impressora.PosPrinter()->ComandoApagarLogo(), EPosPrinterException);
+}
+
+TEST_F(ModelosEpson, DieboldLogoTag) {
+    impressora.UsarModelo<TKvEscDiebold>();
+    impressora.ConfigLogo = {false, '0', '3', 2, 2};
+    EXPECT_EQ(impressora.Imprimir(QStringLiteral("</logo>")), Hex("1D 30 39 03"));
+    impressora.ConfigLogo.IgnorarLogo = true;
+    EXPECT_EQ(impressora.Imprimir(QStringLiteral("</logo>")), QByteArray());
 }
 
 class CustomPosInfo : public ModelosEpson {
