@@ -61,6 +61,7 @@ QByteArray TKvEscBematech::ComandoCodBarras(const QString& ATag, const QByteArra
 
 QByteArray TKvEscBematech::ComandoQrCode(const QByteArray& ACodigo) {
     const TKvConfigQRCode& q = PosPrinter()->ConfigQRCode;
+    VerificarTamanhoQrCode(ACodigo.size(), 0);
     return ComandoBytes({GS, 'k', 'Q', q.ErrorLevel(), 2 * q.LarguraModulo(), 0x00, 0x01}) +
            InteiroParaBytesLE(ACodigo.size(), 2) + ACodigo;
 }

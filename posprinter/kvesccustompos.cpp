@@ -72,6 +72,7 @@ QByteArray TKvEscCustomPos::ComandoFonte(TKvPosTipoFonte TipoFonte, bool Ligar) 
 
 QByteArray TKvEscCustomPos::ComandoQrCode(const QByteArray& ACodigo) {
     const TKvConfigQRCode& q = PosPrinter()->ConfigQRCode;
+    VerificarTamanhoQrCode(ACodigo.size(), 3);
     QByteArray r;
     r += ComandoFuncaoQrCode(GS, 'A', ComandoBytes({q.Tipo() == 2 ? 0 : 1}));
     r += ComandoFuncaoQrCode(GS, 'B', ComandoBytes({std::max(2, q.LarguraModulo())}));

@@ -123,6 +123,7 @@ QByteArray TKvEscDaruma::ComandoCodBarras(const QString& ATag, const QByteArray&
 
 QByteArray TKvEscDaruma::ComandoQrCode(const QByteArray& ACodigo) {
     TKvConfigQRCode& q = PosPrinter()->ConfigQRCode;
+    VerificarTamanhoQrCode(ACodigo.size(), 2);
     int largura = std::clamp(q.LarguraModulo(), 3, 7);
     // Level 0 lets the printer choose.
     char nivel = q.ErrorLevel() == 0 ? '\0' : LetraNivelQRCode(q.ErrorLevel());

@@ -33,6 +33,7 @@ QByteArray TKvEscDiebold::ComandoCodBarras(const QString& ATag, const QByteArray
 QByteArray TKvEscDiebold::ComandoQrCode(const QByteArray& ACodigo) {
     const TKvPosPrinterBase& p = *PosPrinter();
     const TKvConfigQRCode& q = p.ConfigQRCode;
+    VerificarTamanhoQrCode(ACodigo.size(), 3);
     // The symbol follows the text's alignment: "0" left, "1" otherwise.
     const char alinhamento = p.Alinhamento == alEsquerda ? '0' : '1';
     QByteArray r;
