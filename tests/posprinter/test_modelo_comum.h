@@ -26,6 +26,13 @@ public:
     QList<QByteArray> enviadosDireto;
 };
 
+// Makes the model current on the stand-in component; as a pointer, it lets a table of cases
+// name the model each case runs on.
+using UsarModeloFn = TKvPosPrinterClass& (*)(ImpressoraModelo&);
+template <typename Modelo> TKvPosPrinterClass& Usar(ImpressoraModelo& impressora) {
+    return impressora.UsarModelo<Modelo>();
+}
+
 // Every field of the command table, by name.
 struct CampoComando {
     const char* nome;

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
 
 class ModelosEpson : public ::testing::Test {
@@ -330,17 +328,14 @@ TEST_F(ModelosEpson, CustomPosAndStarPrintImagesInColumnBands) {
 TEST_F(ModelosEpson, LogosOnlyThroughTheLegacyCommands) {
     struct Modelo {
         const char* mensagem;
-        std::function<void()> usar;
+        UsarModeloFn usar;
     } modelos[] = {
-        {"Custom apenas aceitas KeyCode1=1, KeyCode2=0",
-         [&] { impressora.UsarModelo<TKvEscCustomPos>(); }},
-        {"EscZJiang apenas aceitas KeyCode1=1, KeyCode2=0",
-         [&] { impressora.UsarModelo<TKvEscZJiang>(); }},
-        {"EscDatecs apenas aceitas KeyCode1=1, KeyCode2=0",
-         [&] { impressora.UsarModelo<TKvEscDatecs>(); }},
+        {"Custom apenas aceitas KeyCode1=1, KeyCode2=0", Usar<TKvEscCustomPos>},
+        {"EscZJiang apenas aceitas KeyCode1=1, KeyCode2=0", Usar<TKvEscZJiang>},
+        {"EscDatecs apenas aceitas KeyCode1=1, KeyCode2=0", Usar<TKvEscDatecs>},
     };
     for (const Modelo& m : modelos) {
-        m.usar();
+        m.usar(impressora);
         impressora.ConfigLogo = {false, 1, 0, 2, 1};
         EXPECT_EQ(impressora.Imprimir(QStringLiteral("</logo>")), Hex("1C 70 01 01")) << m.mensagem;
         impressora.ConfigLogo = {false, '1', '2', 1, 1};

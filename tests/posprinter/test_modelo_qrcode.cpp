@@ -4,34 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
 
 TEST(QrCodeModelos, LengthMustFitTheTwoCountBytes) {
     struct Case {
         const char* modelo;
-        std::function<TKvPosPrinterClass&(ImpressoraModelo&)> usar;
+        UsarModeloFn usar;
         qsizetype maior; // the longest data whose count fits
     } cases[] = {
-        {"Diebold",
-         [](ImpressoraModelo& i) -> TKvPosPrinterClass& { return i.UsarModelo<TKvEscDiebold>(); },
-         65532},
-        {"CustomPos",
-         [](ImpressoraModelo& i) -> TKvPosPrinterClass& { return i.UsarModelo<TKvEscCustomPos>(); },
-         65532},
-        {"ZJiang",
-         [](ImpressoraModelo& i) -> TKvPosPrinterClass& { return i.UsarModelo<TKvEscZJiang>(); },
-         65535},
-        {"Datecs",
-         [](ImpressoraModelo& i) -> TKvPosPrinterClass& { return i.UsarModelo<TKvEscDatecs>(); },
-         65535},
-        {"Bematech",
-         [](ImpressoraModelo& i) -> TKvPosPrinterClass& { return i.UsarModelo<TKvEscBematech>(); },
-         65535},
-        {"Daruma",
-         [](ImpressoraModelo& i) -> TKvPosPrinterClass& { return i.UsarModelo<TKvEscDaruma>(); },
-         65533},
+        {"Diebold", Usar<TKvEscDiebold>, 65532},   {"CustomPos", Usar<TKvEscCustomPos>, 65532},
+        {"ZJiang", Usar<TKvEscZJiang>, 65535},     {"Datecs", Usar<TKvEscDatecs>, 65535},
+        {"Bematech", Usar<TKvEscBematech>, 65535}, {"Daruma", Usar<TKvEscDaruma>, 65533},
     };
     for (const Case& k : cases) {
         ImpressoraModelo impressora;

@@ -5,31 +5,23 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
-
-struct ModeloRecibo {
-    const char* golden;
-    std::function<void(ImpressoraModelo&)> usar;
-};
-
-template <typename Modelo> ModeloRecibo Recibo(const char* golden) {
-    return {golden, [](ImpressoraModelo& i) { i.UsarModelo<Modelo>(); }};
-}
 
 TEST(ReciboModelos, EachModelMatchesItsGoldenFile) {
     const QString texto =
         QString::fromUtf8(LerArquivoDeTeste(QStringLiteral("test_modelo_recibo.txt")));
     ASSERT_FALSE(texto.isEmpty());
-    const ModeloRecibo modelos[] = {
-        Recibo<TKvEscDiebold>("diebold"),   Recibo<TKvEscCustomPos>("custompos"),
-        Recibo<TKvEscPosStar>("posstar"),   Recibo<TKvEscZJiang>("zjiang"),
-        Recibo<TKvEscGPrinter>("gprinter"), Recibo<TKvEscDatecs>("datecs"),
-        Recibo<TKvEscBematech>("bematech"), Recibo<TKvEscElgin>("elgin"),
-        Recibo<TKvEscDaruma>("daruma"),     Recibo<TKvEscEpsonP2>("epsonp2"),
+    struct Modelo {
+        const char* golden;
+        UsarModeloFn usar;
+    } modelos[] = {
+        {"diebold", Usar<TKvEscDiebold>},   {"custompos", Usar<TKvEscCustomPos>},
+        {"posstar", Usar<TKvEscPosStar>},   {"zjiang", Usar<TKvEscZJiang>},
+        {"gprinter", Usar<TKvEscGPrinter>}, {"datecs", Usar<TKvEscDatecs>},
+        {"bematech", Usar<TKvEscBematech>}, {"elgin", Usar<TKvEscElgin>},
+        {"daruma", Usar<TKvEscDaruma>},     {"epsonp2", Usar<TKvEscEpsonP2>},
     };
-    for (const ModeloRecibo& m : modelos) {
+    for (const Modelo& m : modelos) {
         ImpressoraModelo impressora;
         m.usar(impressora);
         impressora.PaginaDeCodigo = pc850;
