@@ -30,3 +30,8 @@ ConnectionSettings LerParamCfg(const QString& fileName);
 // Writes IP, BASE, USUARIO and SENHA (in this order) into CONEXAO, creating the file when
 // missing and keeping everything else in it. Throws Exception when it cannot be written.
 void GravarParamCfg(const QString& fileName, const ConnectionSettings& settings);
+
+// ---- The application's own routines: the running program and the machine, the question
+// window, the screen picture and JPEG helpers (kept in units of their own).
+#include "app/u_BibliotecaImagem.h"
+#include "app/u_BibliotecaSistema.h"

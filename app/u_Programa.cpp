@@ -1,0 +1,42 @@
+#include "app/u_Programa.h"
+
+#include "app/u_Guarda.h"
+#include "app/u_frmPrincipal.h"
+#include "app/u_frmSplash.h"
+#include "platform/widgets/scriptedinteraction.h"
+
+#include <QApplication>
+
+const QString& TituloAplicacao() {
+    static const QString titulo = QStringLiteral("Tolbrin - Zarazorede Win");
+    return titulo;
+}
+
+TfrmPrincipal* IniciaPrograma() {
+    QApplication::setApplicationName(TituloAplicacao());
+    frmSplash = new TfrmSplash;
+    frmSplash->show();
+    frmSplash->DefineStatus(QStringLiteral("Criando Tela Principal"));
+    TfrmPrincipal* principal = nullptr;
+    try {
+        principal = new TfrmPrincipal;
+    } catch (...) {
+        delete frmSplash;
+        throw;
+    }
+    principal->EscrevePainel(TfrmPrincipal::pnVersao, frmSplash->lblVersao->text());
+    principal->setWindowTitle(principal->windowTitle() + QStringLiteral("  |  ") +
+                              frmSplash->lblCompilacao->text());
+    delete frmSplash; // clears its global
+    principal->showMaximized();
+    return principal;
+}
+
+int ExecutaPrograma() {
+    int resultado = 1;
+    ExecutaGuardado([&] {
+        IniciaPrograma();
+        resultado = QApplication::exec();
+    });
+    return resultado;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The program's start-up: the splash, the main window with its data module (and, on a
+// machine without settings, the connection dialog first), the version check, then the main
+// window on screen. The command line is not read.
+#include <QString>
+
+class TfrmPrincipal;
+
+// "Tolbrin - Zarazorede Win": the application's title, also the default error box's.
+const QString& TituloAplicacao();
+
+// Every start-up step up to the message loop; returns the main window, shown maximized.
+TfrmPrincipal* IniciaPrograma();
+
+// The whole run: start-up, then the message loop. The process normally ends inside it.
+int ExecutaPrograma();

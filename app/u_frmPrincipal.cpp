@@ -1,0 +1,208 @@
+#include "app/u_frmPrincipal.h"
+
+#include "app/u_BibliotecaSistema.h"
+#include "app/u_DM.h"
+#include "app/u_Guarda.h"
+#include "app/u_frmSplash.h"
+#include "platform/widgets/borderless.h"
+#include "platform/widgets/interaction.h"
+#include "posprinter/kvexception.h"
+#include "posprinter/kvutil_pasta.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <QPainter>
+
+TfrmPrincipal* frmPrincipal = nullptr;
+
+namespace {
+
+constexpr int kCorFundo = 5526617;
+constexpr int kLocalePortugues = 1046;
+const int kLarguraPainel[TfrmPrincipal::pnQuantidade] = {150, 250, 250, 200, 200};
+const char* const kTextoPainel[TfrmPrincipal::pnQuantidade] = {
+    "Operador :", "Servidor :", "últ. alteração :", "Versao", "Registro :"};
+
+} // namespace
+
+TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent) {
+    // Set before the creation handler runs: the data module writes the status bar through it.
+    frmPrincipal = this;
+    try {
+        setupUi(this);
+        CriaPaineis();
+        LigaRibbon();
+        fundo_ = QPixmap(QStringLiteral(":/pictures/fundo.jpg"));
+        Image3->setBackground(delphiColor(kCorFundo));
+        Image3->viewport()->installEventFilter(this);
+        FormCreate();
+    } catch (...) {
+        frmPrincipal = nullptr;
+        throw;
+    }
+}
+
+TfrmPrincipal::~TfrmPrincipal() {
+    // The screens go first: they may still reach the data module while closing.
+    Image3->closeAllSubWindows();
+    delete DM;
+    if (frmPrincipal == this)
+        frmPrincipal = nullptr;
+}
+
+void TfrmPrincipal::FormCreate() {
+    CarregaTraducao();
+    AvisaSplash(QStringLiteral("Criando modulo de dados"));
+    new TDM(this);
+    AvisaSplash(QStringLiteral("Criando modulo de Nota Fiscal Eletronica"));
+    AvisaSplash(QStringLiteral("Buscando atualizações"));
+    DM->AtualizaSistema();
+}
+
+void TfrmPrincipal::CarregaTraducao() {
+    const QString arquivo = PastaDoPrograma() + QStringLiteral("TradDev.ini");
+    if (!QFileInfo(arquivo).isFile()) {
+        QFile recurso(QStringLiteral(":/DEV_TRADUCAO"));
+        QFile destino(arquivo);
+        if (!recurso.open(QIODevice::ReadOnly) || !destino.open(QIODevice::WriteOnly) ||
+            destino.write(recurso.readAll()) != recurso.size()) {
+            throw Exception(QStringLiteral("Não foi possível gravar %1: %2")
+                                .arg(arquivo, destino.errorString()));
+        }
+    }
+    cxLocalizer1.SetFileName(arquivo);
+    cxLocalizer1.SetActive(true);
+    cxLocalizer1.SetLocale(kLocalePortugues);
+}
+
+void TfrmPrincipal::CriaPaineis() {
+    for (int i = 0; i < pnQuantidade; ++i) {
+        auto* painel = new QLabel(QString::fromUtf8(kTextoPainel[i]), StatusBar1);
+        painel->setObjectName(QStringLiteral("Painel%1").arg(i));
+        painel->setFixedWidth(kLarguraPainel[i]);
+        painel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        painel->setContentsMargins(4, 0, 4, 0);
+        StatusBar1->addWidget(painel);
+        paineis_.append(painel);
+    }
+}
+
+void TfrmPrincipal::LigaRibbon() {
+    // "Pedido Venda" is shown: hidden, the orders screen could not be reached at all.
+    dxBarLargeButton11->setVisible(true);
+    LigaGuardado(dxBarLargeButton11, &QToolButton::clicked, this,
+                 [this] { dxBarLargeButton11Click(); });
+    LigaGuardado(dxBarLargeButton48, &QToolButton::clicked, this,
+                 [this] { dxBarLargeButton48Click(); });
+    LigaGuardado(dxBarLargeButton49, &QToolButton::clicked, this,
+                 [this] { dxBarLargeButton49Click(); });
+    LigaGuardado(dxBarLargeButton36, &QToolButton::clicked, this,
+                 [this] { dxBarLargeButton36Click(); });
+    LigaGuardado(dxBarLargeButton37, &QToolButton::clicked, this,
+                 [this] { dxBarLargeButton37Click(); });
+}
+
+void TfrmPrincipal::EscrevePainel(int painel, const QString& texto) {
+    paineis_.at(painel)->setText(texto);
+}
+
+QString TfrmPrincipal::TextoPainel(int painel) const {
+    return paineis_.at(painel)->text();
+}
+
+bool TfrmPrincipal::VerificaDireito(const QString& direito) {
+    if (DM && DM->DireitoUsuario(direito) == QLatin1String("S"))
+        return true;
+    if (DM)
+        DM->Alerta(QStringLiteral("Atenção!"), QStringLiteral("Acesso negado!"));
+    return false;
+}
+
+// The screens behind the entries come with their own units; until a screen exists its entry
+// checks the right and opens nothing.
+void TfrmPrincipal::dxBarLargeButton11Click() {
+    VerificaDireito(QStringLiteral("PEDIDOS"));
+}
+
+void TfrmPrincipal::dxBarLargeButton48Click() {
+    VerificaDireito(QStringLiteral("CRM"));
+}
+
+void TfrmPrincipal::dxBarLargeButton49Click() {
+    VerificaDireito(QStringLiteral("CRM"));
+}
+
+void TfrmPrincipal::dxBarLargeButton36Click() {
+    VerificaDireito(QStringLiteral("USUARIOS"));
+}
+
+void TfrmPrincipal::dxBarLargeButton37Click() {
+    // The change of user runs the login dialog, which comes with its own unit.
+}
+
+void TfrmPrincipal::RegistraTela(QWidget* tela, std::function<void()> aoFechar) {
+    auto* janela = Image3->addSubWindow(tela);
+    janela->setAttribute(Qt::WA_DeleteOnClose);
+    connect(tela, &QObject::destroyed, this, [aoFechar = std::move(aoFechar)] { aoFechar(); });
+}
+
+void TfrmPrincipal::MostraTela(QWidget* tela) {
+    auto* janela = qobject_cast<QMdiSubWindow*>(tela->parentWidget());
+    if (!janela)
+        return;
+    janela->show();
+    tela->show();
+    Image3->setActiveSubWindow(janela);
+    janela->raise();
+}
+
+bool TfrmPrincipal::FormCloseQuery() {
+    return Questionar(QStringLiteral("Sair?"), QStringLiteral("Deseja realmente SAIR do sistema?"));
+}
+
+void TfrmPrincipal::FormClose() {
+    QCoreApplication::quit();
+    // At once: forms, the data module and the connection are not waited for.
+    EncerraProcesso(0);
+}
+
+void TfrmPrincipal::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    ExecutaGuardado([this] {
+        if (FormCloseQuery())
+            FormClose();
+    });
+}
+
+void TfrmPrincipal::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!mostrado_) {
+        mostrado_ = true;
+        ExecutaGuardado([this] { FormShow(); });
+    }
+}
+
+void TfrmPrincipal::FormShow() {
+    // The login dialog opens here, once it exists; then panel 0 shows the logged-in user.
+}
+
+bool TfrmPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
+    if (objeto == Image3->viewport() && evento->type() == QEvent::Resize)
+        AjustaFundo();
+    return QMainWindow::eventFilter(objeto, evento);
+}
+
+void TfrmPrincipal::AjustaFundo() {
+    // The picture is stretched over the whole area below the ribbon.
+    const QSize tamanho = Image3->viewport()->size();
+    if (fundo_.isNull() || tamanho.isEmpty())
+        return;
+    Image3->setBackground(fundo_.scaled(tamanho, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+void EscrevePainelPrincipal(int painel, const QString& texto) {
+    if (frmPrincipal)
+        frmPrincipal->EscrevePainel(painel, texto);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// A small builder of NF-e XML documents for the tests and the benchmark: layout 4.00 by
+// default (3.10 and 2.00 with the groups and tags of those layouts), bare or wrapped with
+// its authorisation protocol, with the groups the test asks for.
+#include <QString>
+
+enum class Envelope { Nenhum, NfeProc, ProcNFe };
+
+struct OpcoesNFe {
+    QString versao = QStringLiteral("4.00");
+    Envelope envelope = Envelope::Nenhum;
+    int itens = 2;
+    // Each item with another ICMS situation and every other tax group over the items.
+    bool todosImpostos = false;
+    // Import, export, batch, vehicle, medicine, weapon and fuel groups in the items.
+    bool gruposProduto = false;
+    bool partes = true; // avulsa, retirada, entrega, autXML besides emit and dest
+    bool transporte = false;
+    bool cobranca = false;
+    int pagamentos = 1;
+    bool cartao = false;
+    bool infAdic = false;
+    bool outrosGrupos = false; // infIntermed, exporta, compra, cana, infRespTec, infNFeSupl
+    bool assinatura = false;
+    QString tpEmis = QStringLiteral("1");
+    QString dhCont; // contingency entry, with xJust
+    QString chave;  // the access key; a fixed one when empty
+    QString xNomeDest = QStringLiteral("José da Conceição & Filhos");
+    QString quebraLinha;   // written between elements (e.g. "\r\n")
+    QString nItemPrimeiro; // the first item's nItem attribute as written
+};
+
+// The XML text without a declaration.
+QString GerarNFe(const OpcoesNFe& opcoes = OpcoesNFe());
+
+// The access key used when none is given.
+QString ChaveFixture();

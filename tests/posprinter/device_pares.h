@@ -1,0 +1,477 @@
+#pragma once
+// The peers the port tests talk to, each real and private to one test: a loopback TCP
+// listener that records what arrives (and can answer, close at once or never read), a
+// pseudo-terminal pair standing in for a serial printer, and a private CUPS daemon with its
+// own configuration folder whose raw queues send to loopback listeners. Everything started
+// here is stopped by its process id or thread when the object goes.
+#include "posprinter/kvexception.h"
+#include "posprinter/kvutil_ansi.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace device_teste {
+
+// Reads everything a file holds (empty when it does not exist).
+inline QByteArray LerArquivo(const QString& caminho) {
+    QFile arquivo(caminho);
+    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+}
+
+inline bool Existe(const QString& caminho) {
+    struct stat estado {};
+    return ::lstat(QFile::encodeName(caminho).constData(), &estado) == 0;
+}
+
+// The lines of a port's trace file.
+inline QStringList LinhasDoTrace(const QString& arquivo) {
+    return AnsiParaTexto(LerArquivo(arquivo)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+// How many trace lines end with the text.
+inline int ContarNoTrace(const QString& arquivo, const QString& final) {
+    int vezes = 0;
+    for (const QString& linha : LinhasDoTrace(arquivo))
+        vezes += linha.endsWith(final) ? 1 : 0;
+    return vezes;
+}
+
+// The message of the error the call raises, of the class expected; "<sem erro>" when it
+// raises nothing (another class escapes and fails the test).
+template <class E = Exception, class F> QString MensagemDoErro(F chamada) {
+    try {
+        chamada();
+    } catch (const E& erro) {
+        return erro.message();
+    }
+    return QStringLiteral("<sem erro>");
+}
+
+// Every byte value once, in order: what a port must carry unchanged.
+inline QByteArray TodosOsBytes() {
+    QByteArray bytes;
+    for (int valor = 0; valor < 256; ++valor)
+        bytes.append(static_cast<char>(valor));
+    return bytes;
+}
+
+// ---- Loopback TCP listener
+
+enum class ModoServidor {
+    Gravar,     // records what arrives, answers nothing
+    Responder,  // records, and answers `resposta` each time `pergunta` arrives
+    FecharLogo, // accepts and closes at once
+    NaoLer,     // accepts and never reads
+};
+
+class ServidorTCP {
+public:
+    explicit ServidorTCP(ModoServidor modo = ModoServidor::Gravar,
+                         QByteArray pergunta = QByteArray(), QByteArray resposta = QByteArray(),
+                         int familia = AF_INET)
+        : modo_(modo), pergunta_(std::move(pergunta)), resposta_(std::move(resposta)) {
+        if (::pipe2(parada_, O_CLOEXEC) != 0)
+            return;
+        escuta_ = ::socket(familia, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (escuta_ < 0)
+            return;
+        const int sim = 1;
+        ::setsockopt(escuta_, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
+        sockaddr_storage endereco{};
+        socklen_t tamanho = 0;
+        if (familia == AF_INET6) {
+            auto* ipv6 = reinterpret_cast<sockaddr_in6*>(&endereco);
+            ipv6->sin6_family = AF_INET6;
+            ipv6->sin6_addr = in6addr_loopback;
+            tamanho = sizeof(sockaddr_in6);
+        } else {
+            auto* ipv4 = reinterpret_cast<sockaddr_in*>(&endereco);
+            ipv4->sin_family = AF_INET;
+            ipv4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            tamanho = sizeof(sockaddr_in);
+        }
+        if (::bind(escuta_, reinterpret_cast<sockaddr*>(&endereco), tamanho) != 0 ||
+            ::listen(escuta_, 8) != 0 ||
+            ::getsockname(escuta_, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0) {
+            ::close(escuta_);
+            escuta_ = -1;
+            return;
+        }
+        porta_ = familia == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&endereco)->sin6_port)
+                                     : ntohs(reinterpret_cast<sockaddr_in*>(&endereco)->sin_port);
+        thread_ = std::thread([this] { Atender(); });
+    }
+
+    ~ServidorTCP() {
+        if (thread_.joinable()) {
+            const char sinal = 1;
+            [[maybe_unused]] const ssize_t escrito = ::write(parada_[1], &sinal, 1);
+            thread_.join();
+        }
+        for (int fd : {escuta_, parada_[0], parada_[1]}) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    ServidorTCP(const ServidorTCP&) = delete;
+    ServidorTCP& operator=(const ServidorTCP&) = delete;
+
+    bool Escutando() const { return escuta_ >= 0; }
+    int Porta() const { return porta_; }
+
+    QByteArray Recebido() const {
+        std::lock_guard trava(mutex_);
+        return recebido_;
+    }
+    int ConexoesEncerradas() const {
+        std::lock_guard trava(mutex_);
+        return encerradas_;
+    }
+    // Waits until at least `quantidade` bytes came; what came.
+    QByteArray EsperarBytes(qsizetype quantidade, int milissegundos = 10000) const {
+        std::unique_lock trava(mutex_);
+        mudou_.wait_for(trava, std::chrono::milliseconds(milissegundos),
+                        [&] { return recebido_.size() >= quantidade; });
+        return recebido_;
+    }
+    // Waits until `quantidade` connections have ended.
+    bool EsperarEncerramentos(int quantidade, int milissegundos = 10000) const {
+        std::unique_lock trava(mutex_);
+        return mudou_.wait_for(trava, std::chrono::milliseconds(milissegundos),
+                               [&] { return encerradas_ >= quantidade; });
+    }
+
+private:
+    // false when told to stop.
+    bool Aguardar(int fd) const {
+        pollfd espera[2] = {{fd, POLLIN, 0}, {parada_[0], POLLIN, 0}};
+        while (::poll(espera, 2, -1) < 0) {
+            if (errno != EINTR)
+                return false;
+        }
+        return (espera[1].revents & POLLIN) == 0;
+    }
+
+    void Atender() {
+        while (Aguardar(escuta_)) {
+            const int conexao = ::accept4(escuta_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (conexao < 0)
+                continue;
+            if (modo_ != ModoServidor::FecharLogo) {
+                if (modo_ == ModoServidor::NaoLer) {
+                    // Holds the connection without reading until the test ends.
+                    Aguardar(parada_[0]);
+                } else {
+                    Conversar(conexao);
+                }
+            }
+            ::close(conexao);
+            std::lock_guard trava(mutex_);
+            ++encerradas_;
+            mudou_.notify_all();
+        }
+    }
+
+    void Conversar(int conexao) {
+        qsizetype respondidoAte = 0;
+        char bloco[65536];
+        while (Aguardar(conexao)) {
+            const ssize_t lidos = ::read(conexao, bloco, sizeof bloco);
+            if (lidos <= 0)
+                return;
+            QByteArray responder;
+            {
+                std::lock_guard trava(mutex_);
+                recebido_.append(bloco, lidos);
+                if (modo_ == ModoServidor::Responder) {
+                    qsizetype achado;
+                    while ((achado = recebido_.indexOf(pergunta_, respondidoAte)) >= 0) {
+                        respondidoAte = achado + pergunta_.size();
+                        responder += resposta_;
+                    }
+                }
+                mudou_.notify_all();
+            }
+            if (!responder.isEmpty()) [[maybe_unused]]
+                const ssize_t escrito =
+                    ::send(conexao, responder.constData(), responder.size(), MSG_NOSIGNAL);
+        }
+    }
+
+    ModoServidor modo_;
+    QByteArray pergunta_;
+    QByteArray resposta_;
+    int escuta_ = -1;
+    int parada_[2] = {-1, -1};
+    int porta_ = 0;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable mudou_;
+    QByteArray recebido_;
+    int encerradas_ = 0;
+};
+
+// A loopback port that is bound but not listening: connections to it are refused, and no other
+// test can take the port while the object lives.
+class PortaSemEscuta {
+public:
+    PortaSemEscuta() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in endereco{};
+        endereco.sin_family = AF_INET;
+        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t tamanho = sizeof endereco;
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&endereco), tamanho) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&endereco), &tamanho) == 0)
+            porta_ = ntohs(endereco.sin_port);
+    }
+    ~PortaSemEscuta() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    PortaSemEscuta(const PortaSemEscuta&) = delete;
+    PortaSemEscuta& operator=(const PortaSemEscuta&) = delete;
+
+    int Porta() const { return porta_; }
+
+private:
+    int fd_;
+    int porta_ = 0;
+};
+
+// ---- Pseudo-terminal pair: the driver opens the slave by its path, the test is the printer
+// on the master side.
+
+class PseudoTerminal {
+public:
+    PseudoTerminal() {
+        mestre_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (mestre_ < 0 || ::grantpt(mestre_) != 0 || ::unlockpt(mestre_) != 0)
+            return;
+        char nome[128] = {};
+        if (::ptsname_r(mestre_, nome, sizeof nome) != 0)
+            return;
+        escravo_ = QString::fromLocal8Bit(nome);
+        // The slave stays open here too, so the master never reads EIO while the driver has
+        // its side closed.
+        escravoAberto_ = ::open(nome, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ::fcntl(mestre_, F_SETFL, ::fcntl(mestre_, F_GETFL) | O_NONBLOCK);
+    }
+    ~PseudoTerminal() {
+        FecharMestre();
+        if (escravoAberto_ >= 0)
+            ::close(escravoAberto_);
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    bool Pronto() const { return mestre_ >= 0 && escravoAberto_ >= 0; }
+    const QString& Escravo() const { return escravo_; }
+    int EscravoFd() const { return escravoAberto_; }
+
+    // The printer answers.
+    void Escrever(const QByteArray& dados) const {
+        [[maybe_unused]] const ssize_t escritos = ::write(mestre_, dados.constData(), dados.size());
+    }
+    // What the driver sent: reads until `quantidade` bytes came or the time is up.
+    QByteArray Ler(qsizetype quantidade, int milissegundos = 5000) const {
+        QByteArray lido;
+        const QDeadlineTimer prazo(milissegundos);
+        char bloco[4096];
+        while (lido.size() < quantidade && !prazo.hasExpired()) {
+            pollfd espera{mestre_, POLLIN, 0};
+            if (::poll(&espera, 1, static_cast<int>(prazo.remainingTime())) <= 0)
+                continue;
+            const ssize_t lidos = ::read(mestre_, bloco, sizeof bloco);
+            if (lidos > 0)
+                lido.append(bloco, lidos);
+        }
+        return lido;
+    }
+    // The printer goes away: the slave side reads EIO and hang-up from now on.
+    void FecharMestre() {
+        if (mestre_ >= 0)
+            ::close(mestre_);
+        mestre_ = -1;
+    }
+    void FecharEscravo() {
+        if (escravoAberto_ >= 0)
+            ::close(escravoAberto_);
+        escravoAberto_ = -1;
+    }
+
+private:
+    int mestre_ = -1;
+    int escravoAberto_ = -1;
+    QString escravo_;
+};
+
+// `stty -a` of a terminal: what the kernel holds for its line, read by a separate program.
+inline QString ConfiguracaoStty(const QString& dispositivo) {
+    QProcess stty;
+    stty.start(QStringLiteral("stty"), {QStringLiteral("-F"), dispositivo, QStringLiteral("-a")});
+    stty.waitForFinished(10000);
+    return QString::fromLocal8Bit(stty.readAllStandardOutput());
+}
+
+// ---- Private CUPS daemon
+
+struct FilaTeste {
+    QString nome;
+    int portaTCP;
+    bool padrao = false;
+};
+
+class CupsdPrivado {
+public:
+    explicit CupsdPrivado(const QList<FilaTeste>& filas) : filas_(filas) {}
+    ~CupsdPrivado() { Parar(); }
+    CupsdPrivado(const CupsdPrivado&) = delete;
+    CupsdPrivado& operator=(const CupsdPrivado&) = delete;
+
+    // Writes the configuration, starts the daemon in the foreground and waits until its socket
+    // answers. The message of what went wrong otherwise.
+    QString Iniciar() {
+        if (!pasta_.isValid())
+            return QStringLiteral("sem pasta temporária");
+        // The backends run as the "lp" user when the daemon runs as root: they must reach the
+        // spool below this folder.
+        ::chmod(QFile::encodeName(pasta_.path()).constData(), 0755);
+        for (const char* sub : {"spool", "cache", "state", "tmp", "log"})
+            QDir(pasta_.path()).mkpath(QString::fromLatin1(sub));
+        Gravar(QStringLiteral("cupsd.conf"), ConfiguracaoServidor());
+        Gravar(QStringLiteral("cups-files.conf"), ConfiguracaoArquivos());
+        Gravar(QStringLiteral("printers.conf"), ConfiguracaoFilas());
+        const QString cupsd = QStandardPaths::findExecutable(
+            QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+        if (cupsd.isEmpty())
+            return QStringLiteral("cupsd não instalado");
+        processo_.setProcessChannelMode(QProcess::ForwardedChannels);
+        processo_.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"),
+                                Caminho(QStringLiteral("cupsd.conf")), QStringLiteral("-s"),
+                                Caminho(QStringLiteral("cups-files.conf"))});
+        if (!processo_.waitForStarted(10000))
+            return QStringLiteral("cupsd não iniciou");
+        pid_ = static_cast<pid_t>(processo_.processId());
+        const QDeadlineTimer prazo(10000);
+        while (!prazo.hasExpired()) {
+            if (SocketAtende())
+                return QString();
+            QThread::msleep(20);
+        }
+        return QStringLiteral("cupsd não atendeu em %1: %2")
+            .arg(Socket(),
+                 QString::fromLocal8Bit(LerArquivo(Caminho(QStringLiteral("log/error_log")))));
+    }
+
+    void Parar() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            processo_.waitForFinished(10000);
+            pid_ = 0;
+        }
+    }
+
+    QString Socket() const { return Caminho(QStringLiteral("cups.sock")); }
+
+    // Runs a CUPS command (cupsdisable, cupsreject ...) against this daemon; true on success.
+    bool Comando(const QString& programa, const QStringList& argumentos) const {
+        QProcess comando;
+        comando.start(programa, QStringList{QStringLiteral("-h"), Socket()} + argumentos);
+        return comando.waitForFinished(10000) && comando.exitStatus() == QProcess::NormalExit &&
+               comando.exitCode() == 0;
+    }
+
+private:
+    QString Caminho(const QString& nome) const { return pasta_.filePath(nome); }
+
+    void Gravar(const QString& nome, const QString& texto) const {
+        QFile arquivo(Caminho(nome));
+        if (arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            arquivo.write(texto.toUtf8());
+    }
+
+    QString ConfiguracaoServidor() const {
+        return QStringLiteral(
+                   "LogLevel warn\n"
+                   "Listen %1\n"
+                   "Browsing No\n"
+                   "WebInterface No\n"
+                   "DefaultAuthType None\n"
+                   "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                   "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
+            .arg(Socket());
+    }
+
+    QString ConfiguracaoArquivos() const {
+        return QStringLiteral(
+                   "ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\n"
+                   "TempDir %1/tmp\nAccessLog %1/log/access_log\nErrorLog %1/log/error_log\n"
+                   "PageLog %1/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n")
+            .arg(pasta_.path());
+    }
+
+    // Raw queues: no PPD, so CUPS passes the job's bytes to the socket backend untouched.
+    QString ConfiguracaoFilas() const {
+        QString texto;
+        for (const FilaTeste& fila : filas_) {
+            texto +=
+                QStringLiteral(
+                    "<%1 %2>\nDeviceURI socket://127.0.0.1:%3\nState Idle\nAccepting Yes\n"
+                    "Shared No\n</Printer>\n")
+                    .arg(fila.padrao ? QStringLiteral("DefaultPrinter") : QStringLiteral("Printer"),
+                         fila.nome)
+                    .arg(fila.portaTCP);
+        }
+        return texto;
+    }
+
+    bool SocketAtende() const {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un endereco{};
+        endereco.sun_family = AF_UNIX;
+        const QByteArray caminho = QFile::encodeName(Socket());
+        if (fd < 0 || caminho.size() >= static_cast<qsizetype>(sizeof endereco.sun_path)) {
+            if (fd >= 0)
+                ::close(fd);
+            return false;
+        }
+        std::memcpy(endereco.sun_path, caminho.constData(), caminho.size());
+        const bool atende =
+            ::connect(fd, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) == 0;
+        ::close(fd);
+        return atende;
+    }
+
+    QList<FilaTeste> filas_;
+    QTemporaryDir pasta_;
+    QProcess processo_;
+    pid_t pid_ = 0;
+};
+
+} // namespace device_teste
