@@ -1,9 +1,8 @@
 #include "posprinter/kvdevice_raw.h"
 
+#include "posprinter/kvdevice_cups.h"
 #include "posprinter/kvdevice_porta.h"
 #include "posprinter/kvutil_texto.h"
-
-#include <cups/cups.h>
 
 namespace {
 
@@ -11,12 +10,8 @@ Exception ErroCUPS(const QString& mensagem) {
     return Exception(TextoNativo(mensagem));
 }
 
-QString UltimoErroCUPS() {
-    return QString::fromUtf8(cupsLastErrorString());
-}
-
-QString OpcaoDaFila(const cups_dest_t& fila, const char* nome) {
-    return QString::fromUtf8(cupsGetOption(nome, fila.num_options, fila.options));
+QString UltimoErroCUPS(const TKvFuncoesCups& cups) {
+    return QString::fromUtf8(cups.LastErrorString());
 }
 
 } // namespace
@@ -25,12 +20,25 @@ TKvDeviceRaw::TKvDeviceRaw(TKvDevice& AOwner) : TKvDeviceClass(AOwner) {}
 
 TKvDeviceRaw::~TKvDeviceRaw() = default;
 
-QList<TKvFilaImpressao> TKvDeviceRaw::ListarFilas(bool exigirServico) {
-    cups_dest_t* destinos = nullptr;
-    const int quantidade = cupsGetDests2(CUPS_HTTP_DEFAULT, &destinos);
-    if (quantidade == 0 && exigirServico && cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+const TKvFuncoesCups& TKvDeviceRaw::Cups() {
+    const TKvFuncoesCups* cups = FuncoesCups();
+    if (cups == nullptr)
         DoException(ErroCUPS(
-            QStringLiteral("Serviço de impressão indisponível: %1").arg(UltimoErroCUPS())));
+            QStringLiteral("Serviço de impressão indisponível: biblioteca %1 não encontrada")
+                .arg(QString::fromLatin1(kBibliotecaCups))));
+    return *cups;
+}
+
+QList<TKvFilaImpressao> TKvDeviceRaw::ListarFilas(bool exigirServico) {
+    if (!exigirServico && FuncoesCups() == nullptr)
+        return {};
+    const TKvFuncoesCups& cups = Cups();
+    cups_dest_t* destinos = nullptr;
+    const int quantidade = cups.GetDests2(CUPS_HTTP_DEFAULT, &destinos);
+    if (quantidade == 0 && exigirServico &&
+        cups.LastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+        DoException(ErroCUPS(
+            QStringLiteral("Serviço de impressão indisponível: %1").arg(UltimoErroCUPS(cups))));
     QList<TKvFilaImpressao> filas;
     for (int i = 0; i < quantidade; ++i) {
         const cups_dest_t& destino = destinos[i];
@@ -40,10 +48,11 @@ QList<TKvFilaImpressao> TKvDeviceRaw::ListarFilas(bool exigirServico) {
         TKvFilaImpressao fila;
         fila.nome = QString::fromUtf8(destino.name);
         fila.padrao = destino.is_default != 0;
-        fila.parada = OpcaoDaFila(destino, "printer-state").toInt() == IPP_PSTATE_STOPPED;
+        const char* estado = cups.GetOption("printer-state", destino.num_options, destino.options);
+        fila.parada = estado != nullptr && QByteArray(estado).toInt() == IPP_PSTATE_STOPPED;
         filas.append(fila);
     }
-    cupsFreeDests(quantidade, destinos);
+    cups.FreeDests(quantidade, destinos);
     return filas;
 }
 
@@ -93,34 +102,36 @@ void TKvDeviceRaw::EnviaString(const QByteArray& AString) {
     // failure the user must see now, not a print that comes out later.
     if (fila.parada)
         DoException(ErroCUPS(QStringLiteral("Impressora %1 está parada").arg(fila.nome)));
-    EnviarTrabalho(fila.nome, AString);
+    // An empty job would print nothing and only clutter the queue.
+    if (!AString.isEmpty())
+        EnviarTrabalho(fila.nome, AString);
 }
 
 void TKvDeviceRaw::EnviarTrabalho(const QString& fila, const QByteArray& dados) {
+    const TKvFuncoesCups& cups = Cups();
     const QByteArray nomeFila = fila.toUtf8();
     const QByteArray titulo = fpOwner.NomeDocumento().toUtf8();
     const auto falha = [&](int trabalho) {
-        const QString motivo = UltimoErroCUPS();
+        const QString motivo = UltimoErroCUPS(cups);
         if (trabalho > 0)
-            cupsCancelJob2(CUPS_HTTP_DEFAULT, nomeFila.constData(), trabalho, 0);
+            cups.CancelJob2(CUPS_HTTP_DEFAULT, nomeFila.constData(), trabalho, 0);
         DoException(ErroCUPS(QStringLiteral("Erro ao enviar o trabalho para a impressora %1: %2")
                                  .arg(fila, motivo)));
     };
 
     const int trabalho =
-        cupsCreateJob(CUPS_HTTP_DEFAULT, nomeFila.constData(), titulo.constData(), 0, nullptr);
+        cups.CreateJob(CUPS_HTTP_DEFAULT, nomeFila.constData(), titulo.constData(), 0, nullptr);
     if (trabalho <= 0)
         falha(0);
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, nomeFila.constData(), trabalho, titulo.constData(),
-                          CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
+    if (cups.StartDocument(CUPS_HTTP_DEFAULT, nomeFila.constData(), trabalho, titulo.constData(),
+                           CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
         falha(trabalho);
     const bool escrito =
-        dados.isEmpty() ||
-        cupsWriteRequestData(CUPS_HTTP_DEFAULT, dados.constData(),
-                             static_cast<size_t>(dados.size())) == HTTP_STATUS_CONTINUE;
+        cups.WriteRequestData(CUPS_HTTP_DEFAULT, dados.constData(),
+                              static_cast<size_t>(dados.size())) == HTTP_STATUS_CONTINUE;
     // The document is finished even after a failed write: that reads the server's answer and
     // leaves the connection ready for the cancel.
-    const ipp_status_t fim = cupsFinishDocument(CUPS_HTTP_DEFAULT, nomeFila.constData());
+    const ipp_status_t fim = cups.FinishDocument(CUPS_HTTP_DEFAULT, nomeFila.constData());
     if (!escrito || fim > IPP_STATUS_OK_EVENTS_COMPLETE)
         falha(trabalho);
 }

@@ -101,10 +101,13 @@ QVariant DataSetTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant DataSetTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::UserRole))
         return QAbstractTableModel::headerData(section, orientation, role);
     Field* f = fieldAt(section);
-    return f ? QVariant(f->displayLabel()) : QVariant();
+    if (!f)
+        return {};
+    // Qt::UserRole names the field, so grids find their columns whatever the label says.
+    return role == Qt::UserRole ? QVariant(f->fieldName()) : QVariant(f->displayLabel());
 }
 
 Qt::ItemFlags DataSetTableModel::flags(const QModelIndex& index) const {

@@ -27,7 +27,12 @@ int GridLevel::modelColumn(const QString& field) const {
         return -1;
     const int count = model_->columnCount();
     for (int c = 0; c < count; ++c) {
-        const QString name = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        // Models over datasets name their fields under Qt::UserRole and show the display
+        // label; other models are matched by their header text.
+        QVariant header = model_->headerData(c, Qt::Horizontal, Qt::UserRole);
+        if (!header.isValid())
+            header = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole);
+        const QString name = header.toString();
         if (name.compare(field, Qt::CaseInsensitive) == 0)
             return c;
     }

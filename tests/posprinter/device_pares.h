@@ -4,6 +4,7 @@
 // pseudo-terminal pair standing in for a serial printer, and a private CUPS daemon with its
 // own configuration folder whose raw queues send to loopback listeners. Everything started
 // here is stopped by its process id or thread when the object goes.
+#include "posprinter/kvdevice_cups.h"
 #include "posprinter/kvexception.h"
 #include "posprinter/kvutil_ansi.h"
 
@@ -346,6 +347,16 @@ struct FilaTeste {
     int portaTCP;
     bool padrao = false;
 };
+
+// Points the CUPS client of this process (of this thread, as CUPS keeps it) at a server's
+// socket; an empty text goes back to the default server. False when CUPS is missing.
+inline bool UsarServidorCups(const QString& servidor) {
+    const TKvFuncoesCups* cups = FuncoesCups();
+    if (cups == nullptr)
+        return false;
+    cups->SetServer(servidor.isEmpty() ? nullptr : QFile::encodeName(servidor).constData());
+    return true;
+}
 
 class CupsdPrivado {
 public:

@@ -10,7 +10,6 @@
 
 #include <cctype>
 #include <climits>
-#include <cups/cups.h>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -134,10 +133,10 @@ class ComponenteDaPorta : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(pasta_.isValid());
-        cupsSetServer(
-            QFile::encodeName(pasta_.filePath(QStringLiteral("sem-cups.sock"))).constData());
+        ASSERT_TRUE(
+            device_teste::UsarServidorCups(pasta_.filePath(QStringLiteral("sem-cups.sock"))));
     }
-    void TearDown() override { cupsSetServer(nullptr); }
+    void TearDown() override { device_teste::UsarServidorCups(QString()); }
 
     QStringList LinhasDoTrace() const {
         return device_teste::LinhasDoTrace(pasta_.filePath(QStringLiteral("trace.log")));

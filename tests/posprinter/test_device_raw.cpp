@@ -5,7 +5,10 @@
 #include "posprinter/kvdevice.h"
 #include "test_qtprint.h"
 
-#include <cups/cups.h>
+#include <QMap>
+
+#include "posprinter/kvdevice_cups.h"
+#include "posprinter/kvutil_lib.h"
 
 #include <gtest/gtest.h>
 
@@ -22,28 +25,29 @@ protected:
         ASSERT_TRUE(caixa_.Escutando());
         const QString erro = cupsd_.Iniciar();
         ASSERT_EQ(erro, QString());
-        cupsSetServer(QFile::encodeName(cupsd_.Socket()).constData());
+        ASSERT_TRUE(device_teste::UsarServidorCups(cupsd_.Socket()));
     }
     void TearDown() override {
-        cupsSetServer(nullptr);
+        device_teste::UsarServidorCups(QString());
         cupsd_.Parar();
     }
 
-    // The title CUPS keeps for the queue's last job.
-    static QString TituloDoUltimoTrabalho(const char* fila) {
+    // The titles of the queue's jobs, oldest first (asked through the library the port loads).
+    static QStringList TitulosDosTrabalhos(const char* fila) {
+        const QString biblioteca = QString::fromLatin1(kBibliotecaCups);
+        void* obter = nullptr;
+        void* liberar = nullptr;
+        if (!CarregarFuncaoBiblioteca(biblioteca, QStringLiteral("cupsGetJobs2"), obter) ||
+            !CarregarFuncaoBiblioteca(biblioteca, QStringLiteral("cupsFreeJobs"), liberar))
+            return {QStringLiteral("<sem cupsGetJobs2>")};
         cups_job_t* trabalhos = nullptr;
-        const int quantidade =
-            cupsGetJobs2(CUPS_HTTP_DEFAULT, &trabalhos, fila, 0, CUPS_WHICHJOBS_ALL);
-        QString titulo;
-        int maior = 0;
-        for (int i = 0; i < quantidade; ++i) {
-            if (trabalhos[i].id > maior) {
-                maior = trabalhos[i].id;
-                titulo = QString::fromUtf8(trabalhos[i].title);
-            }
-        }
-        cupsFreeJobs(quantidade, trabalhos);
-        return titulo;
+        const int quantidade = reinterpret_cast<decltype(&cupsGetJobs2)>(obter)(
+            CUPS_HTTP_DEFAULT, &trabalhos, fila, 0, CUPS_WHICHJOBS_ALL);
+        QMap<int, QString> porNumero;
+        for (int i = 0; i < quantidade; ++i)
+            porNumero.insert(trabalhos[i].id, QString::fromUtf8(trabalhos[i].title));
+        reinterpret_cast<decltype(&cupsFreeJobs)>(liberar)(quantidade, trabalhos);
+        return porNumero.values();
     }
 
     ServidorTCP balcao_;
@@ -70,10 +74,12 @@ TEST_F(FilaDeImpressao, CadaEnvioEUmTrabalhoComONomeDoDocumento) {
     porta_.Ativar();
     porta_.EnviaString(QByteArrayLiteral("um\n"));
     ASSERT_TRUE(balcao_.EsperarEncerramentos(1));
+    porta_.EnviaString(QByteArray());
     porta_.EnviaString(QByteArrayLiteral("dois\n"));
     ASSERT_TRUE(balcao_.EsperarEncerramentos(2));
     EXPECT_EQ(balcao_.Recebido(), QByteArrayLiteral("um\ndois\n"));
-    EXPECT_EQ(TituloDoUltimoTrabalho("balcao"), QStringLiteral("KvPorPrinterDemo"));
+    EXPECT_EQ(TitulosDosTrabalhos("balcao"), (QStringList{QStringLiteral("KvPorPrinterDemo"),
+                                                          QStringLiteral("KvPorPrinterDemo")}));
 }
 
 TEST_F(FilaDeImpressao, AsteriscoUsaAFilaPadrao) {
@@ -83,7 +89,7 @@ TEST_F(FilaDeImpressao, AsteriscoUsaAFilaPadrao) {
     ASSERT_TRUE(caixa_.EsperarEncerramentos(1));
     EXPECT_EQ(caixa_.Recebido(), QByteArrayLiteral("padrao"));
     EXPECT_EQ(balcao_.Recebido(), QByteArray());
-    EXPECT_EQ(TituloDoUltimoTrabalho("caixa"), QStringLiteral("TKvDevice"));
+    EXPECT_EQ(TitulosDosTrabalhos("caixa"), QStringList{QStringLiteral("TKvDevice")});
 }
 
 TEST_F(FilaDeImpressao, NomeDeFilaInstaladaSemPrefixo) {
@@ -146,12 +152,12 @@ TEST_F(FilaDeImpressao, ServicoParadoRecusaOEnvio) {
 TEST(FilaDeImpressaoVazia, AsteriscoSemImpressoras) {
     CupsdPrivado cupsd({});
     ASSERT_EQ(cupsd.Iniciar(), QString());
-    cupsSetServer(QFile::encodeName(cupsd.Socket()).constData());
+    ASSERT_TRUE(device_teste::UsarServidorCups(cupsd.Socket()));
     TKvDevice porta;
     porta.SetPorta(QStringLiteral("*"));
     EXPECT_EQ(MensagemDoErro([&] { porta.Ativar(); }),
               QStringLiteral("Erro Nenhuma impressora Padrão foi detectada"));
-    cupsSetServer(nullptr);
+    device_teste::UsarServidorCups(QString());
 }
 
 } // namespace

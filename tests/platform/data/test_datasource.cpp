@@ -31,6 +31,7 @@ TEST_F(ModelTest, TheModelShowsRecordsFieldsAndLabels) {
     ASSERT_EQ(model.columnCount(), 3);
     EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Loja");
     EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "NOME");
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::UserRole).toString(), "NUMERO");
     EXPECT_EQ(model.data(model.index(3, 1), Qt::DisplayRole).toString(), "LOJA SAVASSI");
     EXPECT_EQ(model.data(model.index(0, 0), Qt::TextAlignmentRole).value<Qt::Alignment>(),
               Qt::AlignHCenter | Qt::AlignVCenter);

@@ -79,6 +79,16 @@ TEST(GridView, FieldsAreFoundByHeaderTextWhateverTheirPlaceOrCase) {
     EXPECT_EQ(grid.displayText(0, "FALTA"), ""); // a field the model lacks shows nothing
 }
 
+TEST(GridView, AFieldNameUnderUserRoleWinsOverTheHeaderLabel) {
+    auto model = tableModel({"Pedido", "Valor"}, {{7, 2.5}});
+    model->setHeaderData(0, Qt::Horizontal, "ID", Qt::UserRole);
+    GridView grid;
+    grid.setModel(model.get());
+    grid.setColumns({column("ID", "Pedido"), column("VALOR", "Valor")});
+    EXPECT_EQ(grid.displayText(0, "ID"), "7");
+    EXPECT_EQ(grid.displayText(0, "VALOR"), "2.5"); // no name under UserRole: the label
+}
+
 TEST(GridView, MasterRowsFindTheirDetailRowsByEveryKeyColumn) {
     OrdersFixture fx;
     GridView grid;

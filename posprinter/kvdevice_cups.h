@@ -1,0 +1,27 @@
+#pragma once
+// The CUPS client library, loaded by name the first time a print-queue port needs it. Nothing
+// links against it: the printing library builds and runs where CUPS is absent (its sources are
+// also compiled into programs with link lines of their own), and print-queue ports then say
+// that CUPS is missing.
+#include <cups/cups.h>
+
+struct TKvFuncoesCups {
+    decltype(&cupsGetDests2) GetDests2 = nullptr;
+    decltype(&cupsFreeDests) FreeDests = nullptr;
+    decltype(&cupsGetOption) GetOption = nullptr;
+    decltype(&cupsLastError) LastError = nullptr;
+    decltype(&cupsLastErrorString) LastErrorString = nullptr;
+    decltype(&cupsCreateJob) CreateJob = nullptr;
+    decltype(&cupsStartDocument) StartDocument = nullptr;
+    decltype(&cupsWriteRequestData) WriteRequestData = nullptr;
+    decltype(&cupsFinishDocument) FinishDocument = nullptr;
+    decltype(&cupsCancelJob2) CancelJob2 = nullptr;
+    // The server every later call talks to (a socket path or host); null for the default.
+    decltype(&cupsSetServer) SetServer = nullptr;
+};
+
+// The file the library is loaded from.
+constexpr const char* kBibliotecaCups = "libcups.so.2";
+
+// The library's functions; null when the library or one of them is missing.
+const TKvFuncoesCups* FuncoesCups();
