@@ -4,12 +4,16 @@
 // of words with their page and height.
 #include "servidor.h"
 
+#include "app/u_Programa.h"
 #include "app/u_Relatorios.h"
 #include "platform/report/rpsystem.h"
+#include "platform/widgets/gridmodel.h"
+#include "platform/widgets/gridview.h"
 #include "server/demo_data.h"
 #include "tests/platform/report/reporttestutil.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 
 #include <algorithm>
@@ -92,5 +96,56 @@ protected:
         return abre(QStringLiteral("select nome from cadven where numero = '%1'").arg(codigo))
             ->field(0)
             .asString();
+    }
+};
+
+// The screens of the CRM data opened from the ribbon of the whole program, by a user with the
+// CRM right only.
+class TelaCRMTest : public RelatorioTest {
+protected:
+    void SetUp() override {
+        AppServidorTest::SetUp();
+        IniciaPrograma();
+        apontaServidor();
+        entraComo(QStringLiteral("ANA"));
+    }
+
+    QStringList alertas() const {
+        QStringList lista;
+        for (AlertWindow* janela : DM->Alerts.windows())
+            lista.append(janela->caption() + QStringLiteral(" / ") + janela->text());
+        return lista;
+    }
+
+    // The salespeople the choice lists after "Todos", as the database has them.
+    QStringList vendedoresComCrm() {
+        auto ds = abre(QStringLiteral(
+            "select distinct cadven.nome from crm inner join cadven on crm.vendedor = "
+            "cadven.numero where cadven.e_mail is not null order by cadven.nome"));
+        QStringList nomes;
+        for (ds->first(); !ds->eof(); ds->next())
+            nomes.append(ds->field(0).asString());
+        return nomes;
+    }
+
+    static QStringList itens(const QComboBox& combo) {
+        QStringList lista;
+        for (int i = 0; i < combo.count(); ++i)
+            lista.append(combo.itemText(i));
+        return lista;
+    }
+
+    // The grid column under this caption, in the grid's own model.
+    static int colunaDe(const GridView& grade, const QString& titulo) {
+        const QAbstractItemModel& m = grade.treeModel();
+        for (int c = 0; c < m.columnCount(); ++c)
+            if (m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == titulo)
+                return c;
+        return -1;
+    }
+
+    // Closes the screen's window and lets Qt delete it.
+    static void processaExclusoes() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
