@@ -4,8 +4,6 @@
 #include "app/u_Guarda.h"
 #include "app/u_frmCRMComum.h"
 
-#include <QCloseEvent>
-
 TFrmCarteira* FrmCarteira = nullptr;
 
 namespace {
@@ -25,7 +23,7 @@ QColor CorCarteira(const QString& total, const QString& ultimoCrm) {
 }
 
 TFrmCarteira::TFrmCarteira(QWidget* owner)
-    : QWidget(owner), dsCarteira_(&DM->qryCarteira), modeloCarteira_(&dsCarteira_) {
+    : TTelaListagem(owner), dsCarteira_(&DM->qryCarteira), modeloCarteira_(&dsCarteira_) {
     setupUi(this);
     MontaGrade();
     // A pick from the list; a name typed into the choice picks nothing.
@@ -33,7 +31,6 @@ TFrmCarteira::TFrmCarteira(QWidget* owner)
                  [this] { cmbVendedorChange(); });
     LigaGuardado(butExportar, &QPushButton::clicked, this, [this] { butExportarClick(); });
     LigaGuardado(butSair, &QPushButton::clicked, this, [this] { butSairClick(); });
-    LigaTeclas(*this, [this](int tecla) { FormKeyDown(tecla); });
 }
 
 TFrmCarteira::~TFrmCarteira() {
@@ -93,19 +90,6 @@ void TFrmCarteira::cxGridDBTableView2CustomDrawCell(int linha, GridRowStyle& est
                                     TextoDe(cxGrid2->value(linha, QStringLiteral("ULTIMO_CRM"))));
 }
 
-void TFrmCarteira::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (mostrado_)
-        return;
-    mostrado_ = true;
-    ExecutaGuardado([this] { FormShow(); });
-}
-
-void TFrmCarteira::closeEvent(QCloseEvent* event) {
-    ExecutaGuardado([this] { FormClose(); });
-    QWidget::closeEvent(event);
-}
-
 void TFrmCarteira::FormShow() {
     PreencheVendedores(*cmbVendedor);
 }
@@ -113,13 +97,6 @@ void TFrmCarteira::FormShow() {
 void TFrmCarteira::FormClose() {
     DM->qryListaVendedor.close();
     DM->qryCarteira.close();
-}
-
-void TFrmCarteira::FormKeyDown(int tecla) {
-    if (tecla == Qt::Key_Escape)
-        butSairClick();
-    else if (tecla == Qt::Key_F9)
-        butExportarClick();
 }
 
 void TFrmCarteira::FiltraCarteira() {
@@ -137,10 +114,6 @@ void TFrmCarteira::cmbVendedorChange() {
 
 void TFrmCarteira::butExportarClick() {
     ExportaGrade(*cxGrid2);
-}
-
-void TFrmCarteira::butSairClick() {
-    FechaTela(*this);
 }
 
 void TFrmCarteira::AdvGlowButton2Click() {

@@ -3,19 +3,19 @@
 // 90 days and their last CRM contact, coloured by whether they were contacted and whether they
 // bought. Read only. Created once by the ribbon entry "Carteira Clientes" as a maximized MDI
 // child; it frees itself on close.
+#include "app/u_frmCRMComum.h"
 #include "platform/data/kvdatasetmodel.h"
 #include "platform/data/kvdatasource.h"
 #include "ui_FrmCarteira.h"
 
 #include <QColor>
-#include <QWidget>
 
 // A wallet row's text colour from its purchase total and its last contact as texts (empty
 // when null): never contacted red, contacted and bought blue, contacted without purchases
 // black.
 QColor CorCarteira(const QString& total, const QString& ultimoCrm);
 
-class TFrmCarteira : public QWidget, public Ui::TFrmCarteira {
+class TFrmCarteira : public TTelaListagem, public Ui::TFrmCarteira {
     Q_OBJECT
 public:
     explicit TFrmCarteira(QWidget* owner = nullptr);
@@ -25,30 +25,22 @@ public:
     void FiltraCarteira();
 
     // The first showing: the salesperson choice filled and nobody chosen.
-    void FormShow();
+    void FormShow() override;
     // Closes the datasets the screen used.
-    void FormClose();
-    // Esc leaves, F9 exports.
-    void FormKeyDown(int tecla);
+    void FormClose() override;
     void cmbVendedorChange();
     // The row colours of the wallet.
     void cxGridDBTableView2CustomDrawCell(int linha, GridRowStyle& estilo) const;
-    void butExportarClick();
-    void butSairClick();
+    void butExportarClick() override;
     // A print of the report "relCRM" under the CRM screen's rule, tested on the wallet's
     // rows; no control of the screen runs it.
     void AdvGlowButton2Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void MontaGrade();
 
     DataSource dsCarteira_;
     DataSetTableModel modeloCarteira_;
-    bool mostrado_ = false;
 };
 
 extern TFrmCarteira* FrmCarteira;

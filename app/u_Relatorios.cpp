@@ -17,20 +17,12 @@ namespace {
 
 // The hourglass while a report is prepared, restored however the report ends; the engine's
 // windows in between show the normal pointer, since the user works in them.
-class CursorEspera {
+class Cursor {
 public:
-    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
-    CursorEspera(const CursorEspera&) = delete;
-    CursorEspera& operator=(const CursorEspera&) = delete;
-};
-
-class CursorNormal {
-public:
-    CursorNormal() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
-    ~CursorNormal() { QApplication::restoreOverrideCursor(); }
-    CursorNormal(const CursorNormal&) = delete;
-    CursorNormal& operator=(const CursorNormal&) = delete;
+    explicit Cursor(Qt::CursorShape forma) { QApplication::setOverrideCursor(forma); }
+    ~Cursor() { QApplication::restoreOverrideCursor(); }
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
 };
 
 void ConfiguraSistema(ReportSystem& sistema) {
@@ -50,7 +42,7 @@ void ConfiguraSistema(ReportSystem& sistema) {
         {ReportFileFormat::Rtf, QStringLiteral("Rich Text Format (RTF)"), QStringLiteral("*.rtf")}};
     // The output options and the preview are the program's dialogs like any other.
     sistema.execDialog = [](QDialog& dialogo) {
-        CursorNormal normal;
+        const Cursor normal(Qt::ArrowCursor);
         return interaction().execDialog(dialogo);
     };
 }
@@ -132,7 +124,7 @@ void TDM::ImprimePedidoA4(const QString& ALoja, int AID) {
 
 void TDM::ExecutaRelatorio(const QString& nome) {
     try {
-        CursorEspera espera;
+        const Cursor espera(Qt::WaitCursor);
         RvProject().ExecuteReport(nome);
     } catch (const EAbort&) {
         throw;

@@ -5,7 +5,6 @@
 #include "app/u_frmCRMComum.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QDate>
 #include <QMenu>
 #include <QPainter>
@@ -53,8 +52,8 @@ GridColumn ColunaIconeTipo() {
 } // namespace
 
 TfrmCRM::TfrmCRM(QWidget* owner)
-    : QWidget(owner), dsCRM_(&DM->qryCRM), dsCRM_Resumo_(&DM->qryCRM_Resumo), modeloCRM_(&dsCRM_),
-      modeloResumo_(&dsCRM_Resumo_) {
+    : TTelaListagem(owner), dsCRM_(&DM->qryCRM), dsCRM_Resumo_(&DM->qryCRM_Resumo),
+      modeloCRM_(&dsCRM_), modeloResumo_(&dsCRM_Resumo_) {
     setupUi(this);
     MontaGrades();
     MontaConversa();
@@ -157,20 +156,6 @@ void TfrmCRM::LigaEventos() {
     LigaGuardado(butExportar, &QPushButton::clicked, this, [this] { butExportarClick(); });
     LigaGuardado(butSair, &QPushButton::clicked, this, [this] { butSairClick(); });
     LigaGuardado(Excluir1, &QAction::triggered, this, [this] { Excluir1Click(); });
-    LigaTeclas(*this, [this](int tecla) { FormKeyDown(tecla); });
-}
-
-void TfrmCRM::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (mostrado_)
-        return;
-    mostrado_ = true;
-    ExecutaGuardado([this] { FormShow(); });
-}
-
-void TfrmCRM::closeEvent(QCloseEvent* event) {
-    ExecutaGuardado([this] { FormClose(); });
-    QWidget::closeEvent(event);
 }
 
 void TfrmCRM::FormShow() {
@@ -188,13 +173,6 @@ void TfrmCRM::FormClose() {
     DM->qryListaVendedor.close();
     DM->qryCRM.close();
     DM->qryCRM_Resumo.close();
-}
-
-void TfrmCRM::FormKeyDown(int tecla) {
-    if (tecla == Qt::Key_Escape)
-        butSairClick();
-    else if (tecla == Qt::Key_F9)
-        butExportarClick();
 }
 
 void TfrmCRM::FiltraCrm() {
@@ -258,7 +236,6 @@ void TfrmCRM::AdvGlowButton2Click() {
 }
 
 void TfrmCRM::butExportarClick() {
-    // Always the detail grid.
     ExportaGrade(*cxGrid2);
 }
 
@@ -269,8 +246,4 @@ void TfrmCRM::Excluir1Click() {
     memConversa->setPlainText(DM->qryCRM.fieldByName(QStringLiteral("OBS")).asString());
     pnlConversa->show();
     pnlConversa->raise();
-}
-
-void TfrmCRM::butSairClick() {
-    FechaTela(*this);
 }

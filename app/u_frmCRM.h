@@ -3,17 +3,16 @@
 // ("Detalhe") or summed per salesperson ("Resumo"), printed as the report "relCRM" and
 // exported. Read only. Created once by the ribbon entry "CRM" as a maximized MDI child; it
 // frees itself on close.
+#include "app/u_frmCRMComum.h"
 #include "platform/data/kvdatasetmodel.h"
 #include "platform/data/kvdatasource.h"
 #include "ui_frmCRM.h"
-
-#include <QWidget>
 
 class QAction;
 class QMenu;
 class QPlainTextEdit;
 
-class TfrmCRM : public QWidget, public Ui::TfrmCRM {
+class TfrmCRM : public TTelaListagem, public Ui::TfrmCRM {
     Q_OBJECT
 public:
     explicit TfrmCRM(QWidget* owner = nullptr);
@@ -32,11 +31,9 @@ public:
 
     // The first showing: the conversation hidden, the last 15 days, the salesperson choice
     // filled and nobody chosen.
-    void FormShow();
+    void FormShow() override;
     // Closes the datasets the screen used.
-    void FormClose();
-    // Esc leaves, F9 exports.
-    void FormKeyDown(int tecla);
+    void FormClose() override;
     void cmbVendedorChange();
     void dtIniChange();
     void dtFimChange();
@@ -47,14 +44,10 @@ public:
     void but60Click();
     // "Imprimir": the report "relCRM" when the detail listing holds rows.
     void AdvGlowButton2Click();
-    void butExportarClick();
+    // Always the detail grid.
+    void butExportarClick() override;
     // "Ver Conversa": the current contact's conversation in the floating panel.
     void Excluir1Click();
-    void butSairClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void MontaGrades();
@@ -67,7 +60,6 @@ private:
     DataSource dsCRM_Resumo_;
     DataSetTableModel modeloCRM_;
     DataSetTableModel modeloResumo_;
-    bool mostrado_ = false;
 };
 
 extern TfrmCRM* frmCRM;

@@ -102,17 +102,37 @@ void ImprimeListagemCRM(const RemoteDataSet& dados) {
     DM->ExecutaRelatorio(QStringLiteral("relCRM"));
 }
 
-void LigaTeclas(QWidget& tela, const std::function<void(int tecla)>& tecla) {
+TTelaListagem::TTelaListagem(QWidget* owner) : QWidget(owner) {
     for (const int codigo : {int(Qt::Key_Escape), int(Qt::Key_F9)}) {
-        auto* atalho = new QShortcut(QKeySequence(codigo), &tela);
+        auto* atalho = new QShortcut(QKeySequence(codigo), this);
         atalho->setContext(Qt::WidgetWithChildrenShortcut);
-        LigaGuardado(atalho, &QShortcut::activated, &tela, [tecla, codigo] { tecla(codigo); });
+        LigaGuardado(atalho, &QShortcut::activated, this, [this, codigo] { FormKeyDown(codigo); });
     }
 }
 
-void FechaTela(QWidget& tela) {
-    if (auto* janela = qobject_cast<QMdiSubWindow*>(tela.parentWidget()))
+void TTelaListagem::FormKeyDown(int tecla) {
+    if (tecla == Qt::Key_Escape)
+        butSairClick();
+    else if (tecla == Qt::Key_F9)
+        butExportarClick();
+}
+
+void TTelaListagem::butSairClick() {
+    if (auto* janela = qobject_cast<QMdiSubWindow*>(parentWidget()))
         janela->close();
     else
-        tela.close();
+        close();
+}
+
+void TTelaListagem::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (mostrado_)
+        return;
+    mostrado_ = true;
+    ExecutaGuardado([this] { FormShow(); });
+}
+
+void TTelaListagem::closeEvent(QCloseEvent* event) {
+    ExecutaGuardado([this] { FormClose(); });
+    QWidget::closeEvent(event);
 }

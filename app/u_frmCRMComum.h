@@ -5,8 +5,7 @@
 #include "platform/widgets/gridtypes.h"
 
 #include <QString>
-
-#include <functional>
+#include <QWidget>
 
 class GridView;
 class QComboBox;
@@ -39,9 +38,25 @@ void ExportaGrade(const GridView& grade);
 // "Erro" / "Não há dados!".
 void ImprimeListagemCRM(const RemoteDataSet& dados);
 
-// The screen's keys: Esc and F9 call `tecla` with the key pressed, wherever the focus is
+// What both screens do alike: FormShow on their first showing, FormClose when they close,
+// Esc ("ESC | Sair") closes them and F9 ("F9 | Exportar") exports, wherever the focus is
 // inside the screen.
-void LigaTeclas(QWidget& tela, const std::function<void(int tecla)>& tecla);
+class TTelaListagem : public QWidget {
+    Q_OBJECT
+public:
+    explicit TTelaListagem(QWidget* owner = nullptr);
 
-// Closes a screen: its MDI window when it has one.
-void FechaTela(QWidget& tela);
+    virtual void FormShow() = 0;
+    virtual void FormClose() = 0;
+    virtual void butExportarClick() = 0;
+    void FormKeyDown(int tecla);
+    // Closes the screen (its MDI window when it has one).
+    void butSairClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool mostrado_ = false;
+};

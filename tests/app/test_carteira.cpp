@@ -35,9 +35,7 @@ protected:
     }
 
     static void escolhe(const QString& nome) {
-        const int indice = FrmCarteira->cmbVendedor->findText(nome);
-        ASSERT_GE(indice, 0) << nome.toStdString();
-        FrmCarteira->cmbVendedor->setCurrentIndex(indice);
+        TelaCRMTest::escolhe(*FrmCarteira->cmbVendedor, nome);
     }
 
     QColor corDaLinha(int linha, const QString& titulo) const {

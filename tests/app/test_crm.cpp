@@ -20,12 +20,7 @@ protected:
         ASSERT_NE(frmCRM, nullptr);
     }
 
-    // Picks an item of the choice as the user does from the list.
-    static void escolhe(const QString& nome) {
-        const int indice = frmCRM->cmbVendedor->findText(nome);
-        ASSERT_GE(indice, 0) << nome.toStdString();
-        frmCRM->cmbVendedor->setCurrentIndex(indice);
-    }
+    static void escolhe(const QString& nome) { TelaCRMTest::escolhe(*frmCRM->cmbVendedor, nome); }
 
     // The period of the CRM cases: day D to D+2.
     static void periodoDosCasos() {

@@ -128,6 +128,13 @@ protected:
         return nomes;
     }
 
+    // Picks an item of the choice as the user does from the list.
+    static void escolhe(QComboBox& combo, const QString& nome) {
+        const int indice = combo.findText(nome);
+        ASSERT_GE(indice, 0) << nome.toStdString();
+        combo.setCurrentIndex(indice);
+    }
+
     static QStringList itens(const QComboBox& combo) {
         QStringList lista;
         for (int i = 0; i < combo.count(); ++i)
