@@ -287,6 +287,39 @@ TEST_F(Relatorios, CrmListingOfTwoSalespeoplePrintsTwoGroupsWithTheirCountsAndTh
         << linha.texto.toStdString();
 }
 
+TEST_F(Relatorios, CrmListingHidesTheCostColumnsAndCountsOnlyWhenExibirCustoIsN) {
+    DM->qryCRM.close();
+    DM->qryCRM.paramByName("VEND").setAsString("002");
+    DM->qryCRM.paramByName("INI").setAsDateTime(diaCasos().startOfDay());
+    DM->qryCRM.paramByName("FIM").setAsDateTime(diaCasos().addDays(3).startOfDay());
+    DM->qryCRM.open();
+    ASSERT_EQ(DM->qryCRM.recordCount(), 2);
+    struct Caso {
+        const char* valor;
+        bool mostra;
+    };
+    for (const Caso caso : {Caso{"", true}, Caso{"n", true}, Caso{"N", false}}) {
+        SCOPED_TRACE(caso.valor);
+        DM->RvProject().SetParam(QStringLiteral("ExibirCusto"), QString::fromLatin1(caso.valor));
+        DM->RvProject().SetParam(QStringLiteral("Filtro"),
+                                 QStringLiteral("Somente o vendedor 002"));
+        const QString pdf = respondeSaidaPdf(QStringLiteral("custo%1.pdf").arg(caso.valor));
+        DM->ExecutaRelatorio(QStringLiteral("relCRM"));
+        const QList<LinhaPdf> linhas = LinhasPdf(pdf);
+        const LinhaPdf titulos = LinhasCom(linhas, QStringLiteral("Tipo Realizado")).value(0);
+        EXPECT_EQ(titulos.texto.endsWith(QStringLiteral("Cidade Vencimento Motivo Descartado")),
+                  caso.mostra)
+            << titulos.texto.toStdString();
+        EXPECT_EQ(LinhasCom(linhas, QStringLiteral("PÓS VENDA")).size(), caso.mostra ? 1 : 0);
+        const QList<LinhaPdf> contagens = LinhasCom(linhas, QStringLiteral("Registros :"));
+        ASSERT_EQ(contagens.size(), 2);
+        for (const LinhaPdf& l : contagens)
+            EXPECT_EQ(l.texto, caso.mostra ? QStringLiteral("Registros : 2")
+                                           : QStringLiteral("Registros :"));
+        EXPECT_EQ(LinhasCom(linhas, QStringLiteral("Somente o vendedor 002")).size(), 1);
+    }
+}
+
 TEST_F(Relatorios, CancelledOptionsPreviewAndFailuresEndThePrintCleanly) {
     // Cancelling the output options is no error.
     script.answerDialog(QDialog::Rejected);
