@@ -5,6 +5,7 @@
 #include "app/u_Guarda.h"
 #include "app/u_Programa.h"
 #include "app/u_frmLogin.h"
+#include "app/u_frmORC.h"
 #include "app/u_frmSplash.h"
 #include "platform/widgets/borderless.h"
 #include "platform/widgets/interaction.h"
@@ -127,7 +128,8 @@ bool TfrmPrincipal::VerificaDireito(const QString& direito) {
 // The screens behind the entries come with their own units; until a screen exists its entry
 // checks the right and opens nothing.
 void TfrmPrincipal::dxBarLargeButton11Click() {
-    VerificaDireito(QStringLiteral("PEDIDOS"));
+    if (VerificaDireito(QStringLiteral("PEDIDOS")))
+        AbreTela(frmORC);
 }
 
 void TfrmPrincipal::dxBarLargeButton48Click() {
