@@ -10,8 +10,9 @@ a 404. Each request is appended to the log as one JSON line: {"path": ..., "head
 import argparse
 import http.server
 import json
-import ssl
 import sys
+
+from servidorlocal import serve_http
 
 
 class Tratador(http.server.BaseHTTPRequestHandler):
@@ -44,14 +45,7 @@ def main():
     argumentos.add_argument("--cert", required=True)
     argumentos.add_argument("--key", required=True)
     opcoes = argumentos.parse_args()
-    servidor = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Tratador)
-    servidor.daemon_threads = True
-    servidor.opcoes = opcoes
-    contexto = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    contexto.load_cert_chain(opcoes.cert, opcoes.key)
-    servidor.socket = contexto.wrap_socket(servidor.socket, server_side=True)
-    print("PORT %d" % servidor.server_address[1], flush=True)
-    servidor.serve_forever()
+    serve_http(Tratador, opcoes.cert, opcoes.key, opcoes=opcoes)
 
 
 if __name__ == "__main__":
