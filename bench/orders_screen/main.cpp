@@ -44,8 +44,8 @@ void executa(const QString& programa, const QStringList& argumentos) {
 }
 
 void figura(const char* nome, double valor, const char* unidade, const char* nota = "") {
-    // Ratios with two places, the rest with one.
-    const int casas = qstrcmp(unidade, "x") == 0 ? 2 : 1;
+    // Ratios with two places, counts with none, the rest with one.
+    const int casas = qstrcmp(unidade, "x") == 0 ? 2 : qstrcmp(unidade, "rows") == 0 ? 0 : 1;
     std::printf("orders_screen.%s %.*f %s%s\n", nome, casas, valor, unidade, nota);
     std::fflush(stdout);
 }
