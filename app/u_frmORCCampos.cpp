@@ -10,57 +10,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-namespace {
-
-// The short date and the long time, the time left out at midnight.
-const QString kMascaraDataHora = QStringLiteral("c");
-const QString kMascaraData = QStringLiteral("ddddd");
-
-bool ehNumero(const QVariant& valor) {
-    switch (valor.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool ehInteiro(const QVariant& valor) {
-    return ehNumero(valor) && valor.typeId() != QMetaType::Double &&
-           valor.typeId() != QMetaType::Float;
-}
-
-QString formataDataHora(const QDateTime& valor, const QString& mascara) {
-    return FormatarDataHoraComMascara(DataHoraDeQDateTime(valor),
-                                      mascara.isEmpty() ? kMascaraDataHora : mascara,
-                                      FormatoRegionalAtual());
-}
-
-} // namespace
-
-QString FormataValor(const QVariant& valor, const QString& mascara) {
-    if (!valor.isValid() || valor.isNull())
-        return QString();
-    if (valor.typeId() == QMetaType::QDateTime)
-        return formataDataHora(valor.toDateTime(), mascara);
-    if (valor.typeId() == QMetaType::QDate)
-        return formataDataHora(QDateTime(valor.toDate(), QTime(0, 0)),
-                               mascara.isEmpty() ? kMascaraData : mascara);
-    if (ehNumero(valor)) {
-        if (!mascara.isEmpty())
-            return FormatarNumeroComMascara(valor.toDouble(), mascara, FormatoRegionalAtual());
-        if (ehInteiro(valor))
-            return QString::number(valor.toLongLong());
-        return FormatarNumeroGeral(valor.toDouble(), FormatoRegionalAtual());
-    }
-    return valor.toString();
-}
-
 LigacaoCampo::LigacaoCampo(DataSource& fonte, const QString& nomeCampo, QWidget* controle,
                            bool somenteLeitura)
     : QObject(controle), fonte_(&fonte), campo_(nomeCampo), controle_(controle),

@@ -115,29 +115,6 @@ TEST_F(Orc, ColumnsCaptionsAndHiddenFields) {
               grade.value(0, "DATA").toDateTime().toString("dd/MM/yyyy HH:mm:ss"));
 }
 
-TEST(FormataValor, BrazilianNumbersAndDates) {
-    const struct {
-        QVariant valor;
-        const char* mascara;
-        const char* esperado;
-    } casos[] = {
-        {1234.5, "#,##0.00", "1.234,50"},
-        {-5.5, "#,##0.00", "-5,50"},
-        {0.0, "#,##0.00", "0,00"},
-        {qlonglong(3), "#,#00 registros", "03 registros"},
-        {qlonglong(1234), "#,#00 registros", "1.234 registros"},
-        {qlonglong(42), "", "42"},
-        {QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), "", "05/03/2024 14:07:09"},
-        {QDateTime(QDate(2024, 3, 5), QTime(0, 0)), "", "05/03/2024"},
-        {QDate(2024, 3, 5), "", "05/03/2024"},
-        {QVariant(), "#,##0.00", ""},
-        {QString("texto"), "", "texto"},
-    };
-    for (const auto& caso : casos)
-        EXPECT_EQ(FormataValor(caso.valor, caso.mascara), caso.esperado)
-            << caso.valor.toString().toStdString() << " " << caso.mascara;
-}
-
 TEST(CorDoPedido, FinishedIsGreenOtherwiseRedOnceTheLastMovementIsOlderThanYesterday) {
     const QDate hoje(2024, 6, 15);
     const auto em = [](int dia, int hora, int minuto = 0) {
