@@ -14,10 +14,6 @@ void TDM::ImprimePedidoA4(const QString&, int) {
     NaoImplementado(*this);
 }
 
-void TDM::ImprimePedidoESC_POS(const QString&, int) {
-    NaoImplementado(*this);
-}
-
 void TDM::CarregaXMLPedido() {
     NaoImplementado(*this);
 }

@@ -2,6 +2,7 @@
 
 #include "server/demo_catalog.h"
 #include "server/demo_nfe.h"
+#include "server/demo_receipt.h"
 #include "server/demo_rows.h"
 #include "server/demo_schema.h"
 
@@ -135,6 +136,7 @@ private:
                const Customer* c, int forcedStatus, int ageDays = 0);
     void notesAndCrm(int count);
     void itemEdgeOrder(Rows& cadorc, Rows& cadiorc);
+    void receiptOrders();
 
     FbTransaction& tr_;
     DemoOptions opt_;
@@ -608,6 +610,14 @@ void Loader::itemEdgeOrder(Rows& cadorc, Rows& cadiorc) {
     cadorc.i(0).null().null().null().i(0).null().null().null().null().done();
 }
 
+void Loader::receiptOrders() {
+    const DemoReceiptRows r = LoadReceiptOrders(tr_, opt_.today);
+    sum_.customers += r.customers;
+    sum_.salespeople += r.salespeople;
+    sum_.orders += r.orders;
+    sum_.items += r.items;
+}
+
 DemoSummary Loader::run() {
     stores();
     salespeople();
@@ -615,6 +625,7 @@ DemoSummary Loader::run() {
     catalogue();
     users();
     orders(opt_.orders);
+    receiptOrders();
     notesAndCrm(std::max(60, opt_.orders / 2));
     return sum_;
 }
