@@ -57,10 +57,12 @@ inline QByteArray LeGolden(const char* nome) {
 inline QByteArray MarcaMomento(QByteArray impresso, const QByteArray& golden,
                                const QDateTime& antes, const QDateTime& depois) {
     const qsizetype onde = golden.indexOf(kMarcaMomento);
+    if (onde < 0)
+        return impresso;
     const QByteArray momento = impresso.mid(onde, qsizetype(sizeof kMarcaMomento) - 1);
     const QDateTime lido =
         QDateTime::fromString(QString::fromLatin1(momento), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    if (onde < 0 || !lido.isValid() || lido < antes.addMSecs(-antes.time().msec()) || lido > depois)
+    if (!lido.isValid() || lido < antes.addMSecs(-antes.time().msec()) || lido > depois)
         return impresso;
     return impresso.replace(onde, momento.size(), kMarcaMomento);
 }
