@@ -47,6 +47,7 @@ TDM::~TDM() {
 
 void TDM::DataModuleCreate() {
     CriaDatasets();
+    CriaKvPosPrinter1();
     DwConexao.setCompression(true);
     DwConexao.setRequestTimeoutMs(999999);
     DwConexao.setEventTimeoutMs(10000);

@@ -12,6 +12,7 @@
 #include "platform/data/kvdatasource.h"
 #include "platform/data/kvremoteconnection.h"
 #include "platform/widgets/alertmanager.h"
+#include "posprinter/kvposprinter.h"
 
 #include <QObject>
 #include <QString>
@@ -114,6 +115,13 @@ public:
     // Prints the DANFE of the current order's stored XML.
     void ImprimeXML();
 
+    // --- the receipt printer (app/u_DMBobina.cpp) ----------------------------------------
+    // Holds the stored settings; the printer settings file is applied over them at every
+    // receipt, and the printer is active only while a receipt prints.
+    TKvPosPrinter KvPosPrinter1;
+    // Applies the printer settings file to KvPosPrinter1, deactivating it first.
+    void configuraKvEscPos();
+
     // --- talking to the user -----------------------------------------------------------
     AlertManager Alerts;
     void ExibeMsgErro(const QString& titulo, const QString& mensagem);
@@ -160,6 +168,8 @@ private:
     void DataModuleCreate();
     // SQL, parameters, fields and handlers of every shared dataset.
     void CriaDatasets();
+    // The stored settings of KvPosPrinter1.
+    void CriaKvPosPrinter1();
     void DataModuleDestroy();
     bool LeConfiguracao(const QString& arquivo);
     void PedeConfiguracao();

@@ -10,10 +10,6 @@ void NaoImplementado(TDM& dm) {
 
 } // namespace
 
-void TDM::ImprimePedidoESC_POS(const QString&, int) {
-    NaoImplementado(*this);
-}
-
 void TDM::CarregaXMLPedido() {
     NaoImplementado(*this);
 }

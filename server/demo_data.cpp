@@ -2,6 +2,7 @@
 
 #include "server/demo_catalog.h"
 #include "server/demo_nfe.h"
+#include "server/demo_receipt.h"
 #include "server/demo_rows.h"
 #include "server/demo_schema.h"
 
@@ -141,6 +142,7 @@ private:
     void fixedOrder(Rows& cadorc, int id, const Customer& customer, const QDateTime& placed,
                     double bruto, int perdesc, double pecas, const QString& observacao);
     const Customer& firstWithSeller() const;
+    void receiptOrders();
 
     FbTransaction& tr_;
     DemoOptions opt_;
@@ -690,6 +692,14 @@ void Loader::printOrders(Rows& cadorc, Rows& cadiorc) {
     fixedOrder(cadorc, kNoItemsOrder, firstWithSeller(), placed, 0, 0, 0, QString());
 }
 
+void Loader::receiptOrders() {
+    const DemoReceiptRows r = LoadReceiptOrders(tr_, opt_.today);
+    sum_.customers += r.customers;
+    sum_.salespeople += r.salespeople;
+    sum_.orders += r.orders;
+    sum_.items += r.items;
+}
+
 DemoSummary Loader::run() {
     stores();
     salespeople();
@@ -697,6 +707,7 @@ DemoSummary Loader::run() {
     catalogue();
     users();
     orders(opt_.orders);
+    receiptOrders();
     notesAndCrm(std::max(60, opt_.orders / 2));
     return sum_;
 }
