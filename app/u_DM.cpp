@@ -31,6 +31,7 @@ TDM::TDM(QObject* owner)
     DM = this;
     Alerts.setIcon(AlertKind::Warning, QIcon(QStringLiteral(":/pictures/alerta.png")));
     Alerts.setIcon(AlertKind::Success, QIcon(QStringLiteral(":/pictures/sucesso.png")));
+    CriaComponentesNFe();
     try {
         DataModuleCreate();
     } catch (...) {
@@ -54,6 +55,7 @@ void TDM::DataModuleCreate() {
     // The dialog comes back until the settings file exists; cancelling it leaves the program.
     while (!LeConfiguracao(ArquivoParametros()))
         PedeConfiguracao();
+    ConfiguraNFe();
 }
 
 bool TDM::LeConfiguracao(const QString& arquivo) {

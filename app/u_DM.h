@@ -18,6 +18,8 @@
 #include <QStringList>
 
 class GridView;
+class TKvNFe;
+class TKvNFeDANFeRL;
 
 class TDM : public QObject {
     Q_OBJECT
@@ -101,6 +103,13 @@ public:
     // Prints the DANFE of the current order's stored XML.
     void ImprimeXML();
 
+    // --- NF-e (app/u_DMNFe.cpp) -------------------------------------------------------
+    // The NF-e component and its DANFE, linked both ways, children of the data module.
+    TKvNFe* KvNFe = nullptr;
+    TKvNFeDANFeRL* DANFE = nullptr;
+    // The settings every document loaded in this run starts from; run once at start.
+    void ConfiguraNFe();
+
     // --- talking to the user -----------------------------------------------------------
     AlertManager Alerts;
     void ExibeMsgErro(const QString& titulo, const QString& mensagem);
@@ -149,6 +158,8 @@ private:
     void DataModuleDestroy();
     bool LeConfiguracao(const QString& arquivo);
     void PedeConfiguracao();
+    // Creates KvNFe and DANFE with their stored settings (u_DMNFe.cpp).
+    void CriaComponentesNFe();
 };
 
 extern TDM* DM;

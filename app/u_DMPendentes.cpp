@@ -17,11 +17,3 @@ void TDM::ImprimePedidoA4(const QString&, int) {
 void TDM::ImprimePedidoESC_POS(const QString&, int) {
     NaoImplementado(*this);
 }
-
-void TDM::CarregaXMLPedido() {
-    NaoImplementado(*this);
-}
-
-void TDM::ImprimeXML() {
-    NaoImplementado(*this);
-}

@@ -4,6 +4,7 @@
 #include "platform/report/rppreview.h"
 #include "platform/report/rpprinter.h"
 #include "platform/report/rpstatus.h"
+#include "platform/widgets/interaction.h"
 
 Report::Report(QString name)
     : ReportSection(std::move(name)),
@@ -68,7 +69,8 @@ void Report::previewModal(QWidget* parent) {
         preview.setWindowState(Qt::WindowMaximized);
     if (previewOnTop)
         preview.setWindowFlag(Qt::WindowStaysOnTopHint);
-    preview.exec();
+    // Through the program's interaction service, like every window that waits for the user.
+    interaction().execDialog(preview);
 }
 
 bool Report::print(QWidget* parent) {

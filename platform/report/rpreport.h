@@ -72,8 +72,9 @@ public:
     // The body's printable width (page width less margins), in report pixels.
     double bodyWidth() const;
 
-    // Prepares the job when needed and shows it in the modal preview; the user prints or saves
-    // from there.
+    // Prepares the job when needed and shows it in the modal preview, run through the
+    // interaction service (so a scripted service can drive it); the user prints or saves from
+    // there.
     void previewModal(QWidget* parent = nullptr);
     // Prepares the job when needed and sends it to the engine's printer (with the print dialog
     // when printDialog is set); false when the user cancelled the dialog.
