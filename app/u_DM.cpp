@@ -31,8 +31,8 @@ TDM::TDM(QObject* owner)
     DM = this;
     Alerts.setIcon(AlertKind::Warning, QIcon(QStringLiteral(":/pictures/alerta.png")));
     Alerts.setIcon(AlertKind::Success, QIcon(QStringLiteral(":/pictures/sucesso.png")));
-    CriaComponentesNFe();
     try {
+        CriaComponentesNFe();
         DataModuleCreate();
     } catch (...) {
         DM = nullptr;
