@@ -6,6 +6,7 @@
 #include "nfe/kvnfe_componente.h"
 #include "nfe/kvnfe_danferl.h"
 #include "platform/report/rpfonts.h"
+#include "platform/report/rpreport.h"
 #include "platform/widgets/interaction.h"
 #include "posprinter/kvexception.h"
 #include "posprinter/kvutil_ansi.h"
@@ -103,6 +104,8 @@ void GravaXMLPedido(TDM& dm, const QByteArray& xml, const QString& chave) {
 void TDM::CriaComponentesNFe() {
     // The DANFE is laid out in the program's own fonts, so it looks the same on every machine.
     registerReportFonts();
+    // The DANFE's preview waits for the user like every other window of the program.
+    setReportDialogRunner([](QDialog& dialogo) { return interaction().execDialog(dialogo); });
     KvNFe = new TKvNFe(this);
     KvNFe->setObjectName(QStringLiteral("KvNFe"));
     // Stored values that ConfiguraNFe replaces at start.

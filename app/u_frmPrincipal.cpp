@@ -2,8 +2,10 @@
 
 #include "app/u_BibliotecaSistema.h"
 #include "app/u_DM.h"
+#include "app/u_FrmCarteira.h"
 #include "app/u_Guarda.h"
 #include "app/u_Programa.h"
+#include "app/u_frmCRM.h"
 #include "app/u_frmLogin.h"
 #include "app/u_frmSplash.h"
 #include "platform/widgets/borderless.h"
@@ -130,12 +132,20 @@ void TfrmPrincipal::dxBarLargeButton11Click() {
     VerificaDireito(QStringLiteral("PEDIDOS"));
 }
 
+// The CRM and wallet screens fill the MDI area.
+static void MaximizaTela(QWidget* tela) {
+    if (auto* janela = qobject_cast<QMdiSubWindow*>(tela->parentWidget()))
+        janela->showMaximized();
+}
+
 void TfrmPrincipal::dxBarLargeButton48Click() {
-    VerificaDireito(QStringLiteral("CRM"));
+    if (VerificaDireito(QStringLiteral("CRM")))
+        MaximizaTela(AbreTela(frmCRM));
 }
 
 void TfrmPrincipal::dxBarLargeButton49Click() {
-    VerificaDireito(QStringLiteral("CRM"));
+    if (VerificaDireito(QStringLiteral("CRM")))
+        MaximizaTela(AbreTela(FrmCarteira));
 }
 
 void TfrmPrincipal::dxBarLargeButton36Click() {

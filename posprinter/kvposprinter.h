@@ -77,6 +77,11 @@ public:
     // -2 not asked yet, -1 cannot be read on this port, 0 no, 1 yes; asked on first read.
     int TemGuilhotina();
     int TemCheque() override;
+    // Ports that stay connected and answer, on which a model may set the printer up.
+    bool PortaSerialTCPouDLL() const override {
+        return device_.IsSerialPort() || device_.IsTCPPort() || device_.IsDLLPort();
+    }
+    void EnviarStringPorta(const QByteArray& AString) override { device_.EnviaString(AString); }
     int TemAutenticacao();
     int TemMICR();
     // The cheque line the model read last.

@@ -1,13 +1,9 @@
-// The model factory. The Epson-derived models and the command sets of Bematech, Elgin,
-// Daruma and EpsonP2 come from kvescmodelos.h; while that unit is not part of the build, their
-// printers are driven with the ESC/POS model, which they all understand in its basic form.
+// The model factory: ESC/POS, the Epson-derived models and the command sets of Bematech,
+// Elgin, Daruma and EpsonP2.
 #include "posprinter/kvposprinter_modelos.h"
 
-#include "posprinter/kvescpos.h"
-
-#if ZZ_COM_MODELOS_DERIVADOS
 #include "posprinter/kvescmodelos.h"
-#endif
+#include "posprinter/kvescpos.h"
 
 namespace {
 
@@ -17,7 +13,6 @@ template <class Modelo> std::unique_ptr<TKvPosPrinterClass> Criar(TKvPosPrinterB
 
 std::unique_ptr<TKvPosPrinterClass> CriarModeloDerivado(TKvPosPrinterModelo modelo,
                                                         TKvPosPrinterBase* dono) {
-#if ZZ_COM_MODELOS_DERIVADOS
     switch (modelo) {
     case ppEscBematech:
         return Criar<TKvEscBematech>(dono);
@@ -40,12 +35,8 @@ std::unique_ptr<TKvPosPrinterClass> CriarModeloDerivado(TKvPosPrinterModelo mode
     case ppEscDatecs:
         return Criar<TKvEscDatecs>(dono);
     default:
-        break;
+        return Criar<TKvEscPosEpson>(dono);
     }
-#else
-    Q_UNUSED(modelo);
-#endif
-    return Criar<TKvEscPosEpson>(dono);
 }
 
 } // namespace

@@ -4,10 +4,6 @@
 
 #include <memory>
 
-// 1 once the models unit (kvescmodelos.h) is part of the build: each printer then gets its own
-// model; with 0 the printers of the other command sets are driven as ESC/POS.
-#define ZZ_COM_MODELOS_DERIVADOS 0
-
 // A new model object for the setting, owned by the caller: ESC/POS for ppEscPosEpson, the
 // model of its own command set for each of the other printers. None for ppTexto (the
 // component's plain-text model) and ppExterno (the caller's model).

@@ -4,7 +4,24 @@
 #include "platform/report/rppreview.h"
 #include "platform/report/rpprinter.h"
 #include "platform/report/rpstatus.h"
-#include "platform/widgets/interaction.h"
+
+namespace {
+
+ReportDialogRunner& dialogRunner() {
+    static ReportDialogRunner runner;
+    return runner;
+}
+
+int runReportDialog(QDialog& dialog) {
+    const ReportDialogRunner& runner = dialogRunner();
+    return runner ? runner(dialog) : dialog.exec();
+}
+
+} // namespace
+
+void setReportDialogRunner(ReportDialogRunner runner) {
+    dialogRunner() = std::move(runner);
+}
 
 Report::Report(QString name)
     : ReportSection(std::move(name)),
@@ -69,8 +86,7 @@ void Report::previewModal(QWidget* parent) {
         preview.setWindowState(Qt::WindowMaximized);
     if (previewOnTop)
         preview.setWindowFlag(Qt::WindowStaysOnTopHint);
-    // Through the program's interaction service, like every window that waits for the user.
-    interaction().execDialog(preview);
+    runReportDialog(preview);
 }
 
 bool Report::print(QWidget* parent) {

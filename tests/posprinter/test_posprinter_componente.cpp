@@ -61,7 +61,7 @@ TEST_F(Componente, ModelSelection) {
     log.clear();
     impressora.SetModelo(ppEscPosEpson);
     EXPECT_TRUE(log.isEmpty()) << "the current model again does nothing, not even a log line";
-    // Each printer's own model, or ESC/POS while the models unit is not built in.
+    // Each printer's own model.
     const char* const nomes[] = {"EscBematech", "EscDaruma",    "EscElgin",   "EscDiebold",
                                  "EscEpsonP2",  "EscCustomPos", "EscPosStar", "EscZJiang",
                                  "EscGPrinter", "EscDatecs"};
@@ -69,9 +69,7 @@ TEST_F(Componente, ModelSelection) {
         impressora.SetModelo(static_cast<TKvPosPrinterModelo>(m));
         ASSERT_NE(impressora.PosPrinter(), nullptr) << m;
         EXPECT_EQ(impressora.PosPrinter()->PosPrinter(), &impressora) << m;
-        EXPECT_EQ(
-            impressora.PosPrinter()->ModeloStr(),
-            QLatin1String(ZZ_COM_MODELOS_DERIVADOS ? nomes[m - ppEscBematech] : "EscPosEpson"))
+        EXPECT_EQ(impressora.PosPrinter()->ModeloStr(), QLatin1String(nomes[m - ppEscBematech]))
             << m;
     }
     impressora.SetModelo(ppTexto);
@@ -176,6 +174,23 @@ TEST_F(Componente, FirstSendCarriesTheInitialisation) {
     impressora.Ativar();
     impressora.Imprimir(QStringLiteral("</zera>x"));
     EXPECT_EQ(Saida(), Hex("1B 40") + InicializacaoEscPos() + "x");
+}
+
+TEST_F(Componente, ModelsSetUpThePrinterOnlyOnPortsThatStayConnected) {
+    const struct {
+        const char* porta;
+        bool conectada;
+    } casos[] = {{"COM1", true},        {"/dev/ttyUSB0", true}, {"TCP:127.0.0.1:9100", true},
+                 {"DLL:EPSON", true},   {"LPT1", false},        {"RAW:fila", false},
+                 {"/tmp/x.prn", false}, {"USB", false}};
+    for (const auto& caso : casos) {
+        impressora.SetPorta(QString::fromLatin1(caso.porta));
+        EXPECT_EQ(impressora.PortaSerialTCPouDLL(), caso.conectada) << caso.porta;
+    }
+    impressora.SetPorta(Arquivo());
+    impressora.Ativar();
+    impressora.EnviarStringPorta(Hex("1B C6") + "cfg");
+    EXPECT_EQ(Saida(), Hex("1B C6") + "cfg") << "straight to the port, no initialisation";
 }
 
 TEST_F(Componente, CopiesSendTheSameBytes) {
