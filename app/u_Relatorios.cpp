@@ -4,7 +4,7 @@
 
 #include "app/u_DM.h"
 #include "app/u_Guarda.h"
-#include "app/u_RelatoriosFormato.h"
+#include "app/u_Formatacao.h"
 #include "app/u_frmPrincipal.h"
 #include "platform/report/rpfonts.h"
 #include "platform/widgets/interaction.h"

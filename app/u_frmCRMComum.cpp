@@ -3,7 +3,7 @@
 #include "app/u_DM.h"
 #include "app/u_Guarda.h"
 #include "app/u_Localizador.h"
-#include "app/u_RelatoriosFormato.h"
+#include "app/u_Formatacao.h"
 #include "platform/widgets/gridview.h"
 #include "platform/widgets/interaction.h"
 

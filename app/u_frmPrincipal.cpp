@@ -7,6 +7,7 @@
 #include "app/u_Programa.h"
 #include "app/u_frmCRM.h"
 #include "app/u_frmLogin.h"
+#include "app/u_frmORC.h"
 #include "app/u_frmSplash.h"
 #include "platform/widgets/borderless.h"
 #include "platform/widgets/interaction.h"
@@ -129,7 +130,8 @@ bool TfrmPrincipal::VerificaDireito(const QString& direito) {
 // The screens behind the entries come with their own units; until a screen exists its entry
 // checks the right and opens nothing.
 void TfrmPrincipal::dxBarLargeButton11Click() {
-    VerificaDireito(QStringLiteral("PEDIDOS"));
+    if (VerificaDireito(QStringLiteral("PEDIDOS")))
+        AbreTela(frmORC);
 }
 
 // The CRM and wallet screens fill the MDI area.

@@ -1,6 +1,6 @@
-// How the reports and the grids write values: the datasets' masks with Brazilian separators,
+// How the screens, grids and reports write values: the datasets' masks with Brazilian separators,
 // the "%" of a mask as a plain sign, and the default forms of values without a mask.
-#include "app/u_RelatoriosFormato.h"
+#include "app/u_Formatacao.h"
 
 #include <QDateTime>
 
@@ -28,6 +28,7 @@ TEST(FormataValor, MasksAndDefaultFormsAsTheReportsAndGridsShowThem) {
         {"negative", -1.5, "#,##0.00", "-1,50"},
         {"no mask", 59.9, "", "59,9"},
         {"whole number without mask", 10.0, "", "10"},
+        {"integer without mask", qlonglong(42), "", "42"},
         {"null under a mask", QVariant(), "#,##0.00", ""},
         {"date", QDate(2024, 3, 12), "", "12/03/2024"},
         {"date-time", QDateTime(QDate(2024, 3, 12), QTime(23, 59)), "", "12/03/2024 23:59:00"},

@@ -1,7 +1,7 @@
 #pragma once
-// Values as the program's reports and grids print them: the display masks of the datasets and
-// layouts ("#,##0.00", "##,##0.000", "#,#00 registros", "#,##0.00%") with Brazilian
-// separators whatever the machine, and the default text forms of values without a mask.
+// Values as the program's screens, grids and reports show them: the display masks of the datasets
+// and layouts ("#,##0.00", "##,##0.000", "#,#00 registros", "#,##0.00%") with Brazilian separators
+// whatever the machine, and the default text forms of values without a mask.
 #include <QString>
 #include <QVariant>
 

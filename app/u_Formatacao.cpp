@@ -1,4 +1,4 @@
-#include "app/u_RelatoriosFormato.h"
+#include "app/u_Formatacao.h"
 
 #include "posprinter/kvutil_data.h"
 #include "posprinter/kvutil_dataformato.h"
