@@ -32,6 +32,7 @@ TDM::TDM(QObject* owner)
     Alerts.setIcon(AlertKind::Warning, QIcon(QStringLiteral(":/pictures/alerta.png")));
     Alerts.setIcon(AlertKind::Success, QIcon(QStringLiteral(":/pictures/sucesso.png")));
     try {
+        CriaComponentesNFe();
         DataModuleCreate();
     } catch (...) {
         DM = nullptr;
@@ -55,6 +56,7 @@ void TDM::DataModuleCreate() {
     // The dialog comes back until the settings file exists; cancelling it leaves the program.
     while (!LeConfiguracao(ArquivoParametros()))
         PedeConfiguracao();
+    ConfiguraNFe();
 }
 
 bool TDM::LeConfiguracao(const QString& arquivo) {

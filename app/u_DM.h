@@ -19,6 +19,8 @@
 #include <QStringList>
 
 class GridView;
+class TKvNFe;
+class TKvNFeDANFeRL;
 class TRvProject;
 
 class TDM : public QObject {
@@ -104,8 +106,8 @@ public:
     // error.
     void ExecutaRelatorio(const QString& nome);
 
-    // --- the order's print roads and its NF-e (app/u_DMPendentes.cpp holds the ones not
-    // built yet: each says so in an alert) ---------------------------------------------
+    // --- the order's print roads and its NF-e (A4: u_Relatorios.cpp; receipt: u_DMBobina.cpp;
+    // NF-e: u_DMNFe.cpp) -----------------------------------------------------------------
     // Prints order (ALoja, AID) on A4 through the report engine (report "relORC").
     void ImprimePedidoA4(const QString& ALoja, int AID);
     // Prints order (ALoja, AID) on the receipt printer.
@@ -121,6 +123,13 @@ public:
     TKvPosPrinter KvPosPrinter1;
     // Applies the printer settings file to KvPosPrinter1, deactivating it first.
     void configuraKvEscPos();
+
+    // --- NF-e (app/u_DMNFe.cpp) -------------------------------------------------------
+    // The NF-e component and its DANFE, linked both ways, children of the data module.
+    TKvNFe* KvNFe = nullptr;
+    TKvNFeDANFeRL* DANFE = nullptr;
+    // The settings every document loaded in this run starts from; run once at start.
+    void ConfiguraNFe();
 
     // --- talking to the user -----------------------------------------------------------
     AlertManager Alerts;
@@ -173,6 +182,8 @@ private:
     void DataModuleDestroy();
     bool LeConfiguracao(const QString& arquivo);
     void PedeConfiguracao();
+    // Creates KvNFe and DANFE with their stored settings (u_DMNFe.cpp).
+    void CriaComponentesNFe();
 };
 
 extern TDM* DM;
