@@ -6,6 +6,8 @@
 #include "app/u_Guarda.h"
 #include "app/u_frmConfigConexao.h"
 #include "app/u_frmPrincipal.h"
+#include "platform/report/rpfonts.h"
+#include "platform/report/rpreport.h"
 #include "platform/widgets/interaction.h"
 
 #include <QFileInfo>
@@ -31,6 +33,7 @@ TDM::TDM(QObject* owner)
     DM = this;
     Alerts.setIcon(AlertKind::Warning, QIcon(QStringLiteral(":/pictures/alerta.png")));
     Alerts.setIcon(AlertKind::Success, QIcon(QStringLiteral(":/pictures/sucesso.png")));
+    ConfiguraMotorRelatorios();
     try {
         CriaComponentesNFe();
         DataModuleCreate();
@@ -38,6 +41,13 @@ TDM::TDM(QObject* owner)
         DM = nullptr;
         throw;
     }
+}
+
+void TDM::ConfiguraMotorRelatorios() {
+    // The reports and the DANFE are laid out in the program's own fonts, so they look the same
+    // on every machine, and their windows wait for the user like every other of the program.
+    registerReportFonts();
+    setReportDialogRunner([](QDialog& dialogo) { return interaction().execDialog(dialogo); });
 }
 
 TDM::~TDM() {

@@ -175,6 +175,7 @@ public:
 private:
     TRvProject* rvProject_ = nullptr; // a child of the data module
     void DataModuleCreate();
+    void ConfiguraMotorRelatorios();
     // SQL, parameters, fields and handlers of every shared dataset.
     void CriaDatasets();
     // The stored settings of KvPosPrinter1.

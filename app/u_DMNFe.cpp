@@ -5,7 +5,6 @@
 
 #include "nfe/kvnfe_componente.h"
 #include "nfe/kvnfe_danferl.h"
-#include "platform/report/rpfonts.h"
 #include "platform/report/rpreport.h"
 #include "platform/widgets/interaction.h"
 #include "posprinter/kvexception.h"
@@ -102,10 +101,6 @@ void GravaXMLPedido(TDM& dm, const QByteArray& xml, const QString& chave) {
 } // namespace
 
 void TDM::CriaComponentesNFe() {
-    // The DANFE is laid out in the program's own fonts, so it looks the same on every machine.
-    registerReportFonts();
-    // The DANFE's preview waits for the user like every other window of the program.
-    setReportDialogRunner([](QDialog& dialogo) { return interaction().execDialog(dialogo); });
     KvNFe = new TKvNFe(this);
     KvNFe->setObjectName(QStringLiteral("KvNFe"));
     // Stored values that ConfiguraNFe replaces at start.

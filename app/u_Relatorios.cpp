@@ -3,10 +3,9 @@
 #include "app/u_Relatorios.h"
 
 #include "app/u_DM.h"
-#include "app/u_Guarda.h"
 #include "app/u_Formatacao.h"
+#include "app/u_Guarda.h"
 #include "app/u_frmPrincipal.h"
-#include "platform/report/rpfonts.h"
 #include "platform/widgets/interaction.h"
 #include "platform/widgets/scriptedinteraction.h"
 
@@ -52,7 +51,6 @@ void ConfiguraSistema(ReportSystem& sistema) {
 TRvProject::TRvProject(TDM& dm)
     : QObject(&dm), rvDsCRM(dm.qryCRM), rvDsPrintCADORC(dm.qryPrintCADORC),
       rvDsPrintCADIORC(dm.qryPrintCADIORC), rvDsPrintCADLOJ(dm.qryPrintCADLOJ) {
-    registerReportFonts();
     ConfiguraSistema(RvSystem1);
     relORC_ = CriaRelORC(*this);
     relCRM_ = CriaRelCRM(*this);

@@ -12,12 +12,12 @@ ReportDialogRunner& dialogRunner() {
     return runner;
 }
 
+} // namespace
+
 int runReportDialog(QDialog& dialog) {
     const ReportDialogRunner& runner = dialogRunner();
     return runner ? runner(dialog) : dialog.exec();
 }
-
-} // namespace
 
 void setReportDialogRunner(ReportDialogRunner runner) {
     dialogRunner() = std::move(runner);

@@ -97,3 +97,5 @@ private:
 // can script it); empty, the default: the dialog's exec.
 using ReportDialogRunner = std::function<int(QDialog& dialog)>;
 void setReportDialogRunner(ReportDialogRunner runner);
+// Runs one of the engine's modal windows through that runner.
+int runReportDialog(QDialog& dialog);

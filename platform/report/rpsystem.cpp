@@ -113,7 +113,7 @@ bool ReportSystem::execute(Report& report, QWidget* parent) {
 }
 
 int ReportSystem::runDialog(QDialog& dialog) const {
-    return execDialog ? execDialog(dialog) : dialog.exec();
+    return execDialog ? execDialog(dialog) : runReportDialog(dialog);
 }
 
 void ReportSystem::output(Report& report, const ReportOutputChoice& choice, QWidget* parent) {
