@@ -6,6 +6,7 @@
 #include "app/u_Programa.h"
 #include "app/u_frmLogin.h"
 #include "app/u_frmSplash.h"
+#include "app/u_frmUsuarios.h"
 #include "platform/widgets/borderless.h"
 #include "platform/widgets/interaction.h"
 #include "posprinter/kvexception.h"
@@ -139,7 +140,8 @@ void TfrmPrincipal::dxBarLargeButton49Click() {
 }
 
 void TfrmPrincipal::dxBarLargeButton36Click() {
-    VerificaDireito(QStringLiteral("USUARIOS"));
+    if (VerificaDireito(QStringLiteral("USUARIOS")))
+        AbreTela(frmUsuarios);
 }
 
 void TfrmPrincipal::dxBarLargeButton37Click() {
