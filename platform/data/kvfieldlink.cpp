@@ -185,10 +185,17 @@ FieldLink* FieldLink::linkOf(const QObject* control) {
 }
 
 FieldLink* FieldLink::linkOf(const Field& field) {
-    for (FieldLink* link : registry())
-        if (link->field() == &field && link->control_)
+    // The control that edits the field, rather than one that only shows it.
+    FieldLink* shows = nullptr;
+    for (FieldLink* link : registry()) {
+        if (link->field() != &field || !link->control_)
+            continue;
+        if (!link->readOnly_)
             return link;
-    return nullptr;
+        if (!shows)
+            shows = link;
+    }
+    return shows;
 }
 
 bool FieldLink::focusControlOf(const Field& field) {

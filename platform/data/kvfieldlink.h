@@ -62,8 +62,9 @@ public:
         errorHandler_ = std::move(handler);
     }
 
-    // The link bound to a control, or the first one bound to a field; nullptr when none.
+    // The link bound to a control; nullptr when none.
     static FieldLink* linkOf(const QObject* control);
+    // The first link that edits the field, else the first that shows it; nullptr when none.
     static FieldLink* linkOf(const Field& field);
     // Gives the input focus to the control bound to the field (through its setFocus slot);
     // false when no control is bound to it.

@@ -54,6 +54,7 @@ protected:
 
     // Types the text and presses F6, as the user does, and waits for the result.
     static void pesquisa(TFrmPadrao& form, const QString& texto, bool contenha = true) {
+        form.pg01->setCurrentIndex(0);
         (contenha ? form.RBContenha : form.RBComeca)->setChecked(true);
         form.EdtPesquisa->setText(texto);
         QTest::keyClick(form.EdtPesquisa, Qt::Key_F6);

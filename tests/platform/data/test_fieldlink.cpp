@@ -250,12 +250,19 @@ TEST_F(FieldLinkTest, ARefusedEditIsUndoneAndReported) {
 TEST_F(FieldLinkTest, AFieldFindsItsControl) {
     Edit nome;
     Edit senha;
+    Edit titulo;
     ds.open();
     {
+        // A control that only shows the field is not the one to type into.
+        FieldLink linkTitulo(&source, "NOME", &titulo);
+        linkTitulo.setReadOnly(true);
         FieldLink linkNome(&source, "NOME", &nome);
         FieldLink linkSenha(&source, "SENHA", &senha);
         EXPECT_EQ(FieldLink::linkOf(&senha), &linkSenha);
         EXPECT_EQ(FieldLink::linkOf(ds.fieldByName("NOME")), &linkNome);
+        linkNome.setReadOnly(true);
+        EXPECT_EQ(FieldLink::linkOf(ds.fieldByName("NOME")), &linkTitulo);
+        linkNome.setReadOnly(false);
         EXPECT_TRUE(FieldLink::focusControlOf(ds.fieldByName("SENHA")));
         EXPECT_EQ(senha.focused, 1);
         EXPECT_EQ(nome.focused, 0);
