@@ -58,9 +58,9 @@ TEST_F(Usuarios, ANewUserStartsWithEveryRightAndTakesTheNextFreeKey) {
     ASSERT_EQ(form->pg01->currentIndex(), 1);
     EXPECT_EQ(DM->qryUsuarios.state(), DataSetState::Insert);
     EXPECT_EQ(QApplication::focusWidget(), form->DBEdit2);
-    for (QCheckBox* direito : {form->cxDBCheckBox2, form->cxDBCheckBox9, form->cxDBCheckBox3,
-                               form->cxDBCheckBox4, form->cxDBCheckBox5, form->cxDBCheckBox6,
-                               form->cxDBCheckBox7, form->cxDBCheckBox8})
+    for (QCheckBox* direito :
+         {form->cxDBCheckBox2, form->cxDBCheckBox9, form->cxDBCheckBox3, form->cxDBCheckBox4,
+          form->cxDBCheckBox5, form->cxDBCheckBox6, form->cxDBCheckBox7, form->cxDBCheckBox8})
         EXPECT_TRUE(direito->isChecked()) << direito->text().toStdString();
     EXPECT_FALSE(form->cxDBCheckBox1->isChecked());
     EXPECT_EQ(form->DBEdit1->text(), "");
