@@ -5,8 +5,10 @@
 
 #include "app/u_frmQuestionar.h"
 
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QMdiSubWindow>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTreeView>
 
@@ -276,6 +278,7 @@ TEST_F(Padrao, EnterOrDoubleClickOnARowOpensItOnTheRecordPage) {
     EXPECT_EQ(form->DBEdit2->text(), "MARIA");
     EXPECT_EQ(form->DBText2->text(), "MARIA");
     EXPECT_EQ(QApplication::focusWidget(), form->DBEdit2);
+    EXPECT_EQ(form->oldValue, "MARIA"); // the text the edit held when it took the focus
 
     form->pg01->setCurrentIndex(0);
     const int joao = int(coluna(*form, "NOME").indexOf("JOAO"));
@@ -395,6 +398,36 @@ TEST_F(Padrao, CtrlPRunsThePrintClickOnlyWhenTheFormHasOne) {
     QTest::keyClick(notas->EdtPesquisa, Qt::Key_P, Qt::ControlModifier);
     notas->butImprimir->click();
     EXPECT_EQ(impressos, 2);
+}
+
+TEST_F(Padrao, ANewRecordEmptiesThePlainEditsTaggedOne) {
+    auto* limpa = new QLineEdit("antigo", notas->pg02);
+    limpa->setProperty("Tag", 1);
+    auto* fica = new QLineEdit("fica", notas->pg02);
+    notas->butPadraoIncluirClick();
+    EXPECT_EQ(notas->pg01->currentIndex(), 1);
+    EXPECT_EQ(limpa->text(), "");
+    EXPECT_EQ(fica->text(), "fica");
+    // A bound edit tagged 1 keeps its field's value: emptying it would write the field.
+    TfrmUsuarios* form = abreUsuarios();
+    pesquisa(*form, "JOAO");
+    form->SetaFocus();
+    form->DBEdit2->setProperty("Tag", 1);
+    form->LimpaCamposTAG1();
+    EXPECT_EQ(form->DBEdit2->text(), "JOAO");
+    EXPECT_EQ(DM->qryUsuarios.state(), DataSetState::Browse);
+}
+
+TEST_F(Padrao, AnyKeyInTheSearchEditMovesAStatusChoiceOffAndamento) {
+    auto* grupo = new QGroupBox(notas->gbPesquisa);
+    grupo->setObjectName("rgStatus");
+    auto* andamento = new QRadioButton("Andamento", grupo);
+    new QRadioButton("Finalizado", grupo);
+    auto* todos = new QRadioButton("Todos", grupo);
+    andamento->setChecked(true);
+    QTest::keyClick(notas->EdtPesquisa, Qt::Key_A);
+    EXPECT_TRUE(todos->isChecked());
+    EXPECT_EQ(notas->EdtPesquisa->text(), "A");
 }
 
 TEST_F(Padrao, ColumnsCanBeHiddenFromTheHeader) {

@@ -228,6 +228,18 @@ TEST_F(Usuarios, ChangingOnesOwnRowCountsAtOnce) {
     EXPECT_EQ(alertas().last(), "Atenção! / Acesso negado!");
 }
 
+TEST_F(Usuarios, AFailedLoadOfTheChosenUserClosesTheRegister) {
+    pesquisa(*form, "MARIA");
+    DM->DwConexao.setPort(1);
+    anotaErro();
+    QTest::keyClick(form->cxGrid->view(), Qt::Key_Return);
+    ASSERT_EQ(titulos, QStringList{"Erro"});
+    EXPECT_TRUE(textos[0].startsWith("Erro : Socket")) << textos[0].toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frmUsuarios, nullptr);
+    EXPECT_TRUE(frmPrincipal->Image3->subWindowList().isEmpty());
+}
+
 TEST_F(Usuarios, TheRibbonOpensTheRegisterOnceAndAsksTheRight) {
     EXPECT_EQ(form->windowTitle(), "Cadastro de Usuarios");
     EXPECT_EQ(form->lblCaption->text(), "User:");
