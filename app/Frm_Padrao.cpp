@@ -147,13 +147,6 @@ void TFrmPadrao::CriaAcoes() {
         });
 }
 
-DataSetActionLink& TFrmPadrao::AcaoDoBotao(QObject* botao) {
-    for (const auto& acao : acoes_)
-        if (acao->control() == botao)
-            return *acao;
-    throw Exception(QStringLiteral("%1 não é um botão de dados").arg(botao->objectName()));
-}
-
 void TFrmPadrao::LigaSinais() {
     LigaGuardado(butPesquisa, &QPushButton::clicked, this, [this] { butPesquisaClick(); });
     LigaGuardado(butLimpar, &QPushButton::clicked, this, [this] { butLimparClick(); });

@@ -118,8 +118,6 @@ public:
 
     // The text of a status-bar panel (0 or 1).
     QString TextoStatus(int painel) const;
-    // The dataset buttons' links (the two "F1 | Incluir", Salvar, Cancelar, Excluir).
-    DataSetActionLink& AcaoDoBotao(QObject* botao);
 
 signals:
     // The search has handed its result back and the grid shows it.

@@ -331,6 +331,10 @@ TEST_F(Padrao, F7ClearsTheSearchAndF9ExportsTheGrid) {
         QString::fromUtf8(arquivo.readAll()).split("\r\n", Qt::SkipEmptyParts);
     EXPECT_EQ(conteudo.size(), linhas + 1);
     EXPECT_TRUE(conteudo[0].startsWith("Id. usuario")) << conteudo[0].toStdString();
+    // Times of the change as users read them.
+    EXPECT_TRUE(
+        QRegularExpression(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d)").match(conteudo[1]).hasMatch())
+        << conteudo[1].toStdString();
     ASSERT_EQ(script.records(Kind::Desktop).size(), 1);
     EXPECT_EQ(script.records(Kind::Desktop)[0].text,
               QUrl::fromLocalFile(caminho("usuarios.txt")).toString());

@@ -69,13 +69,6 @@ protected:
         return valores;
     }
 
-    static void tecla(TFrmPadrao& form, int key, QWidget* alvo = nullptr) {
-        QTest::keyClick(alvo                 ? alvo
-                        : form.focusWidget() ? form.focusWidget()
-                                             : &form,
-                        Qt::Key(key));
-    }
-
     // A user row written by other means than the register.
     void criaUsuario(int id, const QString& nome, const QString& inativo = QStringLiteral("N")) {
         auto ds = abre("select * from KV_USUARIOS where IDUSUARIO = -1", "KV_USUARIOS");
