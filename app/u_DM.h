@@ -18,6 +18,7 @@
 #include <QStringList>
 
 class GridView;
+class TRvProject;
 
 class TDM : public QObject {
     Q_OBJECT
@@ -90,9 +91,21 @@ public:
     void qryListaMovOrcAfterPost(RemoteDataSet& DataSet);
     void qryXML_CADORCAfterPost(RemoteDataSet& DataSet);
 
+    // --- the A4 report engine (app/u_Relatorios*.cpp) --------------------------------
+    // The report project with the reports "relORC" and "relCRM", created on first use and
+    // owned by the data module.
+    TRvProject& RvProject();
+    // Sets the report parameters "Usuario" (the logged-in user's name) and "EMPRESA" (the
+    // company name); runs before each report.
+    void RvProjectBeforeOpen();
+    // Runs a report of the project with the hourglass; an error is shown as "Erro" with the
+    // exception's text. The user cancelling the output options or closing the preview is no
+    // error.
+    void ExecutaRelatorio(const QString& nome);
+
     // --- the order's print roads and its NF-e (app/u_DMPendentes.cpp holds the ones not
     // built yet: each says so in an alert) ---------------------------------------------
-    // Prints order (ALoja, AID) on A4 through the report engine.
+    // Prints order (ALoja, AID) on A4 through the report engine (report "relORC").
     void ImprimePedidoA4(const QString& ALoja, int AID);
     // Prints order (ALoja, AID) on the receipt printer.
     void ImprimePedidoESC_POS(const QString& ALoja, int AID);
@@ -143,6 +156,7 @@ public:
     void VerificaVersao(const QString& modulo, QString& versao, QString& link, QString& msg);
 
 private:
+    TRvProject* rvProject_ = nullptr; // a child of the data module
     void DataModuleCreate();
     // SQL, parameters, fields and handlers of every shared dataset.
     void CriaDatasets();

@@ -10,10 +10,6 @@ void NaoImplementado(TDM& dm) {
 
 } // namespace
 
-void TDM::ImprimePedidoA4(const QString&, int) {
-    NaoImplementado(*this);
-}
-
 void TDM::ImprimePedidoESC_POS(const QString&, int) {
     NaoImplementado(*this);
 }
