@@ -4,14 +4,12 @@
 
 #include "app/u_Biblioteca.h"
 #include "app/u_DM.h"
+#include "app/u_Formatacao.h"
 #include "app/u_Guarda.h"
 #include "app/u_Localizador.h"
 #include "app/u_frmPrincipal.h"
 #include "platform/widgets/interaction.h"
 #include "platform/widgets/scriptedinteraction.h"
-#include "posprinter/kvutil_dataformato.h"
-#include "posprinter/kvutil_formato.h"
-#include "posprinter/kvutil_regional.h"
 
 #include <QAction>
 #include <QApplication>
@@ -60,38 +58,13 @@ int tagDe(const QObject* objeto) {
 
 } // namespace
 
-QString FormataValorGrade(const QVariant& valor, const QString& mascara) {
-    const TFormatoRegional& formato = FormatoRegionalAtual();
-    switch (valor.typeId()) {
-    case QMetaType::QDateTime:
-        return FormatarDataHoraComMascara(DateTimeToTDateTime(valor.toDateTime()),
-                                          mascara.isEmpty() ? QStringLiteral("c") : mascara,
-                                          formato);
-    case QMetaType::QDate:
-        return FormatarDataHoraComMascara(
-            DateTimeToTDateTime(QDateTime(valor.toDate(), QTime(0, 0))),
-            mascara.isEmpty() ? QStringLiteral("ddddd") : mascara, formato);
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return mascara.isEmpty() ? FormatarNumeroGeral(valor.toDouble(), formato)
-                                 : FormatarNumeroComMascara(valor.toDouble(), mascara, formato);
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return mascara.isEmpty()
-                   ? valor.toString()
-                   : FormatarNumeroComMascara(double(valor.toLongLong()), mascara, formato);
-    default:
-        return valor.toString();
-    }
-}
-
 TFrmPadrao::TFrmPadrao(QWidget* owner)
     : QWidget(owner), qryConsulta(DM ? &DM->DwConexao : nullptr, QStringLiteral("qryConsulta")),
       dsConsulta(&qryConsulta), ponte_(new QObject(this)) {
     setupUi(this);
     cxGridDBTableView1 = new DataSetTableModel(this);
     cxGrid->setModel(cxGridDBTableView1);
-    cxGrid->setFormatter(FormataValorGrade);
+    cxGrid->setFormatter(FormataValor);
     cxGrid->setRowStyleHook([](int linha, GridRowStyle& estilo) {
         if (linha % 2 == 1)
             estilo.background = kCorLinhaImpar;

@@ -167,8 +167,3 @@ private:
     bool mostrado_ = false;
     int paginaAnterior_ = 0;
 };
-
-// A grid value as the user reads it: numbers with the Brazilian separators, dates as
-// "dd/mm/yyyy" (with the time when it is not midnight), under the column's mask when it has
-// one.
-QString FormataValorGrade(const QVariant& valor, const QString& mascara);
