@@ -200,6 +200,10 @@ TituloErro ClassificaErro(const QString& texto);
 // The right flags of a user row, in their column order.
 const QStringList& FlagsDeDireito();
 
+// The thirteen columns of a user row (KV_USUARIOS) as persistent fields, IDUSUARIO the update
+// key when asked.
+void DeclaraCamposUsuario(RemoteDataSet& ds, bool comChave);
+
 // The done percentage of a CRM summary row: realised / total x 100 rounded to four places
 // (half to even), 0 when nothing was realised.
 double PercentualRealizado(qint64 realizado, qint64 total);

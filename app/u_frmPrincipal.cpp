@@ -9,6 +9,7 @@
 #include "app/u_frmLogin.h"
 #include "app/u_frmORC.h"
 #include "app/u_frmSplash.h"
+#include "app/u_frmUsuarios.h"
 #include "platform/widgets/borderless.h"
 #include "platform/widgets/interaction.h"
 #include "posprinter/kvexception.h"
@@ -151,7 +152,8 @@ void TfrmPrincipal::dxBarLargeButton49Click() {
 }
 
 void TfrmPrincipal::dxBarLargeButton36Click() {
-    VerificaDireito(QStringLiteral("USUARIOS"));
+    if (VerificaDireito(QStringLiteral("USUARIOS")))
+        AbreTela(frmUsuarios);
 }
 
 void TfrmPrincipal::dxBarLargeButton37Click() {
