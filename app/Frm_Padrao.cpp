@@ -6,6 +6,7 @@
 #include "app/u_DM.h"
 #include "app/u_Formatacao.h"
 #include "app/u_Guarda.h"
+#include "app/u_LigaCampos.h"
 #include "app/u_Localizador.h"
 #include "app/u_frmPrincipal.h"
 #include "platform/widgets/interaction.h"
@@ -188,10 +189,7 @@ void TFrmPadrao::AjustaLayout() {
 
 FieldLink* TFrmPadrao::LigaCampo(QObject* controle, const QString& campo,
                                  const QByteArray& propriedade) {
-    auto* link = new FieldLink(datasourceCRUD, campo, controle, propriedade, this);
-    link->setErrorHandler(
-        [](std::exception_ptr erro) { ExecutaGuardado([&] { std::rethrow_exception(erro); }); });
-    return link;
+    return LigaCampoGuardado(datasourceCRUD, campo, controle, propriedade, this);
 }
 
 FieldLink* TFrmPadrao::LigaMarcacao(QObject* controle, const QString& campo) {

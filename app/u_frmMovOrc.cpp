@@ -3,7 +3,7 @@
 #include "app/u_Correios.h"
 #include "app/u_DM.h"
 #include "app/u_Guarda.h"
-#include "app/u_frmORCCampos.h"
+#include "app/u_LigaCampos.h"
 #include "app/u_frmORCStatus.h"
 #include "platform/widgets/interaction.h"
 
@@ -53,11 +53,11 @@ TfrmMovOrc::TfrmMovOrc(QWidget* AOwner, int status) : TfrmPadraoDialog(AOwner, Q
     for (int passo = kStatusEfetuado; passo <= kStatusFinalizado; ++passo)
         static_cast<QLabel*>(cinzas_[size_t(passo)])->setPixmap(ImagemStatus(passo, 64, true));
 
-    new LigacaoCampo(DM->dsCADORC, QStringLiteral("ID"), dbTxtPedido, true);
-    new LigacaoCampo(DM->dsCADORC, QStringLiteral("CLIENTE"), dbTxtCliente, true);
-    new LigacaoCampo(DM->dsKV_MOVORC, QStringLiteral("DATA_HORA"), dbTxtData, true);
-    new LigacaoCampo(DM->dsKV_MOVORC, QStringLiteral("OBS"), dbMemoObs);
-    new LigacaoCampo(DM->dsCADORC, kRastreio, dbEdtRastreio);
+    MostraCampo(DM->dsCADORC, QStringLiteral("ID"), dbTxtPedido);
+    MostraCampo(DM->dsCADORC, QStringLiteral("CLIENTE"), dbTxtCliente);
+    MostraCampo(DM->dsKV_MOVORC, QStringLiteral("DATA_HORA"), dbTxtData);
+    EditaCampo(DM->dsKV_MOVORC, QStringLiteral("OBS"), dbMemoObs);
+    EditaCampo(DM->dsCADORC, kRastreio, dbEdtRastreio);
 
     RemoteDataSet& pedido = DM->qryCADORC;
     pedidoEmEdicao_ = editando(pedido);

@@ -1,10 +1,11 @@
 #include "app/u_frmORC.h"
 
 #include "app/u_DM.h"
+#include "app/u_Formatacao.h"
 #include "app/u_Guarda.h"
+#include "app/u_LigaCampos.h"
 #include "app/u_Localizador.h"
 #include "app/u_frmMovOrc.h"
-#include "app/u_frmORCCampos.h"
 #include "app/u_frmORCStatus.h"
 #include "platform/data/kvdatasetmodel.h"
 #include "platform/widgets/gridview.h"
@@ -151,7 +152,7 @@ TfrmORC::TfrmORC(QWidget* parent)
     dxDockPanel1->setParent(this, Qt::Tool);
     dxDockPanel1->setGeometry(472, 264, 371, 181);
     dxDockPanel1->hide();
-    new LigacaoCampo(DM->dsCADORC, QStringLiteral("KV_OBS_RAPIDA"), cxDBMemo1);
+    EditaCampo(DM->dsCADORC, QStringLiteral("KV_OBS_RAPIDA"), cxDBMemo1);
     CriaGrade();
     CriaMenu();
     LigaEventos();

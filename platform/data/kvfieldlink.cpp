@@ -32,6 +32,11 @@ QMetaProperty findProperty(const QObject* control, const QByteArray& name) {
     return index < 0 ? QMetaProperty() : meta->property(index);
 }
 
+// The most characters the field holds; -1 for a field that is not a sized string.
+qsizetype textLimit(const Field* f) {
+    return f && f->dataType() == FieldType::String && f->size() > 0 ? f->size() : -1;
+}
+
 QMetaMethod slotOf(const char* signature) {
     const QMetaObject& meta = FieldLink::staticMetaObject;
     return meta.method(meta.indexOfSlot(signature));
@@ -86,17 +91,33 @@ void FieldLink::setCheckValues(const QVariant& checked, const QVariant& unchecke
     refresh();
 }
 
+void FieldLink::setReadOnly(bool on) {
+    readOnly_ = on;
+    const QMetaObject* meta = control_ ? control_->metaObject() : nullptr;
+    const int index = meta ? meta->indexOfProperty("readOnly") : -1;
+    if (index >= 0 && meta->property(index).isWritable())
+        meta->property(index).write(control_, on);
+}
+
+void FieldLink::setFormatter(Formatter formatter) {
+    formatter_ = std::move(formatter);
+    refresh();
+}
+
 void FieldLink::refresh() {
     // The field is being written from this control, which already shows the value.
     if (writing_ || !control_)
         return;
     const Flag showing(showing_);
     const Field* f = field();
-    if (f && f->dataType() == FieldType::String && f->size() > 0 &&
-        control_->metaObject()->indexOfProperty("maxLength") >= 0)
+    if (textLimit(f) > 0 && control_->metaObject()->indexOfProperty("maxLength") >= 0)
         control_->setProperty("maxLength", f->size());
-    property_.write(control_, controlValue(f));
     invalid_ = nullptr;
+    const QVariant value = controlValue(f);
+    if (property_.read(control_) == value)
+        return;
+    property_.write(control_, value);
+    emit controlUpdated();
 }
 
 QVariant FieldLink::controlValue(const Field* f) const {
@@ -108,19 +129,28 @@ QVariant FieldLink::controlValue(const Field* f) const {
             return f->asBoolean();
         return !f->isNull() && f->value() == f->coerce(checked_);
     }
-    if (type.id() == QMetaType::QString)
+    if (type.id() == QMetaType::QString) {
+        if (formatter_)
+            return formatter_(f->value(), f->displayFormat());
         return displayText_ ? f->displayText() : f->asString();
+    }
     QVariant value = f->value();
     if (value.isNull() || !value.convert(type))
         return QVariant(type);
     return value;
 }
 
-QVariant FieldLink::fieldValue(const QVariant& shown) const {
+QVariant FieldLink::fieldValue(const Field* f, const QVariant& shown) const {
     if (property_.metaType().id() == QMetaType::Bool && checked_.isValid())
         return shown.toBool() ? checked_ : unchecked_;
-    if (shown.typeId() == QMetaType::QString && shown.toString().isEmpty())
+    if (shown.typeId() != QMetaType::QString)
+        return shown;
+    const QString text = shown.toString();
+    if (text.isEmpty() && emptyTextIsNull_)
         return {};
+    const qsizetype limit = textLimit(f);
+    if (limit >= 0 && text.size() > limit)
+        return text.left(limit);
     return shown;
 }
 
@@ -129,8 +159,10 @@ bool FieldLink::writable(const Field* f) const {
         return false;
     const RemoteDataSet& ds = f->dataSet();
     const DataSetState state = ds.state();
-    return !ds.readOnly() && (state == DataSetState::Browse || state == DataSetState::Edit ||
-                              state == DataSetState::Insert);
+    if (ds.readOnly() || (!startsRecords_ && ds.isEmpty()))
+        return false;
+    return state == DataSetState::Browse || state == DataSetState::Edit ||
+           state == DataSetState::Insert;
 }
 
 void FieldLink::controlChanged() {
@@ -142,21 +174,27 @@ void FieldLink::controlChanged() {
         return;
     }
     const QVariant shown = property_.read(control_);
+    const QVariant wanted = fieldValue(f, shown);
     RemoteDataSet& ds = f->dataSet();
     try {
-        const Flag writing(writing_);
-        if (ds.state() == DataSetState::Browse)
-            ds.edit();
-        QVariant value;
-        try {
-            value = f->coerce(fieldValue(shown));
-        } catch (const EDatabase&) {
-            // Half-typed text: the field keeps its value until the text converts.
-            invalid_ = std::current_exception();
-            return;
+        {
+            const Flag writing(writing_);
+            if (ds.state() == DataSetState::Browse)
+                ds.edit();
+            QVariant value;
+            try {
+                value = f->coerce(wanted);
+            } catch (const EDatabase&) {
+                // Half-typed text: the field keeps its value until the text converts.
+                invalid_ = std::current_exception();
+                return;
+            }
+            invalid_ = nullptr;
+            f->setValue(value);
         }
-        invalid_ = nullptr;
-        f->setValue(value);
+        // Text cut to the field's size: the control shows what was kept.
+        if (textLimit(f) >= 0 && wanted != shown)
+            refresh();
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         refresh();

@@ -20,7 +20,9 @@
 // (read-only field or link, closed or read-only dataset) shows the field again at once.
 //
 // Empty text writes NULL. A string field's size becomes the control's "maxLength" when it has
-// one. Links live on the thread of their data source, like the datasets.
+// one, and longer text (from a control without one, such as a memo) is cut to it. The control
+// is written only when what it shows changes, so a cursor or selection is kept otherwise.
+// Links live on the thread of their data source, like the datasets.
 #include "platform/data/kvdatasource.h"
 
 #include <QByteArray>
@@ -48,11 +50,21 @@ public:
     // For a boolean property: the field value that ticks the control and the one an unticked
     // control writes. Any other value, NULL included, shows unticked.
     void setCheckValues(const QVariant& checked, const QVariant& unchecked);
-    // Shows only; the user's changes are undone.
-    void setReadOnly(bool on) { readOnly_ = on; }
+    // Shows only; the user's changes are undone. A control with a "readOnly" property is made
+    // read-only too (and editable again with the link).
+    void setReadOnly(bool on);
     bool readOnly() const { return readOnly_; }
     // Shows the field's display text (through the display formatter) instead of its text.
     void setShowDisplayText(bool on) { displayText_ = on; }
+    // Shows the field's value through this formatter with the field's display format, as a
+    // grid column shows it (for a label); an empty function goes back to the field's text.
+    using Formatter = std::function<QString(const QVariant& value, const QString& format)>;
+    void setFormatter(Formatter formatter);
+    // Off, a change made while the dataset is empty does not start a new record: the control
+    // shows the field again instead. On by default.
+    void setStartsRecords(bool on) { startsRecords_ = on; }
+    // Off, empty text writes an empty string instead of NULL. On by default.
+    void setEmptyTextIsNull(bool on) { emptyTextIsNull_ = on; }
 
     // Shows the field's present value in the control.
     void refresh();
@@ -70,6 +82,10 @@ public:
     // false when no control is bound to it.
     static bool focusControlOf(const Field& field);
 
+signals:
+    // The link has just written a new value into the control.
+    void controlUpdated();
+
 private slots:
     void controlChanged();
     void editingFinished();
@@ -77,7 +93,7 @@ private slots:
 private:
     bool writable(const Field* f) const;
     QVariant controlValue(const Field* f) const;
-    QVariant fieldValue(const QVariant& shown) const;
+    QVariant fieldValue(const Field* f, const QVariant& shown) const;
     void report(std::exception_ptr error);
 
     QPointer<DataSource> source_;
@@ -88,6 +104,9 @@ private:
     QVariant unchecked_;
     bool readOnly_ = false;
     bool displayText_ = false;
+    Formatter formatter_;
+    bool startsRecords_ = true;
+    bool emptyTextIsNull_ = true;
     bool showing_ = false;       // the link is writing the control
     bool writing_ = false;       // the link is writing the field
     std::exception_ptr invalid_; // why the control's text could not go into the field

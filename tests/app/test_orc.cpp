@@ -4,7 +4,6 @@
 // stops while the screen is open.
 #include "orcteste.h"
 
-#include "app/u_frmORCCampos.h"
 #include "app/u_frmORCStatus.h"
 
 #include <QMdiArea>

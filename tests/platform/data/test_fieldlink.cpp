@@ -72,6 +72,31 @@ private:
     QString text_;
 };
 
+// A memo: its plain text is the user property, with no length limit of its own; it can be made
+// read-only. It counts how often its text is set.
+class Memo : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString plainText READ plainText WRITE setPlainText NOTIFY textChanged USER true)
+    Q_PROPERTY(bool readOnly READ readOnly WRITE setReadOnly)
+public:
+    QString plainText() const { return text_; }
+    void setPlainText(const QString& text) {
+        ++sets;
+        text_ = text;
+        emit textChanged();
+    }
+    bool readOnly() const { return readOnly_; }
+    void setReadOnly(bool on) { readOnly_ = on; }
+    int sets = 0;
+
+signals:
+    void textChanged();
+
+private:
+    QString text_;
+    bool readOnly_ = false;
+};
+
 class FieldLinkTest : public DataSetTest {
 protected:
     FieldLinkTest() {
@@ -271,6 +296,110 @@ TEST_F(FieldLinkTest, AFieldFindsItsControl) {
     // Gone with their links.
     EXPECT_EQ(FieldLink::linkOf(&senha), nullptr);
     EXPECT_FALSE(FieldLink::focusControlOf(ds.fieldByName("SENHA")));
+}
+
+TEST_F(FieldLinkTest, TextLongerThanTheFieldIsCutAndTheControlShowsWhatWasKept) {
+    Memo nome;
+    FieldLink link(&source, "NOME", &nome);
+    int updates = 0;
+    QObject::connect(&link, &FieldLink::controlUpdated, [&] { ++updates; });
+    ds.open();
+    updates = 0;
+    nome.setPlainText("MARIA DA CONCEICAO SILVA"); // 24 characters, the field holds 20
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
+    EXPECT_EQ(ds.fieldByName("NOME").asString(), "MARIA DA CONCEICAO S");
+    EXPECT_EQ(nome.plainText(), "MARIA DA CONCEICAO S");
+    EXPECT_EQ(updates, 1);
+    // Text that fits goes in as typed, and the control is left alone.
+    nome.setPlainText("MARIA");
+    EXPECT_EQ(ds.fieldByName("NOME").asString(), "MARIA");
+    EXPECT_EQ(updates, 1);
+}
+
+TEST_F(FieldLinkTest, TheControlIsWrittenOnlyWhenWhatItShowsChanges) {
+    Memo nome;
+    FieldLink link(&source, "NOME", &nome);
+    int updates = 0;
+    QObject::connect(&link, &FieldLink::controlUpdated, [&] { ++updates; });
+    ds.open();
+    EXPECT_EQ(nome.sets, 1);
+    EXPECT_EQ(updates, 1);
+    link.refresh();
+    ds.first();
+    EXPECT_EQ(nome.sets, 1);
+    ds.next();
+    EXPECT_EQ(nome.plainText(), "MARIA");
+    EXPECT_EQ(nome.sets, 2);
+    EXPECT_EQ(updates, 2);
+}
+
+TEST_F(FieldLinkTest, AReadOnlyLinkMakesItsControlReadOnly) {
+    Memo nome;
+    Label titulo;
+    FieldLink linkNome(&source, "NOME", &nome);
+    FieldLink linkTitulo(&source, "NOME", &titulo, "text");
+    linkNome.setReadOnly(true);
+    linkTitulo.setReadOnly(true); // a control without the property: the link alone
+    EXPECT_TRUE(nome.readOnly());
+    EXPECT_TRUE(linkTitulo.readOnly());
+    linkNome.setReadOnly(false);
+    EXPECT_FALSE(nome.readOnly());
+}
+
+TEST_F(FieldLinkTest, AFormatterShowsTheValueWithTheFieldsDisplayFormat) {
+    Label titulo;
+    FieldLink link(&source, "IDUSUARIO", &titulo, "text");
+    ds.fieldByName("IDUSUARIO").setDisplayFormat("000");
+    QStringList formats;
+    link.setFormatter([&](const QVariant& value, const QString& format) {
+        formats.append(format);
+        return value.isNull() ? QString() : format + ':' + value.toString();
+    });
+    EXPECT_EQ(titulo.text(), ""); // closed: no value
+    ds.open();
+    EXPECT_EQ(titulo.text(), "000:1");
+    ds.next();
+    EXPECT_EQ(titulo.text(), "000:2");
+    ASSERT_FALSE(formats.isEmpty());
+    EXPECT_EQ(formats.count("000"), formats.size());
+    link.setFormatter(nullptr);
+    EXPECT_EQ(titulo.text(), "2");
+}
+
+TEST_F(FieldLinkTest, ALinkThatStartsNoRecordsLeavesAnEmptyDatasetAlone) {
+    ds.paramByName("ate").setAsInteger(0);
+    Edit nome;
+    Memo senha;
+    FieldLink linkNome(&source, "NOME", &nome);
+    FieldLink linkSenha(&source, "SENHA", &senha);
+    linkNome.setStartsRecords(false);
+    linkSenha.setStartsRecords(false);
+    ds.open();
+    nome.type("ANA");
+    senha.setPlainText("segredo");
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_TRUE(ds.isEmpty());
+    EXPECT_EQ(nome.text(), "");
+    EXPECT_EQ(senha.plainText(), "");
+    // A record being inserted is there to write into.
+    ds.append();
+    nome.type("ANA");
+    EXPECT_EQ(ds.fieldByName("NOME").asString(), "ANA");
+}
+
+TEST_F(FieldLinkTest, EmptyTextCanBeWrittenAsAnEmptyString) {
+    Edit nome;
+    FieldLink link(&source, "NOME", &nome);
+    link.setEmptyTextIsNull(false);
+    ds.open();
+    nome.type("");
+    EXPECT_FALSE(ds.fieldByName("NOME").isNull());
+    EXPECT_EQ(ds.fieldByName("NOME").asString(), "");
+    ds.post();
+    ASSERT_EQ(connection.applyUpdates(ds), "");
+    EXPECT_EQ(serverValue("select coalesce(nome, '<null>') from kv_usuarios where idusuario = 1")
+                  .toString(),
+              "");
 }
 
 TEST_F(FieldLinkTest, AControlWithoutTheNamedPropertyIsRefused) {
