@@ -108,6 +108,9 @@ public:
 
     // --- the order's print roads and its NF-e (A4: u_Relatorios.cpp; receipt: u_DMBobina.cpp;
     // NF-e: u_DMNFe.cpp) -----------------------------------------------------------------
+    // Opens qryPrintCADORC, qryPrintCADIORC and qryPrintCADLOJ on order (ALoja, AID) in one
+    // batch, for both print roads; false, after the error window, when the server failed.
+    bool AbrePedidoParaImpressao(const QString& ALoja, int AID);
     // Prints order (ALoja, AID) on A4 through the report engine (report "relORC").
     void ImprimePedidoA4(const QString& ALoja, int AID);
     // Prints order (ALoja, AID) on the receipt printer.

@@ -221,21 +221,8 @@ void TDM::configuraKvEscPos() {
 }
 
 void TDM::ImprimePedidoESC_POS(const QString& ALoja, int AID) {
-    for (RemoteDataSet* ds : {&qryPrintCADORC, &qryPrintCADIORC, &qryPrintCADLOJ}) {
-        ds->close();
-        ds->paramByName(QStringLiteral("LOJA")).setValue(ALoja);
-    }
-    qryPrintCADORC.paramByName(QStringLiteral("ORCAMENTO")).setAsInteger(AID);
-    qryPrintCADIORC.paramByName(QStringLiteral("CODIGO_ORCAMENTO")).setAsInteger(AID);
-
-    const BatchOpenResult aberto =
-        DwConexao.openDataSets({&qryPrintCADORC, &qryPrintCADIORC, &qryPrintCADLOJ});
-    if (aberto.error) {
-        ExibeMsgErro(QStringLiteral("Erro ao conectar na NUVEM"),
-                     QStringLiteral("Aguarde alguns instantes e tente novamente.\r\nERRO : ") +
-                         aberto.message);
+    if (!AbrePedidoParaImpressao(ALoja, AID))
         return;
-    }
     // An order gone since it was listed would print as a receipt of nothing.
     if (qryPrintCADORC.isEmpty()) {
         Alerta(QStringLiteral("Atenção!"), QStringLiteral("Pedido não encontrado."));

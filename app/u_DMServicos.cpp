@@ -1,5 +1,6 @@
 // The data module's helpers for the screens: the error window, alerts, the status window,
-// saving cached changes, new keys, required fields and the grid export.
+// saving cached changes, new keys, required fields, the grid export and the
+// batched open of an order for the print roads.
 #include "app/u_DM.h"
 
 #include "app/u_Guarda.h"
@@ -152,4 +153,22 @@ QString TDM::VerificaFieldRequired(RemoteDataSet& DataSet) {
 
 QString TDM::ExportacxGrid(const GridView& grid) {
     return exportGridToChosenFile(grid);
+}
+
+bool TDM::AbrePedidoParaImpressao(const QString& ALoja, int AID) {
+    for (RemoteDataSet* ds : {&qryPrintCADORC, &qryPrintCADIORC, &qryPrintCADLOJ}) {
+        ds->close();
+        ds->paramByName(QStringLiteral("LOJA")).setAsString(ALoja);
+    }
+    qryPrintCADORC.paramByName(QStringLiteral("ORCAMENTO")).setAsInteger(AID);
+    qryPrintCADIORC.paramByName(QStringLiteral("CODIGO_ORCAMENTO")).setAsInteger(AID);
+    const BatchOpenResult aberto =
+        DwConexao.openDataSets({&qryPrintCADORC, &qryPrintCADIORC, &qryPrintCADLOJ});
+    if (aberto.error) {
+        ExibeMsgErro(QStringLiteral("Erro ao conectar na NUVEM"),
+                     QStringLiteral("Aguarde alguns instantes e tente novamente.\r\nERRO : ") +
+                         aberto.message);
+        return false;
+    }
+    return true;
 }

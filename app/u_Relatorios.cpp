@@ -103,20 +103,8 @@ void TDM::RvProjectBeforeOpen() {
 }
 
 void TDM::ImprimePedidoA4(const QString& ALoja, int AID) {
-    for (RemoteDataSet* ds : {&qryPrintCADORC, &qryPrintCADIORC, &qryPrintCADLOJ}) {
-        ds->close();
-        ds->paramByName(QStringLiteral("LOJA")).setAsString(ALoja);
-    }
-    qryPrintCADORC.paramByName(QStringLiteral("ORCAMENTO")).setAsInteger(AID);
-    qryPrintCADIORC.paramByName(QStringLiteral("CODIGO_ORCAMENTO")).setAsInteger(AID);
-    const BatchOpenResult aberto =
-        DwConexao.openDataSets({&qryPrintCADORC, &qryPrintCADIORC, &qryPrintCADLOJ});
-    if (aberto.error) {
-        ExibeMsgErro(QStringLiteral("Erro ao conectar na NUVEM"),
-                     QStringLiteral("Aguarde alguns instantes e tente novamente.\r\nERRO : ") +
-                         aberto.message);
+    if (!AbrePedidoParaImpressao(ALoja, AID))
         return;
-    }
     ExecutaRelatorio(QStringLiteral("relORC"));
 }
 
