@@ -6,42 +6,24 @@
 //   bench_orders_screen [--orders N] [--dir FOLDER]
 //
 // With --dir the database is kept in FOLDER and reused by later runs of the same size.
-#include "app/u_Biblioteca.h"
 #include "app/u_DM.h"
 #include "app/u_frmORC.h"
+#include "bench/common/benchprogram.h"
 #include "platform/widgets/gridview.h"
-#include "posprinter/kvutil_pasta.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeView>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 
 namespace {
 
 constexpr int kTodos = 6;
 constexpr int kRepeticoes = 3;
-
-[[noreturn]] void morre(const QString& mensagem) {
-    std::fprintf(stderr, "bench_orders_screen: %s\n", qPrintable(mensagem));
-    std::exit(1);
-}
-
-void executa(const QString& programa, const QStringList& argumentos) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(programa, argumentos);
-    if (!p.waitForFinished(-1) || p.exitCode() != 0)
-        morre(programa + QStringLiteral(" falhou"));
-}
 
 void figura(const char* nome, double valor, const char* unidade, const char* nota = "") {
     // Ratios with two places, counts with none, the rest with one.
@@ -93,7 +75,7 @@ double batchedOpen() {
         DM->DwConexao.openDataSets({&DM->qryListaMovOrc, &DM->qryCADORC});
     const double ms = relogio.nsecsElapsed() / 1e6;
     if (resultado.error)
-        morre(resultado.message);
+        BenchFail(resultado.message);
     return ms;
 }
 
@@ -103,48 +85,11 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     QApplication app(argc, argv);
-    int pedidos = 100000;
-    QString pasta;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!qstrcmp(argv[i], "--orders"))
-            pedidos = QString::fromLatin1(argv[i + 1]).toInt();
-        else if (!qstrcmp(argv[i], "--dir"))
-            pasta = QString::fromLocal8Bit(argv[i + 1]);
-    }
-    QTemporaryDir temporaria;
-    if (pasta.isEmpty())
-        pasta = temporaria.path();
-    QDir().mkpath(pasta);
-    const QString banco = QDir(pasta).absoluteFilePath(QStringLiteral("bench-%1.fdb").arg(pedidos));
-    if (!QFileInfo::exists(banco))
-        executa(QString::fromUtf8(ZZ_DEMODB_EXE),
-                {banco, QStringLiteral("--orders"), QString::number(pedidos)});
-
-    const QString ini = QDir(pasta).absoluteFilePath(QStringLiteral("bench-server.ini"));
-    QFile f(ini);
-    if (!f.open(QIODevice::WriteOnly))
-        morre(QStringLiteral("não consegui escrever ") + ini);
-    f.write(QStringLiteral(
-                "[SERVIDOR]\nENDERECO=127.0.0.1\nUSUARIO=bench\nSENHA=bench\n[BASES]\nB=|%1\n")
-                .arg(banco)
-                .toUtf8());
-    f.close();
-    QProcess servidor;
-    servidor.start(
-        QString::fromUtf8(ZZ_SERVER_EXE),
-        {QStringLiteral("--config"), ini, QStringLiteral("--port"), QStringLiteral("0")});
-    if (!servidor.waitForReadyRead(30000))
-        morre(QStringLiteral("o servidor não iniciou"));
-    const QByteArray linha = servidor.readAllStandardOutput().trimmed();
-    const int porta = linha.mid(linha.lastIndexOf(':') + 1).toInt();
-
+    const BenchDatabase banco(ParseBenchOptions(argc, argv));
+    BenchServer servidor(banco);
     // The program's own folder, with the connection settings of the bench server.
     QTemporaryDir instalacao;
-    DefinirPastaDoPrograma(instalacao.path());
-    GravarParamCfg(instalacao.filePath(QStringLiteral("Param.cfg")),
-                   {QStringLiteral("127.0.0.1"), u'|' + banco, QStringLiteral("bench"),
-                    QStringLiteral("bench"), QString()});
-    DefinirPortaDoServidor(porta);
+    PointProgramAtServer(instalacao, banco, servidor);
     TDM dm(nullptr);
 
     const double base = memoria("VmRSS");
@@ -167,11 +112,11 @@ int main(int argc, char** argv) {
     relogio.start();
     tela.show();
     if (!pintura.espera())
-        morre(QStringLiteral("a grade não pintou"));
+        BenchFail(QStringLiteral("a grade não pintou"));
     const double telaMs = relogio.nsecsElapsed() / 1e6;
     const double depoisTela = memoria("VmRSS");
     if (tela.cxGrid2->rowCount() != linhas)
-        morre(QStringLiteral("a grade não mostra todos os pedidos"));
+        BenchFail(QStringLiteral("a grade não mostra todos os pedidos"));
 
     // Loading "Todos" again from the status choice, the way a user refreshes the list.
     double recargaMs = 1e300;
@@ -180,13 +125,12 @@ int main(int argc, char** argv) {
         tela.FiltraOrcamento(kTodos);
         tela.cxGrid2->view()->viewport()->update();
         if (!pintura.espera())
-            morre(QStringLiteral("a grade não pintou"));
+            BenchFail(QStringLiteral("a grade não pintou"));
         recargaMs = std::min(recargaMs, relogio.nsecsElapsed() / 1e6);
     }
     tela.close();
 
-    ::kill(pid_t(servidor.processId()), SIGTERM);
-    servidor.waitForFinished(10000);
+    servidor.stop();
 
     figura("orders", linhas, "rows");
     figura("movements", movimentos, "rows");

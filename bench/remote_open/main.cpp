@@ -5,17 +5,13 @@
 //   remote_open_bench [--orders N] [--dir FOLDER]
 //
 // With --dir the database is kept in FOLDER and reused by later runs of the same size.
+#include "bench/common/benchserver.h"
 #include "platform/data/kvremoteconnection.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 
-#include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -29,19 +25,6 @@ const char kOrdersSql[] =
     "u.nome as usuario FROM cadorc o inner join cadven v on o.vend = v.numero inner join cadcli "
     "c on o.cliente = c.numero left join kv_usuarios u on o.kv_idusuario = u.idusuario WHERE "
     "o.kv_status like :status ORDER by o.data desc,o.kv_data_hora desc";
-
-[[noreturn]] void die(const QString& message) {
-    std::fprintf(stderr, "remote_open_bench: %s\n", qPrintable(message));
-    std::exit(1);
-}
-
-void run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(program, args);
-    if (!p.waitForFinished(-1) || p.exitCode() != 0)
-        die(program + QStringLiteral(" falhou"));
-}
 
 // The same query the client opens, as the persistent fields of the orders dataset declare it.
 void declareFields(RemoteDataSet& ds) {
@@ -79,7 +62,7 @@ double isqlSeconds(const QString& database) {
     p.write(script.toUtf8());
     p.closeWriteChannel();
     if (!p.waitForFinished(-1) || p.exitCode() != 0)
-        die(QStringLiteral("isql-fb falhou"));
+        BenchFail(QStringLiteral("isql-fb falhou"));
     return timer.elapsed() / 1000.0;
 }
 
@@ -87,49 +70,18 @@ double isqlSeconds(const QString& database) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    int orders = 100000;
-    QString dir;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!qstrcmp(argv[i], "--orders"))
-            orders = QString::fromLatin1(argv[i + 1]).toInt();
-        else if (!qstrcmp(argv[i], "--dir"))
-            dir = QString::fromLocal8Bit(argv[i + 1]);
-    }
-    QTemporaryDir temp;
-    if (dir.isEmpty())
-        dir = temp.path();
-    QDir().mkpath(dir);
-    const QString database = QDir(dir).absoluteFilePath(QStringLiteral("bench-%1.fdb").arg(orders));
-    if (!QFileInfo::exists(database))
-        run(QString::fromUtf8(ZZ_DEMODB_EXE),
-            {database, QStringLiteral("--orders"), QString::number(orders)});
+    const BenchDatabase database(ParseBenchOptions(argc, argv));
 
     // isql first: the embedded engine lets one process at a time open the file.
-    const double isql = isqlSeconds(database);
+    const double isql = isqlSeconds(database.path());
 
-    const QString ini = QDir(dir).absoluteFilePath(QStringLiteral("bench-server.ini"));
-    QFile f(ini);
-    if (!f.open(QIODevice::WriteOnly))
-        die(QStringLiteral("não consegui escrever ") + ini);
-    f.write(QStringLiteral(
-                "[SERVIDOR]\nENDERECO=127.0.0.1\nUSUARIO=bench\nSENHA=bench\n[BASES]\nB=|%1\n")
-                .arg(database)
-                .toUtf8());
-    f.close();
-    QProcess server;
-    server.start(QString::fromUtf8(ZZ_SERVER_EXE),
-                 {QStringLiteral("--config"), ini, QStringLiteral("--port"), QStringLiteral("0")});
-    if (!server.waitForReadyRead(30000))
-        die(QStringLiteral("o servidor não iniciou"));
-    const QByteArray line = server.readAllStandardOutput().trimmed();
-    const int port = line.mid(line.lastIndexOf(':') + 1).toInt();
-
+    BenchServer server(database);
     RemoteConnection connection;
     connection.setHost(QStringLiteral("127.0.0.1"));
-    connection.setPort(port);
-    connection.setLogin(QStringLiteral("bench"));
-    connection.setPassword(QStringLiteral("bench"));
-    connection.setWelcomeMessage(u'|' + database);
+    connection.setPort(server.port());
+    connection.setLogin(BenchServer::login());
+    connection.setPassword(BenchServer::password());
+    connection.setWelcomeMessage(u'|' + database.path());
     RemoteDataSet ds(&connection, QStringLiteral("qryCADORC"));
     ds.setSql(QString::fromLatin1(kOrdersSql));
     declareFields(ds);
@@ -139,14 +91,13 @@ int main(int argc, char** argv) {
     try {
         ds.open();
     } catch (const Exception& e) {
-        die(e.message());
+        BenchFail(e.message());
     }
     const double client = timer.elapsed() / 1000.0;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
 
-    ::kill(pid_t(server.processId()), SIGTERM);
-    server.waitForFinished(10000);
+    server.stop();
 
     std::printf("rows: %d\n", ds.recordCount());
     std::printf("client open seconds: %.3f\n", client);

@@ -8,30 +8,19 @@
 //
 // With --dir the database is kept in FOLDER and reused by later runs of the same size.
 #include "app/Frm_Padrao.h"
-#include "app/u_Biblioteca.h"
 #include "app/u_DM.h"
+#include "bench/common/benchprogram.h"
 #include "platform/widgets/scriptedinteraction.h"
-#include "posprinter/kvutil_pasta.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
 
 namespace {
-
-[[noreturn]] void die(const QString& message) {
-    std::fprintf(stderr, "bench_search_form: %s\n", qPrintable(message));
-    std::exit(1);
-}
 
 // The orders as a register screen would search them.
 class TFrmPedidos : public TFrmPadrao {
@@ -99,52 +88,11 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int orders = 100000;
-    QString dir;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!qstrcmp(argv[i], "--orders"))
-            orders = QString::fromLatin1(argv[i + 1]).toInt();
-        else if (!qstrcmp(argv[i], "--dir"))
-            dir = QString::fromLocal8Bit(argv[i + 1]);
-    }
-    QTemporaryDir temp;
-    if (dir.isEmpty())
-        dir = temp.path();
-    QDir().mkpath(dir);
-    const QString database = QDir(dir).absoluteFilePath(QStringLiteral("bench-%1.fdb").arg(orders));
-    if (!QFileInfo::exists(database)) {
-        QProcess gera;
-        gera.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        gera.start(QString::fromUtf8(ZZ_DEMODB_EXE),
-                   {database, QStringLiteral("--orders"), QString::number(orders)});
-        if (!gera.waitForFinished(-1) || gera.exitCode() != 0)
-            die(QStringLiteral("a base de demonstração não foi criada"));
-    }
-
-    const QString ini = QDir(dir).absoluteFilePath(QStringLiteral("bench-server.ini"));
-    QFile f(ini);
-    if (!f.open(QIODevice::WriteOnly))
-        die(QStringLiteral("não consegui escrever ") + ini);
-    f.write(QStringLiteral(
-                "[SERVIDOR]\nENDERECO=127.0.0.1\nUSUARIO=bench\nSENHA=bench\n[BASES]\nB=|%1\n")
-                .arg(database)
-                .toUtf8());
-    f.close();
-    QProcess server;
-    server.start(QString::fromUtf8(ZZ_SERVER_EXE),
-                 {QStringLiteral("--config"), ini, QStringLiteral("--port"), QStringLiteral("0")});
-    if (!server.waitForReadyRead(30000))
-        die(QStringLiteral("o servidor não iniciou"));
-    const QByteArray line = server.readAllStandardOutput().trimmed();
-    const int port = line.mid(line.lastIndexOf(':') + 1).toInt();
-
+    const BenchDatabase database(ParseBenchOptions(argc, argv));
+    BenchServer server(database);
     // The program's folder with its settings file, and no question left unanswered.
     QTemporaryDir pasta;
-    DefinirPastaDoPrograma(pasta.path());
-    DefinirPortaDoServidor(port);
-    GravarParamCfg(pasta.filePath(QStringLiteral("Param.cfg")),
-                   {QStringLiteral("127.0.0.1"), u'|' + database, QStringLiteral("bench"),
-                    QStringLiteral("bench"), QString()});
+    PointProgramAtServer(pasta, database, server);
     ScriptedInteraction semPerguntas;
     new TDM(nullptr);
 
@@ -173,13 +121,12 @@ int main(int argc, char** argv) {
                         m.parada);
         }
         if (!semPerguntas.records().isEmpty())
-            die(QStringLiteral("a pesquisa falhou: ") + semPerguntas.records().last().text);
+            BenchFail(QStringLiteral("a pesquisa falhou: ") + semPerguntas.records().last().text);
     } catch (const std::exception& erro) {
         std::fprintf(stderr, "bench_search_form: %s\n", erro.what());
         resultado = 1;
     }
     delete DM;
-    ::kill(pid_t(server.processId()), SIGTERM);
-    server.waitForFinished(10000);
+    server.stop();
     return resultado;
 }

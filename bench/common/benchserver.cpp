@@ -1,0 +1,67 @@
+#include "bench/common/benchserver.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+void BenchFail(const QString& message) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                 qPrintable(message));
+    std::exit(1);
+}
+
+BenchOptions ParseBenchOptions(int argc, char** argv) {
+    BenchOptions options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!qstrcmp(argv[i], "--orders"))
+            options.orders = QString::fromLatin1(argv[i + 1]).toInt();
+        else if (!qstrcmp(argv[i], "--dir"))
+            options.dir = QString::fromLocal8Bit(argv[i + 1]);
+    }
+    return options;
+}
+
+BenchDatabase::BenchDatabase(const BenchOptions& options)
+    : folder_(options.dir.isEmpty() ? temporary_.path() : options.dir) {
+    QDir().mkpath(folder_);
+    path_ = QDir(folder_).absoluteFilePath(QStringLiteral("bench-%1.fdb").arg(options.orders));
+    if (QFileInfo::exists(path_))
+        return;
+    QProcess generator;
+    generator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    generator.start(QString::fromUtf8(ZZ_DEMODB_EXE),
+                    {path_, QStringLiteral("--orders"), QString::number(options.orders)});
+    if (!generator.waitForFinished(-1) || generator.exitCode() != 0)
+        BenchFail(QStringLiteral("a base de demonstração não foi criada"));
+}
+
+BenchServer::BenchServer(const BenchDatabase& database) {
+    const QString ini =
+        QDir(database.folder()).absoluteFilePath(QStringLiteral("bench-server.ini"));
+    QFile f(ini);
+    if (!f.open(QIODevice::WriteOnly))
+        BenchFail(QStringLiteral("não consegui escrever ") + ini);
+    f.write(QStringLiteral("[SERVIDOR]\nENDERECO=127.0.0.1\nUSUARIO=%1\nSENHA=%2\n[BASES]\nB=|%3\n")
+                .arg(login(), password(), database.path())
+                .toUtf8());
+    f.close();
+    process_.start(
+        QString::fromUtf8(ZZ_SERVER_EXE),
+        {QStringLiteral("--config"), ini, QStringLiteral("--port"), QStringLiteral("0")});
+    if (!process_.waitForReadyRead(30000))
+        BenchFail(QStringLiteral("o servidor não iniciou"));
+    const QByteArray line = process_.readAllStandardOutput().trimmed();
+    port_ = line.mid(line.lastIndexOf(':') + 1).toInt();
+}
+
+void BenchServer::stop() {
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    ::kill(pid_t(process_.processId()), SIGTERM);
+    process_.waitForFinished(10000);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// What the benchmarks over the middleware server share: their command line
+// ([--orders N] [--dir FOLDER]), the demo database of that many orders and the server on a
+// free loopback port that serves it. Any failure ends the program with a message.
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// Ends the program (exit status 1) with "program: message" on the standard error.
+[[noreturn]] void BenchFail(const QString& message);
+
+struct BenchOptions {
+    int orders = 100000;
+    QString dir; // where the database is kept for later runs; empty: a temporary folder
+};
+BenchOptions ParseBenchOptions(int argc, char** argv);
+
+// The demo database of the options' size, made by the demo generator unless an earlier run
+// of the same size left it in the folder.
+class BenchDatabase {
+public:
+    explicit BenchDatabase(const BenchOptions& options);
+    const QString& folder() const { return folder_; }
+    const QString& path() const { return path_; }
+
+private:
+    QTemporaryDir temporary_;
+    QString folder_;
+    QString path_;
+};
+
+// The middleware server serving one database to the login "bench" with password "bench".
+class BenchServer {
+public:
+    explicit BenchServer(const BenchDatabase& database);
+    ~BenchServer() { stop(); }
+    int port() const { return port_; }
+    static QString login() { return QStringLiteral("bench"); }
+    static QString password() { return QStringLiteral("bench"); }
+    // Stops the server (TERM, then waits for it); the destructor does it too.
+    void stop();
+
+private:
+    QProcess process_;
+    int port_ = 0;
+};
