@@ -1,16 +1,13 @@
 #pragma once
 // What the tests of the printer models share: the stand-in component with a port whose kind
 // the test chooses and whose direct writes it records, every command-table field by name, and
-// the golden-file format of the receipts (one printed line a row: quoted runs of plain ASCII,
-// every other byte in hexadecimal, after "#" a note).
+// the golden files of the receipts (test_golden.h).
 #include "posprinter/kvescmodelos.h"
 #include "posprinter/kvescmodelos_comum.h"
 
+#include "test_golden.h"
 #include "test_kvposprinter_harness.h"
 #include "test_qtprint.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -107,72 +104,6 @@ inline QStringList Lista(std::initializer_list<const char*> itens) {
     for (const char* i : itens)
         l.append(QString::fromUtf8(i));
     return l;
-}
-
-// Beside this source file (the build compiles it by its full path).
-inline QString ArquivoDeTeste(const QString& nome) {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + u'/' + nome;
-}
-
-inline QByteArray LerArquivoDeTeste(const QString& nome) {
-    QFile f(ArquivoDeTeste(nome));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-// The bytes of a golden text; false when a row cannot be read.
-inline bool LerGoldenModelo(const QByteArray& golden, QByteArray& bytes) {
-    bytes.clear();
-    for (const QByteArray& linha : golden.split('\n')) {
-        qsizetype i = 0;
-        while (i < linha.size()) {
-            const char c = linha[i];
-            if (c == '#')
-                break;
-            if (c == ' ' || c == '\t' || c == '\r') {
-                ++i;
-                continue;
-            }
-            if (c == '"') {
-                const qsizetype fim = linha.indexOf('"', i + 1);
-                if (fim < 0)
-                    return false;
-                bytes += linha.mid(i + 1, fim - i - 1);
-                i = fim + 1;
-                continue;
-            }
-            bool hexa = false;
-            const int b = linha.mid(i, 2).toInt(&hexa, 16);
-            if (!hexa || i + 1 >= linha.size())
-                return false;
-            bytes += char(b);
-            i += 2;
-        }
-    }
-    return true;
-}
-
-// Bytes written the golden way, a row ending after each line feed.
-inline QByteArray EscreverGoldenModelo(const QByteArray& bytes) {
-    QByteArray r;
-    bool aspas = false;
-    for (const char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        const bool texto = u >= 0x20 && u < 0x7F && c != '"' && c != '#';
-        if (texto != aspas) {
-            r += aspas ? "\" " : "\"";
-            aspas = texto;
-        }
-        if (texto)
-            r += c;
-        else
-            r += QByteArray::number(u, 16).rightJustified(2, '0').toUpper() +
-                 (u == 0x0A ? "\n" : " ");
-    }
-    if (aspas)
-        r += '"';
-    return r;
 }
 
 // A raster 16 dots wide and 2 rows high: the left half of the first row and the right half of

@@ -32,9 +32,9 @@ TEST(ReciboModelos, EachModelMatchesItsGoldenFile) {
         const QString arquivo =
             QStringLiteral("test_modelo_recibo_%1.golden").arg(QLatin1String(m.golden));
         QByteArray golden;
-        ASSERT_TRUE(LerGoldenModelo(LerArquivoDeTeste(arquivo), golden)) << m.golden;
+        ASSERT_TRUE(LerGolden(LerArquivoDeTeste(arquivo), golden)) << m.golden;
         EXPECT_EQ(bytes, golden) << m.golden << " printed:\n"
-                                 << EscreverGoldenModelo(bytes).toStdString();
+                                 << EscreverGolden(bytes).toStdString();
     }
 }
 
