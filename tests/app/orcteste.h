@@ -38,31 +38,6 @@ protected:
         return c;
     }
 
-    // Logs in as the login dialog would: qryLogin open on the user's row.
-    void entraComo(const QString& nome, const QString& senha = QStringLiteral("1234")) {
-        DM->qryLogin.close();
-        DM->qryLogin.paramByName("NOME").setAsString(nome);
-        DM->qryLogin.paramByName("SENHA").setAsString(senha);
-        DM->qryLogin.open();
-        ASSERT_TRUE(DM->UsuarioLogado()) << nome.toStdString();
-    }
-
-    // A user whose right flags hold the given values ("S" for any flag not named).
-    void criaUsuario(int id, const QString& nome, const std::map<QString, QVariant>& flags) {
-        auto ds = abre("select * from KV_USUARIOS where IDUSUARIO = -1", "KV_USUARIOS");
-        ds->append();
-        ds->fieldByName("IDUSUARIO").setAsInteger(id);
-        ds->fieldByName("NOME").setAsString(nome);
-        ds->fieldByName("SENHA").setAsString("1234");
-        for (const QString& flag : FlagsDeDireito()) {
-            const auto valor = flags.find(flag);
-            ds->fieldByName(flag).setValue(valor == flags.end() ? QVariant("S") : valor->second);
-        }
-        ds->fieldByName("INATIVO").setAsString("N");
-        ds->post();
-        ASSERT_EQ(DM->DwConexao.applyUpdates(*ds), QString());
-    }
-
     // "Pedido Venda" on the ribbon; the screen loads "Pedido Efetuado".
     TfrmORC& abreTela() {
         frmPrincipal->dxBarLargeButton11->click();

@@ -73,16 +73,7 @@ protected:
         AppServidorTest::SetUp();
         new TDM(nullptr);
         apontaServidor();
-        entra(QStringLiteral("ADMIN"), QStringLiteral("admin"));
-    }
-
-    // The logged-in user, as the login leaves it.
-    static void entra(const QString& nome, const QString& senha) {
-        DM->qryLogin.close();
-        DM->qryLogin.paramByName(QStringLiteral("NOME")).setValue(nome);
-        DM->qryLogin.paramByName(QStringLiteral("SENHA")).setValue(senha);
-        DM->qryLogin.open();
-        ASSERT_TRUE(DM->UsuarioLogado());
+        entraComo(QStringLiteral("ADMIN"), QStringLiteral("admin"));
     }
 
     // The settings file with these keys, each "Section|Key|value".

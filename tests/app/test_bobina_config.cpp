@@ -235,7 +235,7 @@ TEST_F(Bobina, KeysShapeThePrintedReceipt) {
         delete DM;
         new TDM(nullptr);
         apontaServidor();
-        entra(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+        entraComo(QStringLiteral("ADMIN"), QStringLiteral("admin"));
     }
 }
 

@@ -61,13 +61,6 @@ protected:
         auto ds = abre(sql);
         return ds->isEmpty() ? QStringLiteral("<none>") : ds->field(0).asString();
     }
-
-    QStringList alertas() const {
-        QStringList textos;
-        for (AlertWindow* janela : DM->Alerts.windows())
-            textos.append(janela->caption() + " / " + janela->text());
-        return textos;
-    }
 };
 
 QString tipo(FieldType t) {

@@ -164,16 +164,7 @@ TEST_F(NFeAnexo, OnlyARefusedRightStopsTheAttachment) {
         EXPECT_FALSE(DM->qryXML_CADORC.active());
     }
     // An empty flag is no refusal.
-    auto novo = abre("select * from KV_USUARIOS where IDUSUARIO = -1", "KV_USUARIOS");
-    novo->append();
-    novo->fieldByName("IDUSUARIO").setAsInteger(60);
-    novo->fieldByName("NOME").setAsString("SEMFLAG");
-    novo->fieldByName("SENHA").setAsString("1234");
-    for (const QString& flag : FlagsDeDireito())
-        novo->fieldByName(flag).setAsString(QString());
-    novo->fieldByName("INATIVO").setAsString("N");
-    novo->post();
-    ASSERT_EQ(DM->DwConexao.applyUpdates(*novo), QString());
+    criaUsuario(60, "SEMFLAG", {}, QString());
     entraComo("SEMFLAG");
     script.answerFileName(QString());
     DM->CarregaXMLPedido();

@@ -31,15 +31,6 @@ protected:
         apontaServidor();
     }
 
-    // Logs in as the login query does: qryLogin open on the row of the pair.
-    void entraComo(const QString& nome, const QString& senha = QStringLiteral("1234")) {
-        DM->qryLogin.close();
-        DM->qryLogin.paramByName("NOME").setAsString(nome);
-        DM->qryLogin.paramByName("SENHA").setAsString(senha);
-        DM->qryLogin.open();
-        ASSERT_TRUE(DM->UsuarioLogado());
-    }
-
     // The n-th order (from 0, by store and number) that matches the condition.
     PedidoTeste pedido(const QString& condicao, int n = 0) {
         auto ds = abre(QStringLiteral("select loja, id from cadorc o where %1 and exists (select 1 "
@@ -124,15 +115,6 @@ protected:
     static QString semBrancos(QString texto) {
         static const QRegularExpression brancos(QStringLiteral("\\s+"));
         return texto.remove(brancos);
-    }
-
-    QStringList alertas() const {
-        QStringList textos;
-        for (AlertWindow* janela : DM->Alerts.windows())
-            textos.append(janela->caption() + " / " + janela->text());
-        for (int i = 0; i < DM->Alerts.waiting(); ++i)
-            textos.append("waiting");
-        return textos;
     }
 
     QStringList tiposRegistrados() const {

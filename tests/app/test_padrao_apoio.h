@@ -27,14 +27,6 @@ protected:
     // What was asked of the user since the start-up (whose version check fails here).
     QList<InteractionRecord> interacoes() const { return script.records().mid(inicio_); }
 
-    // Logs in as the login query would.
-    void entraComo(const QString& nome, const QString& senha) {
-        DM->qryLogin.close();
-        DM->qryLogin.paramByName("NOME").setAsString(nome);
-        DM->qryLogin.paramByName("SENHA").setAsString(senha);
-        DM->qryLogin.open();
-    }
-
     TfrmUsuarios* abreUsuarios() {
         frmPrincipal->dxBarLargeButton36->click();
         return frmUsuarios;
@@ -69,31 +61,10 @@ protected:
         return valores;
     }
 
-    // A user row written by other means than the register.
-    void criaUsuario(int id, const QString& nome, const QString& inativo = QStringLiteral("N")) {
-        auto ds = abre("select * from KV_USUARIOS where IDUSUARIO = -1", "KV_USUARIOS");
-        ds->append();
-        ds->fieldByName("IDUSUARIO").setAsInteger(id);
-        ds->fieldByName("NOME").setAsString(nome);
-        ds->fieldByName("SENHA").setAsString("1234");
-        for (const QString& flag : FlagsDeDireito())
-            ds->fieldByName(flag).setAsString("S");
-        ds->fieldByName("INATIVO").setAsString(inativo);
-        ds->post();
-        ASSERT_EQ(DM->DwConexao.applyUpdates(*ds), QString());
-    }
-
     // A user row as the server has it now (empty when there is none).
     std::unique_ptr<RemoteDataSet> usuarioNoServidor(int id) {
         return abre(QStringLiteral("select * from KV_USUARIOS where IDUSUARIO = %1").arg(id));
     }
 
     qsizetype inicio_ = 0;
-
-    QStringList alertas() const {
-        QStringList textos;
-        for (AlertWindow* janela : DM->Alerts.windows())
-            textos.append(janela->caption() + " / " + janela->text());
-        return textos;
-    }
 };

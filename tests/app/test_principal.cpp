@@ -17,37 +17,6 @@ protected:
         IniciaPrograma();
         apontaServidor();
     }
-
-    // Logs in as the login query would: qryLogin open on whatever row the pair finds.
-    void entraComo(const QString& nome, const QString& senha = QStringLiteral("1234")) {
-        DM->qryLogin.close();
-        DM->qryLogin.paramByName("NOME").setAsString(nome);
-        DM->qryLogin.paramByName("SENHA").setAsString(senha);
-        DM->qryLogin.open();
-    }
-
-    // A user whose every right flag holds `valor` (a null QVariant stores NULL).
-    void criaUsuario(int id, const QString& nome, const QVariant& valor) {
-        auto ds = abre("select * from KV_USUARIOS where IDUSUARIO = -1", "KV_USUARIOS");
-        ds->append();
-        ds->fieldByName("IDUSUARIO").setAsInteger(id);
-        ds->fieldByName("NOME").setAsString(nome);
-        ds->fieldByName("SENHA").setAsString("1234");
-        for (const QString& flag : FlagsDeDireito())
-            ds->fieldByName(flag).setValue(valor);
-        ds->fieldByName("INATIVO").setAsString("N");
-        ds->post();
-        ASSERT_EQ(DM->DwConexao.applyUpdates(*ds), QString());
-    }
-
-    QStringList alertas() const {
-        QStringList textos;
-        for (AlertWindow* janela : DM->Alerts.windows())
-            textos.append(janela->caption() + " / " + janela->text());
-        for (int i = 0; i < DM->Alerts.waiting(); ++i)
-            textos.append("waiting");
-        return textos;
-    }
 };
 
 TEST_F(Principal, StatusPanelFollowsTheConnection) {
@@ -56,7 +25,7 @@ TEST_F(Principal, StatusPanelFollowsTheConnection) {
     EXPECT_EQ(frmPrincipal->TextoPainel(TfrmPrincipal::pnStatus), "Status : Conectado");
     EXPECT_EQ(frmPrincipal->TextoPainel(TfrmPrincipal::pnServidor), "Server : 127.0.0.1");
     servidor->kill();
-    EXPECT_THROW(entraComo("ADMIN", "admin"), ERemote);
+    EXPECT_THROW(abreLogin("ADMIN", "admin"), ERemote);
     EXPECT_EQ(frmPrincipal->TextoPainel(TfrmPrincipal::pnStatus), "Status : Desconectado");
     servidor->restart();
 }
@@ -81,7 +50,7 @@ TEST_F(Principal, TheTwoRightRulesDifferOnlyForValuesOtherThanSAndN) {
     int id = 100;
     for (const CasoDireito& caso : casos) {
         const QString nome = QStringLiteral("TESTE%1").arg(++id);
-        criaUsuario(id, nome, caso.valor);
+        criaUsuario(id, nome, {}, caso.valor);
         entraComo(nome);
         ASSERT_TRUE(DM->UsuarioLogado()) << caso.nome;
         for (const QString& flag : FlagsDeDireito()) {
@@ -93,7 +62,7 @@ TEST_F(Principal, TheTwoRightRulesDifferOnlyForValuesOtherThanSAndN) {
     EXPECT_THROW(DM->DireitoNaoNegado("PED_FATURA"), EDatabase);
     // Nobody logged in, before any attempt or after a failed one: both rules refuse.
     DM->qryLogin.close();
-    entraComo("ADMIN", "errada");
+    abreLogin("ADMIN", "errada");
     for (bool aberto : {true, false}) {
         EXPECT_EQ(DM->qryLogin.active(), aberto);
         EXPECT_FALSE(DM->UsuarioLogado());
@@ -122,7 +91,7 @@ TEST_F(Principal, RibbonEntriesNeedTheirFlagToBeExactlyS) {
     int id = 200;
     for (const auto& [nome, valor] : valores) {
         const QString usuario = QStringLiteral("RIBBON%1").arg(++id);
-        criaUsuario(id, usuario, valor);
+        criaUsuario(id, usuario, {}, valor);
         entraComo(usuario);
         for (const Entrada& entrada : entradas) {
             const QStringList antes = alertas();

@@ -64,14 +64,6 @@ protected:
         entraComo(QStringLiteral("ADMIN"), QStringLiteral("admin"));
     }
 
-    // Logs in as the login query does: qryLogin open on the user's row.
-    static void entraComo(const QString& nome, const QString& senha = QStringLiteral("1234")) {
-        DM->qryLogin.close();
-        DM->qryLogin.paramByName(QStringLiteral("NOME")).setAsString(nome);
-        DM->qryLogin.paramByName(QStringLiteral("SENHA")).setAsString(senha);
-        DM->qryLogin.open();
-    }
-
     // Answers the next output options with the PDF renderer writing `nome`; returns its path.
     QString respondeSaidaPdf(const QString& nome) {
         const QString arquivo = caminho(nome);
@@ -108,13 +100,6 @@ protected:
         IniciaPrograma();
         apontaServidor();
         entraComo(QStringLiteral("ANA"));
-    }
-
-    QStringList alertas() const {
-        QStringList lista;
-        for (AlertWindow* janela : DM->Alerts.windows())
-            lista.append(janela->caption() + QStringLiteral(" / ") + janela->text());
-        return lista;
     }
 
     // The salespeople the choice lists after "Todos", as the database has them.

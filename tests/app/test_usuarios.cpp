@@ -182,7 +182,7 @@ TEST_F(Usuarios, AnInactiveUserLeavesTheSearchAndCannotLogIn) {
     EXPECT_EQ(form->cxGrid->rowCount(), 0);
     pesquisa(*form, "");
     EXPECT_FALSE(coluna(*form, "NOME").contains("TEMPORARIO"));
-    entraComo("TEMPORARIO", "1234");
+    abreLogin("TEMPORARIO", "1234");
     EXPECT_FALSE(DM->UsuarioLogado());
 }
 
