@@ -62,11 +62,7 @@ struct TFuncoesSdp {
 };
 
 template <class F> bool Carregar(const char* nome, F& funcao) {
-    void* endereco = nullptr;
-    const bool achou = CarregarFuncaoBiblioteca(QString::fromLatin1(kBibliotecaBluetooth),
-                                                QString::fromLatin1(nome), endereco);
-    funcao = reinterpret_cast<F>(endereco);
-    return achou;
+    return CarregarFuncaoBiblioteca(kBibliotecaBluetooth, nome, funcao);
 }
 
 const TFuncoesSdp* FuncoesSdp() {

@@ -7,11 +7,7 @@
 namespace {
 
 template <class F> bool Carregar(const char* nome, F& funcao) {
-    void* endereco = nullptr;
-    const bool achou = CarregarFuncaoBiblioteca(QString::fromLatin1(kBibliotecaCups),
-                                                QString::fromLatin1(nome), endereco);
-    funcao = reinterpret_cast<F>(endereco);
-    return achou;
+    return CarregarFuncaoBiblioteca(kBibliotecaCups, nome, funcao);
 }
 
 TKvFuncoesCups* CarregarCups() {

@@ -11,6 +11,16 @@
 // the function stays loaded.
 bool CarregarFuncaoBiblioteca(const QString& biblioteca, const QString& funcao, void*& endereco);
 
+// The same for a function pointer of the function's own type (null when not found).
+template <class F>
+bool CarregarFuncaoBiblioteca(const char* biblioteca, const char* funcao, F& ponteiro) {
+    void* endereco = nullptr;
+    const bool achou = CarregarFuncaoBiblioteca(QString::fromLatin1(biblioteca),
+                                                QString::fromLatin1(funcao), endereco);
+    ponteiro = reinterpret_cast<F>(endereco);
+    return achou;
+}
+
 // Releases a library CarregarFuncaoBiblioteca loaded; true when the system accepted the
 // release, and true without doing anything for an empty name or a library it did not load.
 bool DescarregarBiblioteca(const QString& biblioteca);

@@ -63,6 +63,18 @@ TEST(BibliotecaPorNome, MissingLibraryOrNamesGiveFalseAndNoAddress) {
     EXPECT_FALSE(carregada(kBiblioteca));
 }
 
+TEST(BibliotecaPorNome, AFunctionPointerOfItsOwnTypeIsFilledOrNulled) {
+    using Fn = size_t (*)();
+    Fn funcao = nullptr;
+    ASSERT_TRUE(CarregarFuncaoBiblioteca("libBrokenLocale.so.1", "__ctype_get_mb_cur_max", funcao));
+    ASSERT_NE(funcao, nullptr);
+    EXPECT_GE(funcao(), 1u);
+    EXPECT_FALSE(CarregarFuncaoBiblioteca("libBrokenLocale.so.1", "naoExiste", funcao));
+    EXPECT_EQ(funcao, nullptr);
+    EXPECT_TRUE(DescarregarBiblioteca(kBiblioteca));
+    EXPECT_FALSE(carregada(kBiblioteca));
+}
+
 TEST(BibliotecaPorNome, UltimoErroHexa) {
     EXPECT_EQ(UltimoErroHexa(5), QStringLiteral("00000005"));
     EXPECT_EQ(UltimoErroHexa(0xC0000005u), QStringLiteral("C0000005"));
