@@ -52,22 +52,11 @@ QByteArray TKvEscCustomPos::ComandoFonte(TKvPosTipoFonte TipoFonte, bool Ligar) 
         return TKvEscPosEpson::ComandoFonte(TipoFonte, Ligar);
     TKvPosFonte s = PosPrinter()->FonteStatus;
     s.Definir(TipoFonte, Ligar);
-    struct Bit {
-        TKvPosTipoFonte fonte;
-        int bit;
-    };
-    static constexpr Bit modo[] = {
+    static constexpr TKvBitModo modo[] = {
         {ftCondensado, 0}, {ftNegrito, 3}, {ftAlturaDupla, 4},
         {ftExpandido, 5},  {ftItalico, 6}, {ftSublinhado, 7},
     };
-    quint32 n = 0;
-    for (const Bit& b : modo)
-        if (s.Contem(b.fonte))
-            LigarBit(n, b.bit);
-    QByteArray r = ComandoBytes({ESC, '!', static_cast<int>(n)});
-    if (s.Contem(ftInvertido))
-        r += Cmd().LigaInvertido;
-    return r;
+    return ComandoModoImpressao(s, modo);
 }
 
 QByteArray TKvEscCustomPos::ComandoQrCode(const QByteArray& ACodigo) {

@@ -1,5 +1,5 @@
 #pragma once
-// What the printer models besides ESC/POS share: building command bytes, the QR-code pieces,
+// What the printer models share: building command bytes (ESC/POS too), the QR-code pieces,
 // the identification lines, the status bits and the check of the legacy logo's key codes.
 #include "posprinter/kvposprinter_tipos.h"
 

@@ -1,5 +1,6 @@
 #include "posprinter/kvescpos.h"
 
+#include "posprinter/kvescmodelos_comum.h"
 #include "posprinter/kvposprinter_base.h"
 #include "posprinter/kvutil_bytes.h"
 
@@ -8,48 +9,40 @@ namespace {
 constexpr char ESC = 0x1B;
 constexpr char GS = 0x1D;
 
-QByteArray Bytes(std::initializer_list<int> valores) {
-    QByteArray r;
-    r.reserve(static_cast<qsizetype>(valores.size()));
-    for (int v : valores)
-        r.append(CaractereDoByte(v));
-    return r;
-}
-
 } // namespace
 
 TKvEscPosEpson::TKvEscPosEpson(TKvPosPrinterBase* AOwner) : TKvPosPrinterClass(AOwner) {
     SetModeloStr(QStringLiteral("EscPosEpson"));
     TKvPosComandos& c = Cmd();
-    c.Zera = Bytes({ESC, '@'});
-    c.PuloDeLinha = Bytes({0x0A});
-    c.PuloDePagina = Bytes({0x0C});
-    c.EspacoEntreLinhasPadrao = Bytes({ESC, '2'});
-    c.EspacoEntreLinhas = Bytes({ESC, '3'});
-    c.FonteNormal = Bytes({ESC, '!', 0});
-    c.FonteA = Bytes({ESC, 'M', 0});
-    c.FonteB = Bytes({ESC, 'M', 1});
-    c.LigaNegrito = Bytes({ESC, 'E', 1});
-    c.DesligaNegrito = Bytes({ESC, 'E', 0});
-    c.LigaExpandido = Bytes({GS, '!', 0x10});
-    c.DesligaExpandido = Bytes({GS, '!', 0});
-    c.LigaAlturaDupla = Bytes({GS, '!', 1});
-    c.DesligaAlturaDupla = Bytes({GS, '!', 0});
-    c.LigaSublinhado = Bytes({ESC, '-', 1});
-    c.DesligaSublinhado = Bytes({ESC, '-', 0});
-    c.LigaInvertido = Bytes({GS, 'B', 1});
-    c.DesligaInvertido = Bytes({GS, 'B', 0});
-    c.LigaCondensado = Bytes({0x0F});
-    c.DesligaCondensado = Bytes({0x12});
-    c.AlinhadoEsquerda = Bytes({ESC, 'a', 0});
-    c.AlinhadoCentro = Bytes({ESC, 'a', 1});
-    c.AlinhadoDireita = Bytes({ESC, 'a', 2});
-    c.CorteTotal = Bytes({GS, 'V', 0});
-    c.CorteParcial = Bytes({GS, 'V', 1});
-    c.Beep = Bytes({ESC, '(', 'A', 5, 0, 'a', 'd', 1, '2', '2'});
-    c.LigaModoPagina = Bytes({ESC, 'L'});
-    c.DesligaModoPagina = Bytes({ESC, 'S'});
-    c.ImprimePagina = Bytes({ESC, 0x0C});
+    c.Zera = ComandoBytes({ESC, '@'});
+    c.PuloDeLinha = ComandoBytes({0x0A});
+    c.PuloDePagina = ComandoBytes({0x0C});
+    c.EspacoEntreLinhasPadrao = ComandoBytes({ESC, '2'});
+    c.EspacoEntreLinhas = ComandoBytes({ESC, '3'});
+    c.FonteNormal = ComandoBytes({ESC, '!', 0});
+    c.FonteA = ComandoBytes({ESC, 'M', 0});
+    c.FonteB = ComandoBytes({ESC, 'M', 1});
+    c.LigaNegrito = ComandoBytes({ESC, 'E', 1});
+    c.DesligaNegrito = ComandoBytes({ESC, 'E', 0});
+    c.LigaExpandido = ComandoBytes({GS, '!', 0x10});
+    c.DesligaExpandido = ComandoBytes({GS, '!', 0});
+    c.LigaAlturaDupla = ComandoBytes({GS, '!', 1});
+    c.DesligaAlturaDupla = ComandoBytes({GS, '!', 0});
+    c.LigaSublinhado = ComandoBytes({ESC, '-', 1});
+    c.DesligaSublinhado = ComandoBytes({ESC, '-', 0});
+    c.LigaInvertido = ComandoBytes({GS, 'B', 1});
+    c.DesligaInvertido = ComandoBytes({GS, 'B', 0});
+    c.LigaCondensado = ComandoBytes({0x0F});
+    c.DesligaCondensado = ComandoBytes({0x12});
+    c.AlinhadoEsquerda = ComandoBytes({ESC, 'a', 0});
+    c.AlinhadoCentro = ComandoBytes({ESC, 'a', 1});
+    c.AlinhadoDireita = ComandoBytes({ESC, 'a', 2});
+    c.CorteTotal = ComandoBytes({GS, 'V', 0});
+    c.CorteParcial = ComandoBytes({GS, 'V', 1});
+    c.Beep = ComandoBytes({ESC, '(', 'A', 5, 0, 'a', 'd', 1, '2', '2'});
+    c.LigaModoPagina = ComandoBytes({ESC, 'L'});
+    c.DesligaModoPagina = ComandoBytes({ESC, 'S'});
+    c.ImprimePagina = ComandoBytes({ESC, 0x0C});
     // ESC/POS has no italic.
     c.LigaItalico.clear();
     c.DesligaItalico.clear();
@@ -68,22 +61,24 @@ QByteArray TKvEscPosEpson::ComandoFonte(TKvPosTipoFonte TipoFonte, bool Ligar) {
     }
     TKvPosFonte s = PosPrinter()->FonteStatus;
     s.Definir(TipoFonte, Ligar);
-    struct Bit {
-        TKvPosTipoFonte fonte;
-        int bit;
-    };
-    static constexpr Bit modo[] = {
+    static constexpr TKvBitModo modo[] = {
         {ftCondensado, 0}, {ftNegrito, 3}, {ftAlturaDupla, 4}, {ftExpandido, 5}, {ftSublinhado, 7},
     };
-    quint32 n = 0;
-    for (const Bit& b : modo)
-        if (s.Contem(b.fonte))
-            LigarBit(n, b.bit);
-    QByteArray r = Bytes({ESC, '!', static_cast<int>(n)});
-    if (s.Contem(ftInvertido))
-        r += Cmd().LigaInvertido;
+    QByteArray r = ComandoModoImpressao(s, modo);
     if (s.Contem(ftItalico))
         r += Cmd().LigaItalico;
+    return r;
+}
+
+QByteArray TKvEscPosEpson::ComandoModoImpressao(const TKvPosFonte& estado,
+                                                std::span<const TKvBitModo> bits) const {
+    quint32 n = 0;
+    for (const TKvBitModo& b : bits)
+        if (estado.Contem(b.fonte))
+            LigarBit(n, b.bit);
+    QByteArray r = ComandoBytes({ESC, '!', static_cast<int>(n)});
+    if (estado.Contem(ftInvertido))
+        r += Cmd().LigaInvertido;
     return r;
 }
 
@@ -109,12 +104,12 @@ QByteArray TKvEscPosEpson::ComandoPaginaCodigo(TKvPosPaginaCodigo APagCodigo) {
     case pcUTF8:
         return {};
     }
-    return Bytes({ESC, 't', n});
+    return ComandoBytes({ESC, 't', n});
 }
 
 QByteArray TKvEscPosEpson::ComandoGaveta(int NumGaveta) {
     const TKvConfigGaveta& g = PosPrinter()->ConfigGaveta;
-    return Bytes({ESC, 'p', NumGaveta <= 1 ? 0 : 1, g.TempoON, g.TempoOFF});
+    return ComandoBytes({ESC, 'p', NumGaveta <= 1 ? 0 : 1, g.TempoON, g.TempoOFF});
 }
 
 QByteArray TKvEscPosEpson::ComandoConfiguraModoPagina() {
@@ -134,32 +129,34 @@ QByteArray TKvEscPosEpson::ComandoConfiguraModoPagina() {
         d = 1;
         break;
     }
-    return Bytes({ESC, 'T', d}) + ComandoEspacoEntreLinhas(mp.EspacoEntreLinhas) +
-           Bytes({ESC, 'W'}) + InteiroParaBytesLE(mp.Esquerda, 2) + InteiroParaBytesLE(mp.Topo, 2) +
-           InteiroParaBytesLE(mp.Largura, 2) + InteiroParaBytesLE(mp.Altura, 2);
+    return ComandoBytes({ESC, 'T', d}) + ComandoEspacoEntreLinhas(mp.EspacoEntreLinhas) +
+           ComandoBytes({ESC, 'W'}) + InteiroParaBytesLE(mp.Esquerda, 2) +
+           InteiroParaBytesLE(mp.Topo, 2) + InteiroParaBytesLE(mp.Largura, 2) +
+           InteiroParaBytesLE(mp.Altura, 2);
 }
 
 QByteArray TKvEscPosEpson::ComandoPosicionaModoPagina(QPoint APoint) {
-    return Bytes({ESC, '$'}) + InteiroParaBytesLE(APoint.x(), 2) + Bytes({GS, '$'}) +
+    return ComandoBytes({ESC, '$'}) + InteiroParaBytesLE(APoint.x(), 2) + ComandoBytes({GS, '$'}) +
            InteiroParaBytesLE(APoint.y(), 2);
 }
 
 QByteArray TKvEscPosEpson::ComandoEsperaCheque(quint8 SegundosEspera) const {
-    return Bytes({ESC, '=', 1, ESC, 'f', 0, (SegundosEspera * 10) & 0xFF, ESC, 'J', 0});
+    return ComandoBytes({ESC, '=', 1, ESC, 'f', 0, (SegundosEspera * 10) & 0xFF, ESC, 'J', 0});
 }
 
 QByteArray TKvEscPosEpson::ComandoCarregaCheque(bool LerCMC7, quint8 SegundosEspera) {
     const QByteArray espera = LerCMC7 ? ComandoLerCMC7(0) : ComandoEsperaCheque(SegundosEspera);
-    return espera + Bytes({GS, '(', 'G', 2, 0, 0x30, 0x04}) +
-           Bytes({GS, '(', 'G', 2, 0, 0x54, 0x01});
+    return espera + ComandoBytes({GS, '(', 'G', 2, 0, 0x30, 0x04}) +
+           ComandoBytes({GS, '(', 'G', 2, 0, 0x54, 0x01});
 }
 
 QByteArray TKvEscPosEpson::ComandoEjetarCheque() {
-    return Bytes({0x10, 0x05, 0x03, 0x18}) + Cmd().DesligaModoPagina + Bytes({0x1C, 'a', '2'}) +
-           Cmd().PuloDePagina;
+    return ComandoBytes({0x10, 0x05, 0x03, 0x18}) + Cmd().DesligaModoPagina +
+           ComandoBytes({0x1C, 'a', '2'}) + Cmd().PuloDePagina;
 }
 
 QByteArray TKvEscPosEpson::ComandoLerCMC7(quint8 SegundosEspera) {
     return ComandoEsperaCheque(SegundosEspera) +
-           Bytes({0x1C, '(', 'f', 8, 0, 0, 0xFF, 1, 1, 2, 1, 3, 0}) + Bytes({0x1C, 'a', '0', 1});
+           ComandoBytes({0x1C, '(', 'f', 8, 0, 0, 0xFF, 1, 1, 2, 1, 3, 0}) +
+           ComandoBytes({0x1C, 'a', '0', 1});
 }

@@ -3,6 +3,8 @@
 // parent of the Epson-derived models.
 #include "posprinter/kvposprinter_class.h"
 
+#include <span>
+
 class TKvEscPosEpson : public TKvPosPrinterClass {
 public:
     explicit TKvEscPosEpson(TKvPosPrinterBase* AOwner);
@@ -38,6 +40,17 @@ public:
     virtual void VerificarKeyCodes();
 
     QByteArray ComandoEsperaCheque(quint8 SegundosEspera) const;
+
+protected:
+    // A font attribute and its bit in the print-mode byte of ESC !.
+    struct TKvBitModo {
+        TKvPosTipoFonte fonte;
+        int bit;
+    };
+    // ESC ! with the bit of every attribute of the font state that is on, then the reverse
+    // printing command when the state has it.
+    QByteArray ComandoModoImpressao(const TKvPosFonte& estado,
+                                    std::span<const TKvBitModo> bits) const;
 
 private:
     QString info_;

@@ -2,6 +2,7 @@
 // images (ESC *) and single-number logos (FS p, FS q) for printers without them.
 #include "posprinter/kvescpos.h"
 
+#include "posprinter/kvescmodelos_comum.h"
 #include "posprinter/kvimagem.h"
 #include "posprinter/kvposprinter_base.h"
 #include "posprinter/kvutil_bytes.h"
@@ -14,13 +15,6 @@ constexpr char FS = 0x1C;
 constexpr char GS = 0x1D;
 constexpr qint64 kMaiorDoisBytes = 65535;
 constexpr int kBytesPorColunaEscAsterisco = 3; // ESC * 33: 24 dots a column
-
-QByteArray Comando(std::initializer_list<int> valores) {
-    QByteArray r;
-    for (int v : valores)
-        r.append(CaractereDoByte(v));
-    return r;
-}
 
 // A size in the two bytes of a command (low first); a value they cannot hold would wrap and
 // leave the printer reading the wrong number of bytes, so it is refused.
@@ -41,8 +35,8 @@ int BytesPorLinha(int largura) {
 // A GS ( L function block with its length: 2 bytes up to 65535, else the GS 8 L form with 4.
 QByteArray BlocoGraficos(const QByteArray& bloco) {
     if (bloco.size() <= kMaiorDoisBytes)
-        return Comando({GS, '(', 'L'}) + InteiroParaBytesLE(bloco.size(), 2) + bloco;
-    return Comando({GS, '8', 'L'}) + InteiroParaBytesLE(bloco.size(), 4) + bloco;
+        return ComandoBytes({GS, '(', 'L'}) + InteiroParaBytesLE(bloco.size(), 2) + bloco;
+    return ComandoBytes({GS, '8', 'L'}) + InteiroParaBytesLE(bloco.size(), 4) + bloco;
 }
 
 QByteArray DimensoesImagem(int largura, int altura) {
@@ -78,7 +72,7 @@ QByteArray ComandoImagemPorColunas(TKvPosPrinterClass& AModelo, const QByteArray
     for (const QByteArray& faixa : faixas) {
         // The header counts the columns the band really carries: the width in whole bytes.
         const qint64 colunas = faixa.size() / kBytesPorColunaEscAsterisco;
-        r += Comando({ESC, '*', 33}) + DoisBytes(colunas, QStringLiteral("Largura da imagem"));
+        r += ComandoBytes({ESC, '*', 33}) + DoisBytes(colunas, QStringLiteral("Largura da imagem"));
         r += faixa;
         if (PularLinha)
             r += '\n';
@@ -101,7 +95,7 @@ QByteArray ComandoGravarLogoLegado(const QByteArray& ARasterStr, int AWidth, int
     QByteArray faixa = faixas.value(0);
     const qsizetype tamanho = qsizetype(x) * 8 * y;
     faixa = faixa.left(tamanho) + QByteArray(std::max<qsizetype>(0, tamanho - faixa.size()), '\0');
-    return Comando({FS, 'q', 1}) + DoisBytes(x, QStringLiteral("Largura do logo")) +
+    return ComandoBytes({FS, 'q', 1}) + DoisBytes(x, QStringLiteral("Largura do logo")) +
            DoisBytes(y, QStringLiteral("Altura do logo")) + faixa;
 }
 
@@ -112,18 +106,18 @@ QByteArray TKvEscPosEpson::ComandoImprimirImagemRasterStr(const QByteArray& Rast
     VerificarTamanhoRaster(RasterStr, AWidth, AHeight);
     // Function 112: monochrome, scale 1 x 1, colour 1; then function 50 prints it.
     const QByteArray bloco =
-        Comando({0x30, 0x70, 0x30, 1, 1, 0x31}) + DimensoesImagem(AWidth, AHeight) + RasterStr;
-    return BlocoGraficos(bloco) + Comando({GS, '(', 'L', 2, 0, 0x30, 0x32});
+        ComandoBytes({0x30, 0x70, 0x30, 1, 1, 0x31}) + DimensoesImagem(AWidth, AHeight) + RasterStr;
+    return BlocoGraficos(bloco) + ComandoBytes({GS, '(', 'L', 2, 0, 0x30, 0x32});
 }
 
 QByteArray TKvEscPosEpson::ComandoLogo() {
     const TKvConfigLogo& logo = PosPrinter()->ConfigLogo;
     if (logo.KeyCode2 == 0) {
         const int m = (logo.FatorX > 1 ? 1 : 0) + (logo.FatorY > 1 ? 2 : 0);
-        return Comando({FS, 'p', NumeroLogoLegado(logo.KeyCode1), m});
+        return ComandoBytes({FS, 'p', NumeroLogoLegado(logo.KeyCode1), m});
     }
     VerificarKeyCodes();
-    return Comando(
+    return ComandoBytes(
         {GS, '(', 'L', 6, 0, 0x30, 0x45, logo.KeyCode1, logo.KeyCode2, logo.FatorX, logo.FatorY});
 }
 
@@ -135,7 +129,7 @@ QByteArray TKvEscPosEpson::ComandoGravarLogoRasterStr(const QByteArray& RasterSt
     VerificarKeyCodes();
     VerificarTamanhoRaster(RasterStr, AWidth, AHeight);
     // Function 67: define NV graphics, monochrome, one colour.
-    const QByteArray bloco = Comando({0x30, 0x43, 0x30, logo.KeyCode1, logo.KeyCode2, 1}) +
+    const QByteArray bloco = ComandoBytes({0x30, 0x43, 0x30, logo.KeyCode1, logo.KeyCode2, 1}) +
                              DimensoesImagem(AWidth, AHeight) + '1' + RasterStr + '\x01';
     return BlocoGraficos(bloco);
 }
@@ -145,5 +139,5 @@ QByteArray TKvEscPosEpson::ComandoApagarLogo() {
     if (logo.KeyCode2 == 0)
         return ComandoGravarLogoLegado(QByteArray(), 1, 1, 1); // logo 1 redefined blank
     VerificarKeyCodes();
-    return Comando({GS, '(', 'L', 4, 0, 0x30, 0x42, logo.KeyCode1, logo.KeyCode2});
+    return ComandoBytes({GS, '(', 'L', 4, 0, 0x30, 0x42, logo.KeyCode1, logo.KeyCode2});
 }
