@@ -4,21 +4,18 @@
 //                     [--fb-user USER] [--fb-password PASSWORD]
 //
 // DATABASE is a file path (embedded engine) or host[/port]:path for a Firebird server.
+#include "server/command_line.h"
 #include "server/demo_data.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 
 namespace {
 
-[[noreturn]] void usage() {
-    std::fprintf(stderr, "uso: zarazorede-demodb BANCO [--seed N] [--orders N] "
-                         "[--today AAAA-MM-DD] [--schema-only] [--fb-user U] "
-                         "[--fb-password S]\n");
-    std::exit(2);
-}
+const char kUso[] = "uso: zarazorede-demodb BANCO [--seed N] [--orders N] [--today AAAA-MM-DD] "
+                    "[--schema-only] [--fb-user U] [--fb-password S]";
 
 } // namespace
 
@@ -28,32 +25,27 @@ int main(int argc, char** argv) {
     DemoOptions options;
     FbLogin login;
     bool schemaOnly = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        auto next = [&]() -> const char* {
-            if (i + 1 >= argc)
-                usage();
-            return argv[++i];
-        };
-        if (!std::strcmp(a, "--seed"))
-            options.seed = std::strtoull(next(), nullptr, 10);
-        else if (!std::strcmp(a, "--orders"))
-            options.orders = std::atoi(next());
-        else if (!std::strcmp(a, "--today"))
-            options.today = QDate::fromString(QString::fromLatin1(next()), Qt::ISODate);
-        else if (!std::strcmp(a, "--schema-only"))
+    CommandLine args(argc, argv, kUso);
+    while (args.next()) {
+        if (args.is("--seed"))
+            options.seed = std::strtoull(args.value(), nullptr, 10);
+        else if (args.is("--orders"))
+            options.orders = std::atoi(args.value());
+        else if (args.is("--today"))
+            options.today = QDate::fromString(QString::fromLatin1(args.value()), Qt::ISODate);
+        else if (args.is("--schema-only"))
             schemaOnly = true;
-        else if (!std::strcmp(a, "--fb-user"))
-            login.user = next();
-        else if (!std::strcmp(a, "--fb-password"))
-            login.password = next();
-        else if (a[0] == '-' || !database.empty())
-            usage();
+        else if (args.is("--fb-user"))
+            login.user = args.value();
+        else if (args.is("--fb-password"))
+            login.password = args.value();
+        else if (args.word()[0] == '-' || !database.empty())
+            args.usage();
         else
-            database = a;
+            database = args.word();
     }
     if (database.empty() || !options.today.isValid() || options.orders < 0)
-        usage();
+        args.usage();
     try {
         const DemoSummary s = CreateDemoDatabase(database, login, options, schemaOnly);
         std::printf("%s: %d lojas, %d vendedores, %d clientes, %d produtos, %d pedidos, "

@@ -4,6 +4,7 @@
 //
 // --port 0 picks a free port. Once listening it prints "listening on ADDRESS:PORT" on
 // standard output. TERM or INT stops it.
+#include "server/command_line.h"
 #include "server/http_server.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,7 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -24,36 +25,27 @@ struct Options {
     int pauseAfterFirstChangeMs = 0;
 };
 
-[[noreturn]] void usage() {
-    std::fprintf(stderr, "uso: zarazorede-server --config ARQUIVO [--port N] [--listen ENDERECO] "
-                         "[--verbose]\n");
-    std::exit(2);
-}
-
 Options parse(int argc, char** argv) {
+    CommandLine args(argc, argv,
+                     "uso: zarazorede-server --config ARQUIVO [--port N] [--listen ENDERECO] "
+                     "[--verbose]");
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        auto next = [&]() -> const char* {
-            if (i + 1 >= argc)
-                usage();
-            return argv[++i];
-        };
-        if (!std::strcmp(a, "--config"))
-            o.config = QString::fromLocal8Bit(next());
-        else if (!std::strcmp(a, "--port"))
-            o.port = std::atoi(next());
-        else if (!std::strcmp(a, "--listen"))
-            o.listen = QString::fromLocal8Bit(next());
-        else if (!std::strcmp(a, "--verbose"))
+    while (args.next()) {
+        if (args.is("--config"))
+            o.config = QString::fromLocal8Bit(args.value());
+        else if (args.is("--port"))
+            o.port = std::atoi(args.value());
+        else if (args.is("--listen"))
+            o.listen = QString::fromLocal8Bit(args.value());
+        else if (args.is("--verbose"))
             o.verbose = true;
-        else if (!std::strcmp(a, "--test-pause-after-first-change"))
-            o.pauseAfterFirstChangeMs = std::atoi(next());
+        else if (args.is("--test-pause-after-first-change"))
+            o.pauseAfterFirstChangeMs = std::atoi(args.value());
         else
-            usage();
+            args.usage();
     }
     if (o.config.isEmpty())
-        usage();
+        args.usage();
     return o;
 }
 
