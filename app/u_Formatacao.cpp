@@ -1,5 +1,6 @@
 #include "app/u_Formatacao.h"
 
+#include "platform/report/rpformat.h"
 #include "posprinter/kvutil_data.h"
 #include "posprinter/kvutil_dataformato.h"
 #include "posprinter/kvutil_formato.h"
@@ -9,20 +10,6 @@
 #include <QDateTime>
 
 namespace {
-
-bool ehNumero(const QVariant& valor) {
-    switch (valor.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // The printing library reads "%" as "scale by 100"; the datasets' masks mean the sign alone,
 // so every "%" outside quotes is quoted.
@@ -62,7 +49,7 @@ QString FormataDataHora(const QDateTime& valor, const QString& mascara) {
 } // namespace
 
 QString FormataValor(const QVariant& valor, const QString& mascara) {
-    if (ehNumero(valor))
+    if (isNumericValue(valor))
         return valor.isNull() ? QString() : FormataNumero(valor.toDouble(), mascara);
     if (!valor.isValid() || valor.isNull())
         return QString();

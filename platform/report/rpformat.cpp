@@ -8,24 +8,6 @@
 
 namespace {
 
-bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString groupThousands(const QString& digits) {
     QString out;
     const qsizetype n = digits.size();
@@ -76,10 +58,28 @@ QString plainNumber(const QVariant& v) {
 
 } // namespace
 
+bool isNumericValue(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString defaultReportFormat(const QVariant& value, const QString& format) {
     if (!value.isValid() || value.isNull())
-        return isNumber(value) && !format.isEmpty() ? formatNumber(0, format) : QString();
-    if (isNumber(value))
+        return isNumericValue(value) && !format.isEmpty() ? formatNumber(0, format) : QString();
+    if (isNumericValue(value))
         return format.isEmpty() ? plainNumber(value) : formatNumber(value.toDouble(), format);
     switch (value.typeId()) {
     case QMetaType::QDate:

@@ -14,6 +14,10 @@ using ReportFormatter = std::function<QString(const QVariant& value, const QStri
 void setReportFormatter(ReportFormatter formatter);
 const ReportFormatter& reportFormatter();
 
+// Whether the value holds one of the number types the formatters format as numbers (the
+// integer types and floating point; a null of those types too).
+bool isNumericValue(const QVariant& value);
+
 // The default: numbers with a numeric mask ("##,##0.00", "0.000", ",0.00": the digits after "."
 // give the decimals, a "," asks for thousands grouping) use "," as decimal and "." as thousands
 // separator, rounding the decimal value half away from zero; numbers without a format print in

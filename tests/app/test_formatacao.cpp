@@ -29,6 +29,7 @@ TEST(FormataValor, MasksAndDefaultFormsAsTheReportsAndGridsShowThem) {
         {"no mask", 59.9, "", "59,9"},
         {"whole number without mask", 10.0, "", "10"},
         {"integer without mask", qlonglong(42), "", "42"},
+        {"short integer under a mask", QVariant::fromValue(short(1234)), "##,##0", "1.234"},
         {"null under a mask", QVariant(), "#,##0.00", ""},
         {"date", QDate(2024, 3, 12), "", "12/03/2024"},
         {"date-time", QDateTime(QDate(2024, 3, 12), QTime(23, 59)), "", "12/03/2024 23:59:00"},
