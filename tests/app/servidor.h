@@ -36,6 +36,12 @@ protected:
 
     void apontaServidor() { DM->DwConexao.setPort(servidor->port()); }
 
+    // The data module made from Param.cfg, pointed at the test server.
+    void criaDataModule() {
+        new TDM(nullptr);
+        apontaServidor();
+    }
+
     // A dataset on the data module's connection, open.
     std::unique_ptr<RemoteDataSet> abre(const QString& sql, const QString& tabela = QString()) {
         auto ds = std::make_unique<RemoteDataSet>(&DM->DwConexao, QStringLiteral("qryTeste"));

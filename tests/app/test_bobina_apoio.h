@@ -71,8 +71,7 @@ class Bobina : public AppServidorTest {
 protected:
     void SetUp() override {
         AppServidorTest::SetUp();
-        new TDM(nullptr);
-        apontaServidor();
+        criaDataModule();
         entraComo(QStringLiteral("ADMIN"), QStringLiteral("admin"));
     }
 

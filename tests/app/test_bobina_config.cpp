@@ -233,8 +233,7 @@ TEST_F(Bobina, KeysShapeThePrintedReceipt) {
             EXPECT_EQ(MarcaMomento(impresso, golden, antes, depois), golden);
         // Back to the stored settings for the next case.
         delete DM;
-        new TDM(nullptr);
-        apontaServidor();
+        criaDataModule();
         entraComo(QStringLiteral("ADMIN"), QStringLiteral("admin"));
     }
 }

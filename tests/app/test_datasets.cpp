@@ -16,8 +16,7 @@ class Datasets : public AppServidorTest {
 protected:
     void SetUp() override {
         AppServidorTest::SetUp();
-        new TDM(nullptr);
-        apontaServidor();
+        criaDataModule();
     }
 
     // Closes the dataset, sets its parameters by name and opens it again.

@@ -27,8 +27,7 @@ class NFeTest : public AppServidorTest {
 protected:
     void SetUp() override {
         AppServidorTest::SetUp();
-        new TDM(nullptr);
-        apontaServidor();
+        criaDataModule();
     }
 
     // The n-th order (from 0, by store and number) that matches the condition.

@@ -59,8 +59,7 @@ class RelatorioTest : public AppServidorTest {
 protected:
     void SetUp() override {
         AppServidorTest::SetUp();
-        new TDM(nullptr);
-        apontaServidor();
+        criaDataModule();
         entraComo(QStringLiteral("ADMIN"), QStringLiteral("admin"));
     }
 
