@@ -48,6 +48,7 @@ void Cabecalho(ReportBand* banda) {
     auto* titulo = Rotulo(banda, QStringLiteral("LISTAGEM CRM"), Caixa(0, 0.05, kLargura, 0.22),
                           Fonte(12, true), Qt::AlignHCenter);
     titulo->name = QStringLiteral("Titulo");
+    titulo->autoSize = false; // cut to the width
     auto* empresa =
         Rotulo(banda, QString(), Caixa(0, 0.29, kLargura, 0.19), Fonte(10), Qt::AlignHCenter);
     empresa->name = QStringLiteral("Empresa");
@@ -92,6 +93,7 @@ void Registros(ReportBand* banda, ReportSection* secao, double topo, const QStri
     contagem->displayFormat = QStringLiteral("##,##0");
     contagem->font = Fonte(8, true);
     contagem->alignment = Qt::AlignRight | Qt::AlignTop;
+    contagem->autoSize = true;
     SomenteComCusto(contagem);
 }
 

@@ -37,6 +37,9 @@ ReportLabel* Rotulo(ReportBand* banda, const QString& texto, const QRectF& caixa
     rotulo->text = texto;
     rotulo->font = fonte;
     rotulo->alignment = alinhamento | Qt::AlignTop;
+    // The report's texts print whole, grown from the edge their alignment keeps; only a text
+    // the layout says is cut to its width is clipped.
+    rotulo->autoSize = true;
     return rotulo;
 }
 
@@ -47,6 +50,7 @@ ReportLabel* Campo(ReportBand* banda, ReportDataSource* fonteDados, const QStrin
     rotulo->dataField = campo;
     rotulo->font = fonte;
     rotulo->alignment = alinhamento | Qt::AlignTop;
+    rotulo->autoSize = true;
     return rotulo;
 }
 

@@ -129,6 +129,7 @@ ReportCalc* Soma(ReportBand* banda, ReportSection* itens, const QString& rotulo,
     soma->displayFormat = mascara;
     soma->font = Fonte(8, negrito);
     soma->alignment = Qt::AlignRight | Qt::AlignTop;
+    soma->autoSize = true;
     return soma;
 }
 

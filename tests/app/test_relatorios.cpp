@@ -4,6 +4,9 @@
 // the ways a print ends (cancelled, failed, previewed, no connection).
 #include "test_relatorios_apoio.h"
 
+#include "platform/report/rppage.h"
+#include "platform/report/rpreport.h"
+
 #include "app/u_Programa.h"
 #include "platform/report/rppreview.h"
 
@@ -144,6 +147,17 @@ TEST_F(Relatorios, OrderPrintsEveryLabelAndFieldInItsBandWithTheTotalsUnderTheir
     // The footer below the region.
     naFaixa(linhas, QStringLiteral("Tolbrin Vaduvuzu Sistemas - Página 1/1 - Impresso por : ADMIN"),
             11.3, 11.5);
+}
+
+TEST_F(Relatorios, NoTextOfTheOrderIsCutByItsBox) {
+    // The screen draws text a little wider than the layout measures it, so a text clipped to
+    // its box loses its last letters in the preview although the PDF shows it whole.
+    imprimePedido(kItemEdgeOrder, QStringLiteral("inteiro.pdf"));
+    const Report* relatorio = DM->RvProject().Relatorio(QStringLiteral("relORC"));
+    ASSERT_NE(relatorio, nullptr);
+    ASSERT_FALSE(relatorio->pages().isEmpty());
+    for (const PageItem& item : relatorio->pages().first().items)
+        EXPECT_FALSE(item.kind == PageItem::Kind::Text && item.clip) << item.text.toStdString();
 }
 
 TEST_F(Relatorios, OrderWithoutItemsPrintsItsBlocksAndZeroTotals) {
