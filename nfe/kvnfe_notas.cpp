@@ -212,7 +212,8 @@ bool NotaFiscal::LerXML(QStringView AXML) {
         GuardarXML(xml);
         texto = SemOcorrencias(XMLUTF8ParaTexto(xml), espacoDeNomes);
     } else {
-        GuardarXML(GarantirXMLUTF8(AXML.toString()));
+        // The document's own characters, not a copy of them, go through the conversion.
+        GuardarXML(GarantirXMLUTF8(QString::fromRawData(AXML.data(), AXML.size())));
         texto = SemOcorrencias(AXML, espacoDeNomes);
     }
     TNFeR leitor(nfe_);

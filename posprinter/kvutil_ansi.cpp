@@ -91,9 +91,12 @@ bool SaoCaracteres(Bytes16 b) {
     return !Algum((b & 0xE0) == 0x80);
 }
 
-// Whether every character is its own byte: up to U+00FF and outside U+0080..U+009F.
-bool SaoBytes(Chars8 c) {
-    return !Algum(((c & 0xFF00) != 0) | ((c & 0xFFE0) == 0x80));
+// Whether each of sixteen characters is its own byte: up to U+00FF and outside
+// U+0080..U+009F.
+bool SaoBytes(Chars8 a, Chars8 b) {
+    const Chars8 foraDoLatin1 = (a | b) & 0xFF00;
+    const auto faixaC1 = ((a & 0xFFE0) == 0x80) | ((b & 0xFFE0) == 0x80);
+    return !Algum(foraDoLatin1 | reinterpret_cast<const Chars8&>(faixaC1));
 }
 
 } // namespace
@@ -103,19 +106,21 @@ QString AnsiParaTexto(const QByteArray& bytes) {
     QString out(n, Qt::Uninitialized);
     const char* s = bytes.constData();
     char16_t* d = reinterpret_cast<char16_t*>(out.data());
-    for (qsizetype i = 0; i < n; i += kBloco) {
-        const qsizetype fim = qMin(i + kBloco, n);
-        if (fim - i == kBloco) {
-            const Bytes16 b = Ler<Bytes16>(s + i);
-            if (SaoCaracteres(b)) {
-                const Chars16 c = __builtin_convertvector(b, Chars16);
-                std::memcpy(d + i, &c, sizeof c);
-                continue;
-            }
-        }
-        for (qsizetype k = i; k < fim; ++k)
+    const auto umAUm = [&](qsizetype de, qsizetype ate) {
+        for (qsizetype k = de; k < ate; ++k)
             d[k] = AnsiParaCaractere(static_cast<unsigned char>(s[k])).unicode();
+    };
+    qsizetype i = 0;
+    for (; i + kBloco <= n; i += kBloco) {
+        const Bytes16 b = Ler<Bytes16>(s + i);
+        if (!SaoCaracteres(b)) {
+            umAUm(i, i + kBloco);
+            continue;
+        }
+        const Chars16 c = __builtin_convertvector(b, Chars16);
+        std::memcpy(d + i, &c, sizeof c);
     }
+    umAUm(i, n);
     return out;
 }
 
@@ -127,11 +132,10 @@ QByteArray TextoParaAnsi(const QString& text) {
     char* d = out.data();
     qsizetype i = 0;
     while (i < n) {
-        const qsizetype fim = qMin(i + kBloco, n);
-        if (fim - i == kBloco) {
+        if (i + kBloco <= n) {
             const Chars8 a = Ler<Chars8>(s + i);
             const Chars8 b = Ler<Chars8>(s + i + 8);
-            if (SaoBytes(a) && SaoBytes(b)) {
+            if (SaoBytes(a, b)) {
                 const Bytes8 ba = __builtin_convertvector(a, Bytes8);
                 const Bytes8 bb = __builtin_convertvector(b, Bytes8);
                 std::memcpy(d, &ba, sizeof ba);
@@ -142,7 +146,7 @@ QByteArray TextoParaAnsi(const QString& text) {
             }
         }
         // A surrogate pair may cross the block's end: the next block starts after it.
-        for (; i < fim; ++i)
+        for (const qsizetype fim = qMin(i + kBloco, n); i < fim; ++i)
             *d++ = encodeChar(codePointAt(text, i));
     }
     out.truncate(d - out.constData());
@@ -152,13 +156,15 @@ QByteArray TextoParaAnsi(const QString& text) {
 bool CabeEmAnsi(const QString& text) {
     const qsizetype n = text.size();
     const char16_t* s = reinterpret_cast<const char16_t*>(text.utf16());
-    for (qsizetype i = 0; i < n; i += kBloco / 2) {
-        const qsizetype fim = qMin(i + kBloco / 2, n);
-        if (fim - i == kBloco / 2 && SaoBytes(Ler<Chars8>(s + i)))
-            continue;
-        for (qsizetype k = i; k < fim; ++k)
+    const auto umAUm = [s](qsizetype de, qsizetype ate) {
+        for (qsizetype k = de; k < ate; ++k)
             if (exactByte(s[k]) == kNotOnPage)
                 return false;
-    }
-    return true;
+        return true;
+    };
+    qsizetype i = 0;
+    for (; i + kBloco <= n; i += kBloco)
+        if (!SaoBytes(Ler<Chars8>(s + i), Ler<Chars8>(s + i + 8)) && !umAUm(i, i + kBloco))
+            return false;
+    return umAUm(i, n);
 }
