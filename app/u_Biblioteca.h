@@ -37,6 +37,9 @@ void DefinirPortaDoServidor(int porta);
 void GravarParamCfg(const QString& fileName, const ConnectionSettings& settings);
 
 // ---- The application's own routines: the running program and the machine, the question
-// window, the screen picture and JPEG helpers (kept in units of their own).
+// window, the screen picture and JPEG helpers, the SQL and search-text routines (kept in units
+// of their own).
 #include "app/u_BibliotecaImagem.h"
+#include "app/u_BibliotecaPreenche.h"
 #include "app/u_BibliotecaSistema.h"
+#include "app/u_BibliotecaTexto.h"

@@ -6,6 +6,8 @@
 #include "app/u_Guarda.h"
 #include "app/u_frmConfigConexao.h"
 #include "app/u_frmPrincipal.h"
+#include "platform/report/rpfonts.h"
+#include "platform/report/rpreport.h"
 #include "platform/widgets/interaction.h"
 
 #include <QFileInfo>
@@ -31,12 +33,21 @@ TDM::TDM(QObject* owner)
     DM = this;
     Alerts.setIcon(AlertKind::Warning, QIcon(QStringLiteral(":/pictures/alerta.png")));
     Alerts.setIcon(AlertKind::Success, QIcon(QStringLiteral(":/pictures/sucesso.png")));
+    ConfiguraMotorRelatorios();
     try {
+        CriaComponentesNFe();
         DataModuleCreate();
     } catch (...) {
         DM = nullptr;
         throw;
     }
+}
+
+void TDM::ConfiguraMotorRelatorios() {
+    // The reports and the DANFE are laid out in the program's own fonts, so they look the same
+    // on every machine, and their windows wait for the user like every other of the program.
+    registerReportFonts();
+    setReportDialogRunner([](QDialog& dialogo) { return interaction().execDialog(dialogo); });
 }
 
 TDM::~TDM() {
@@ -47,6 +58,7 @@ TDM::~TDM() {
 
 void TDM::DataModuleCreate() {
     CriaDatasets();
+    CriaKvPosPrinter1();
     DwConexao.setCompression(true);
     DwConexao.setRequestTimeoutMs(999999);
     DwConexao.setEventTimeoutMs(10000);
@@ -54,6 +66,7 @@ void TDM::DataModuleCreate() {
     // The dialog comes back until the settings file exists; cancelling it leaves the program.
     while (!LeConfiguracao(ArquivoParametros()))
         PedeConfiguracao();
+    ConfiguraNFe();
 }
 
 bool TDM::LeConfiguracao(const QString& arquivo) {

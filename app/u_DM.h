@@ -12,12 +12,16 @@
 #include "platform/data/kvdatasource.h"
 #include "platform/data/kvremoteconnection.h"
 #include "platform/widgets/alertmanager.h"
+#include "posprinter/kvposprinter.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 class GridView;
+class TKvNFe;
+class TKvNFeDANFeRL;
+class TRvProject;
 
 class TDM : public QObject {
     Q_OBJECT
@@ -90,9 +94,21 @@ public:
     void qryListaMovOrcAfterPost(RemoteDataSet& DataSet);
     void qryXML_CADORCAfterPost(RemoteDataSet& DataSet);
 
-    // --- the order's print roads and its NF-e (app/u_DMPendentes.cpp holds the ones not
-    // built yet: each says so in an alert) ---------------------------------------------
-    // Prints order (ALoja, AID) on A4 through the report engine.
+    // --- the A4 report engine (app/u_Relatorios*.cpp) --------------------------------
+    // The report project with the reports "relORC" and "relCRM", created on first use and
+    // owned by the data module.
+    TRvProject& RvProject();
+    // Sets the report parameters "Usuario" (the logged-in user's name) and "EMPRESA" (the
+    // company name); runs before each report.
+    void RvProjectBeforeOpen();
+    // Runs a report of the project with the hourglass; an error is shown as "Erro" with the
+    // exception's text. The user cancelling the output options or closing the preview is no
+    // error.
+    void ExecutaRelatorio(const QString& nome);
+
+    // --- the order's print roads and its NF-e (A4: u_Relatorios.cpp; receipt: u_DMBobina.cpp;
+    // NF-e: u_DMNFe.cpp) -----------------------------------------------------------------
+    // Prints order (ALoja, AID) on A4 through the report engine (report "relORC").
     void ImprimePedidoA4(const QString& ALoja, int AID);
     // Prints order (ALoja, AID) on the receipt printer.
     void ImprimePedidoESC_POS(const QString& ALoja, int AID);
@@ -100,6 +116,20 @@ public:
     void CarregaXMLPedido();
     // Prints the DANFE of the current order's stored XML.
     void ImprimeXML();
+
+    // --- the receipt printer (app/u_DMBobina.cpp) ----------------------------------------
+    // Holds the stored settings; the printer settings file is applied over them at every
+    // receipt, and the printer is active only while a receipt prints.
+    TKvPosPrinter KvPosPrinter1;
+    // Applies the printer settings file to KvPosPrinter1, deactivating it first.
+    void configuraKvEscPos();
+
+    // --- NF-e (app/u_DMNFe.cpp) -------------------------------------------------------
+    // The NF-e component and its DANFE, linked both ways, children of the data module.
+    TKvNFe* KvNFe = nullptr;
+    TKvNFeDANFeRL* DANFE = nullptr;
+    // The settings every document loaded in this run starts from; run once at start.
+    void ConfiguraNFe();
 
     // --- talking to the user -----------------------------------------------------------
     AlertManager Alerts;
@@ -143,12 +173,18 @@ public:
     void VerificaVersao(const QString& modulo, QString& versao, QString& link, QString& msg);
 
 private:
+    TRvProject* rvProject_ = nullptr; // a child of the data module
     void DataModuleCreate();
+    void ConfiguraMotorRelatorios();
     // SQL, parameters, fields and handlers of every shared dataset.
     void CriaDatasets();
+    // The stored settings of KvPosPrinter1.
+    void CriaKvPosPrinter1();
     void DataModuleDestroy();
     bool LeConfiguracao(const QString& arquivo);
     void PedeConfiguracao();
+    // Creates KvNFe and DANFE with their stored settings (u_DMNFe.cpp).
+    void CriaComponentesNFe();
 };
 
 extern TDM* DM;
@@ -163,6 +199,10 @@ TituloErro ClassificaErro(const QString& texto);
 
 // The right flags of a user row, in their column order.
 const QStringList& FlagsDeDireito();
+
+// The thirteen columns of a user row (KV_USUARIOS) as persistent fields, IDUSUARIO the update
+// key when asked.
+void DeclaraCamposUsuario(RemoteDataSet& ds, bool comChave);
 
 // The done percentage of a CRM summary row: realised / total x 100 rounded to four places
 // (half to even), 0 when nothing was realised.

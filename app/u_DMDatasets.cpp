@@ -101,31 +101,19 @@ constexpr FieldType kInteiro = FieldType::Integer;
 
 // --- the logged-in user and the user register ------------------------------------------
 
-void camposUsuario(RemoteDataSet& ds, bool comChave) {
-    Campo id = inteiro(QStringLiteral("IDUSUARIO")).obrigatorio();
-    if (comChave)
-        id.chave();
-    declara(ds, {id, texto(QStringLiteral("NOME"), 20).obrigatorio(),
-                 texto(QStringLiteral("SENHA"), 12).obrigatorio()});
-    for (const QString& flag : FlagsDeDireito())
-        declara(ds, {texto(flag, 1)});
-    declara(ds,
-            {texto(QStringLiteral("INATIVO"), 1), dataHora(QStringLiteral("ULTIMA_ATUALIZACAO"))});
-}
-
 void defineLogin(RemoteDataSet& ds) {
     // The double blank before "where" belongs to the stored text.
     consulta(ds,
              "Select * from KV_USUARIOS  where NOME = :NOME and SENHA = :SENHA and INATIVO = 'N'",
              {{"NOME", kTexto}, {"SENHA", kTexto}});
-    camposUsuario(ds, false);
+    DeclaraCamposUsuario(ds, false);
 }
 
 void defineUsuarios(RemoteDataSet& ds) {
     // Declared as a string; BuscaUsuario sets it as an integer.
     consulta(ds, "select * from kv_usuarios where idusuario = :idusuario", {{"idusuario", kTexto}});
     ds.setUpdateTable(QStringLiteral("KV_USUARIOS"));
-    camposUsuario(ds, true);
+    DeclaraCamposUsuario(ds, true);
 }
 
 // --- CRM -------------------------------------------------------------------------------
@@ -523,6 +511,19 @@ template <typename Tratador> std::function<void(RemoteDataSet&)> liga(TDM* dm, T
 }
 
 } // namespace
+
+void DeclaraCamposUsuario(RemoteDataSet& ds, bool comChave) {
+    Campo id = inteiro(QStringLiteral("IDUSUARIO")).obrigatorio();
+    if (comChave)
+        id.chave();
+    declara(ds, {id, texto(QStringLiteral("NOME"), 20).obrigatorio(),
+                 texto(QStringLiteral("SENHA"), 12).obrigatorio()});
+    for (const QString& flag : FlagsDeDireito())
+        declara(ds, {texto(flag, 1)});
+    // The database keeps the time of the last change: the client never writes it.
+    declara(ds, {texto(QStringLiteral("INATIVO"), 1),
+                 dataHora(QStringLiteral("ULTIMA_ATUALIZACAO")).leitura()});
+}
 
 void TDM::CriaDatasets() {
     defineLogin(qryLogin);

@@ -44,9 +44,20 @@ void TDM::qryUsuariosBeforePost(RemoteDataSet& DataSet) {
 
 void TDM::qryUsuariosAfterPost(RemoteDataSet& DataSet) {
     SalvarRegistro(DataSet, false);
-    // A change to the logged-in user's own row counts at once.
-    if (qryLogin.active())
-        qryLogin.refresh();
+    if (!qryLogin.active())
+        return;
+    // A change to the logged-in user's own row counts at once. The row is read back by the
+    // name and password it has now, so renaming oneself or changing one's password does not
+    // log one out (an inactivated row is still not found).
+    const QString id = QStringLiteral("IDUSUARIO");
+    if (UsuarioLogado() &&
+        qryLogin.fieldByName(id).asInteger() == DataSet.fieldByName(id).asInteger()) {
+        for (const char* coluna : {"NOME", "SENHA"}) {
+            const QString nome = QString::fromLatin1(coluna);
+            qryLogin.paramByName(nome).setAsString(DataSet.fieldByName(nome).asString());
+        }
+    }
+    qryLogin.refresh();
 }
 
 void TDM::qryUsuariosBeforeDelete(RemoteDataSet& DataSet) {

@@ -2,10 +2,14 @@
 
 #include "app/u_BibliotecaSistema.h"
 #include "app/u_DM.h"
+#include "app/u_FrmCarteira.h"
 #include "app/u_Guarda.h"
 #include "app/u_Programa.h"
+#include "app/u_frmCRM.h"
 #include "app/u_frmLogin.h"
+#include "app/u_frmORC.h"
 #include "app/u_frmSplash.h"
+#include "app/u_frmUsuarios.h"
 #include "platform/widgets/borderless.h"
 #include "platform/widgets/interaction.h"
 #include "posprinter/kvexception.h"
@@ -127,19 +131,29 @@ bool TfrmPrincipal::VerificaDireito(const QString& direito) {
 // The screens behind the entries come with their own units; until a screen exists its entry
 // checks the right and opens nothing.
 void TfrmPrincipal::dxBarLargeButton11Click() {
-    VerificaDireito(QStringLiteral("PEDIDOS"));
+    if (VerificaDireito(QStringLiteral("PEDIDOS")))
+        AbreTela(frmORC);
+}
+
+// The CRM and wallet screens fill the MDI area.
+static void MaximizaTela(QWidget* tela) {
+    if (auto* janela = qobject_cast<QMdiSubWindow*>(tela->parentWidget()))
+        janela->showMaximized();
 }
 
 void TfrmPrincipal::dxBarLargeButton48Click() {
-    VerificaDireito(QStringLiteral("CRM"));
+    if (VerificaDireito(QStringLiteral("CRM")))
+        MaximizaTela(AbreTela(frmCRM));
 }
 
 void TfrmPrincipal::dxBarLargeButton49Click() {
-    VerificaDireito(QStringLiteral("CRM"));
+    if (VerificaDireito(QStringLiteral("CRM")))
+        MaximizaTela(AbreTela(FrmCarteira));
 }
 
 void TfrmPrincipal::dxBarLargeButton36Click() {
-    VerificaDireito(QStringLiteral("USUARIOS"));
+    if (VerificaDireito(QStringLiteral("USUARIOS")))
+        AbreTela(frmUsuarios);
 }
 
 void TfrmPrincipal::dxBarLargeButton37Click() {

@@ -24,6 +24,14 @@ public:
     QString LerInfo() override;
     QByteArray ComandoLerCMC7(quint8 SegundosEspera) override;
     QByteArray LeituraCheque() override;
+    // Images and stored logos: the NV graphics of GS ( L when ConfigLogo.KeyCode2 is not 0,
+    // the older ESC *, FS p and FS q otherwise.
+    QByteArray ComandoImprimirImagemRasterStr(const QByteArray& RasterStr, int AWidth,
+                                              int AHeight) override;
+    QByteArray ComandoLogo() override;
+    QByteArray ComandoGravarLogoRasterStr(const QByteArray& RasterStr, int AWidth,
+                                          int AHeight) override;
+    QByteArray ComandoApagarLogo() override;
 
     // Before every stored-logo command of the GS ( L family: both key codes must lie in
     // 32..126 (EPosPrinterException otherwise).
@@ -40,3 +48,19 @@ private:
 // derived from this set.
 QByteArray ComandoCodBarrasEscPos(const QString& ATag, const QByteArray& ACodigo,
                                   bool MostrarCodigo, int LarguraLinha, int Altura);
+
+// Code 128 for models whose printers take no code-set selector: the ESC/POS command of the
+// "<code128>" tag without the selector, its count that of the code as passed. Other tags give
+// the ESC/POS command unchanged.
+QByteArray ComandoCode128Simples(const QString& ATag, const QByteArray& ACodigo, bool MostrarCodigo,
+                                 int LarguraLinha, int Altura);
+
+// A raster printed as 24-dot bands of ESC * 33 (with LF after each band when asked), between
+// the model's line spacing of 16 and back to the component's.
+QByteArray ComandoImagemPorColunas(TKvPosPrinterClass& AModelo, const QByteArray& ARasterStr,
+                                   int AWidth, bool PularLinha);
+// FS q: records the raster as the printer's logo 1 (the only number it takes).
+QByteArray ComandoGravarLogoLegado(const QByteArray& ARasterStr, int AWidth, int AHeight,
+                                   int NumeroLogo);
+// The logo number of a key code: "0" to "9" give 0 to 9, any other byte stands for itself.
+quint8 NumeroLogoLegado(quint8 KeyCode);

@@ -39,9 +39,22 @@ QByteArray ParesDeDigitos(const QByteArray& codigo) {
     return pares;
 }
 
+constexpr qsizetype kMaiorCodBarras = 255;     // GS k counts the code in one byte
+constexpr qsizetype kMaiorParteQrCode = 65535; // GS ( k counts its parameters in two
+
 QByteArray ComandoQrCodeParte(int funcao, const QByteArray& parametro) {
     QByteArray r = QByteArray(1, GS) + "(k" + InteiroParaBytesLE(parametro.size() + 2, 2);
     return r + '1' + static_cast<char>(funcao) + parametro;
+}
+
+// A count that does not fit its bytes would wrap and leave the rest of the data to print as
+// garbage: such data is refused.
+[[noreturn]] void FalharTamanho(const QString& oque, qsizetype tamanho, qsizetype maximo) {
+    throw EPosPrinterException(
+        TextoNativo(QStringLiteral("%1 com %2 bytes, acima do máximo de %3 bytes do comando")
+                        .arg(oque)
+                        .arg(tamanho)
+                        .arg(maximo)));
 }
 
 } // namespace
@@ -56,8 +69,8 @@ QByteArray ComandoCodBarrasEscPos(const QString& ATag, const QByteArray& ACodigo
     QByteArray codigo = tag == u"<code128c>" ? ParesDeDigitos(ACodigo) : ACodigo;
     if (s->m == 0x49 && !codigo.startsWith('{'))
         codigo.prepend(s->prefixo);
-    // The count is one byte: a longer code would leave its tail to print as text.
-    codigo.truncate(255);
+    if (codigo.size() > kMaiorCodBarras)
+        FalharTamanho(QStringLiteral("Código de barras"), codigo.size(), kMaiorCodBarras);
     const int w = LarguraLinha == 0 ? 2 : std::clamp(LarguraLinha, 1, 4);
     const int h = Altura == 0 ? 50 : std::clamp(Altura, 1, 255);
     const int p = MostrarCodigo ? 2 : 0;
@@ -69,6 +82,23 @@ QByteArray ComandoCodBarrasEscPos(const QString& ATag, const QByteArray& ACodigo
     return r + codigo;
 }
 
+QByteArray ComandoCode128Simples(const QString& ATag, const QByteArray& ACodigo, bool MostrarCodigo,
+                                 int LarguraLinha, int Altura) {
+    const QString tag = ATag.toLower();
+    if (!tag.startsWith(u"<code128"))
+        return ComandoCodBarrasEscPos(ATag, ACodigo, MostrarCodigo, LarguraLinha, Altura);
+    QByteArray r = ComandoCodBarrasEscPos(QStringLiteral("<code128>"), ACodigo, MostrarCodigo,
+                                          LarguraLinha, Altura);
+    // The command ends with the count, the selector put in front of the code, and the code.
+    qsizetype inicioCodigo = r.size() - ACodigo.size();
+    if (!ACodigo.startsWith('{')) {
+        r.remove(inicioCodigo - 2, 2);
+        inicioCodigo -= 2;
+    }
+    r[inicioCodigo - 1] = CaractereDoByte(static_cast<int>(ACodigo.size()));
+    return r;
+}
+
 QByteArray TKvEscPosEpson::ComandoCodBarras(const QString& ATag, const QByteArray& ACodigo) {
     const TKvECFConfigBarras& b = PosPrinter()->ConfigBarras;
     return ComandoCodBarrasEscPos(ATag, ACodigo, b.MostrarCodigo, b.LarguraLinha, b.Altura);
@@ -76,6 +106,8 @@ QByteArray TKvEscPosEpson::ComandoCodBarras(const QString& ATag, const QByteArra
 
 QByteArray TKvEscPosEpson::ComandoQrCode(const QByteArray& ACodigo) {
     const TKvConfigQRCode& q = PosPrinter()->ConfigQRCode;
+    if (ACodigo.size() + 3 > kMaiorParteQrCode)
+        FalharTamanho(QStringLiteral("QRCode"), ACodigo.size(), kMaiorParteQrCode - 3);
     QByteArray r;
     r += ComandoQrCodeParte('A', QByteArray::number(q.Tipo()) + '\0'); // model 1 or 2
     r += ComandoQrCodeParte('C', QByteArray(1, CaractereDoByte(q.LarguraModulo())));

@@ -70,6 +70,12 @@ public:
     // One log line; Traduz makes its control bytes readable.
     virtual void GravarLog(const QByteArray& AString, bool Traduz = false,
                            bool AdicionaTempo = true) = 0;
+    // True when the port is of the serial, TCP or vendor-library kind: the kinds on which a
+    // model may set the printer up when it is activated. The base knows no port.
+    virtual bool PortaSerialTCPouDLL() const { return false; }
+    // Writes the bytes straight to the port, without the initialisation prefix, the send event
+    // or the log of a print. Called only when PortaSerialTCPouDLL holds.
+    virtual void EnviarStringPorta(const QByteArray&) {}
 
 protected:
     // Makes the model current; the component keeps ownership. None restores the plain-text

@@ -138,7 +138,3 @@ QByteArray TKvPosPrinterClass::ComandoGravarLogoRasterStr(const QByteArray&, int
 QByteArray TKvPosPrinterClass::ComandoApagarLogo() {
     return {};
 }
-
-QByteArray TKvPosPrinterClass::ComandoImagemBMP(const QByteArray&) {
-    return {};
-}

@@ -7,6 +7,7 @@
 #include "posprinter/kvposprinter_tipos.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -117,9 +118,19 @@ public:
     virtual QByteArray ComandoGravarLogoRasterStr(const QByteArray& RasterStr, int AWidth,
                                                   int AHeight);
     virtual QByteArray ComandoApagarLogo();
-    // The image of a "<bmp>" block (0/1 text, Base64 BMP or a file name); the image unit
-    // builds it on the raster command above. The base prints nothing.
+    // The image of a "<bmp>" block: 0/1 text, a Base64 BMP or a file name, printed by the
+    // raster command above.
     virtual QByteArray ComandoImagemBMP(const QByteArray& Conteudo);
+
+    // Images from monochrome BMP streams and from bitmap files, through the raster commands.
+    QByteArray ComandoImprimirImagemArquivo(const QString& ArquivoBMP);
+    QByteArray ComandoImprimirImagemStream(QIODevice& ABMPStream);
+    QByteArray ComandoGravarLogoArquivo(const QString& ArquivoBMP);
+    QByteArray ComandoGravarLogoStream(QIODevice& ABMPStream);
+    // A bitmap file as a raster (dark pixels print); nothing for a blank name,
+    // EPosPrinterException for a missing file.
+    static void ArquivoImagemToRasterStr(const QString& ArquivoImagem, int& AWidth, int& AHeight,
+                                         QByteArray& ARasterStr);
 
 protected:
     void SetModeloStr(const QString& nome) { modeloStr_ = nome; }

@@ -34,6 +34,27 @@ enum TKvPosPrinterModelo {
 
 enum TKvPosPaginaCodigo { pcNone, pc437, pc850, pc852, pc860, pcUTF8, pc1252 };
 
+// The Windows code-page number of a printer code page; 0 for pcNone (plain ASCII).
+constexpr int NumeroPaginaCodigo(TKvPosPaginaCodigo pagina) {
+    switch (pagina) {
+    case pcNone:
+        return 0;
+    case pc437:
+        return 437;
+    case pc850:
+        return 850;
+    case pc852:
+        return 852;
+    case pc860:
+        return 860;
+    case pcUTF8:
+        return 65001;
+    case pc1252:
+        return 1252;
+    }
+    return 0;
+}
+
 enum TKvPosTipoCorte { ctTotal, ctParcial };
 
 enum TKvPosTipoAlinhamento { alEsquerda, alCentro, alDireita };

@@ -2,6 +2,7 @@
 
 #include "server/demo_catalog.h"
 #include "server/demo_nfe.h"
+#include "server/demo_receipt.h"
 #include "server/demo_rows.h"
 #include "server/demo_schema.h"
 
@@ -134,7 +135,14 @@ private:
     void order(Rows& cadorc, Rows& cadiorc, Rows& movorc, const DemoStore& store, int id,
                const Customer* c, int forcedStatus, int ageDays = 0);
     void notesAndCrm(int count);
+    void crmCases(Rows& crm);
     void itemEdgeOrder(Rows& cadorc, Rows& cadiorc);
+    void printOrders(Rows& cadorc, Rows& cadiorc);
+    // A placed order of store "01" written without a random source.
+    void fixedOrder(Rows& cadorc, int id, const Customer& customer, const QDateTime& placed,
+                    double bruto, int perdesc, double pecas, const QString& observacao);
+    const Customer& firstWithSeller() const;
+    void receiptOrders();
 
     FbTransaction& tr_;
     DemoOptions opt_;
@@ -488,6 +496,7 @@ void Loader::orders(int count) {
     }
     rng_ = main;
     itemEdgeOrder(cadorc, cadiorc);
+    printOrders(cadorc, cadiorc);
     sum_.orders = cadorc.count();
     sum_.items = cadiorc.count();
     sum_.movements = movorc.count();
@@ -556,17 +565,80 @@ void Loader::notesAndCrm(int count) {
         crm.date(when.date().addDays(-rng_.between(0, 3))).s(discarded ? "S" : "N");
         crm.s(discarded ? QStringLiteral("Cliente sem interesse no momento") : QString()).done();
     }
+    crmCases(crm);
     sum_.notes = notes.count();
     sum_.crm = crm.count();
+}
+
+void Loader::crmCases(Rows& crm) {
+    // No random source: every other row stays as it was.
+    struct CrmCase {
+        int seller;
+        int day; // after day D
+        QTime time;
+        bool done;
+        const char* motive; // nullptr: none
+        double retorno;
+    };
+    const CrmCase cases[] = {
+        {kCrmCaseFirstSeller, 0, QTime(9, 0), true, "ANIVERSARIO", 150.0},
+        {kCrmCaseFirstSeller, 0, QTime(14, 30), true, "EXPONTANEO", 0.0},
+        {kCrmCaseFirstSeller, 1, QTime(10, 0), true, nullptr, 0.0},
+        {kCrmCaseFirstSeller, 1, QTime(16, 0), false, "SUMIDA", 0.0},
+        {kCrmCaseFirstSeller, 2, QTime(11, 0), false, "PÓS VENDA", 0.0},
+        {kCrmCaseFirstSeller, 2, QTime(23, 59), false, "ANIVERSARIO", 0.0},
+        {kCrmCaseFirstSeller, 3, QTime(0, 0), false, "SUMIDA", 0.0},
+        {kCrmCaseFirstSeller, 3, QTime(0, 0, 1), false, "SUMIDA", 0.0},
+        {kCrmCaseSecondSeller, 1, QTime(9, 0), true, "PÓS VENDA", 80.5},
+        {kCrmCaseSecondSeller, 1, QTime(15, 0), false, nullptr, 0.0},
+    };
+    static_assert(sizeof(cases) / sizeof(cases[0]) == size_t(kCrmCaseCount));
+    const QDate first = opt_.today.addDays(-kCrmCaseDaysBack);
+    int n = 0;
+    for (const CrmCase& c : cases) {
+        const Salesperson& seller = sellers_[size_t(c.seller)];
+        const Customer& customer = customers_[size_t(n % int(customers_.size()))];
+        const QDateTime when(first.addDays(c.day), c.time);
+        ++n;
+        crm.s(QStringLiteral("CA5E0000-0000-4000-8000-%1").arg(n, 12, 10, QChar(u'0')));
+        crm.s(customer.numero).s(seller.numero).s(QStringLiteral("W"));
+        crm.s(QStringLiteral("Contato de teste %1 com %2.").arg(n).arg(customer.nome));
+        crm.date(when.date().addDays(7)).d(c.retorno).s(c.done ? "S" : "N").ts(when);
+        crm.s(c.motive ? QString::fromUtf8(c.motive) : QString()).i(100000 + n);
+        crm.null().null().null().s(seller.loja).s(seller.numero).date(when.date());
+        crm.s("N").s(QString()).done();
+    }
+}
+
+const Customer& Loader::firstWithSeller() const {
+    for (const Customer& c : customers_)
+        if (!c.vendedor.isNull())
+            return c;
+    return customers_.front();
+}
+
+void Loader::fixedOrder(Rows& cadorc, int id, const Customer& customer, const QDateTime& placed,
+                        double bruto, int perdesc, double pecas, const QString& observacao) {
+    const DemoStore& store = DemoStores().front();
+    const double desconto = std::round(bruto * perdesc) / 100;
+    cadorc.s(store.numero).i(id).ts(placed).s(customer.numero);
+    cadorc.s(customer.nome.left(60)).s(customer.vendedor).null().d(desconto).d(pecas).d(0);
+    cadorc.d(bruto - desconto).s("00").s("0001").s("01").d(perdesc).s("FE").null().null().null();
+    cadorc.i(id)
+        .s("N")
+        .i(id)
+        .i(0)
+        .s("P")
+        .s(customer.cpf.isEmpty() ? customer.cnpj : customer.cpf)
+        .null();
+    cadorc.s("N").d(0).d(0).d(0).s(observacao);
+    cadorc.s(QStringLiteral("6D1C0C1E-0000-4000-8000-%1").arg(id - 1000000, 12, 10, QChar(u'0')));
+    cadorc.i(0).null().null().null().i(0).null().null().null().null().done();
 }
 
 void Loader::itemEdgeOrder(Rows& cadorc, Rows& cadiorc) {
     // No random source: every other row stays as it was.
     const DemoStore& store = DemoStores().front();
-    const Customer* customer = nullptr;
-    for (const Customer& c : customers_)
-        if (!customer && !c.vendedor.isNull())
-            customer = &c;
     const DemoProduct& plain = DemoProducts().front(); // on a grid of six sizes
     struct EdgeItem {
         QString cod;
@@ -593,19 +665,39 @@ void Loader::itemEdgeOrder(Rows& cadorc, Rows& cadiorc) {
         cadiorc.ts(placed).i(++n).s(it.descricao).s("T").s("UN").i(kItemEdgeOrder);
         cadiorc.d(it.preco).d(0.2).done();
     }
-    const double desconto = std::round(bruto * 10) / 100; // 10%
-    cadorc.s(store.numero).i(kItemEdgeOrder).ts(placed).s(customer->numero);
-    cadorc.s(customer->nome.left(60)).s(customer->vendedor).null().d(desconto).d(n).d(0);
-    cadorc.d(bruto - desconto).s("00").s("0001").s("01").d(10).s("FE").null().null().null();
-    cadorc.i(kItemEdgeOrder)
-        .s("N")
-        .i(kItemEdgeOrder)
-        .i(0)
-        .s("P")
-        .s(customer->cpf.isEmpty() ? customer->cnpj : customer->cpf)
-        .null();
-    cadorc.s("N").d(0).d(0).d(0).null().s("6D1C0C1E-0000-4000-8000-000000000003");
-    cadorc.i(0).null().null().null().i(0).null().null().null().null().done();
+    fixedOrder(cadorc, kItemEdgeOrder, firstWithSeller(), placed, bruto, 10, n, QString());
+}
+
+void Loader::printOrders(Rows& cadorc, Rows& cadiorc) {
+    // No random source either. Every item is on the first size of its product's grid.
+    const DemoStore& store = DemoStores().front();
+    const QDateTime placed = now_.addDays(-1);
+    double bruto = 0, pecas = 0;
+    int n = 0;
+    for (size_t c = 0; c < DemoColours().size() && n < kManyItemsCount; ++c) {
+        for (size_t p = 0; p < DemoProducts().size() && n < kManyItemsCount; ++p) {
+            const DemoProduct& product = DemoProducts()[p];
+            const QString cor = pad(int(c) + 1, 2);
+            const double qtde = n % 7 == 0 ? 2 : 1;
+            bruto += product.preco * qtde;
+            pecas += qtde;
+            cadiorc.s(store.numero).i(kManyItemsOrder).s(product.cod + cor + u'1').s("V");
+            cadiorc.s(product.cod).s(cor).d(product.preco).d(std::round(product.preco * 45) / 100);
+            cadiorc.d(qtde).s("1").ts(placed).i(++n).s(product.descricao).s("T").s("UN");
+            cadiorc.i(kManyItemsOrder).d(product.preco * qtde).d(product.peso * qtde).done();
+        }
+    }
+    fixedOrder(cadorc, kManyItemsOrder, firstWithSeller(), placed, bruto, 5, pecas,
+               QStringLiteral("Entregar no período da tarde.\r\nConferir as etiquetas."));
+    fixedOrder(cadorc, kNoItemsOrder, firstWithSeller(), placed, 0, 0, 0, QString());
+}
+
+void Loader::receiptOrders() {
+    const DemoReceiptRows r = LoadReceiptOrders(tr_, opt_.today);
+    sum_.customers += r.customers;
+    sum_.salespeople += r.salespeople;
+    sum_.orders += r.orders;
+    sum_.items += r.items;
 }
 
 DemoSummary Loader::run() {
@@ -615,6 +707,7 @@ DemoSummary Loader::run() {
     catalogue();
     users();
     orders(opt_.orders);
+    receiptOrders();
     notesAndCrm(std::max(60, opt_.orders / 2));
     return sum_;
 }

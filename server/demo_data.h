@@ -32,6 +32,20 @@ inline constexpr int kOrphanOrder = 1000002;
 // a plain item, two at grid positions where their grid has no size, and three that lack
 // their product, their colour or their product's grid.
 inline constexpr int kItemEdgeOrder = 1000003;
+// Two placed orders of store "01" for the A4 print: one of many items (its item lines run over
+// several pages) and one without items.
+inline constexpr int kManyItemsOrder = 1000004;
+inline constexpr int kManyItemsCount = 150;
+inline constexpr int kNoItemsOrder = 1000005;
+
+// CRM contacts made for the CRM screen's cases, on days no other contact falls on (the others
+// lie within 120 days before the data's date). Day D is kCrmCaseDaysBack days before it. The
+// first salesperson has seven contacts from D to D+2 (three done, the last at D+2 23:59:00),
+// one at D+3 00:00:00 and one at D+3 00:00:01; the second has two on D+1, one done.
+inline constexpr int kCrmCaseDaysBack = 200;
+inline constexpr int kCrmCaseFirstSeller = 0;  // index into the salespeople, code "001"
+inline constexpr int kCrmCaseSecondSeller = 1; // code "002"
+inline constexpr int kCrmCaseCount = 10;
 
 // The demo's users (login and password): an administrator with every right, users with
 // some rights, and an inactive user.

@@ -228,10 +228,13 @@ void ReportMemo::emitItems(BandOutput& out) const {
     const QStringList wrapped = wrappedLines();
     const double lh = ReportMetrics::lineHeight(font);
     double top = rect.top();
+    // Wrapped whole lines fit the box by measure already; clipping them would only cut the
+    // last letters where a screen draws the font a little wider than it measures.
+    const bool clip = !autoSize && !(wordWrap && wholeLines);
     for (const QString& line : wrapped) {
         if (!autoSize && wholeLines && top + lh > rect.bottom() + 0.01)
             break;
-        out.items << textItem(font, line, rect, alignment, top, !autoSize);
+        out.items << textItem(font, line, rect, alignment, top, clip);
         top += lh;
     }
 }

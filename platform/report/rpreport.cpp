@@ -5,6 +5,24 @@
 #include "platform/report/rpprinter.h"
 #include "platform/report/rpstatus.h"
 
+namespace {
+
+ReportDialogRunner& dialogRunner() {
+    static ReportDialogRunner runner;
+    return runner;
+}
+
+} // namespace
+
+int runReportDialog(QDialog& dialog) {
+    const ReportDialogRunner& runner = dialogRunner();
+    return runner ? runner(dialog) : dialog.exec();
+}
+
+void setReportDialogRunner(ReportDialogRunner runner) {
+    dialogRunner() = std::move(runner);
+}
+
 Report::Report(QString name)
     : ReportSection(std::move(name)),
       pageBand_(std::make_unique<ReportBand>(this, BandType::Header, QStringLiteral("page"), 0)) {}
@@ -68,7 +86,7 @@ void Report::previewModal(QWidget* parent) {
         preview.setWindowState(Qt::WindowMaximized);
     if (previewOnTop)
         preview.setWindowFlag(Qt::WindowStaysOnTopHint);
-    preview.exec();
+    runReportDialog(preview);
 }
 
 bool Report::print(QWidget* parent) {

@@ -12,6 +12,9 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
+
+class QDialog;
 class QWidget;
 
 class Report : public ReportSection {
@@ -72,8 +75,8 @@ public:
     // The body's printable width (page width less margins), in report pixels.
     double bodyWidth() const;
 
-    // Prepares the job when needed and shows it in the modal preview; the user prints or saves
-    // from there.
+    // Prepares the job when needed and shows it in the modal preview (run by the report dialog
+    // runner); the user prints or saves from there.
     void previewModal(QWidget* parent = nullptr);
     // Prepares the job when needed and sends it to the engine's printer (with the print dialog
     // when printDialog is set); false when the user cancelled the dialog.
@@ -88,3 +91,11 @@ private:
     bool newPageNeeded_ = false;
     QDateTime reportDateTime_;
 };
+
+// Runs the modal preview of every report in place of its own exec and returns the dialog's
+// result, so a program can pass it through the service that runs its other dialogs (and tests
+// can script it); empty, the default: the dialog's exec.
+using ReportDialogRunner = std::function<int(QDialog& dialog)>;
+void setReportDialogRunner(ReportDialogRunner runner);
+// Runs one of the engine's modal windows through that runner.
+int runReportDialog(QDialog& dialog);

@@ -102,13 +102,18 @@ bool ReportSystem::execute(Report& report, QWidget* parent) {
     choice.destination = defaultDestination;
     if (showSetupDialog) {
         ReportOutputDialog dialog(titleSetup, renderers, choice, parent);
-        const bool accepted = setupHook ? setupHook(dialog) : dialog.exec() == QDialog::Accepted;
+        const bool accepted =
+            setupHook ? setupHook(dialog) : runDialog(dialog) == QDialog::Accepted;
         if (!accepted)
             return false;
         choice = dialog.choice();
     }
     output(report, choice, parent);
     return true;
+}
+
+int ReportSystem::runDialog(QDialog& dialog) const {
+    return execDialog ? execDialog(dialog) : runReportDialog(dialog);
 }
 
 void ReportSystem::output(Report& report, const ReportOutputChoice& choice, QWidget* parent) {
@@ -150,7 +155,7 @@ void ReportSystem::output(Report& report, const ReportOutputChoice& choice, QWid
             preview.setWindowState(Qt::WindowMaximized);
         if (previewHook)
             QTimer::singleShot(0, &preview, [this, &preview] { previewHook(preview); });
-        preview.exec();
+        runDialog(preview);
         break;
     }
     }

@@ -68,10 +68,17 @@ public:
     std::function<bool(ReportOutputDialog& dialog)> setupHook;
     // Runs while the modal preview is open (tests, automation).
     std::function<void(class ReportPreview& preview)> previewHook;
+    // Runs the engine's modal windows (the output options and the preview) in place of their
+    // own exec and returns the dialog's result; empty: the engine's dialog runner
+    // (setReportDialogRunner). The setup hook, when set, answers the output options first.
+    std::function<int(QDialog& dialog)> execDialog;
 
     // Runs the report: false when the user cancelled the output options. Errors of the report
     // or of its output are exceptions.
     bool execute(Report& report, QWidget* parent = nullptr);
     // Sends an already chosen output.
     void output(Report& report, const ReportOutputChoice& choice, QWidget* parent = nullptr);
+
+private:
+    int runDialog(QDialog& dialog) const;
 };

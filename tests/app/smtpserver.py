@@ -2,9 +2,10 @@
 # certificate (required unless --no-tls), LOGIN/PLAIN authentication over TLS, and each
 # message written as JSON (headers, body, attachments with their MD5) to OUT.N.json; every
 # EHLO adds a line to OUT.ehlo. Prints "PORT n" once it listens.
-import argparse, asyncio, email, email.policy, hashlib, json, socket, ssl, sys, time
+import argparse, asyncio, email, email.policy, hashlib, json, socket, sys, time
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
+from servidorlocal import anuncia_porta, contexto_tls
 
 p = argparse.ArgumentParser()
 p.add_argument('--cert'); p.add_argument('--key'); p.add_argument('--out', required=True)
@@ -52,13 +53,12 @@ def authenticate(server, session, envelope, mechanism, auth_data):
 s = socket.socket(); s.bind(('127.0.0.1', 0)); port = s.getsockname()[1]; s.close()
 kw = {}
 if not a.no_tls:
-    ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
-    ctx.load_cert_chain(a.cert, a.key)
-    kw = dict(tls_context=ctx, require_starttls=True, auth_require_tls=True)
+    kw = dict(tls_context=contexto_tls(a.cert, a.key), require_starttls=True,
+              auth_require_tls=True)
 c = Controller(Handler(), hostname='127.0.0.1', port=port, authenticator=authenticate,
                auth_required=bool(a.user), **kw)
 c.start()
-print('PORT %d' % port, flush=True)
+anuncia_porta(port)
 try:
     while True:
         time.sleep(3600)

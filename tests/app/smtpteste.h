@@ -2,14 +2,15 @@
 // A loopback SMTP server for a test (tests/app/smtpserver.py on Debian's Python): a test
 // certificate for 127.0.0.1 made with openssl at start, STARTTLS required, a login, every
 // message kept as JSON. Stopped by its process id when the object goes.
+#include "servidorlocal.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include <memory>
 
 class ServidorSmtp {
 public:
@@ -24,34 +25,17 @@ public:
             geraCertificado(certificado_, pasta_.filePath("servidor.key"));
             geraCertificado(outroCertificado_, pasta_.filePath("outro.key"));
         }
-        QStringList argumentos{QDir(QStringLiteral(ZZ_TESTES_APP)).filePath("smtpserver.py"),
-                               "--out",
-                               pasta_.filePath("msg"),
-                               "--user",
-                               usuario(),
-                               "--password",
-                               senha()};
+        QStringList argumentos{"--out",   pasta_.filePath("msg"), "--user",
+                               usuario(), "--password",           senha()};
         if (tls)
             argumentos << "--cert" << certificado_ << "--key" << pasta_.filePath("servidor.key");
         else
             argumentos << "--no-tls";
-        processo_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        processo_.start("/usr/bin/python3", argumentos);
-        EXPECT_TRUE(processo_.waitForStarted(10000));
-        while (porta_ == 0 && processo_.waitForReadyRead(20000)) {
-            const QByteArray linha = processo_.readLine().trimmed();
-            if (linha.startsWith("PORT "))
-                porta_ = linha.mid(5).toInt();
-        }
-        EXPECT_NE(porta_, 0) << "the SMTP server did not start";
+        processo_ = std::make_unique<ProcessoServidor>(
+            QDir(QStringLiteral(ZZ_TESTES_APP)).filePath("smtpserver.py"), argumentos);
     }
 
-    ~ServidorSmtp() {
-        processo_.kill();
-        processo_.waitForFinished(5000);
-    }
-
-    int porta() const { return porta_; }
+    int porta() const { return processo_->porta(); }
     // The CA file that verifies the server; another one that does not.
     QString certificado() const { return certificado_; }
     QString outroCertificado() const { return outroCertificado_; }
@@ -78,19 +62,8 @@ public:
     }
 
 private:
-    static void geraCertificado(const QString& certificado, const QString& chave) {
-        QProcess openssl;
-        openssl.start("openssl",
-                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-                       "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", chave,
-                       "-out", certificado});
-        ASSERT_TRUE(openssl.waitForFinished(60000));
-        ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().constData();
-    }
-
     QTemporaryDir pasta_;
     QString certificado_;
     QString outroCertificado_;
-    QProcess processo_;
-    int porta_ = 0;
+    std::unique_ptr<ProcessoServidor> processo_;
 };

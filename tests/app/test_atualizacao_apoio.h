@@ -4,6 +4,7 @@
 // Python, a test certificate made with openssl), an installation folder of its own, and a
 // picture of a folder's files to compare before and after.
 #include "apptest.h"
+#include "servidorlocal.h"
 
 #include "app/u_Atualizacao.h"
 #include "app/u_BibliotecaSistema.h"
@@ -108,50 +109,28 @@ inline bool esperaArquivo(const QString& arquivo, int limiteMs = 10000) {
     return true;
 }
 
-inline void geraCertificado(const QString& certificado, const QString& chave) {
-    QProcess openssl;
-    openssl.start("openssl",
-                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                   "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                   "subjectAltName=IP:127.0.0.1", "-keyout", chave, "-out", certificado});
-    ASSERT_TRUE(openssl.waitForFinished(60000));
-    ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().constData();
-}
-
 // The loopback file server: the files of its folder under "/", and the slow, cut and
 // stalled variants under "/lento/", "/cortado/" and "/parado/". Stopped by its process id.
 class ServidorArquivos {
 public:
     explicit ServidorArquivos(bool tls = true) : tls_(tls) {
         EXPECT_TRUE(pasta_.isValid());
-        QStringList argumentos{qEnvironmentVariable("ZZ_SOURCE_DIR") +
-                                   "/tests/app/test_atualizacao_http.py",
-                               "--dir", arquivos()};
+        QStringList argumentos{"--dir", arquivos()};
         QDir().mkpath(arquivos());
         if (tls) {
             geraCertificado(certificado(), pasta_.filePath("servidor.key"));
             geraCertificado(outroCertificado(), pasta_.filePath("outro.key"));
             argumentos << "--cert" << certificado() << "--key" << pasta_.filePath("servidor.key");
         }
-        processo_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        processo_.start("/usr/bin/python3", argumentos);
-        EXPECT_TRUE(processo_.waitForStarted(10000));
-        while (porta_ == 0 && processo_.waitForReadyRead(20000)) {
-            const QByteArray linha = processo_.readLine().trimmed();
-            if (linha.startsWith("PORT "))
-                porta_ = linha.mid(5).toInt();
-        }
-        EXPECT_NE(porta_, 0) << "the file server did not start";
-    }
-    ~ServidorArquivos() {
-        processo_.kill();
-        processo_.waitForFinished(5000);
+        processo_ = std::make_unique<ProcessoServidor>(qEnvironmentVariable("ZZ_SOURCE_DIR") +
+                                                           "/tests/app/test_atualizacao_http.py",
+                                                       argumentos);
     }
 
     QString endereco(const QString& caminho) const {
         return QStringLiteral("%1://127.0.0.1:%2/%3")
             .arg(tls_ ? "https" : "http")
-            .arg(porta_)
+            .arg(processo_->porta())
             .arg(caminho);
     }
     // The folder it serves.
@@ -169,8 +148,7 @@ public:
 private:
     bool tls_;
     QTemporaryDir pasta_;
-    QProcess processo_;
-    int porta_ = 0;
+    std::unique_ptr<ProcessoServidor> processo_;
 };
 
 // An installation folder of its own (the executable's folder for the test) inside the test's

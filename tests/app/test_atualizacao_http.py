@@ -11,9 +11,10 @@ Every request's path is appended to DIR/pedidos.txt.
 import argparse
 import http.server
 import os
-import ssl
 import sys
 import time
+
+from servidorlocal import serve_http
 
 
 class Tratador(http.server.SimpleHTTPRequestHandler):
@@ -64,14 +65,7 @@ def main():
     def tratador(*args, **kwargs):
         return Tratador(*args, directory=opcoes.dir, **kwargs)
 
-    servidor = http.server.ThreadingHTTPServer(("127.0.0.1", 0), tratador)
-    servidor.daemon_threads = True
-    if opcoes.cert:
-        contexto = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        contexto.load_cert_chain(opcoes.cert, opcoes.key)
-        servidor.socket = contexto.wrap_socket(servidor.socket, server_side=True)
-    print("PORT %d" % servidor.server_address[1], flush=True)
-    servidor.serve_forever()
+    serve_http(tratador, opcoes.cert, opcoes.key)
 
 
 if __name__ == "__main__":

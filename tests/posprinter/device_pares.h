@@ -27,6 +27,8 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -86,7 +88,8 @@ inline QByteArray TodosOsBytes() {
 
 enum class ModoServidor {
     Gravar,     // records what arrives, answers nothing
-    Responder,  // records, and answers `resposta` each time `pergunta` arrives
+    Responder,  // records, and answers `resposta` each time `pergunta` arrives, or each
+                // question of a script with its answer
     FecharLogo, // accepts and closes at once
     NaoLer,     // accepts and never reads
 };
@@ -127,6 +130,14 @@ public:
         porta_ = familia == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&endereco)->sin6_port)
                                      : ntohs(reinterpret_cast<sockaddr_in*>(&endereco)->sin_port);
         thread_ = std::thread([this] { Atender(); });
+    }
+
+    // A printer that answers several questions, each with its own answer, in the order they
+    // arrive.
+    explicit ServidorTCP(std::vector<std::pair<QByteArray, QByteArray>> roteiro)
+        : ServidorTCP(ModoServidor::Responder) {
+        std::lock_guard trava(mutex_);
+        roteiro_ = std::move(roteiro);
     }
 
     ~ServidorTCP() {
@@ -210,7 +221,9 @@ private:
             {
                 std::lock_guard trava(mutex_);
                 recebido_.append(bloco, lidos);
-                if (modo_ == ModoServidor::Responder) {
+                if (modo_ == ModoServidor::Responder && !roteiro_.empty()) {
+                    responder = ResponderRoteiro(respondidoAte);
+                } else if (modo_ == ModoServidor::Responder) {
                     qsizetype achado;
                     while ((achado = recebido_.indexOf(pergunta_, respondidoAte)) >= 0) {
                         respondidoAte = achado + pergunta_.size();
@@ -225,7 +238,29 @@ private:
         }
     }
 
+    // The answers to the script's questions that arrived since `desde`, in their order; moves
+    // `desde` past the last one. Called with the lock held.
+    QByteArray ResponderRoteiro(qsizetype& desde) const {
+        QByteArray respostas;
+        for (;;) {
+            qsizetype primeira = -1;
+            const std::pair<QByteArray, QByteArray>* passo = nullptr;
+            for (const auto& item : roteiro_) {
+                const qsizetype achado = recebido_.indexOf(item.first, desde);
+                if (achado >= 0 && (primeira < 0 || achado < primeira)) {
+                    primeira = achado;
+                    passo = &item;
+                }
+            }
+            if (passo == nullptr)
+                return respostas;
+            desde = primeira + passo->first.size();
+            respostas += passo->second;
+        }
+    }
+
     ModoServidor modo_;
+    std::vector<std::pair<QByteArray, QByteArray>> roteiro_;
     QByteArray pergunta_;
     QByteArray resposta_;
     int escuta_ = -1;

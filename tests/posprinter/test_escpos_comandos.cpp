@@ -226,15 +226,18 @@ TEST_F(EscPosComandos, BarcodeCommand) {
     }
 }
 
-TEST_F(EscPosComandos, BarcodeCountNeverExceedsOneByte) {
-    // 255 bytes of code after the selector would need a count of 257: the code is cut so the
-    // count stays true and no code byte is left to print as text.
-    const QByteArray r = epson.ComandoCodBarras(QStringLiteral("<code128>"), QByteArray(255, '7'));
-    const QByteArray gsk = Hex("1D 6B 49");
-    const qsizetype k = r.indexOf(gsk);
+TEST_F(EscPosComandos, BarcodeCountNeverWraps) {
+    // 253 bytes after the selector make a count of 255, the most one byte holds; one more
+    // byte would wrap the count and leave the code's tail to print as text, so it is refused.
+    const QByteArray r = epson.ComandoCodBarras(QStringLiteral("<code128>"), QByteArray(253, '7'));
+    const qsizetype k = r.indexOf(Hex("1D 6B 49"));
     ASSERT_GE(k, 0);
     EXPECT_EQ(static_cast<quint8>(r.at(k + 3)), 255);
     EXPECT_EQ(r.size() - (k + 4), 255);
+    EXPECT_THROW(epson.ComandoCodBarras(QStringLiteral("<code128>"), QByteArray(254, '7')),
+                 EPosPrinterException);
+    EXPECT_THROW(epson.ComandoCodBarras(QStringLiteral("<code39>"), QByteArray(256, '7')),
+                 EPosPrinterException);
 }
 
 TEST_F(EscPosComandos, QrCode) {

@@ -161,7 +161,8 @@ TEST(TagsEscPos, Blocks) {
         {"<mp_pos> without comma", "<mp_pos> 7 </mp_pos>", Hex("1B 24 07 00 1D 24 00 00")},
         {"<mp_pos> unreadable", "<mp_pos>a,b,c</mp_pos>", Hex("1B 24 00 00 1D 24 00 00")},
         {"<ignorar_tags>", "<ignorar_tags><n>x</n></ignorar_tags>", "<n>x</n>"},
-        {"<bmp> of the plain model base: nothing", "<bmp>0101010101</bmp>", ""},
+        {"<bmp> of 0/1 text: a 10 x 1 raster image", "<bmp>0101010101</bmp>",
+         Hex("1D 28 4C 0C 00 30 70 30 01 01 31 0A 00 01 00 55 40 1D 28 4C 02 00 30 32")},
     });
 }
 

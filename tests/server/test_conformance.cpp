@@ -2,6 +2,8 @@
 // Qt's own JSON parser, on a fresh database per test.
 #include "tests/server/support/zzprotocolclient.h"
 
+#include "server/demo_data.h"
+
 #include "platform/net/kvgzip.h"
 
 #include <gtest/gtest.h>
@@ -364,7 +366,7 @@ TEST_F(Conformance, ReadingAcceptsExactlyOneSelect) {
                         .toString()
                         .startsWith("[PERMISSÃO NEGADA]"));
     }
-    EXPECT_EQ(scalar("select count(*) from crm").toInt(), 60);
+    EXPECT_EQ(scalar("select count(*) from crm").toInt(), 60 + kCrmCaseCount);
     EXPECT_TRUE(open("  -- comentário\n select 1 from rdb$database ;  ").contains("rows"));
     EXPECT_TRUE(
         open("with t as (select 1 as a from rdb$database) select a from t").contains("rows"));

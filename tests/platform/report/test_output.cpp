@@ -154,6 +154,48 @@ TEST_F(OutputTest, PreviewShowsTheJobAndSavesItThroughTheDefaultFilter) {
     EXPECT_EQ(info.value(QStringLiteral("Title")), QStringLiteral("Pedido 12"));
 }
 
+TEST_F(OutputTest, DialogRunnerRunsTheOutputOptionsAndThePreviewInTurn) {
+    ReportSystem system = deskSystem();
+    system.previewMaximized = true;
+    QStringList seen;
+    const QString saved = file(QStringLiteral("runner.pdf"));
+    // No event loop runs: the runner answers each window as a scripted user would.
+    system.execDialog = [&](QDialog& dialog) {
+        seen << QString::fromLatin1(dialog.metaObject()->className()) + QLatin1Char('/') +
+                    dialog.windowTitle();
+        if (auto* options = qobject_cast<ReportOutputDialog*>(&dialog)) {
+            EXPECT_EQ(options->choice().destination, ReportDestination::Preview);
+            options->accept();
+        } else if (auto* preview = qobject_cast<ReportPreview*>(&dialog)) {
+            EXPECT_EQ(preview->pageCount(), 3);
+            EXPECT_TRUE(preview->windowState() & Qt::WindowMaximized);
+            preview->saveJobTo(saved);
+            preview->reject();
+        }
+        return dialog.result();
+    };
+    ASSERT_TRUE(system.execute(r));
+    EXPECT_EQ(seen, QStringList({QStringLiteral("ReportOutputDialog/Opções de Saida"),
+                                 QStringLiteral("ReportPreview/Visualizar Relatorio")}));
+    EXPECT_EQ(pdfPageCount(saved), 3);
+
+    // Cancelled through the runner: nothing else is shown.
+    seen.clear();
+    system.execDialog = [&](QDialog& dialog) {
+        seen << dialog.windowTitle();
+        dialog.reject();
+        return dialog.result();
+    };
+    EXPECT_FALSE(system.execute(r));
+    EXPECT_EQ(seen, QStringList{QStringLiteral("Opções de Saida")});
+
+    // A setup hook still answers the options; the runner then shows only the preview.
+    seen.clear();
+    system.setupHook = [](ReportOutputDialog&) { return true; };
+    ASSERT_TRUE(system.execute(r));
+    EXPECT_EQ(seen, QStringList{QStringLiteral("Visualizar Relatorio")});
+}
+
 TEST_F(OutputTest, ModalPreviewHasTheReportsCaption) {
     r.previewCaption = QStringLiteral("DANFe");
     QString caption;

@@ -1,0 +1,444 @@
+// The receipt-printer component: its defaults, the model it holds, activation, the line
+// buffer and the print pipeline, through a real file port.
+#include "posprinter/kvposprinter_modelos.h"
+
+#include "test_posprinter_comum.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+using Componente = ComponenteEmArquivo;
+
+TEST(ComponenteNovo, Defaults) {
+    TKvPosPrinter p;
+    EXPECT_EQ(p.Modelo(), ppTexto);
+    EXPECT_EQ(p.PosPrinter()->ModeloStr(), QStringLiteral("Texto"));
+    EXPECT_EQ(p.Porta(), QString());
+    EXPECT_EQ(p.PaginaDeCodigo, pc850);
+    EXPECT_EQ(p.ColunasFonteNormal, 48);
+    EXPECT_EQ(p.EspacoEntreLinhas, 0);
+    EXPECT_EQ(p.LinhasEntreCupons, 21);
+    EXPECT_TRUE(p.CortaPapel);
+    EXPECT_EQ(p.TipoCorte, ctTotal);
+    EXPECT_TRUE(p.TraduzirTags());
+    EXPECT_FALSE(p.IgnorarTags());
+    EXPECT_EQ(p.LinhasBuffer, 0);
+    EXPECT_FALSE(p.ControlePorta);
+    EXPECT_FALSE(p.VerificarImpressora);
+    EXPECT_TRUE(p.ArqLOG.isEmpty());
+    EXPECT_FALSE(p.Ativo());
+    EXPECT_FALSE(p.Inicializada);
+    EXPECT_FALSE(p.ModoPagina);
+    EXPECT_EQ(p.Alinhamento, alEsquerda);
+    EXPECT_EQ(p.FonteStatus, TKvPosFonte{ftNormal});
+    EXPECT_EQ(p.Hook(), nullptr);
+    EXPECT_EQ(p.Buffer().Count(), 0);
+    EXPECT_EQ(p.ConfigQRCode.Tipo(), 2);
+    EXPECT_EQ(p.ConfigQRCode.LarguraModulo(), 4);
+    EXPECT_EQ(p.ConfigQRCode.ErrorLevel(), 0);
+    EXPECT_EQ(p.ConfigLogo.KeyCode1, 32);
+    EXPECT_EQ(p.ConfigLogo.KeyCode2, 32);
+    EXPECT_EQ(p.ConfigLogo.FatorX, 1);
+    EXPECT_EQ(p.ConfigGaveta.TempoON, 50);
+    EXPECT_EQ(p.ConfigGaveta.TempoOFF, 200);
+    EXPECT_EQ(p.ConfigModoPagina.Direcao, dirEsquerdaParaDireita);
+    EXPECT_EQ(p.ConfigBarras.Altura, 0);
+    // Plain text has one column count for every font.
+    p.FonteStatus = {ftNormal, ftCondensado};
+    EXPECT_EQ(p.Colunas(), 48);
+}
+
+TEST_F(Componente, ModelSelection) {
+    UsarEscPos();
+    EXPECT_EQ(impressora.PosPrinter()->ModeloStr(), QStringLiteral("EscPosEpson"));
+    EXPECT_TRUE(Registrou(QStringLiteral("SetModelo(ppEscPosEpson)")));
+    // The ESC/POS column ratios.
+    impressora.FonteStatus = {ftNormal, ftCondensado, ftExpandido};
+    EXPECT_EQ(impressora.Colunas(), 64);
+    impressora.FonteStatus = {ftNormal, ftExpandido};
+    EXPECT_EQ(impressora.Colunas(), 24);
+    log.clear();
+    impressora.SetModelo(ppEscPosEpson);
+    EXPECT_TRUE(log.isEmpty()) << "the current model again does nothing, not even a log line";
+    // Each printer's own model.
+    const char* const nomes[] = {"EscBematech", "EscDaruma",    "EscElgin",   "EscDiebold",
+                                 "EscEpsonP2",  "EscCustomPos", "EscPosStar", "EscZJiang",
+                                 "EscGPrinter", "EscDatecs"};
+    for (int m = ppEscBematech; m <= ppEscDatecs; ++m) {
+        impressora.SetModelo(static_cast<TKvPosPrinterModelo>(m));
+        ASSERT_NE(impressora.PosPrinter(), nullptr) << m;
+        EXPECT_EQ(impressora.PosPrinter()->PosPrinter(), &impressora) << m;
+        EXPECT_EQ(impressora.PosPrinter()->ModeloStr(), QLatin1String(nomes[m - ppEscBematech]))
+            << m;
+    }
+    impressora.SetModelo(ppTexto);
+    EXPECT_EQ(impressora.PosPrinter()->ModeloStr(), QStringLiteral("Texto"));
+}
+
+TEST_F(Componente, ExternalModelBelongsToTheCaller) {
+    UsarEscPos();
+    TKvPosPrinterClass* anterior = impressora.PosPrinter();
+    EXPECT_EQ(Erro([&] { impressora.SetModelo(ppExterno); }),
+              QStringLiteral("Nenhum Modelo Externo atribuído"));
+    EXPECT_EQ(impressora.PosPrinter(), anterior) << "the previous model stays";
+    EXPECT_EQ(impressora.Modelo(), ppEscPosEpson);
+
+    struct Externo : TKvEscPosEpson {
+        using TKvEscPosEpson::TKvEscPosEpson;
+        void Configurar() override { ++configurado; }
+        int configurado = 0;
+    };
+    Externo externo(&impressora);
+    int enviosPadrao = 0;
+    impressora.OnEnviarStringDevice = [&](const QString&, bool&) { ++enviosPadrao; };
+    impressora.Loaded();
+    impressora.SetModeloExterno(&externo);
+    EXPECT_EQ(impressora.Modelo(), ppExterno);
+    EXPECT_EQ(impressora.PosPrinter(), &externo);
+    EXPECT_EQ(externo.configurado, 1);
+    // The external model may put a send handler of its own in place; leaving it restores the
+    // one kept at loading.
+    impressora.OnEnviarStringDevice = nullptr;
+    impressora.SetModelo(ppEscPosEpson);
+    EXPECT_TRUE(static_cast<bool>(impressora.OnEnviarStringDevice));
+    impressora.SetModelo(ppExterno);
+    EXPECT_EQ(impressora.PosPrinter(), &externo);
+    impressora.SetModeloExterno(nullptr);
+    EXPECT_EQ(impressora.Modelo(), ppTexto);
+    EXPECT_EQ(impressora.ModeloExterno(), nullptr);
+    externo.Configurar();
+    EXPECT_EQ(externo.configurado, 2) << "the caller's object is still there to use";
+}
+
+TEST_F(Componente, ActivationBannersAndState) {
+    UsarEscPos();
+    impressora.Ativar();
+    EXPECT_TRUE(impressora.Ativo());
+    EXPECT_TRUE(impressora.Device().Ativo());
+    EXPECT_FALSE(impressora.Inicializada);
+    const QString banner = log.filter(QStringLiteral("ATIVAR")).value(0);
+    const QRegularExpression esperado(
+        QStringLiteral("^\r\n-{80}\r\nATIVAR - \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3}\r\n"
+                       "  - Modelo\\.: EscPosEpson\r\n  - TimeOut: 3\r\n  - Porta\\.\\.: ") +
+        QRegularExpression::escape(Arquivo()) +
+        QStringLiteral("\r\n  - Tipo\\.\\.\\.: File\r\n-{80}\r\n$"));
+    EXPECT_TRUE(esperado.match(banner).hasMatch()) << banner.toStdString();
+    impressora.SetAtivo(true);
+    EXPECT_EQ(log.filter(QStringLiteral("ATIVAR")).size(), 1) << "the same value does nothing";
+
+    // Changing the model deactivates first, and the component stays inactive.
+    impressora.SetModelo(ppTexto);
+    EXPECT_FALSE(impressora.Ativo());
+    EXPECT_FALSE(impressora.Device().Ativo());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\r\n-{80}\r\nDESATIVAR - [0-9/: ]{21}\r\n-{80}\r\n$"))
+            .match(log.filter(QStringLiteral("DESATIVAR")).value(0))
+            .hasMatch());
+}
+
+TEST_F(Componente, PortThatCannotOpenLeavesItInactive) {
+    impressora.SetPorta(pasta.filePath(QStringLiteral("nao/existe/saida.prn")));
+    EXPECT_THROW(impressora.Ativar(), Exception);
+    EXPECT_FALSE(impressora.Ativo());
+}
+
+TEST_F(Componente, PrintingWhileInactiveLosesTheBuffer) {
+    impressora.Buffer().Add(QStringLiteral("linha"));
+    EXPECT_EQ(Erro([&] { impressora.Imprimir(); }), QStringLiteral("Não está Ativo"));
+    EXPECT_EQ(impressora.Buffer().Count(), 0);
+}
+
+TEST_F(Componente, EmptyPrintSendsNothingButLogs) {
+    UsarEscPos();
+    impressora.Ativar();
+    log.clear();
+    impressora.Imprimir();
+    EXPECT_EQ(Saida(), QByteArray());
+    EXPECT_EQ(log, QStringList({QStringLiteral("Imprimir, Copias:1, DecodificarTags:SIM, "
+                                               "TraduzirTags:SIM"),
+                                QString()}));
+}
+
+TEST_F(Componente, FirstSendCarriesTheInitialisation) {
+    UsarEscPos();
+    impressora.Ativar();
+    impressora.Imprimir(QStringLiteral("abc"));
+    impressora.Imprimir(QStringLiteral("d"));
+    EXPECT_EQ(Saida(), InicializacaoEscPos() + "abcd");
+    EXPECT_TRUE(impressora.Inicializada);
+    EXPECT_TRUE(Registrou(QStringLiteral("EnviarStringDevice - Inicializando: [ESC]2[ESC]t[STX]")));
+
+    // A text that resets and initialises itself gets nothing in front.
+    impressora.Desativar();
+    impressora.Ativar();
+    impressora.Imprimir(QStringLiteral("</zera>x"));
+    EXPECT_EQ(Saida(), Hex("1B 40") + InicializacaoEscPos() + "x");
+}
+
+TEST_F(Componente, ModelsSetUpThePrinterOnlyOnPortsThatStayConnected) {
+    const struct {
+        const char* porta;
+        bool conectada;
+    } casos[] = {{"COM1", true},        {"/dev/ttyUSB0", true}, {"TCP:127.0.0.1:9100", true},
+                 {"DLL:EPSON", true},   {"LPT1", false},        {"RAW:fila", false},
+                 {"/tmp/x.prn", false}, {"USB", false}};
+    for (const auto& caso : casos) {
+        impressora.SetPorta(QString::fromLatin1(caso.porta));
+        EXPECT_EQ(impressora.PortaSerialTCPouDLL(), caso.conectada) << caso.porta;
+    }
+    impressora.SetPorta(Arquivo());
+    impressora.Ativar();
+    impressora.EnviarStringPorta(Hex("1B C6") + "cfg");
+    EXPECT_EQ(Saida(), Hex("1B C6") + "cfg") << "straight to the port, no initialisation";
+}
+
+TEST_F(Componente, CopiesSendTheSameBytes) {
+    UsarEscPos();
+    impressora.Ativar();
+    impressora.Imprimir(QStringLiteral("<n>a</n>"), false, true, true, 3);
+    const QByteArray copia = Hex("1B 21 08") + "a" + Hex("1B 21 00");
+    EXPECT_EQ(Saida(), InicializacaoEscPos() + copia + copia + copia);
+    impressora.Imprimir(QStringLiteral("nada"), false, true, true, 0);
+    EXPECT_EQ(Saida().size(), InicializacaoEscPos().size() + 3 * copia.size());
+}
+
+TEST_F(Componente, PipelineOptions) {
+    impressora.Ativar(); // plain text: no initialisation, no commands
+    const struct {
+        const char* shows;
+        const char* texto;
+        bool pulaLinha, decodificar, codificar;
+        TKvPosPaginaCodigo pagina;
+        QByteArray esperado;
+    } cases[] = {
+        {"line breaks become the model's line feed", "a\r\nb\rc\nd", false, true, true, pc850,
+         "a\nb\nc\nd"},
+        {"a line feed after the text", "a", true, true, true, pc850, "a\n"},
+        {"tags as plain text when not decoded", "<n>a</n>", false, false, true, pc850, "<n>a</n>"},
+        {"code page 850", "ação", false, true, true, pc850, Hex("61 87 C6 6F")},
+        {"code page 860", "ação", false, true, true, pc860, Hex("61 87 84 6F")},
+        {"code page 1252", "ação", false, true, true, pc1252, Hex("61 E7 E3 6F")},
+        {"no code page: plain ASCII", "ação", false, true, true, pcNone, "acao"},
+        {"not converted: the ANSI bytes", "ação", false, true, false, pc850, Hex("61 E7 E3 6F")},
+        {"UTF-8", "ação", false, true, true, pcUTF8, "a\xC3\xA7\xC3\xA3o"},
+    };
+    for (const auto& k : cases) {
+        impressora.Desativar();
+        impressora.Ativar(); // the file port starts empty again
+        impressora.PaginaDeCodigo = k.pagina;
+        impressora.Imprimir(QString::fromUtf8(k.texto), k.pulaLinha, k.decodificar, k.codificar, 1);
+        EXPECT_EQ(Saida(), k.esperado) << k.shows;
+    }
+}
+
+TEST_F(Componente, BufferLinesPrintWithTheText) {
+    UsarEscPos();
+    impressora.Ativar();
+    impressora.Buffer().Add(QStringLiteral("</zera>um"));
+    impressora.Buffer().Add(QStringLiteral("<n>dois</n>"));
+    impressora.Imprimir(QStringLiteral("tres"));
+    EXPECT_EQ(Saida(), Hex("1B 40") + InicializacaoEscPos() + "um\n" + Hex("1B 21 08") + "dois" +
+                           Hex("1B 21 00") + "\ntres");
+    EXPECT_EQ(impressora.Buffer().Count(), 0);
+}
+
+TEST_F(Componente, FullBufferPrintsItself) {
+    impressora.Ativar();
+    impressora.LinhasBuffer = 10;
+    for (int i = 1; i <= 10; ++i)
+        impressora.Buffer().Add(QString::number(i));
+    EXPECT_EQ(Saida(), QByteArray());
+    impressora.Buffer().Add(QStringLiteral("11"));
+    EXPECT_EQ(Saida(), "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n");
+    EXPECT_EQ(impressora.Buffer().Count(), 0);
+    EXPECT_TRUE(Registrou(QStringLiteral("Esvaziando Buffer: 11 linhas")));
+
+    // A whole text assigned at once is one change: it prints at once, and nothing is left.
+    impressora.Buffer().SetText(QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\n"));
+    EXPECT_TRUE(Saida().endsWith("11\na\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\n"));
+    const qsizetype tamanho = Saida().size();
+    impressora.Imprimir();
+    EXPECT_EQ(Saida().size(), tamanho);
+
+    impressora.Desativar();
+    EXPECT_EQ(Erro([&] { impressora.Buffer().SetText(QString(11, u'\n')); }),
+              QStringLiteral("Não está Ativo"));
+    EXPECT_EQ(impressora.Buffer().Count(), 0);
+}
+
+TEST_F(Componente, PortControlOpensAndClosesForEachSend) {
+    UsarEscPos();
+    impressora.ControlePorta = true;
+    impressora.Imprimir(QStringLiteral("a")); // activates by itself
+    EXPECT_TRUE(impressora.Ativo());
+    EXPECT_FALSE(impressora.Device().Ativo());
+    EXPECT_FALSE(impressora.Inicializada) << "a file port closed may have lost the printer's state";
+    EXPECT_TRUE(Registrou(QStringLiteral("Desativando a porta: ") + Arquivo()));
+    // Every opening of a file port starts it empty, and each send initialises again.
+    impressora.Imprimir(QStringLiteral("b"));
+    EXPECT_TRUE(Registrou(QStringLiteral("Ativando a porta: ") + Arquivo()));
+    EXPECT_EQ(Saida(), InicializacaoEscPos() + "b");
+}
+
+TEST_F(Componente, SendHandlerTakesTheBytesOver) {
+    UsarEscPos();
+    impressora.Ativar();
+    QStringList recebidos;
+    impressora.OnEnviarStringDevice = [&](const QString& dados, bool& tratado) {
+        recebidos << dados;
+        tratado = dados.contains(u'x');
+    };
+    impressora.Imprimir(QStringLiteral("x"));
+    impressora.Imprimir(QStringLiteral("y"));
+    EXPECT_EQ(recebidos.size(), 2);
+    EXPECT_EQ(Saida(), "y");
+    EXPECT_TRUE(Registrou(QStringLiteral("OnEnviarStringDevice([ESC]2[ESC]t[STX]x)")));
+    EXPECT_TRUE(Registrou(QStringLiteral("EnviarStringDevice(y)")));
+}
+
+TEST_F(Componente, PrinterCommands) {
+    UsarEscPos();
+    impressora.Ativar();
+    impressora.CortaPapel = false;
+    impressora.LinhasEntreCupons = 2;
+    impressora.FonteStatus = {ftNormal, ftNegrito, ftFonteB};
+    const struct {
+        const char* shows;
+        std::function<void()> comando;
+        QByteArray bytes;
+        const char* log;
+    } cases[] = {
+        {"reset", [&] { impressora.Reset(); }, Hex("1B 40"), "Reset"},
+        {"reset and initialise", [&] { impressora.Zerar(); }, Hex("1B 40") + InicializacaoEscPos(),
+         "Zerar"},
+        {"initialise", [&] { impressora.Inicializar(); }, InicializacaoEscPos(), "Inicializar"},
+        {"feed the lines between receipts", [&] { impressora.PularLinhas(0); }, " \n \n",
+         "PularLinhas(0)"},
+        {"feed 3 lines", [&] { impressora.PularLinhas(3); }, " \n \n \n", "PularLinhas(3)"},
+        {"cut even when cut tags do not", [&] { impressora.CortarPapel(false); }, Hex("1D 56 00"),
+         "CortarPapel(Total)"},
+        {"partial cut", [&] { impressora.CortarPapel(true); }, Hex("1D 56 01"),
+         "CortarPapel(Parcial)"},
+        {"second drawer", [&] { impressora.AbrirGaveta(2); }, Hex("1B 70 01 32 C8"), "AbrirGaveta"},
+    };
+    for (const auto& k : cases) {
+        impressora.Desativar();
+        impressora.Ativar();
+        impressora.Inicializada = true;
+        log.clear();
+        k.comando();
+        EXPECT_EQ(Saida(), k.bytes) << k.shows;
+        EXPECT_EQ(log.value(0), QString::fromLatin1(k.log)) << k.shows;
+    }
+    EXPECT_EQ(impressora.FonteStatus, (TKvPosFonte{ftNormal, ftFonteB}))
+        << "a reset keeps only the normal font and font B";
+}
+
+TEST_F(Componente, CommandsSendTheBufferFirst) {
+    UsarEscPos();
+    impressora.Ativar();
+    impressora.Inicializada = true;
+    impressora.Buffer().Add(QStringLiteral("antes"));
+    impressora.ImprimirCmd(Hex("1B 70 00 32 C8"));
+    EXPECT_EQ(Saida(), "antes\n" + Hex("1B 70 00 32 C8"));
+}
+
+TEST_F(Componente, LogosAndImages) {
+    UsarEscPos();
+    impressora.Ativar();
+    impressora.Inicializada = true;
+    impressora.ImprimirLogo(48, 49, 2, -1);
+    EXPECT_EQ(Saida(), Hex("1D 28 4C 06 00 30 45 30 31 02 01"));
+    EXPECT_TRUE(Registrou(QStringLiteral("ImprimirLogo( 48, 49, 2, -1 )")));
+    EXPECT_EQ(impressora.ConfigLogo.KeyCode1, 48) << "the logo settings stay changed";
+    EXPECT_EQ(impressora.ConfigLogo.FatorX, 2);
+    impressora.ApagarLogo(-1, 50);
+    EXPECT_TRUE(Saida().endsWith(Hex("1D 28 4C 04 00 30 42 30 32")));
+    impressora.ImprimirImagemRasterStr(Hex("FF 00 00 FF"), 16, 2);
+    EXPECT_TRUE(Saida().endsWith(
+        Hex("1D 28 4C 0E 00 30 70 30 01 01 31 10 00 02 00 FF 00 00 FF 1D 28 4C 02 00 30 32")));
+    EXPECT_TRUE(Registrou(QStringLiteral("ImprimirImagemRasterStr( 4 bytes, 16, 2 )")));
+    EXPECT_EQ(Erro([&] { impressora.ImprimirLogo(31); }),
+              QStringLiteral("KeyCode1 deve estar entre 32 a 126"));
+}
+
+TEST_F(Componente, LogFile) {
+    impressora.OnGravarLog = nullptr;
+    impressora.ArqLOG = pasta.filePath(QStringLiteral("impressora.log"));
+    impressora.Ativar();
+    impressora.Imprimir(QStringLiteral("a\x1B"));
+    const QStringList linhas = device_teste::LinhasDoTrace(impressora.ArqLOG);
+    // The banner goes without a time; the other lines get "-- dd/mm hh:nn:ss:zzz - ".
+    EXPECT_EQ(linhas.value(0), QString(80, u'-'));
+    EXPECT_TRUE(linhas.value(1).startsWith(QStringLiteral("ATIVAR - ")));
+    const QRegularExpression datada(QStringLiteral(
+        "^-- \\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3} - EnviarStringDevice\\(a\\[ESC\\]\\)$"));
+    EXPECT_EQ(linhas.filter(datada).size(), 1) << linhas.join(u'\n').toStdString();
+
+    // A handler that takes a line over keeps it out of the file.
+    impressora.OnGravarLog = [](const QString&, bool& tratado) { tratado = true; };
+    const qsizetype antes = device_teste::LerArquivo(impressora.ArqLOG).size();
+    impressora.Imprimir(QStringLiteral("b"));
+    EXPECT_EQ(device_teste::LerArquivo(impressora.ArqLOG).size(), antes);
+
+    // A log that cannot be written is no error.
+    impressora.OnGravarLog = nullptr;
+    impressora.ArqLOG = pasta.filePath(QStringLiteral("nao/existe/impressora.log"));
+    EXPECT_NO_THROW(impressora.Imprimir(QStringLiteral("c")));
+}
+
+TEST_F(Componente, TagListPrintsCondensedAsText) {
+    UsarEscPos();
+    impressora.Ativar();
+    impressora.LinhasEntreCupons = 0;
+    impressora.ImprimirTags();
+    const QByteArray saida = Saida();
+    EXPECT_TRUE(saida.startsWith(Hex("1B 40") + InicializacaoEscPos() + Hex("1B 21 01") + "\n"))
+        << BytesParaHexa(saida.left(16)).toStdString();
+    EXPECT_TRUE(saida.contains("<n> - "));
+    EXPECT_TRUE(saida.endsWith("\n" + Hex("1D 56 00") + "\n"));
+}
+
+TEST(ComponenteCalculos, HeightsAndRegions) {
+    TKvPosPrinter p;
+    EXPECT_EQ(p.CalcularAlturaTexto(3), 186);
+    EXPECT_EQ(p.CalcularLinhasAltura(186), 3);
+    EXPECT_EQ(p.CalcularLinhasAltura(93), 2) << "1.5 goes to the even 2";
+    EXPECT_EQ(p.CalcularLinhasAltura(155), 2) << "2.5 goes to the even 2";
+    EXPECT_EQ(p.CalcularLinhasAltura(31), 0);
+    p.EspacoEntreLinhas = 30;
+    EXPECT_EQ(p.CalcularAlturaTexto(3), 96);
+    EXPECT_EQ(p.ConfigurarRegiaoModoPagina(1, 2, 3, 4),
+              QStringLiteral("<mp_esquerda>1</mp_esquerda><mp_topo>2</mp_topo><mp_altura>3"
+                             "</mp_altura><mp_largura>4</mp_largura><mp_espaco>30</mp_espaco>"
+                             "</mp_configurar>"));
+    const struct {
+        int tamanho;
+        int altura;
+    } qr[] = {{0, 248},  {19, 248},  {20, 280},  {37, 280},  {38, 312},  {60, 312},
+              {61, 344}, {121, 376}, {220, 472}, {221, 504}, {527, 664}, {599, 696}};
+    for (const auto& k : qr)
+        EXPECT_EQ(TKvPosPrinter::CalcularAlturaQRCodeAlfaNumM(QString(k.tamanho, u'A')), k.altura)
+            << k.tamanho;
+    EXPECT_EQ(device_teste::MensagemDoErro(
+                  [] { TKvPosPrinter::CalcularAlturaQRCodeAlfaNumM(QString(600, u'A')); }),
+              QStringLiteral("QRCode muito grande"));
+}
+
+TEST(ComponenteBuffer, AssigningTextIsOneChange) {
+    TKvListaLinhas linhas;
+    int mudancas = 0;
+    linhas.OnAlterado = [&] { ++mudancas; };
+    linhas.SetText(QStringLiteral("a\r\nb\rc\nd\n"));
+    EXPECT_EQ(linhas.Linhas(), QStringList({"a", "b", "c", "d"}));
+    EXPECT_EQ(mudancas, 1);
+    linhas.SetText(QStringLiteral("\n"));
+    EXPECT_EQ(linhas.Linhas(), QStringList({""}));
+    linhas.Insert(0, QStringLiteral("x"));
+    linhas.Delete(1);
+    EXPECT_EQ(linhas.Text(), QStringLiteral("x\r\n"));
+    EXPECT_EQ(mudancas, 4);
+}
+
+} // namespace
