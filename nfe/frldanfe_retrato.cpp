@@ -116,8 +116,10 @@ void TfrlDANFeRLRetrato::rlbEmitenteBeforePrint(bool&) {
     ReportBand* cabecalho = B(QStringLiteral("rlbCabecalhoItens"));
     cabecalho->visible = fpNFe->Det.Count() > 0;
     if (cabecalho->visible) {
-        Texto(QStringLiteral("lblDadosDoProduto"),
-              QStringLiteral("CONTINUAÇÃO DOS DADOS DO PRODUTO / SERVIÇOS"));
+        // A table that had no room on page 1 starts here: it continues nothing.
+        if (B(QStringLiteral("rlbItens"))->printedPage() >= 0)
+            Texto(QStringLiteral("lblDadosDoProduto"),
+                  QStringLiteral("CONTINUAÇÃO DOS DADOS DO PRODUTO / SERVIÇOS"));
         I(QStringLiteral("rliMarcaDagua1"))->rect.moveTop(300);
     }
 }

@@ -9,10 +9,13 @@
 
 namespace {
 
-// A decimal number as written: its significant digits and the power of ten of the last one.
+// A decimal number as written, read in place: its sign, its significant digits (from the
+// first one that is not zero to the end of the digits; the separators among them are skipped
+// when they are read), how many there are, and the power of ten of the last one.
 struct Decimal {
     bool negativo = false;
-    QString digitos; // without leading zeros; empty for zero
+    QStringView digitos; // empty for zero
+    qint64 quantos = 0;
     qint64 expoente = 0;
 };
 
@@ -20,21 +23,12 @@ struct Decimal {
 // either way, and clamping keeps the arithmetic below from overflowing itself.
 constexpr qint64 LimiteExpoente = 1'000'000;
 
-// Every "." and "," but the last one groups thousands and disappears; the last becomes ".".
-QString NormalizarSeparadores(QStringView texto) {
-    QString s = texto.toString();
-    const qsizetype ultimo = std::max(s.lastIndexOf(u'.'), s.lastIndexOf(u','));
-    for (qsizetype i = ultimo - 1; i >= 0; --i) {
-        if (s[i] == u'.' || s[i] == u',')
-            s.remove(i, 1);
-    }
-    if (ultimo >= 0)
-        s.replace(u',', u'.');
-    return s;
-}
-
 bool EhDigitoAscii(QChar c) {
     return c >= u'0' && c <= u'9';
+}
+
+bool EhSeparador(QChar c) {
+    return c == u'.' || c == u',';
 }
 
 bool LerExpoente(QStringView s, qint64& expoente) {
@@ -54,23 +48,33 @@ bool LerExpoente(QStringView s, qint64& expoente) {
     return true;
 }
 
-// Splits "[sign]digits[.digits][(e|E)[sign]digits]" into a Decimal.
+// Splits "[sign]digits[.digits][(e|E)[sign]digits]" into a Decimal. Every "." and "," but
+// the last one groups thousands and reads as nothing; the last one is the decimal point.
 bool LerDecimal(QStringView texto, Decimal& d) {
-    const QString s = NormalizarSeparadores(texto.trimmed());
-    qsizetype i = 0;
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
-        d.negativo = s[i++] == u'-';
+    const QStringView s = texto.trimmed();
+    const qsizetype ponto = std::max(s.lastIndexOf(u'.'), s.lastIndexOf(u','));
+    const auto seguinte = [&](qsizetype i) {
+        while (i < ponto && EhSeparador(s[i]))
+            ++i;
+        return i;
+    };
+    qsizetype i = seguinte(0);
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
+        d.negativo = s[i] == u'-';
+        i = seguinte(i + 1);
+    }
     bool temDigito = false, depoisDoPonto = false;
     qint64 casasDecimais = 0;
-    for (; i < s.size(); ++i) {
+    qsizetype primeiro = -1;
+    for (; i < s.size(); i = seguinte(i + 1)) {
         const QChar c = s[i];
         if (EhDigitoAscii(c)) {
             temDigito = true;
-            if (!d.digitos.isEmpty() || c != u'0')
-                d.digitos += c;
-            if (depoisDoPonto)
-                ++casasDecimais;
-        } else if (c == u'.' && !depoisDoPonto) {
+            if (primeiro < 0 && c != u'0')
+                primeiro = i;
+            d.quantos += primeiro >= 0;
+            casasDecimais += depoisDoPonto;
+        } else if (i == ponto) {
             depoisDoPonto = true;
         } else {
             break;
@@ -78,16 +82,39 @@ bool LerDecimal(QStringView texto, Decimal& d) {
     }
     if (!temDigito)
         return false;
+    if (primeiro >= 0)
+        d.digitos = s.sliced(primeiro, i - primeiro);
     qint64 expoente = 0;
     if (i < s.size()) {
         if (s[i] != u'e' && s[i] != u'E')
             return false;
-        if (!LerExpoente(QStringView(s).mid(i + 1), expoente))
+        if (!LerExpoente(s.sliced(i + 1), expoente))
             return false;
     }
     d.expoente = expoente - casasDecimais;
     return true;
 }
+
+// Reads the digits of a Decimal one by one, past the separators among them.
+class Digitos {
+public:
+    explicit Digitos(QStringView texto) : texto_(texto) {}
+    int Proximo() {
+        while (!EhDigitoAscii(texto_[posicao_]))
+            ++posicao_;
+        return texto_[posicao_++].unicode() - u'0';
+    }
+    // Skips what is left to the next digit (false at the end).
+    bool Algum() {
+        while (posicao_ < texto_.size() && !EhDigitoAscii(texto_[posicao_]))
+            ++posicao_;
+        return posicao_ < texto_.size();
+    }
+
+private:
+    QStringView texto_;
+    qsizetype posicao_ = 0;
+};
 
 // Appends one digit to a magnitude; false on overflow of the unsigned range.
 bool AcrescentarDigito(quint64& valor, int digito) {
@@ -97,36 +124,33 @@ bool AcrescentarDigito(quint64& valor, int digito) {
 
 // Whether the digits dropped by rounding push the kept magnitude up: above half, or exactly
 // half with an odd magnitude (ties go to the even last digit).
-bool ArredondaParaCima(QStringView descartados, quint64 mantidos) {
-    if (descartados.isEmpty() || descartados[0] < u'5')
+bool ArredondaParaCima(Digitos& descartados, quint64 mantidos) {
+    if (!descartados.Algum())
         return false;
-    if (descartados[0] > u'5')
-        return true;
-    for (QChar c : descartados.mid(1)) {
-        if (c != u'0')
+    const int primeiro = descartados.Proximo();
+    if (primeiro != 5)
+        return primeiro > 5;
+    while (descartados.Algum())
+        if (descartados.Proximo() != 0)
             return true;
-    }
     return (mantidos % 2) == 1;
 }
 
 // The magnitude of the decimal in ten-thousandths, rounded; false when it exceeds the range.
 bool Escalar(const Decimal& d, quint64& magnitude) {
     magnitude = 0;
-    if (d.digitos.isEmpty())
+    if (d.quantos == 0)
         return true;
-    const qint64 deslocamento = d.expoente + 4; // power of ten of the last digit, scaled
-    const qint64 inteiros = d.digitos.size() + deslocamento;
+    const qint64 inteiros = d.quantos + d.expoente + 4; // digits left of the fourth decimal
+    Digitos digitos(d.digitos);
     for (qint64 i = 0; i < inteiros; ++i) {
-        const int digito = i < d.digitos.size() ? d.digitos[i].unicode() - u'0' : 0;
-        if (!AcrescentarDigito(magnitude, digito))
+        if (!AcrescentarDigito(magnitude, i < d.quantos ? digitos.Proximo() : 0))
             return false;
     }
-    if (inteiros >= d.digitos.size())
-        return true;
     // A negative count of kept digits means implied zeros in front: less than half a unit.
-    const QStringView descartados =
-        inteiros < 0 ? QStringView() : QStringView(d.digitos).mid(inteiros);
-    if (ArredondaParaCima(descartados, magnitude))
+    if (inteiros >= d.quantos || inteiros < 0)
+        return true;
+    if (ArredondaParaCima(digitos, magnitude))
         return !__builtin_add_overflow(magnitude, 1u, &magnitude);
     return true;
 }
@@ -159,7 +183,9 @@ Currency Currency::fromDouble(double valor, bool* ok) {
     const auto [fim, erro] = std::to_chars(texto, texto + sizeof texto, valor);
     if (erro != std::errc() || !std::isfinite(valor))
         return Falha(ok);
-    return fromText(QString::fromLatin1(texto, fim - texto), ok);
+    char16_t largo[sizeof texto];
+    std::copy(texto, fim, largo);
+    return fromText(QStringView(largo, fim - texto), ok);
 }
 
 QString Currency::toString() const {

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <optional>
 
 namespace {
@@ -34,74 +33,6 @@ constexpr QChar kBOM = QChar(0xFEFF);
 
 bool DeclaraCodificacao(const QString& xml) {
     return xml.left(50).contains(QStringLiteral("encoding"), Qt::CaseInsensitive);
-}
-
-// Whether every character is its own byte on the ANSI page: up to U+00FF and outside
-// U+0080..U+009F, where the page holds other characters. Four characters are tested at a
-// time as the 16-bit lanes of a 64-bit word, as this runs over whole documents.
-bool CaracteresSaoBytes(QStringView texto) {
-    constexpr quint64 altos = 0xFF00FF00FF00FF00, bits5a7 = 0x00E000E000E000E0;
-    constexpr quint64 faixaC1 = 0x0080008000800080, uns = 0x0001000100010001;
-    constexpr quint64 sinais = 0x8000800080008000;
-    const char16_t* c = texto.utf16();
-    qsizetype i = 0;
-    for (; i + 4 <= texto.size(); i += 4) {
-        quint64 w;
-        std::memcpy(&w, c + i, sizeof(w));
-        // A lane of U+0080..U+009F has bits 5 to 7 reading 100 and becomes zero here; a
-        // zero lane is the one whose decrement borrows into its sign bit.
-        const quint64 v = (w & bits5a7) ^ faixaC1;
-        if ((w & altos) != 0 || ((v - uns) & ~v & sinais) != 0)
-            return false;
-    }
-    for (; i < texto.size(); ++i) {
-        if (c[i] > 0xFF || char16_t(c[i] - 0x80) < 0x20)
-            return false;
-    }
-    return true;
-}
-
-// The ANSI byte of every character, or none when a character is not on the page (when
-// CabeEmAnsi is false): the bytes TextoParaAnsi gives, in one pass over a long text. A
-// character up to U+00FF outside U+0080..U+009F is its own byte; the page's characters of
-// the bytes 0x80 to 0x9F are looked up.
-std::optional<QByteArray> BytesAnsi(QStringView texto) {
-    if (CaracteresSaoBytes(texto))
-        return texto.toLatin1();
-    std::array<char16_t, 32> faixaC1{};
-    for (int b = 0; b < 32; ++b)
-        faixaC1[b] = AnsiParaCaractere(static_cast<unsigned char>(0x80 + b)).unicode();
-    QByteArray bytes(texto.size(), Qt::Uninitialized);
-    char* d = bytes.data();
-    for (QChar c : texto) {
-        const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            *d++ = static_cast<char>(u);
-            continue;
-        }
-        const auto achado = std::find(faixaC1.begin(), faixaC1.end(), u);
-        if (achado == faixaC1.end())
-            return std::nullopt;
-        *d++ = static_cast<char>(0x80 + (achado - faixaC1.begin()));
-    }
-    return bytes;
-}
-
-// GarantirXMLUTF8 of a text without a UTF-8 declaration: that declaration, then the text's
-// UTF-8 bytes one a character through the ANSI page (AnsiParaTexto), built in one buffer.
-QString ComDeclaracaoUTF8(QStringView xml) {
-    std::array<char16_t, 256> pagina{};
-    for (int b = 0; b < 256; ++b)
-        pagina[b] = AnsiParaCaractere(static_cast<unsigned char>(b)).unicode();
-    const QLatin1String declaracao(kDeclaracaoXMLUTF8);
-    const QByteArray bytes = xml.toUtf8();
-    QString texto(declaracao.size() + bytes.size(), Qt::Uninitialized);
-    char16_t* d = reinterpret_cast<char16_t*>(texto.data());
-    for (const char c : declaracao)
-        *d++ = static_cast<unsigned char>(c);
-    for (const char b : bytes)
-        *d++ = pagina[static_cast<unsigned char>(b)];
-    return texto;
 }
 
 // The text without any occurrence of the pattern, as QString::remove leaves it, copied once.
@@ -129,16 +60,12 @@ QString TextoDoXML(const QString& entrada) {
         xml.remove(0, kBOMComoBytes.size());
         bomUTF8 = true;
     }
-    if (XMLDeclaraUTF8(xml)) {
-        // XMLUTF8ParaTexto: text off the ANSI page was decoded already and keeps its
-        // characters; only the declaration goes.
-        const std::optional<QByteArray> bytes = BytesAnsi(xml);
-        return RemoverDeclaracaoXML(bytes ? UTF8ParaTexto(*bytes) : xml);
-    }
-    if (!bomUTF8 && DeclaraCodificacao(xml))
+    if (XMLDeclaraUTF8(xml))
+        return XMLUTF8ParaTexto(xml);
+    // Text off the ANSI page was decoded already and keeps its characters.
+    if ((!bomUTF8 && DeclaraCodificacao(xml)) || !CabeEmAnsi(xml))
         return xml;
-    const std::optional<QByteArray> bytes = BytesAnsi(xml);
-    return bytes ? UTF8ParaTexto(*bytes) : xml;
+    return UTF8ParaTexto(TextoParaAnsi(xml));
 }
 
 // The next occurrence of a fixed text at or after a position that only moves forward: once
@@ -243,7 +170,7 @@ NotaFiscal::NotaFiscal(TNotasFiscais& colecao) : configuracoes_(colecao.Configur
 }
 
 void NotaFiscal::SetXMLOriginal(const QString& valor) {
-    GuardarXML(XMLDeclaraUTF8(valor) ? valor : ComDeclaracaoUTF8(valor));
+    GuardarXML(GarantirXMLUTF8(valor));
 }
 
 void NotaFiscal::GuardarXML(const QString& original) {
@@ -285,7 +212,8 @@ bool NotaFiscal::LerXML(QStringView AXML) {
         GuardarXML(xml);
         texto = SemOcorrencias(XMLUTF8ParaTexto(xml), espacoDeNomes);
     } else {
-        GuardarXML(ComDeclaracaoUTF8(AXML));
+        // The document's own characters, not a copy of them, go through the conversion.
+        GuardarXML(GarantirXMLUTF8(QString::fromRawData(AXML.data(), AXML.size())));
         texto = SemOcorrencias(AXML, espacoDeNomes);
     }
     TNFeR leitor(nfe_);

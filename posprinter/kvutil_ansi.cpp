@@ -1,6 +1,7 @@
 #include "posprinter/kvutil_ansi.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -57,25 +58,113 @@ QChar AnsiParaCaractere(unsigned char byte) {
     return QChar(byte);
 }
 
+// The conversions run over whole documents: they write into a buffer sized once and take
+// sixteen bytes or characters at a time while each is its own character (ASCII, and the
+// Latin-1 letters the page shares with Unicode), as vectors the compiler maps to the
+// processor's own.
+
+namespace {
+
+using Bytes16 = quint8 __attribute__((vector_size(16)));
+using Chars8 = quint16 __attribute__((vector_size(16)));
+using Bytes8 = quint8 __attribute__((vector_size(8)));
+using Chars16 = quint16 __attribute__((vector_size(32)));
+constexpr qsizetype kBloco = 16;
+
+template <typename V> V Ler(const void* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Whether any lane of a 16-byte comparison holds.
+template <typename M> bool Algum(const M& m) {
+    static_assert(sizeof m == 16);
+    quint64 w[2];
+    std::memcpy(w, &m, sizeof w);
+    return (w[0] | w[1]) != 0;
+}
+
+// Whether every byte reads as its own character: none is in 0x80..0x9F, where the page
+// differs from Latin-1.
+bool SaoCaracteres(Bytes16 b) {
+    return !Algum((b & 0xE0) == 0x80);
+}
+
+// Whether each of sixteen characters is its own byte: up to U+00FF and outside
+// U+0080..U+009F.
+bool SaoBytes(Chars8 a, Chars8 b) {
+    const Chars8 foraDoLatin1 = (a | b) & 0xFF00;
+    const auto faixaC1 = ((a & 0xFFE0) == 0x80) | ((b & 0xFFE0) == 0x80);
+    return !Algum(foraDoLatin1 | reinterpret_cast<const Chars8&>(faixaC1));
+}
+
+} // namespace
+
 QString AnsiParaTexto(const QByteArray& bytes) {
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar* d = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        d[i] = AnsiParaCaractere(static_cast<unsigned char>(bytes[i]));
+    const qsizetype n = bytes.size();
+    QString out(n, Qt::Uninitialized);
+    const char* s = bytes.constData();
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    const auto umAUm = [&](qsizetype de, qsizetype ate) {
+        for (qsizetype k = de; k < ate; ++k)
+            d[k] = AnsiParaCaractere(static_cast<unsigned char>(s[k])).unicode();
+    };
+    qsizetype i = 0;
+    for (; i + kBloco <= n; i += kBloco) {
+        const Bytes16 b = Ler<Bytes16>(s + i);
+        if (!SaoCaracteres(b)) {
+            umAUm(i, i + kBloco);
+            continue;
+        }
+        const Chars16 c = __builtin_convertvector(b, Chars16);
+        std::memcpy(d + i, &c, sizeof c);
+    }
+    umAUm(i, n);
     return out;
 }
 
 QByteArray TextoParaAnsi(const QString& text) {
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i)
-        out.append(encodeChar(codePointAt(text, i)));
+    const qsizetype n = text.size();
+    // A surrogate pair gives one byte, so the bytes never outnumber the characters.
+    QByteArray out(n, Qt::Uninitialized);
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.utf16());
+    char* d = out.data();
+    qsizetype i = 0;
+    while (i < n) {
+        if (i + kBloco <= n) {
+            const Chars8 a = Ler<Chars8>(s + i);
+            const Chars8 b = Ler<Chars8>(s + i + 8);
+            if (SaoBytes(a, b)) {
+                const Bytes8 ba = __builtin_convertvector(a, Bytes8);
+                const Bytes8 bb = __builtin_convertvector(b, Bytes8);
+                std::memcpy(d, &ba, sizeof ba);
+                std::memcpy(d + 8, &bb, sizeof bb);
+                d += kBloco;
+                i += kBloco;
+                continue;
+            }
+        }
+        // A surrogate pair may cross the block's end: the next block starts after it.
+        for (const qsizetype fim = qMin(i + kBloco, n); i < fim; ++i)
+            *d++ = encodeChar(codePointAt(text, i));
+    }
+    out.truncate(d - out.constData());
     return out;
 }
 
 bool CabeEmAnsi(const QString& text) {
-    for (const QChar c : text)
-        if (exactByte(c.unicode()) == kNotOnPage)
+    const qsizetype n = text.size();
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.utf16());
+    const auto umAUm = [s](qsizetype de, qsizetype ate) {
+        for (qsizetype k = de; k < ate; ++k)
+            if (exactByte(s[k]) == kNotOnPage)
+                return false;
+        return true;
+    };
+    qsizetype i = 0;
+    for (; i + kBloco <= n; i += kBloco)
+        if (!SaoBytes(Ler<Chars8>(s + i), Ler<Chars8>(s + i + 8)) && !umAUm(i, i + kBloco))
             return false;
-    return true;
+    return umAUm(i, n);
 }

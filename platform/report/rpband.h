@@ -13,6 +13,10 @@
 // - group headers and footers around each run of records with the same group key. A group
 //   footer prints once the source has moved on (to the next group's first record, or past the
 //   end), so it shows totals through computed values rather than the last record's fields.
+// No band of the body runs into the footers: one that no longer fits above them (a title
+// too) goes on to the next page. A column header prints with the first band under it, so a
+// page never ends on a column header left without it; only a page that ends for another
+// reason (a new page asked for, the end of the report) keeps its column headers anyway.
 #include "platform/report/rpcontrols.h"
 
 #include <QList>

@@ -42,16 +42,21 @@ void ReportEngine::runReport(Report* report) {
     report->pageNumber_ = 0;
     report->newPageNeeded_ = false;
     resetCalcs(report);
+    resetPrinted(report);
     bool printIt = true;
     if (report->beforePrint)
         report->beforePrint(*report, printIt);
     if (!printIt)
         return;
-    firstPageOfReport_ = true;
     openPage();
+    // Titles print once, under the first page's headers; one that no longer fits above the
+    // footers goes on to the next page rather than over them.
+    for (ReportBand* band : report->bandsOfType(BandType::Title))
+        placeBodyBand(band, false);
     runSection(report);
     for (ReportBand* band : report->bandsOfType(BandType::Summary))
         placeBodyBand(band);
+    flushWaitingIfRoom();
     closePage();
 }
 
@@ -62,6 +67,17 @@ void ReportEngine::resetCalcs(ReportSection* section) {
         resetCalcs(sub.get());
 }
 
+// Where bands printed is told for this run only: a report prepared again starts afresh.
+void ReportEngine::resetPrinted(ReportSection* section) {
+    for (const auto& band : section->bands_) {
+        band->printedPage_ = -1;
+        band->printedTop_ = -1;
+        band->printedHeight_ = 0;
+    }
+    for (const auto& sub : section->sections_)
+        resetPrinted(sub.get());
+}
+
 // ---- records ----
 
 void ReportEngine::runSection(ReportSection* section) {
@@ -70,8 +86,7 @@ void ReportEngine::runSection(ReportSection* section) {
     const bool isRoot = section == report_;
     if (!isRoot)
         for (const auto& band : section->bands_)
-            if (band->type == BandType::Header || band->type == BandType::Title ||
-                band->type == BandType::ColumnHeader)
+            if (band->type == BandType::Header || band->type == BandType::Title)
                 placeBodyBand(band.get());
 
     ReportDataSource* source = section->source_;
@@ -98,6 +113,8 @@ void ReportEngine::runSection(ReportSection* section) {
     };
 
     active_.append(Active{section});
+    if (!isRoot)
+        waiting_ << section->bandsOfType(BandType::ColumnHeader);
     const int groupCount = int(section->groups_.size());
     section->recNo_ = 0;
     int headersFrom = 0;
@@ -163,26 +180,21 @@ void ReportEngine::openPage() {
     for (ReportBand* band : report_->bandsOfType(BandType::Header))
         printFixedBand(band);
     bodyBottom_ -= footerReserve();
-    if (firstPageOfReport_) {
-        firstPageOfReport_ = false;
-        // Title bands count as the page's content: a body band that no longer fits under them
-        // goes to the next page, which has no titles, instead of overlapping the footers.
-        for (ReportBand* band : report_->bandsOfType(BandType::Title))
-            if (printFixedBand(band))
-                bodyHasContent_ = true;
-    }
-    for (ReportBand* band : report_->bandsOfType(BandType::ColumnHeader))
-        printFixedBand(band);
-    // Sections still running repeat their column headers and the headers of open groups.
+    queueColumnHeaders();
+}
+
+// The column headers of the report and of the sections still running, and the headers of
+// their open groups, start each page's body.
+void ReportEngine::queueColumnHeaders() {
+    waiting_ = report_->bandsOfType(BandType::ColumnHeader);
     for (Active& active : active_) {
         if (active.section == report_)
             continue;
-        for (ReportBand* band : active.section->bandsOfType(BandType::ColumnHeader))
-            printFixedBand(band);
+        waiting_ << active.section->bandsOfType(BandType::ColumnHeader);
         for (int i = 0; i < active.openGroups; ++i) {
             ReportBand* header = active.section->groups_[i]->header();
             if (header && header->repeatOnNewPage)
-                printFixedBand(header);
+                waiting_ << header;
         }
     }
 }
@@ -314,20 +326,73 @@ double ReportEngine::bandX(const ReportBand* band) const {
     return mmToPx(report_->margins.left) + band->left;
 }
 
-void ReportEngine::placeBodyBand(ReportBand* band) {
+bool ReportEngine::fits(double height) const {
+    return y_ + height <= bodyBottom_ + kEpsilon;
+}
+
+void ReportEngine::placeBodyBand(ReportBand* band, bool underColumnHeaders) {
     Laid laid;
     report_->newPageNeeded_ = false;
     if (!layoutBand(band, laid))
         return;
     const bool wanted = report_->newPageNeeded_;
     report_->newPageNeeded_ = false;
-    if (bodyHasContent_ && (wanted || y_ + laid.height > bodyBottom_ + kEpsilon)) {
+    QList<std::pair<ReportBand*, Laid>> headers;
+    const auto layoutHeaders = [&] {
+        // A repeated group header that is itself printing now prints once.
+        waiting_.removeAll(band);
+        return underColumnHeaders ? layoutWaiting(headers) : 0.0;
+    };
+    const double headersHeight = layoutHeaders();
+    // Titles count as the page's content too: a band that no longer fits under them goes to
+    // the next page instead of overlapping the footers.
+    if (bodyHasContent_ && (wanted || !fits(headersHeight + laid.height))) {
+        // Headers that would end the page without the band under them go with it; a page
+        // asked for keeps them where they fit.
+        if (underColumnHeaders && wanted && fits(headersHeight))
+            placeWaiting(headers);
         closePage();
         openPage();
+        headers.clear();
+        layoutHeaders();
     }
+    if (underColumnHeaders)
+        placeWaiting(headers);
     place(band, laid, bandX(band), y_);
     y_ += laid.height;
     bodyHasContent_ = true;
+}
+
+// Lays out the waiting headers (their hooks run now); returns their height.
+double ReportEngine::layoutWaiting(QList<std::pair<ReportBand*, Laid>>& laid) {
+    double height = 0;
+    for (ReportBand* band : waiting_) {
+        Laid one;
+        if (!layoutBand(band, one))
+            continue;
+        height += one.height;
+        laid.append({band, std::move(one)});
+    }
+    report_->newPageNeeded_ = false;
+    return height;
+}
+
+void ReportEngine::placeWaiting(QList<std::pair<ReportBand*, Laid>>& laid) {
+    for (auto& [band, one] : laid) {
+        place(band, one, bandX(band), y_);
+        y_ += one.height;
+    }
+    laid.clear();
+    waiting_.clear();
+}
+
+void ReportEngine::flushWaitingIfRoom() {
+    if (waiting_.isEmpty())
+        return;
+    QList<std::pair<ReportBand*, Laid>> headers;
+    if (fits(layoutWaiting(headers)) || !bodyHasContent_)
+        placeWaiting(headers);
+    waiting_.clear();
 }
 
 bool ReportEngine::printFixedBand(ReportBand* band) {

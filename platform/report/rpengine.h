@@ -26,6 +26,7 @@ private:
 
     void runReport(Report* report);
     void resetCalcs(ReportSection* section);
+    void resetPrinted(ReportSection* section);
     void runSection(ReportSection* section);
     void printGroupHeaders(Active& active, int from);
     void printGroupFooters(Active& active, int downTo);
@@ -36,7 +37,17 @@ private:
     void resolveDeferred();
 
     bool layoutBand(ReportBand* band, Laid& laid);
-    void placeBodyBand(ReportBand* band);
+    // Places a band of the body, on the next page when it no longer fits above the footers or
+    // asks for one. Titles come before the column headers, which go on waiting.
+    void placeBodyBand(ReportBand* band, bool underColumnHeaders = true);
+    // Column headers wait for the band under them: they print above it, on its page.
+    void queueColumnHeaders();
+    double layoutWaiting(QList<std::pair<ReportBand*, Laid>>& laid);
+    void placeWaiting(QList<std::pair<ReportBand*, Laid>>& laid);
+    // Prints the waiting column headers where they fit, on a page that ends without the band
+    // they wait for (a new page asked for, or the end of the report).
+    void flushWaitingIfRoom();
+    bool fits(double height) const;
     // False when the band did not print.
     bool printFixedBand(ReportBand* band);
     void place(ReportBand* band, Laid& laid, double x, double y);
@@ -48,8 +59,8 @@ private:
     QList<PreparedPage> pages_;
     QList<Deferred> deferred_;
     QList<Active> active_;
+    QList<ReportBand*> waiting_;
     qsizetype numberingStart_ = 0;
-    bool firstPageOfReport_ = true;
     bool pageOpen_ = false;
     bool bodyHasContent_ = false;
     double y_ = 0;

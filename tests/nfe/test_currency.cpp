@@ -44,6 +44,11 @@ TEST(Currency, ReadsDecimalTexts) {
         {"1.234,56", 12345600},
         {"1,234.56", 12345600},
         {"1.234.567,8", 12345678000},
+        {"1..5", 15000},
+        {"0.000,5", 5000},
+        {"5,,", 50000},
+        {".-.5", -5000}, // a grouping separator before the sign reads as nothing
+        {"1,2e3", 12000000},
         // Exponents shift the decimal point exactly.
         {"1e3", 10000000},
         {"1.5E-2", 150},
@@ -79,6 +84,21 @@ TEST(Currency, RoundsToFourPlacesInDecimalWithTiesToEven) {
         {"-922337203685477.58085", Minimo},
     };
     ExpectLeituras(casos);
+    // Far more digits than any range holds still round on every one of them.
+    const QString zeros(300, u'0');
+    const struct {
+        QString texto;
+        std::int64_t raw;
+    } longos[] = {
+        {QStringLiteral("0.") + zeros + QStringLiteral("9"), 0},
+        {QStringLiteral("1.00005") + zeros, 10000},
+        {QStringLiteral("1.00005") + zeros + QStringLiteral("1"), 10001},
+        {QStringLiteral("1") + QStringLiteral(".000").repeated(4) + QStringLiteral(",5"),
+         10000000000005000},
+    };
+    for (const auto& caso : longos)
+        EXPECT_EQ(Currency::fromText(caso.texto).raw(), caso.raw)
+            << caso.texto.left(20).toStdString();
 }
 
 TEST(Currency, RejectsNonNumbersAndValuesOutsideTheRange) {
@@ -96,6 +116,9 @@ TEST(Currency, RejectsNonNumbersAndValuesOutsideTheRange) {
                            "-",
                            "0x10",
                            "1e2.5x",
+                           "1.2e3,4", // the last separator falls in the exponent
+                           "1e,5",
+                           ",-5",
                            "١٢", // digits of another script
                            "922337203685477.5808",
                            "922337203685477.58075", // rounds up past the maximum
