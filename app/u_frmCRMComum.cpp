@@ -1,9 +1,9 @@
 #include "app/u_frmCRMComum.h"
 
 #include "app/u_DM.h"
+#include "app/u_Formatacao.h"
 #include "app/u_Guarda.h"
 #include "app/u_Localizador.h"
-#include "app/u_Formatacao.h"
 #include "platform/widgets/gridview.h"
 #include "platform/widgets/interaction.h"
 

@@ -105,12 +105,14 @@ TEST(ProtegerTagsValor, ValuesPrintAsWritten) {
     for (const QString& valor : perigosos) {
         ImpressoraDeTeste impressora;
         EscPos(impressora, 48);
-        EXPECT_EQ(impressora.Imprimir(ProtegerTags(valor)), valor.toLatin1()) << valor.toStdString();
+        EXPECT_EQ(impressora.Imprimir(ProtegerTags(valor)), valor.toLatin1())
+            << valor.toStdString();
         EXPECT_EQ(impressora.Imprimir(QStringLiteral("<n>") + ProtegerTags(valor) +
                                       QStringLiteral("</n>")),
                   kNegrito + valor.toLatin1() + kNormal)
             << valor.toStdString();
-        EXPECT_TRUE(impressora.log.filter(QStringLiteral("gaveta")).isEmpty()) << valor.toStdString();
+        EXPECT_TRUE(impressora.log.filter(QStringLiteral("gaveta")).isEmpty())
+            << valor.toStdString();
     }
     EXPECT_EQ(ProtegerTags(QStringLiteral("Maria José")), QStringLiteral("Maria José"));
 }
