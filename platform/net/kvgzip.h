@@ -1,5 +1,6 @@
 #pragma once
-// gzip streams (RFC 1952) for HTTP bodies in both directions.
+// gzip streams (RFC 1952) for HTTP request and answer bodies; reading them back is
+// DescompactarBytes' work (libcurl unpacks the answers the program receives).
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -12,5 +13,3 @@ public:
 
 // level 1 (fastest) to 9 (smallest).
 QByteArray GzipCompress(QByteArrayView data, int level = 6);
-// Throws EGzip on a damaged or truncated stream.
-QByteArray GzipDecompress(QByteArrayView data);
