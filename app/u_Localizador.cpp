@@ -92,4 +92,16 @@ QString TextoLocalizado(const QString& nome, const QString& padrao) {
 
 void LocalizaGrade(GridView& grade) {
     grade.setEmptyText(TextoLocalizado(QStringLiteral("GradeSemDados"), grade.emptyText()));
+    GridNavigatorTexts textos = grade.navigator()->texts();
+    const auto localiza = [](QString& texto, const char* nome) {
+        texto = TextoLocalizado(QString::fromLatin1(nome), texto);
+    };
+    localiza(textos.first, "GradePrimeiro");
+    localiza(textos.priorPage, "GradePaginaAnterior");
+    localiza(textos.prior, "GradeAnterior");
+    localiza(textos.next, "GradeProximo");
+    localiza(textos.nextPage, "GradeProximaPagina");
+    localiza(textos.last, "GradeUltimo");
+    localiza(textos.record, "GradeRegistro");
+    grade.setNavigatorTexts(textos);
 }

@@ -165,6 +165,8 @@ TfrmORC::~TfrmORC() {
 
 void TfrmORC::CriaGrade() {
     cxGrid2->setColumns(colunasPedidos());
+    cxGrid2->setRowIndicatorVisible(true);
+    cxGrid2->setNavigatorVisible(true);
     cxGrid2->setSummaries(rodape());
     cxGrid2->setDetail(modeloMovimentos_, {QStringLiteral("LOJA"), QStringLiteral("ID")},
                        {QStringLiteral("LOJA"), QStringLiteral("CODIGO_ORCAMENTO")},

@@ -2,6 +2,8 @@
 
 #include "platform/widgets/gridtreeview.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -14,13 +16,31 @@ constexpr int kExpanderWidth = 20;
 
 GridView::GridView(QWidget* parent)
     : QWidget(parent), tree_(new GridTreeModel(this)), view_(new GridTreeView(tree_, this)),
-      footer_(new GridFooter(tree_, view_, this)), emptyText_(QStringLiteral("Não há dados")) {
+      footer_(new GridFooter(tree_, view_, this)), navigator_(new GridNavigator(this)),
+      emptyText_(QStringLiteral("Não há dados")) {
+    // The frame holds the indicator and the rows, so the indicator's cells line up with them.
+    auto* body = new QFrame(this);
+    body->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    indicator_ = new GridRowIndicator(view_, body);
+    view_->setParent(body);
+    view_->setFrameShape(QFrame::NoFrame);
+    auto* rows = new QHBoxLayout(body);
+    rows->setContentsMargins(body->frameWidth(), body->frameWidth(), body->frameWidth(),
+                             body->frameWidth());
+    rows->setSpacing(0);
+    rows->addWidget(indicator_);
+    rows->addWidget(view_);
+    indicator_->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(view_);
+    layout->addWidget(body);
     layout->addWidget(footer_);
+    layout->addWidget(navigator_);
     footer_->hide();
+    navigator_->hide();
+    connect(navigator_, &GridNavigator::moveRequested, this, &GridView::moveTo);
     view_->setEmptyText(emptyText_);
 
     auto repaintFooter = [this] { footer_->update(); };
@@ -128,6 +148,26 @@ void GridView::setEmptyText(const QString& text) {
     view_->viewport()->update();
 }
 
+void GridView::setRowIndicatorVisible(bool visible) {
+    indicator_->setVisible(visible);
+}
+
+bool GridView::isRowIndicatorVisible() const {
+    return !indicator_->isHidden();
+}
+
+void GridView::setNavigatorVisible(bool visible) {
+    navigator_->setVisible(visible);
+}
+
+bool GridView::isNavigatorVisible() const {
+    return !navigator_->isHidden();
+}
+
+void GridView::setNavigatorTexts(const GridNavigatorTexts& texts) {
+    navigator_->setTexts(texts);
+}
+
 int GridView::rowCount() const {
     return tree_->rowCount();
 }
@@ -219,6 +259,7 @@ void GridView::onResetFinished(bool masterChanged) {
         if (rowCount() == 0)
             onCurrentChanged();
         footer_->update();
+        navigator_->showPosition(currentRow(), rowCount());
         return;
     }
     // Only the detail rows changed: give back the same master rows open and the same line.
@@ -237,8 +278,25 @@ void GridView::onResetFinished(bool masterChanged) {
 
 void GridView::onCurrentChanged() {
     const int row = currentRow();
+    navigator_->showPosition(row, rowCount());
     if (row == lastCurrentRow_)
         return;
     lastCurrentRow_ = row;
     emit currentRowChanged(row);
+}
+
+void GridView::moveTo(GridNavigator::Move move) {
+    const int row = GridNavigator::target(move, currentRow(), rowCount(), pageRows());
+    if (row < 0)
+        return;
+    setCurrentRow(row);
+    view_->scrollTo(view_->currentIndex());
+}
+
+// The lines that fit in the viewport: what a page move skips.
+int GridView::pageRows() const {
+    int line = view_->visualRect(view_->currentIndex()).height();
+    if (line <= 0)
+        line = view_->fontMetrics().height() + 4;
+    return qMax(1, view_->viewport()->height() / line);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // A read-only grid over a table model: declared columns, footer summaries, an optional detail
-// level whose rows open under each master row, the empty-list text, per-row colours and a
-// context-menu hook. It keeps no per-row widgets and no per-row state, so a list of 100,000
-// rows loads in one pass (the footer sums) and paints only what is on screen.
+// level whose rows open under each master row, the empty-list text, per-row colours, a
+// context-menu hook, and on demand a row indicator and a navigator bar. It keeps no per-row widgets
+// and no per-row state, so a list of 100,000 rows loads in one pass (the footer sums) and paints
+// only what is on screen.
+#include "platform/widgets/gridnavigator.h"
 #include "platform/widgets/gridtypes.h"
 
 #include <QSet>
@@ -44,6 +46,14 @@ public:
     void setContextMenuHook(const std::function<void(const QPoint& globalPos)>& hook);
     void setEmptyText(const QString& text);
     QString emptyText() const { return emptyText_; }
+    // Both hidden until asked for.
+    void setRowIndicatorVisible(bool visible);
+    bool isRowIndicatorVisible() const;
+    void setNavigatorVisible(bool visible);
+    bool isNavigatorVisible() const;
+    void setNavigatorTexts(const GridNavigatorTexts& texts);
+    GridNavigator* navigator() const { return navigator_; }
+    GridRowIndicator* rowIndicator() const { return indicator_; }
 
     int rowCount() const;
     QVariant value(int row, const QString& field) const;
@@ -74,6 +84,8 @@ private:
     void applyColumnLayout();
     void onResetFinished(bool masterChanged);
     void onCurrentChanged();
+    void moveTo(GridNavigator::Move move);
+    int pageRows() const;
 
     struct SavedPosition {
         int row = -1;
@@ -84,6 +96,8 @@ private:
     GridTreeModel* tree_;
     GridTreeView* view_;
     GridFooter* footer_;
+    GridRowIndicator* indicator_;
+    GridNavigator* navigator_;
     QString emptyText_;
     QSet<int> expanded_;
     SavedPosition saved_;

@@ -164,7 +164,8 @@ TEST_F(Inicio, MissingTradDevIsWrittenFromTheProgramAndKeptOnLaterStarts) {
     // An installation's own texts stay as they are.
     QFile proprio(caminho("TradDev.ini"));
     ASSERT_TRUE(proprio.open(QIODevice::WriteOnly));
-    proprio.write("[1046]\r\nGradeSemDados=Nenhum pedido\r\n[1046.QPlatformTheme]\r\n"
+    proprio.write("[1046]\r\nGradeSemDados=Nenhum pedido\r\nGradeRegistro=%1 / %2\r\n"
+                  "[1046.QPlatformTheme]\r\n"
                   "Cancel=Desistir\r\n");
     proprio.close();
     const QByteArray antes = conteudo(caminho("TradDev.ini"));
@@ -175,6 +176,9 @@ TEST_F(Inicio, MissingTradDevIsWrittenFromTheProgramAndKeptOnLaterStarts) {
     GridView grade;
     LocalizaGrade(grade);
     EXPECT_EQ(grade.emptyText(), "Nenhum pedido");
+    EXPECT_EQ(grade.navigator()->recordText(), "0 / 0");
+    // A text the file lacks keeps the program's own.
+    EXPECT_EQ(grade.navigator()->button(GridNavigator::Move::First)->toolTip(), "Primeiro");
 }
 
 struct CasoVersao {

@@ -90,7 +90,7 @@ TEST_F(Orc, EachStatusListsItsOrdersWithTheirMovementsAndFooter) {
     }
 }
 
-TEST_F(Orc, ColumnsCaptionsAndHiddenFields) {
+TEST_F(Orc, ColumnsCaptionsHiddenFieldsIndicatorAndNavigator) {
     GridView& grade = *frmORC->cxGrid2;
     QStringList visiveis;
     for (const GridColumn& c : grade.columns())
@@ -105,6 +105,10 @@ TEST_F(Orc, ColumnsCaptionsAndHiddenFields) {
             detalhe << c.caption;
     EXPECT_EQ(detalhe, QStringList({"Status", "Data/Hora", "Usuario", "Observações"}));
     EXPECT_EQ(grade.emptyText(), "Não há dados");
+    EXPECT_TRUE(grade.isRowIndicatorVisible());
+    EXPECT_TRUE(grade.isNavigatorVisible());
+    EXPECT_EQ(grade.navigator()->recordText(),
+              QStringLiteral("Registro 1 de %1").arg(grade.rowCount()));
     EXPECT_EQ(frmORC->windowTitle(), "Conta Corrente");
     EXPECT_EQ(frmORC->lblTitulo->text(), "Acompanhamento de Pedido");
     // A value as the grid shows it: money with the Brazilian separators, dates to the second.
