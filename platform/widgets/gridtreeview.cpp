@@ -172,25 +172,48 @@ QString GridFooter::textUnder(int column) const {
     return texts.join(QStringLiteral("  "));
 }
 
+QRect GridFooter::cellOf(int column) const {
+    const int section = column + model_->columnOffset();
+    const QHeaderView* header = view_->header();
+    if (header->isSectionHidden(section))
+        return {};
+    const int left =
+        view_->viewport()->mapTo(window(), QPoint(0, 0)).x() - mapTo(window(), QPoint(0, 0)).x();
+    return QRect(left + header->sectionViewportPosition(section), 0, header->sectionSize(section),
+                 height());
+}
+
+QRect GridFooter::textArea(int column) const {
+    QRect area = cellOf(column);
+    const QString text = textUnder(column);
+    if (area.isEmpty() || text.isEmpty())
+        return area;
+    const int needed = fontMetrics().horizontalAdvance(text) + 2 * kPadding;
+    const int count = int(model_->master().columns().size());
+    const bool rightAligned = model_->master().columns()[column].alignment & Qt::AlignRight;
+    const int step = rightAligned ? -1 : 1;
+    for (int c = column + step; area.width() < needed && c >= 0 && c < count; c += step) {
+        const QRect next = cellOf(c);
+        if (next.isEmpty())
+            continue;
+        if (!textUnder(c).isEmpty())
+            break;
+        area = area.united(next);
+    }
+    return area;
+}
+
 void GridFooter::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
     painter.setPen(gridLineColour());
     painter.drawLine(rect().topLeft(), rect().topRight());
-    const int left =
-        view_->viewport()->mapTo(window(), QPoint(0, 0)).x() - mapTo(window(), QPoint(0, 0)).x();
-    const QHeaderView* header = view_->header();
     const QList<GridColumn>& columns = model_->master().columns();
     painter.setPen(palette().text().color());
     for (int c = 0; c < columns.size(); ++c) {
-        const int section = c + model_->columnOffset();
-        if (header->isSectionHidden(section))
-            continue;
         const QString text = textUnder(c);
-        if (text.isEmpty())
-            continue;
-        const QRect cell(left + header->sectionViewportPosition(section), 0,
-                         header->sectionSize(section), height());
-        drawCellText(&painter, cell, columns[c].alignment, text);
+        const QRect area = textArea(c);
+        if (!text.isEmpty() && !area.isEmpty())
+            drawCellText(&painter, area, columns[c].alignment, text);
     }
 }

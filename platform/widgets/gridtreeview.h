@@ -52,11 +52,15 @@ public:
     GridFooter(GridTreeModel* model, GridTreeView* view, QWidget* parent);
     QSize sizeHint() const override;
     QString textUnder(int column) const; // footer text of a declared master column
+    // Where that text is drawn: its column's cell, widened over the empty footer cells beside it
+    // when the text needs more room (rightwards, or leftwards for right-aligned columns).
+    QRect textArea(int column) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QRect cellOf(int column) const; // empty when the column is hidden
     GridTreeModel* model_;
     GridTreeView* view_;
 };

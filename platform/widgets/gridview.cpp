@@ -193,6 +193,10 @@ QString GridView::footerText(const QString& field) const {
     return footer_->textUnder(tree_->master().columnIndex(field));
 }
 
+QRect GridView::footerTextArea(const QString& field) const {
+    return footer_->textArea(tree_->master().columnIndex(field));
+}
+
 QList<int> GridView::detailRows(int masterRow) const {
     return tree_->detailRows(masterRow);
 }

@@ -60,7 +60,8 @@ public:
     QString displayText(int row, const QString& field) const;
     QVariant summaryValue(int index) const;
     QString summaryText(int index) const;
-    QString footerText(const QString& field) const; // summaries shown under a column
+    QString footerText(const QString& field) const;   // summaries shown under a column
+    QRect footerTextArea(const QString& field) const; // where they are drawn, in the footer
 
     QList<int> detailRows(int masterRow) const;
     QVariant detailValue(int detailRow, const QString& field) const;

@@ -47,6 +47,38 @@ TEST(GridView, SummaryShownUnderAnotherColumnAndSumsFollowTheModel) {
     EXPECT_EQ(grid.footerText("VALOR"), "");
 }
 
+TEST(GridView, AFooterTextTooLongForItsColumnSpreadsOverEmptyNeighboursOnly) {
+    OrdersFixture fx;
+    GridView grid;
+    fx.attach(grid);
+    grid.resize(600, 300);
+    grid.show();
+    QHeaderView* header = grid.view()->header();
+    const int offset = grid.treeModel().columnOffset();
+    auto cell = [&](int column) {
+        const QRect area = grid.footerTextArea(grid.columns()[column].field);
+        return std::pair(area.left(), area.width());
+    };
+    const int loja = header->sectionSize(offset);
+    // "#,#00 registros|3" needs more than 30 pixels: the right-aligned count takes LOJA's room.
+    header->resizeSection(offset + 1, 30);
+    EXPECT_EQ(cell(1).second, loja + 30);
+    // Wide enough, it stays in its own cell.
+    header->resizeSection(offset + 1, 300);
+    EXPECT_EQ(cell(1).second, 300);
+    // A neighbour with a text of its own is never covered; a hidden one is passed over.
+    header->resizeSection(offset + 1, 30);
+    grid.setSummaries({{"ID", GridSummaryKind::Count, "#,#00 registros", {}},
+                       {"LOJA", GridSummaryKind::Count, "#", {}},
+                       {"VALOR", GridSummaryKind::Sum, "#,##0.00", {}}});
+    EXPECT_EQ(cell(1).second, 30);
+    header->resizeSection(offset + 3, 40);
+    grid.setColumnVisible("CLIENTE", false);
+    EXPECT_EQ(cell(3).second, 40); // ID, further left, has a text
+    grid.setSummaries({{"VALOR", GridSummaryKind::Sum, "#,##0.00", {}}});
+    EXPECT_EQ(cell(3).second, 40 + 30 + loja);
+}
+
 TEST(GridView, CellTextsComeFromTheFormatterTheValueListOrNothingForNull) {
     OrdersFixture fx;
     GridView grid;
