@@ -77,7 +77,7 @@ void TfrmCRM::MontaGrades() {
     cxGrid2->setModel(&modeloCRM_);
     cxGrid2->setColumns({ColunaIconeTipo(), coluna("_tipo", "Tipo", 80),
                          coluna("_realizado", "Realizado?", 70), coluna("RETORNO", "Retorno", 80),
-                         coluna("DATA_HORA", "Data/Hora", 130),
+                         coluna("DATA_HORA", "Data/Hora", 145),
                          coluna("CLIENTE", "Cód. Cliente", 80), coluna("NOME", "Nome Cliente", 220),
                          coluna("FONE1", "Fone1", 100), coluna("FONE2", "Fone2", 100),
                          coluna("CIDADE", "Cidade", 140), coluna("_vendedor", "Vendedor", 160),

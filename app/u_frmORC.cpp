@@ -69,7 +69,7 @@ QList<GridColumn> colunasPedidos() {
     return {colunaStatus(),
             oculta(QStringLiteral("LOJA")),
             pedido,
-            coluna(QStringLiteral("DATA"), QStringLiteral("Data"), 130),
+            coluna(QStringLiteral("DATA"), QStringLiteral("Data"), 145),
             coluna(QStringLiteral("CODCLI"), QStringLiteral("Cliente"), 70),
             coluna(QStringLiteral("CLIENTE"), QStringLiteral("Nome"), 240),
             oculta(QStringLiteral("CPF")),
@@ -87,7 +87,7 @@ QList<GridColumn> colunasPedidos() {
             oculta(QStringLiteral("KV_STATUS")),
             oculta(QStringLiteral("KV_IDUSUARIO")),
             coluna(QStringLiteral("KV_CORREIOS_STATUS"), QStringLiteral("Status Correios"), 260),
-            coluna(QStringLiteral("KV_DATA_HORA"), QStringLiteral("últ. movimento"), 130),
+            coluna(QStringLiteral("KV_DATA_HORA"), QStringLiteral("últ. movimento"), 145),
             oculta(QStringLiteral("KV_OBS_RAPIDA")),
             oculta(QStringLiteral("KV_TIPO_FRETE")),
             oculta(QStringLiteral("KV_RASTREIO")),
@@ -96,7 +96,7 @@ QList<GridColumn> colunasPedidos() {
 
 QList<GridColumn> colunasMovimentos() {
     return {coluna(QStringLiteral("STATUS_"), QStringLiteral("Status"), 140),
-            coluna(QStringLiteral("DATA_HORA"), QStringLiteral("Data/Hora"), 130),
+            coluna(QStringLiteral("DATA_HORA"), QStringLiteral("Data/Hora"), 145),
             coluna(QStringLiteral("NOME"), QStringLiteral("Usuario"), 120),
             coluna(QStringLiteral("OBS"), QStringLiteral("Observações"), 360),
             oculta(QStringLiteral("LOJA")),
@@ -214,6 +214,10 @@ void TfrmORC::LigaEventos() {
     // The orders dataset and the grid stand on the same order, whichever of them moves.
     connect(cxGrid2, &GridView::currentRowChanged, this, [this](int linha) {
         ExecutaGuardado([linha] {
+            // The grid lets go of its rows while the screen closes, possibly after the data
+            // module is gone.
+            if (!DM)
+                return;
             RemoteDataSet& pedidos = DM->qryCADORC;
             if (linha >= 0 && pedidos.active() && linha < pedidos.recordCount())
                 pedidos.setRecNo(linha + 1);

@@ -3,6 +3,8 @@
 // certificate for 127.0.0.1 made with openssl, and a server of the test's own, a Python
 // script run by Debian's Python that prints "PORT <n>" once it listens and is stopped by its
 // process id when the object goes.
+#include "tests/common/childprocess.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -25,6 +27,7 @@ public:
     // Runs `script` with the arguments and waits for the port it announces.
     ProcessoServidor(const QString& script, const QStringList& argumentos) {
         processo_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        dieWithTest(processo_);
         processo_.start("/usr/bin/python3", QStringList{script} + argumentos);
         EXPECT_TRUE(processo_.waitForStarted(10000)) << script.toStdString();
         while (porta_ == 0 && processo_.waitForReadyRead(20000)) {

@@ -2,6 +2,7 @@
 // server's answer, the update window, the download from a loopback HTTPS server with its
 // progress, the new version in place of the old and started, and this process ended.
 #include "test_atualizacao_apoio.h"
+#include "tests/common/childprocess.h"
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -42,6 +43,7 @@ public:
                      "\nLINK=" + resposta.link.toUtf8() + "\nMSG=" + resposta.msg.toUtf8() + "\n";
         gravaArquivo(configuracao, texto);
         processo_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        dieWithTest(processo_);
         processo_.start(QStringLiteral(ZZ_SERVIDOR_EXE), {"--config", configuracao, "--port", "0"});
         EXPECT_TRUE(processo_.waitForStarted(10000));
         QByteArray linha;

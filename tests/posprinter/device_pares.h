@@ -7,6 +7,7 @@
 #include "posprinter/kvdevice_cups.h"
 #include "posprinter/kvexception.h"
 #include "posprinter/kvutil_ansi.h"
+#include "tests/common/childprocess.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -418,6 +419,7 @@ public:
         if (cupsd.isEmpty())
             return QStringLiteral("cupsd não instalado");
         processo_.setProcessChannelMode(QProcess::ForwardedChannels);
+        dieWithTest(processo_);
         processo_.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"),
                                 Caminho(QStringLiteral("cupsd.conf")), QStringLiteral("-s"),
                                 Caminho(QStringLiteral("cups-files.conf"))});

@@ -7,6 +7,7 @@
 #include "posprinter/kvdevice.h"
 #include "posprinter/kvdevice_bluetooth.h"
 #include "test_qtprint.h"
+#include "tests/common/childprocess.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -88,6 +89,7 @@ private:
 class BarramentoPrivado {
 public:
     BarramentoPrivado() {
+        dieWithTest(daemon_);
         daemon_.start(
             QStringLiteral("dbus-daemon"),
             {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),

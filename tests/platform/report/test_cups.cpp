@@ -1,6 +1,7 @@
 // The printer object against a real CUPS: a private cupsd with a queue whose device is a
 // loopback socket this test listens on, so the printed job comes back as bytes to read.
 #include "reporttestutil.h"
+#include "tests/common/childprocess.h"
 
 #include "platform/report/rpfonts.h"
 #include "platform/report/rpprinter.h"
@@ -45,6 +46,7 @@ protected:
                                  "Group lp\nSystemGroup root\nSandboxing relaxed\n")
                       .arg(root));
         cupsd = new QProcess;
+        dieWithTest(*cupsd);
         cupsd->start(QStringLiteral("/usr/sbin/cupsd"),
                      {QStringLiteral("-f"), QStringLiteral("-c"),
                       root + QStringLiteral("/cupsd.conf"), QStringLiteral("-s"),

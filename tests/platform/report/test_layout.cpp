@@ -210,11 +210,7 @@ TEST_F(LayoutTest, ChainedReportsRestartPageNumbersAndCountTheirOwnPages) {
         auto* fl = header->add<ReportSystemInfo>(QStringLiteral("fl"), QRectF(0, 0, 300, 16));
         fl->info = ReportSystemInfo::Info::PageOfLast;
         fl->text = tag + QStringLiteral(" fl. ");
-        int n = 0;
-        r.setRecordEvent([&n, lines](int recNo, bool& eof) {
-            n = recNo;
-            eof = recNo > lines;
-        });
+        r.setRecordEvent([lines](int recNo, bool& eof) { eof = recNo > lines; });
         auto* line = r.addBand(BandType::Detail, QStringLiteral("d"), 250);
         line->add<ReportLabel>(QStringLiteral("l"), QRectF(0, 0, 100, 16))->text = tag;
     };

@@ -1,4 +1,5 @@
 #include "tests/server/support/zzserverfixture.h"
+#include "tests/common/childprocess.h"
 
 #include "server/demo_data.h"
 
@@ -75,6 +76,7 @@ TestServer::~TestServer() {
 
 void TestServer::start() {
     process_ = std::make_unique<QProcess>();
+    dieWithTest(*process_);
     QStringList args = {QStringLiteral("--config"), settingsFile_, QStringLiteral("--port"),
                         QStringLiteral("0")};
     if (options_.pauseAfterFirstChangeMs > 0)
