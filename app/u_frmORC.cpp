@@ -214,12 +214,12 @@ void TfrmORC::LigaEventos() {
     // The orders dataset and the grid stand on the same order, whichever of them moves.
     connect(cxGrid2, &GridView::currentRowChanged, this, [this](int linha) {
         ExecutaGuardado([linha] {
-            // The grid lets go of its rows while the screen closes, possibly after the data
-            // module is gone.
-            if (!DM)
+            // No row to follow: the list emptied, or the data module's datasets are going away
+            // with it (the data module is already cleared then).
+            if (linha < 0)
                 return;
             RemoteDataSet& pedidos = DM->qryCADORC;
-            if (linha >= 0 && pedidos.active() && linha < pedidos.recordCount())
+            if (pedidos.active() && linha < pedidos.recordCount())
                 pedidos.setRecNo(linha + 1);
         });
     });

@@ -136,9 +136,7 @@ int GridRowIndicator::markCentre() const {
     const QRect line = view_->visualRect(current);
     if (!line.isValid() || line.bottom() < 0 || line.top() > view_->viewport()->height())
         return -1;
-    const QPoint origin =
-        view_->viewport()->mapTo(window(), QPoint(0, 0)) - mapTo(window(), QPoint(0, 0));
-    return origin.y() + line.center().y();
+    return viewportOrigin(*view_, *this).y() + line.center().y();
 }
 
 void GridRowIndicator::paintEvent(QPaintEvent*) {

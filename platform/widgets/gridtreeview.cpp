@@ -34,6 +34,11 @@ QColor gridLineColour() {
     return QColor(0xD0, 0xD7, 0xE5);
 }
 
+QPoint viewportOrigin(const QTreeView& view, const QWidget& beside) {
+    const QWidget* window = beside.window();
+    return view.viewport()->mapTo(window, QPoint(0, 0)) - beside.mapTo(window, QPoint(0, 0));
+}
+
 GridTreeView::GridTreeView(GridTreeModel* model, QWidget* parent)
     : QTreeView(parent), model_(model) {
     setModel(model);
@@ -177,10 +182,8 @@ QRect GridFooter::cellOf(int column) const {
     const QHeaderView* header = view_->header();
     if (header->isSectionHidden(section))
         return {};
-    const int left =
-        view_->viewport()->mapTo(window(), QPoint(0, 0)).x() - mapTo(window(), QPoint(0, 0)).x();
-    return QRect(left + header->sectionViewportPosition(section), 0, header->sectionSize(section),
-                 height());
+    return QRect(viewportOrigin(*view_, *this).x() + header->sectionViewportPosition(section), 0,
+                 header->sectionSize(section), height());
 }
 
 QRect GridFooter::textArea(int column) const {
@@ -212,8 +215,10 @@ void GridFooter::paintEvent(QPaintEvent*) {
     painter.setPen(palette().text().color());
     for (int c = 0; c < columns.size(); ++c) {
         const QString text = textUnder(c);
+        if (text.isEmpty())
+            continue;
         const QRect area = textArea(c);
-        if (!text.isEmpty() && !area.isEmpty())
+        if (!area.isEmpty())
             drawCellText(&painter, area, columns[c].alignment, text);
     }
 }

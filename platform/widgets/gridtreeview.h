@@ -67,3 +67,7 @@ private:
 
 // Grid-line colour shared by the cells, the detail lines and the footer.
 QColor gridLineColour();
+
+// Where the view's viewport starts, in the coordinates of a widget beside it (the footer, the
+// row indicator): the two are siblings, so both are mapped through their window.
+QPoint viewportOrigin(const QTreeView& view, const QWidget& beside);
