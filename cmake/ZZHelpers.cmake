@@ -49,3 +49,13 @@ function(zz_tests prefix)
                          ENVIRONMENT "ZZ_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   endforeach()
 endfunction()
+
+# zz_app_library(<target> DEPS <targets...> [EXCLUDE <files...>]): a layer of the application.
+# Its screens keep their layouts in resources/forms as Qt Designer files, and their headers
+# include the generated layout classes, so the layers above see this layer's generated headers.
+function(zz_app_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  zz_library(${target} DEPS ${ARG_DEPS} EXCLUDE ${ARG_EXCLUDE})
+  set_property(TARGET ${target} PROPERTY AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/resources/forms)
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/include)
+endfunction()

@@ -1,17 +1,21 @@
 #include "posprinter/kvposprinter.h"
 
-#include "posprinter/kvdevice_hook_vendor.h"
-#include "posprinter/kvdevice_usb_api.h"
-#include "posprinter/kvposprinter_modelos.h"
-#include "posprinter/kvutil_ansi.h"
-#include "posprinter/kvutil_codepage.h"
-#include "posprinter/kvutil_data.h"
-#include "posprinter/kvutil_log.h"
-#include "posprinter/kvutil_texto.h"
+#include "posprinter/models/kvposprinter_modelos.h"
+#include "posprinter/ports/kvdevice_hook_vendor.h"
+#include "posprinter/ports/kvdevice_usb_api.h"
+#include "posprinter/ports/kvusbid.h"
+#include "posprinter/util/kvutil_ansi.h"
+#include "posprinter/util/kvutil_codepage.h"
+#include "posprinter/util/kvutil_data.h"
+#include "posprinter/util/kvutil_log.h"
+#include "posprinter/util/kvutil_texto.h"
 
 #include <QThread>
 
 #include <cmath>
+
+// A USB device names its model by ordinal: the port layer knows the highest one.
+static_assert(ppExterno == KvUSBIDProtocoloMaximo);
 
 namespace {
 

@@ -9,11 +9,11 @@
 //
 // Everything runs on the caller's thread and blocks while the port works: 10 ms after each
 // question to the printer, 500 ms after a drawer pulse or a cut.
-#include "posprinter/kvdatetime.h"
-#include "posprinter/kvdevice.h"
-#include "posprinter/kvposprinter_base.h"
 #include "posprinter/kvposprinter_buffer.h"
 #include "posprinter/kvposprinter_cheque.h"
+#include "posprinter/models/kvposprinter_base.h"
+#include "posprinter/ports/kvdevice.h"
+#include "posprinter/util/kvdatetime.h"
 
 #include <QIODevice>
 

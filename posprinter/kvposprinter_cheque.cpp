@@ -2,12 +2,12 @@
 // fields in page mode by the bank's layout, reading the CMC7 line and ejecting.
 #include "posprinter/kvposprinter.h"
 
-#include "posprinter/kvtags_vocabulario.h"
-#include "posprinter/kvutil_ansi.h"
-#include "posprinter/kvutil_data.h"
-#include "posprinter/kvutil_numero.h"
-#include "posprinter/kvutil_preenchimento.h"
-#include "posprinter/kvutil_texto.h"
+#include "posprinter/tags/kvtags_vocabulario.h"
+#include "posprinter/util/kvutil_ansi.h"
+#include "posprinter/util/kvutil_data.h"
+#include "posprinter/util/kvutil_numero.h"
+#include "posprinter/util/kvutil_preenchimento.h"
+#include "posprinter/util/kvutil_texto.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

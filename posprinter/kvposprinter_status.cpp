@@ -2,8 +2,8 @@
 // the question-and-answer exchange every model's reading goes through.
 #include "posprinter/kvposprinter.h"
 
-#include "posprinter/kvutil_ansi.h"
-#include "posprinter/kvutil_texto.h"
+#include "posprinter/util/kvutil_ansi.h"
+#include "posprinter/util/kvutil_texto.h"
 
 #include <QThread>
 

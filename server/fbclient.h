@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "posprinter/kvexception.h"
+#include "posprinter/util/kvexception.h"
 
 // A failure reported by the database; the message is Firebird's own text.
 class EFirebird : public Exception {

@@ -1,7 +1,7 @@
 #include "server/server_settings.h"
 
 #include "platform/data/protocol/kvwire.h"
-#include "posprinter/kvinifile.h"
+#include "posprinter/util/kvinifile.h"
 
 #include <QFileInfo>
 

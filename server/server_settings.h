@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "posprinter/kvexception.h"
+#include "posprinter/util/kvexception.h"
 #include "server/fbclient.h"
 
 // A refusal of the server's permission rule; the message carries its prefix.

@@ -1,9 +1,9 @@
 #pragma once
 // For the benchmarks that run the program's own screens: the program's folder with the
 // connection settings of the bench server, as an installation would have them.
-#include "app/u_Biblioteca.h"
+#include "app/library/u_Biblioteca.h"
 #include "bench/common/benchserver.h"
-#include "posprinter/kvutil_pasta.h"
+#include "posprinter/util/kvutil_pasta.h"
 
 #include <QTemporaryDir>
 

@@ -2,9 +2,9 @@
 // its pages, then the writing of the pages to PDF; also a note whose additional data (5,000
 // characters, the most the layout allows) runs over to a continuation page. One line per
 // figure. An optional argument names a file to keep the 990-item PDF in.
-#include "nfe/frldanfe_retrato.h"
-#include "nfe/kvnfe_danferl.h"
-#include "nfe/kvnfe_model.h"
+#include "nfe/danfe/frldanfe_retrato.h"
+#include "nfe/danfe/kvnfe_danferl.h"
+#include "nfe/model/kvnfe_model.h"
 #include "platform/report/rpfonts.h"
 #include "platform/report/rppdf.h"
 

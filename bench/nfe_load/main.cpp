@@ -7,10 +7,10 @@
 // prints the ratio of the two times (the load must grow linearly). With --dump the loaded
 // model of every document is printed as JSON instead. With --pasta the generated documents
 // are written to that folder and kept, to be profiled or read by other tools.
-#include "nfe/kvnfe_componente.h"
+#include "nfe/reader/kvnfe_componente.h"
 #include "nfe_fixtures.h"
 #include "nfe_json.h"
-#include "posprinter/kvutil_ansi.h"
+#include "posprinter/util/kvutil_ansi.h"
 
 #include <QCoreApplication>
 #include <QDir>

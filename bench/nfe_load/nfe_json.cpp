@@ -1,7 +1,7 @@
 #include "nfe_json.h"
 
-#include "nfe/kvnfe_codigos.h"
-#include "posprinter/kvutil_data.h"
+#include "nfe/model/kvnfe_codigos.h"
+#include "posprinter/util/kvutil_data.h"
 
 #include <QJsonArray>
 

@@ -4,7 +4,7 @@
 // loaded can be set beside what another reader found in the same file. Currency values are
 // texts with four decimals, dates "yyyy-mm-dd", date-times "yyyy-mm-ddThh:nn:ss", codes
 // their code texts.
-#include "nfe/kvnfe_model.h"
+#include "nfe/model/kvnfe_model.h"
 
 #include <QJsonObject>
 

@@ -6,8 +6,8 @@
 //   bench_orders_screen [--orders N] [--dir FOLDER]
 //
 // With --dir the database is kept in FOLDER and reused by later runs of the same size.
-#include "app/u_DM.h"
-#include "app/u_frmORC.h"
+#include "app/data/u_DM.h"
+#include "app/screens/u_frmORC.h"
 #include "bench/common/benchprogram.h"
 #include "platform/widgets/gridview.h"
 

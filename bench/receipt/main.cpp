@@ -1,8 +1,8 @@
 // Prints a 200-line receipt with a QR code and a 384-dot-wide logo 1,000 times through the
 // whole component (buffer, code page, line feeds, tags, image conversion, port) to a file
 // port, and reports receipts per second and the process's peak memory. One line per figure.
-#include "posprinter/kvbmp.h"
 #include "posprinter/kvposprinter.h"
+#include "posprinter/models/kvbmp.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -7,8 +7,8 @@
 //   bench_search_form [--orders N] [--dir FOLDER]
 //
 // With --dir the database is kept in FOLDER and reused by later runs of the same size.
-#include "app/Frm_Padrao.h"
-#include "app/u_DM.h"
+#include "app/data/u_DM.h"
+#include "app/screens/Frm_Padrao.h"
 #include "bench/common/benchprogram.h"
 #include "platform/widgets/scriptedinteraction.h"
 

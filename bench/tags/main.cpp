@@ -1,8 +1,8 @@
 // Times the decoding of a tagged receipt into ESC/POS bytes: a 2,000-line receipt translated
 // 1,000 times, and the same translation of 2,000 and 20,000 lines to show it grows linearly
 // with the text. Prints one line per figure.
-#include "posprinter/kvescpos.h"
-#include "posprinter/kvposprinter_base.h"
+#include "posprinter/models/kvescpos.h"
+#include "posprinter/models/kvposprinter_base.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 // Times the two utility paths under every receipt line and DANFE field: justifying receipt
 // lines and formatting amounts with "#,##0.00". Prints one line per figure.
-#include "posprinter/kvutil_numero.h"
-#include "posprinter/kvutil_preenchimento.h"
+#include "posprinter/util/kvutil_numero.h"
+#include "posprinter/util/kvutil_preenchimento.h"
 
 #include <QString>
 #include <QStringList>

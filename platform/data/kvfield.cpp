@@ -1,7 +1,7 @@
 #include "platform/data/kvfield.h"
 
 #include "platform/data/kvremotedataset.h"
-#include "posprinter/kvutil_ansi.h"
+#include "posprinter/util/kvutil_ansi.h"
 
 #include <cmath>
 

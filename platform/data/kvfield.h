@@ -11,8 +11,8 @@
 
 #include <functional>
 
-#include "posprinter/kvdatetime.h"
-#include "posprinter/kvexception.h"
+#include "posprinter/util/kvdatetime.h"
+#include "posprinter/util/kvexception.h"
 
 class RemoteDataSet;
 

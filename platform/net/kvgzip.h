@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-#include "posprinter/kvexception.h"
+#include "posprinter/util/kvexception.h"
 
 class EGzip : public Exception {
 public:

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "posprinter/kvexception.h"
+#include "posprinter/util/kvexception.h"
 
 // A transport failure: the request did not get an HTTP answer (refused connection, time-out,
 // TLS failure, dropped connection, aborted by the progress callback). HTTP error statuses are

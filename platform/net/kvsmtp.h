@@ -2,7 +2,7 @@
 // E-mail through an SMTP server with libcurl, synchronously on the caller's thread: a plain
 // connection that must be upgraded with STARTTLS (TLS 1.2 or newer, the server's certificate
 // and host name verified), an optional login, one plain-text UTF-8 body and file attachments.
-#include "posprinter/kvexception.h"
+#include "posprinter/util/kvexception.h"
 
 #include <QList>
 #include <QString>

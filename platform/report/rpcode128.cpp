@@ -1,6 +1,6 @@
 #include "platform/report/rpcode128.h"
 
-#include "posprinter/kvexception.h"
+#include "posprinter/util/kvexception.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "platform/report/rpfonts.h"
 
-#include "posprinter/kvexception.h"
+#include "posprinter/util/kvexception.h"
 
 #include <QDir>
 #include <QFont>

@@ -1,7 +1,7 @@
 #include "platform/report/rppdf.h"
 
 #include "platform/report/rpstatus.h"
-#include "posprinter/kvexception.h"
+#include "posprinter/util/kvexception.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "platform/report/rppdf.h"
 #include "platform/report/rpprinter.h"
-#include "posprinter/kvexception.h"
+#include "posprinter/util/kvexception.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "platform/report/rpprinter.h"
 
-#include "posprinter/kvexception.h"
+#include "posprinter/util/kvexception.h"
 
 #include <QPageLayout>
 #include <QPainter>

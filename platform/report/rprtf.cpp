@@ -1,7 +1,7 @@
 #include "platform/report/rprtf.h"
 
-#include "posprinter/kvexception.h"
-#include "posprinter/kvutil_ansi.h"
+#include "posprinter/util/kvexception.h"
+#include "posprinter/util/kvutil_ansi.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "platform/report/rpprinter.h"
 #include "platform/report/rprtf.h"
 #include "platform/report/rpstatus.h"
-#include "posprinter/kvexception.h"
+#include "posprinter/util/kvexception.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

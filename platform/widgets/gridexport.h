@@ -12,7 +12,7 @@
 //          no separator, begin or end strings, UTF-8 with CR LF line ends; detail lines
 //          indented by four blanks;
 //   .html  a page holding one table; detail rows as a table inside a row.
-#include "posprinter/kvexception.h"
+#include "posprinter/util/kvexception.h"
 
 #include <QString>
 

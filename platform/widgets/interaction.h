@@ -3,7 +3,7 @@
 // message boxes, yes/no questions, the program's own modal dialogs, file dialogs, handing a
 // file or address to the desktop, and ending the process. The program uses the real one;
 // tests install a scripted one that answers from a queue and records what was asked.
-#include "posprinter/kvexception.h"
+#include "posprinter/util/kvexception.h"
 
 #include <QString>
 #include <QUrl>

@@ -2,7 +2,7 @@
 
 #include "platform/widgets/compoundfile.h"
 #include "platform/widgets/lebytes.h"
-#include "posprinter/kvexception.h"
+#include "posprinter/util/kvexception.h"
 
 namespace {
 

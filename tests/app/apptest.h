@@ -2,17 +2,17 @@
 // What the application's tests share: a folder of their own that stands for the executable's
 // folder and the current folder (settings files, TradDev.ini, error pictures), the scripted
 // interaction service, and the teardown of the program's globals.
-#include "app/u_Biblioteca.h"
-#include "app/u_DM.h"
-#include "app/u_frmErro.h"
-#include "app/u_frmPrincipal.h"
-#include "app/u_frmSplash.h"
-#include "app/u_frmStatusDFe.h"
+#include "app/data/u_DM.h"
+#include "app/data/u_frmErro.h"
+#include "app/data/u_frmStatusDFe.h"
+#include "app/library/u_Biblioteca.h"
+#include "app/main/u_frmPrincipal.h"
+#include "app/main/u_frmSplash.h"
 #include "platform/widgets/scriptedinteraction.h"
-#include "posprinter/kvinifile.h"
-#include "posprinter/kvutil_ansi.h"
-#include "posprinter/kvutil_base64.h"
-#include "posprinter/kvutil_pasta.h"
+#include "posprinter/util/kvinifile.h"
+#include "posprinter/util/kvutil_ansi.h"
+#include "posprinter/util/kvutil_base64.h"
+#include "posprinter/util/kvutil_pasta.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 // on the server, and the alerts on screen.
 #include "apptest.h"
 
-#include "app/u_frmLogin.h"
+#include "app/screens/u_frmLogin.h"
 
 #include "tests/server/support/zzserverfixture.h"
 

@@ -4,12 +4,12 @@
 // of words with their page and height.
 #include "servidor.h"
 
-#include "app/u_Programa.h"
-#include "app/u_Relatorios.h"
+#include "app/main/u_Programa.h"
+#include "app/reports/u_Relatorios.h"
 #include "platform/report/rpsystem.h"
 #include "platform/widgets/gridmodel.h"
 #include "platform/widgets/gridview.h"
-#include "server/demo_data.h"
+#include "server/demo/demo_data.h"
 #include "tests/platform/report/reporttestutil.h"
 
 #include <QApplication>

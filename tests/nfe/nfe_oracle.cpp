@@ -1,6 +1,6 @@
 #include "nfe_oracle.h"
 
-#include "nfe/kvcurrency.h"
+#include "nfe/model/kvcurrency.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

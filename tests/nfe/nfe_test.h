@@ -1,6 +1,6 @@
 #pragma once
 // Readable failure messages for the NF-e tests.
-#include "nfe/kvcurrency.h"
+#include "nfe/model/kvcurrency.h"
 
 #include <QString>
 

@@ -4,9 +4,9 @@
 // pseudo-terminal pair standing in for a serial printer, and a private CUPS daemon with its
 // own configuration folder whose raw queues send to loopback listeners. Everything started
 // here is stopped by its process id or thread when the object goes.
-#include "posprinter/kvdevice_cups.h"
-#include "posprinter/kvexception.h"
-#include "posprinter/kvutil_ansi.h"
+#include "posprinter/ports/kvdevice_cups.h"
+#include "posprinter/util/kvexception.h"
+#include "posprinter/util/kvutil_ansi.h"
 #include "tests/common/childprocess.h"
 
 #include <QByteArray>

@@ -8,17 +8,15 @@
 #include <QFileInfo>
 #include <QString>
 
-// Beside this source file (the build compiles it by its full path).
-inline QString ArquivoDeTeste(const QString& nome) {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + u'/' + nome;
-}
-
-inline QByteArray LerArquivoDeTeste(const QString& nome) {
-    QFile f(ArquivoDeTeste(nome));
+// A file beside the test source that names it (the build compiles sources by their full
+// path, so __FILE__ holds the folder).
+inline QByteArray LerArquivoAoLado(const char* fonte, const QString& nome) {
+    QFile f(QFileInfo(QString::fromUtf8(fonte)).absolutePath() + u'/' + nome);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
 }
+#define LerArquivoDeTeste(nome) LerArquivoAoLado(__FILE__, nome)
 
 // The bytes of a golden text; false when a row cannot be read.
 inline bool LerGolden(const QByteArray& golden, QByteArray& bytes) {

@@ -1,7 +1,7 @@
 #pragma once
 // The bitmap fixtures of the image tests (written by fixtures/gerar_bitmaps.py) and the
 // message of an expected error.
-#include "posprinter/kvexception.h"
+#include "posprinter/util/kvexception.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -3,10 +3,10 @@
 // the tag translation: the component's settings and tag handling come from the base it will
 // derive from; the port side answers from a script, and printing a text stops at the bytes
 // that would be sent.
-#include "posprinter/kvposprinter_base.h"
-#include "posprinter/kvutil_ansi.h"
-#include "posprinter/kvutil_bytes.h"
-#include "posprinter/kvutil_codepage.h"
+#include "posprinter/models/kvposprinter_base.h"
+#include "posprinter/util/kvutil_ansi.h"
+#include "posprinter/util/kvutil_bytes.h"
+#include "posprinter/util/kvutil_codepage.h"
 
 #include <deque>
 #include <memory>

@@ -2,7 +2,7 @@
 // the bank's layout, and the wait for a cheque against a scripted loopback printer — ended
 // when the cheque is in place, when the caller cancels, or when its time runs out.
 #include "posprinter/kvposprinter_cheque.h"
-#include "posprinter/kvutil_data.h"
+#include "posprinter/util/kvutil_data.h"
 
 #include "test_posprinter_comum.h"
 

@@ -1,6 +1,6 @@
 // Barcodes and QR codes beyond the ESC/POS command table: the Code 128 without selector of
 // the models that take none, and the length bytes that never wrap.
-#include "posprinter/kvescpos.h"
+#include "posprinter/models/kvescpos.h"
 
 #include "test_kvposprinter_harness.h"
 

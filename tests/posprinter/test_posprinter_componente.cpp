@@ -1,6 +1,6 @@
 // The receipt-printer component: its defaults, the model it holds, activation, the line
 // buffer and the print pipeline, through a real file port.
-#include "posprinter/kvposprinter_modelos.h"
+#include "posprinter/models/kvposprinter_modelos.h"
 
 #include "test_posprinter_comum.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // What the receipt-printer component tests share: a component printing to a file port in a
 // folder of its own, its log lines caught, and the bytes the port received.
-#include "posprinter/kvescpos.h"
 #include "posprinter/kvposprinter.h"
+#include "posprinter/models/kvescpos.h"
 
 #include "device_pares.h"
 #include "test_kvposprinter_harness.h"

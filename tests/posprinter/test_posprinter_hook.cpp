@@ -1,7 +1,7 @@
 // Hook ports: the component chooses a registered vendor hook by the brand in the port name,
 // switches to its printer model and routes the port's opening, closing, sending and reading
 // through it.
-#include "posprinter/kvdevice_hook_vendor.h"
+#include "posprinter/ports/kvdevice_hook_vendor.h"
 
 #include "test_posprinter_comum.h"
 

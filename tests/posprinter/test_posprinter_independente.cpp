@@ -1,7 +1,7 @@
 // Barcodes and column images against the independent ESC/POS encoder from the npm registry
 // (installed as the other encoder tests do): the same symbology and data, the same 24-dot
 // bands with the same column counts.
-#include "posprinter/kvescpos.h"
+#include "posprinter/models/kvescpos.h"
 
 #include "test_encoder_independente.h"
 #include "test_imagem_fixtures.h"

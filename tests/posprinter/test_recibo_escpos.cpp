@@ -2,7 +2,7 @@
 // compared byte for byte with a golden file checked by hand. The golden file holds one printed
 // line a row: quoted runs of plain ASCII, every other byte in hexadecimal, and after "#" a
 // note on what the bytes are.
-#include "posprinter/kvescpos.h"
+#include "posprinter/models/kvescpos.h"
 
 #include "test_golden.h"
 #include "test_kvposprinter_harness.h"

@@ -2,7 +2,7 @@
 // Qt's own JSON parser, on a fresh database per test.
 #include "tests/server/support/zzprotocolclient.h"
 
-#include "server/demo_data.h"
+#include "server/demo/demo_data.h"
 
 #include "platform/net/kvgzip.h"
 

@@ -1,5 +1,5 @@
 // The demo data agrees with itself and with the rules the screens rely on.
-#include "server/demo_data.h"
+#include "server/demo/demo_data.h"
 #include "tests/server/support/zzprotocolclient.h"
 
 #include <QRegularExpression>

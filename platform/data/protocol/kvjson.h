@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "posprinter/kvexception.h"
+#include "posprinter/util/kvexception.h"
 
 class EJson : public Exception {
 public:

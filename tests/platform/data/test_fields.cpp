@@ -1,7 +1,7 @@
 // Field values and their conversions, on a dataset opened from a real server.
 #include "tests/platform/data/zzdatasets.h"
 
-#include "posprinter/kvutil_ansi.h"
+#include "posprinter/util/kvutil_ansi.h"
 
 namespace {
 

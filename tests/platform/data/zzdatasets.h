@@ -2,7 +2,7 @@
 // Datasets of the shapes the program uses, against a test server.
 #include "platform/data/kvremoteconnection.h"
 #include "platform/data/kvremotedataset.h"
-#include "server/demo_data.h"
+#include "server/demo/demo_data.h"
 #include "tests/server/support/zzserverfixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The HTTP(S) client against loopback servers of the test's own.
 #include "platform/net/kvgzip.h"
 #include "platform/net/kvhttp.h"
-#include "posprinter/kvutil_decompress.h"
+#include "posprinter/util/kvutil_decompress.h"
 #include "tests/platform/net/zztestcert.h"
 
 #include <httplib.h>

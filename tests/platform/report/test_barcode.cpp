@@ -5,7 +5,7 @@
 
 #include "platform/report/rpcode128.h"
 #include "platform/report/rpfonts.h"
-#include "posprinter/kvexception.h"
+#include "posprinter/util/kvexception.h"
 
 #include <gtest/gtest.h>
 

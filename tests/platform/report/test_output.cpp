@@ -8,8 +8,8 @@
 #include "platform/report/rpprinter.h"
 #include "platform/report/rprtf.h"
 #include "platform/report/rpsystem.h"
-#include "posprinter/kvexception.h"
-#include "posprinter/kvutil_ansi.h"
+#include "posprinter/util/kvexception.h"
+#include "posprinter/util/kvutil_ansi.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "platform/report/rpfonts.h"
 #include "platform/report/rppdf.h"
 #include "platform/report/rppreview.h"
-#include "posprinter/kvexception.h"
+#include "posprinter/util/kvexception.h"
 
 #include <gtest/gtest.h>
 

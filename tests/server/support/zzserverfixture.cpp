@@ -1,7 +1,7 @@
 #include "tests/server/support/zzserverfixture.h"
 #include "tests/common/childprocess.h"
 
-#include "server/demo_data.h"
+#include "server/demo/demo_data.h"
 
 #include <QDir>
 #include <QElapsedTimer>

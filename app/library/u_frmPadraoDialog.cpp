@@ -1,0 +1,16 @@
+#include "app/library/u_frmPadraoDialog.h"
+
+#include <QToolButton>
+
+TfrmPadraoDialog::TfrmPadraoDialog(QWidget* parent, const QSize& size)
+    : BorderlessDialog(parent, size) {
+    butSair()->setIcon(QIcon(QStringLiteral(":/pictures/fechar.png")));
+}
+
+QToolButton* TfrmPadraoDialog::butSair() const {
+    return header()->closeButton();
+}
+
+void TfrmPadraoDialog::butSairClick() {
+    reject();
+}

@@ -1,0 +1,13 @@
+// The program's main block.
+#include "app/library/u_BibliotecaSistema.h"
+#include "app/main/u_Programa.h"
+
+#include <QApplication>
+
+// The file version, found in the executable's bytes by VersaoArquivo.
+[[gnu::used]] static const char kVersaoArquivo[] = ZZ_MARCA_VERSAO(ZZ_VERSAO);
+
+int main(int argc, char** argv) {
+    QApplication aplicacao(argc, argv);
+    return ExecutaPrograma();
+}

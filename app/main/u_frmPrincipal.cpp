@@ -1,0 +1,243 @@
+#include "app/main/u_frmPrincipal.h"
+
+#include "app/data/u_DM.h"
+#include "app/library/u_BibliotecaSistema.h"
+#include "app/library/u_Guarda.h"
+#include "app/main/u_Programa.h"
+#include "app/main/u_frmSplash.h"
+#include "app/screens/u_FrmCarteira.h"
+#include "app/screens/u_frmCRM.h"
+#include "app/screens/u_frmLogin.h"
+#include "app/screens/u_frmORC.h"
+#include "app/screens/u_frmUsuarios.h"
+#include "platform/widgets/borderless.h"
+#include "platform/widgets/interaction.h"
+#include "posprinter/util/kvexception.h"
+#include "posprinter/util/kvutil_pasta.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <QPainter>
+
+TfrmPrincipal* frmPrincipal = nullptr;
+
+namespace {
+
+constexpr int kCorFundo = 5526617;
+constexpr int kLocalePortugues = 1046;
+const int kLarguraPainel[TfrmPrincipal::pnQuantidade] = {150, 250, 250, 200, 200};
+const char* const kTextoPainel[TfrmPrincipal::pnQuantidade] = {
+    "Operador :", "Servidor :", "últ. alteração :", "Versao", "Registro :"};
+
+} // namespace
+
+TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent) {
+    // Set before the creation handler runs: the data module writes the status bar through it.
+    frmPrincipal = this;
+    DefineJanelaPrincipal(this);
+    try {
+        setupUi(this);
+        CriaPaineis();
+        LigaRibbon();
+        fundo_ = QPixmap(QStringLiteral(":/pictures/fundo.jpg"));
+        Image3->setBackground(delphiColor(kCorFundo));
+        Image3->viewport()->installEventFilter(this);
+        FormCreate();
+    } catch (...) {
+        frmPrincipal = nullptr;
+        DefineJanelaPrincipal(nullptr);
+        throw;
+    }
+}
+
+TfrmPrincipal::~TfrmPrincipal() {
+    // The screens go first: they may still reach the data module while closing.
+    Image3->closeAllSubWindows();
+    delete DM;
+    if (frmPrincipal == this)
+        frmPrincipal = nullptr;
+    if (JanelaPrincipal() == this)
+        DefineJanelaPrincipal(nullptr);
+}
+
+void TfrmPrincipal::FormCreate() {
+    CarregaTraducao();
+    AvisaSplash(QStringLiteral("Criando modulo de dados"));
+    new TDM(this);
+    AvisaSplash(QStringLiteral("Criando modulo de Nota Fiscal Eletronica"));
+    AvisaSplash(QStringLiteral("Buscando atualizações"));
+    // A failed check (the server cannot be reached) is shown and the start goes on.
+    ExecutaGuardado([] { DM->AtualizaSistema(); });
+}
+
+void TfrmPrincipal::CarregaTraducao() {
+    const QString arquivo = PastaDoPrograma() + QStringLiteral("TradDev.ini");
+    if (!QFileInfo(arquivo).isFile()) {
+        QFile recurso(QStringLiteral(":/DEV_TRADUCAO"));
+        QFile destino(arquivo);
+        if (!recurso.open(QIODevice::ReadOnly) || !destino.open(QIODevice::WriteOnly) ||
+            destino.write(recurso.readAll()) != recurso.size()) {
+            throw Exception(QStringLiteral("Não foi possível gravar %1: %2")
+                                .arg(arquivo, destino.errorString()));
+        }
+    }
+    cxLocalizer1.SetFileName(arquivo);
+    cxLocalizer1.SetActive(true);
+    cxLocalizer1.SetLocale(kLocalePortugues);
+}
+
+void TfrmPrincipal::CriaPaineis() {
+    for (int i = 0; i < pnQuantidade; ++i) {
+        auto* painel = new QLabel(QString::fromUtf8(kTextoPainel[i]), StatusBar1);
+        painel->setObjectName(QStringLiteral("Painel%1").arg(i));
+        painel->setFixedWidth(kLarguraPainel[i]);
+        painel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        painel->setContentsMargins(4, 0, 4, 0);
+        StatusBar1->addWidget(painel);
+        paineis_.append(painel);
+    }
+}
+
+void TfrmPrincipal::LigaRibbon() {
+    // "Pedido Venda" is shown: hidden, the orders screen could not be reached at all.
+    dxBarLargeButton11->setVisible(true);
+    LigaGuardado(dxBarLargeButton11, &QToolButton::clicked, this,
+                 [this] { dxBarLargeButton11Click(); });
+    LigaGuardado(dxBarLargeButton48, &QToolButton::clicked, this,
+                 [this] { dxBarLargeButton48Click(); });
+    LigaGuardado(dxBarLargeButton49, &QToolButton::clicked, this,
+                 [this] { dxBarLargeButton49Click(); });
+    LigaGuardado(dxBarLargeButton36, &QToolButton::clicked, this,
+                 [this] { dxBarLargeButton36Click(); });
+    LigaGuardado(dxBarLargeButton37, &QToolButton::clicked, this,
+                 [this] { dxBarLargeButton37Click(); });
+}
+
+void TfrmPrincipal::EscrevePainel(int painel, const QString& texto) {
+    paineis_.at(painel)->setText(texto);
+}
+
+QString TfrmPrincipal::TextoPainel(int painel) const {
+    return paineis_.at(painel)->text();
+}
+
+bool TfrmPrincipal::VerificaDireito(const QString& direito) {
+    if (DM && DM->DireitoConcedido(direito))
+        return true;
+    if (DM)
+        DM->Alerta(QStringLiteral("Atenção!"), QStringLiteral("Acesso negado!"));
+    return false;
+}
+
+// The screens behind the entries come with their own units; until a screen exists its entry
+// checks the right and opens nothing.
+void TfrmPrincipal::dxBarLargeButton11Click() {
+    if (VerificaDireito(QStringLiteral("PEDIDOS")))
+        AbreTela(frmORC);
+}
+
+// The CRM and wallet screens fill the MDI area.
+static void MaximizaTela(QWidget* tela) {
+    if (auto* janela = qobject_cast<QMdiSubWindow*>(tela->parentWidget()))
+        janela->showMaximized();
+}
+
+void TfrmPrincipal::dxBarLargeButton48Click() {
+    if (VerificaDireito(QStringLiteral("CRM")))
+        MaximizaTela(AbreTela(frmCRM));
+}
+
+void TfrmPrincipal::dxBarLargeButton49Click() {
+    if (VerificaDireito(QStringLiteral("CRM")))
+        MaximizaTela(AbreTela(FrmCarteira));
+}
+
+void TfrmPrincipal::dxBarLargeButton36Click() {
+    if (VerificaDireito(QStringLiteral("USUARIOS")))
+        AbreTela(frmUsuarios);
+}
+
+void TfrmPrincipal::dxBarLargeButton37Click() {
+    // Screens already open stay open: each check reads the new user's rights when it runs.
+    MostraLogin(true);
+}
+
+void TfrmPrincipal::MostraLogin(bool limpa) {
+    if (!frmLogin)
+        frmLogin = new TfrmLogin(this);
+    if (limpa) {
+        frmLogin->edtUsuario->clear();
+        frmLogin->edtSenha->clear();
+    }
+    frmLogin->Executa();
+    if (DM && DM->UsuarioLogado()) {
+        EscrevePainel(pnOperador, QStringLiteral("Usuario : ") +
+                                      DM->qryLogin.fieldByName(QStringLiteral("NOME")).asString());
+    }
+}
+
+void TfrmPrincipal::FechaTelaAtiva() {
+    if (QMdiSubWindow* tela = Image3->currentSubWindow()) {
+        tela->close();
+        return;
+    }
+    QWidget* ativa = QApplication::activeWindow();
+    if (ativa && ativa != this)
+        ativa->close();
+}
+
+void TfrmPrincipal::RegistraTela(QWidget* tela, std::function<void()> aoFechar) {
+    auto* janela = Image3->addSubWindow(tela);
+    janela->setAttribute(Qt::WA_DeleteOnClose);
+    connect(tela, &QObject::destroyed, this, [aoFechar = std::move(aoFechar)] { aoFechar(); });
+}
+
+void TfrmPrincipal::MostraTela(QWidget* tela) {
+    auto* janela = qobject_cast<QMdiSubWindow*>(tela->parentWidget());
+    if (!janela)
+        return;
+    janela->show();
+    tela->show();
+    Image3->setActiveSubWindow(janela);
+    janela->raise();
+}
+
+bool TfrmPrincipal::FormCloseQuery() {
+    return Questionar(QStringLiteral("Sair?"), QStringLiteral("Deseja realmente SAIR do sistema?"));
+}
+
+void TfrmPrincipal::FormClose() {
+    TerminaPrograma();
+}
+
+void TfrmPrincipal::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    ExecutaGuardado([this] {
+        if (FormCloseQuery())
+            FormClose();
+    });
+}
+
+void TfrmPrincipal::FormShow() {
+    if (mostrado_)
+        return;
+    mostrado_ = true;
+    MostraLogin(false);
+}
+
+bool TfrmPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
+    if (objeto == Image3->viewport() && evento->type() == QEvent::Resize)
+        AjustaFundo();
+    return QMainWindow::eventFilter(objeto, evento);
+}
+
+void TfrmPrincipal::AjustaFundo() {
+    // The picture is stretched over the whole area below the ribbon.
+    const QSize tamanho = Image3->viewport()->size();
+    if (fundo_.isNull() || tamanho.isEmpty())
+        return;
+    Image3->setBackground(fundo_.scaled(tamanho, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}

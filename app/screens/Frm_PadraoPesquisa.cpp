@@ -1,0 +1,278 @@
+// The base form's search: the search text and its SQL, the column lookup, and the task of the
+// shared thread pool that runs them, handing its errors and its result back to the form.
+#include "app/screens/Frm_Padrao.h"
+
+#include "app/data/u_DM.h"
+#include "app/data/u_frmLoading.h"
+#include "app/library/u_Biblioteca.h"
+#include "app/library/u_Guarda.h"
+#include "platform/data/kvdetachedopen.h"
+#include "posprinter/util/kvutil_data.h"
+#include "posprinter/util/kvutil_formato.h"
+#include "posprinter/util/kvutil_numero.h"
+#include "posprinter/util/kvutil_regional.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QThread>
+#include <QThreadPool>
+#include <QTreeView>
+
+#include <atomic>
+
+// What the search task works with: the inputs taken on the form's thread, its own copy of
+// qryConsulta and of the connection, and its times.
+struct TFrmPadrao::TarefaPesquisa {
+    explicit TarefaPesquisa(RemoteDataSet& consulta) : abertura(consulta) {}
+
+    DetachedOpen abertura;
+    QString texto;
+    QString tabela;
+    QString sql;
+    QString whereAdicional;
+    bool contenha = true;
+    qint64 inicio = 0;
+    qint64 fim = 0;
+    std::atomic<bool> terminou{false};
+};
+
+namespace {
+
+const QString kErro = QStringLiteral("Erro");
+
+// The first word of a text (up to the first blank).
+QString primeiraPalavra(const QString& texto) {
+    const qsizetype branco = texto.indexOf(u' ');
+    return branco < 0 ? texto : texto.left(branco);
+}
+
+// The column lookup of the tables `nomes` (SQL string literals joined by ","): every column
+// that is not a BLOB (type 261), in the order of their positions.
+QString sqlDasColunas(const QString& nomes) {
+    return QStringLiteral("SELECT RDB$RELATION_FIELDS.RDB$FIELD_NAME,RDB$RELATION_NAME,"
+                          "RDB$FIELD_POSITION") +
+           QStringLiteral(" FROM RDB$RELATION_FIELDS") +
+           QStringLiteral(" INNER JOIN RDB$FIELDS ON RDB$FIELDS.RDB$FIELD_NAME = "
+                          "RDB$RELATION_FIELDS.RDB$FIELD_SOURCE") +
+           QStringLiteral(" WHERE RDB$RELATION_NAME in (") + nomes + u')' +
+           QStringLiteral(" AND RDB$FIELDS.RDB$FIELD_TYPE <> 261") +
+           QStringLiteral(" ORDER BY RDB$FIELD_POSITION");
+}
+
+} // namespace
+
+// --- the SQL -----------------------------------------------------------------------------
+
+QString TFrmPadrao::MontaSqlPesquisa(const QString& Texto, const QString& InstrucaoSQL,
+                                     const QString& whereAdicional, bool Contenha,
+                                     const std::function<QStringList(const QString&)>& colunas) {
+    // A sub-query in the select list, written ",(((" ... "SUBCONSULTA", goes back in just
+    // before FROM, out of the column lookup's reach; the word ends up as its alias.
+    QString instrucao = InstrucaoSQL;
+    QString bloco;
+    if (InstrucaoSQL.toUpper().contains(QStringLiteral("SUBCONSULTA"))) {
+        bloco = QStringLiteral(",(((") +
+                TextoEntre(InstrucaoSQL.toUpper(), QStringLiteral(",((("),
+                           QStringLiteral("SUBCONSULTA")) +
+                QStringLiteral("SUBCONSULTA");
+        instrucao.remove(bloco, Qt::CaseInsensitive);
+    }
+    const QString maiusculas = instrucao.toUpper();
+
+    // The select list and the FROM clause; the base SQL's WHERE and what follows go.
+    QString selecao = QStringLiteral("SELECT ") +
+                      TextoEntre(maiusculas, QStringLiteral("SELECT"), QStringLiteral("WHERE"));
+    const qsizetype from = selecao.indexOf(QStringLiteral("FROM"));
+    if (from >= 0)
+        selecao.replace(from, 4, bloco + QStringLiteral("\r\nFROM"));
+
+    // The text goes in as a literal: a quote typed in the search box stays text.
+    const QString texto = Texto.toUpper();
+    const QString padrao = LiteralSQL(Contenha ? u'%' + texto + u'%' : texto + u'%');
+    QString condicao;
+    if (!Texto.isEmpty()) {
+        const QStringList campos = colunas(instrucao);
+        condicao = QStringLiteral(" where (");
+        for (qsizetype i = 0; i < campos.size(); ++i) {
+            condicao += (i == 0 ? QStringLiteral(" UPPER(") : QStringLiteral(" or UPPER(")) +
+                        campos[i] + QStringLiteral(") like ") + padrao;
+        }
+        condicao += QStringLiteral(" )");
+    }
+    if (!whereAdicional.isEmpty()) {
+        condicao = condicao.isEmpty() ? QStringLiteral(" where ") + whereAdicional
+                                      : condicao + QStringLiteral(" and (") + whereAdicional + u')';
+    }
+
+    QString grupo;
+    if (maiusculas.contains(QStringLiteral("GROUP BY")))
+        grupo = QStringLiteral("GROUP BY ") +
+                TextoEntre(maiusculas, QStringLiteral("GROUP BY"), QStringLiteral(";"));
+    return selecao + condicao + grupo;
+}
+
+QString TFrmPadrao::TextoDaPesquisa(const QString& texto) {
+    TDateTime data = 0;
+    if (EhData(texto, &data))
+        return FormatarData(data, QStringLiteral("yyyy-mm-dd"));
+    QString semPontos = texto;
+    semPontos.remove(u'.');
+    if (texto.contains(u',') && EhNumero(semPontos)) {
+        const double numero = ConverterTextoParaNumero(semPontos, FormatoRegionalAtual());
+        return FormatarNumeroBrasil(numero, QStringLiteral("###0.00")).replace(u',', u'.');
+    }
+    return texto;
+}
+
+QString TFrmPadrao::ComFiltroInativos(const QString& whereAdicional, const QString& tabela) {
+    const QString filtro = primeiraPalavra(tabela).toUpper() + QStringLiteral(".INATIVO = 'N'");
+    return whereAdicional.isEmpty() ? filtro : whereAdicional + QStringLiteral(" AND ") + filtro;
+}
+
+void TFrmPadrao::GetCamposTabelaS(const QString& InstrucaoSql, QStringList& Lista,
+                                  RemoteDataSet& qryFiredac) {
+    QStringList nomes;
+    for (const QString& tabela : TabelasDoSQL(InstrucaoSql))
+        nomes.append(LiteralSQL(tabela.trimmed()));
+    Lista.clear();
+    try {
+        qryFiredac.close();
+        qryFiredac.clearFields();
+        qryFiredac.setSql(sqlDasColunas(nomes.join(u',')));
+        qryFiredac.open();
+        const int relacao = qryFiredac.fieldByName(QStringLiteral("RDB$RELATION_NAME")).index();
+        const int campo = qryFiredac.fieldByName(QStringLiteral("RDB$FIELD_NAME")).index();
+        for (int linha = 0; linha < qryFiredac.recordCount(); ++linha) {
+            Lista.append(qryFiredac.valueAt(linha, relacao).toString().trimmed().toUpper() + u'.' +
+                         qryFiredac.valueAt(linha, campo).toString().trimmed().toUpper());
+        }
+    } catch (const std::exception& erro) {
+        const QString mensagem = QStringLiteral("Erro : ") + MensagemDe(erro);
+        NaInterface([&] { MostraErro(kErro, mensagem); });
+        qryFiredac.close();
+    }
+}
+
+void TFrmPadrao::PesquisaSql(const QString& Texto, const QString& /*Tabela*/,
+                             const QString& InstrucaoSQL, const QString& whereAdicional,
+                             bool Contenha, DetachedOpen& DataSet) {
+    // The task's own scratch dataset: the data module's belongs to the form's thread.
+    RemoteDataSet qryFiredac(&DataSet.connection(), QStringLiteral("qryFiredac"));
+    const QString sql =
+        MontaSqlPesquisa(Texto, InstrucaoSQL, whereAdicional, Contenha, [&](const QString& sem) {
+            QStringList campos;
+            GetCamposTabelaS(sem, campos, qryFiredac);
+            return campos;
+        });
+    DataSet.dataSet().setSql(sql);
+    DataSet.run();
+}
+
+// --- the search command and its task ----------------------------------------------------
+
+void TFrmPadrao::butPesquisaClick() {
+    if (pesquisando_)
+        return;
+    const qint64 inicio = QDateTime::currentMSecsSinceEpoch();
+    const QString texto = TextoDaPesquisa(EdtPesquisa->text());
+    if (texto != EdtPesquisa->text())
+        EdtPesquisa->setText(texto);
+    if (inativos && !CbListarInativos->isChecked())
+        Whereadicional = ComFiltroInativos(Whereadicional, Tabela);
+
+    // Closes qryConsulta and copies it for the task.
+    auto tarefa = std::make_shared<TarefaPesquisa>(qryConsulta);
+    tarefa->texto = EdtPesquisa->text();
+    tarefa->tabela = Tabela;
+    tarefa->sql = sqlPadrao;
+    tarefa->whereAdicional = Whereadicional;
+    tarefa->contenha = RBContenha->isChecked();
+    tarefa->inicio = inicio;
+    // The connection's status still reaches the main window, on its own thread.
+    tarefa->abertura.connection().setStatusHandler([ponte = ponte_](const QString& status) {
+        QMetaObject::invokeMethod(
+            ponte,
+            [status] {
+                if (DM)
+                    DM->DwConexaoStatus(status);
+            },
+            Qt::QueuedConnection);
+    });
+
+    frmLoading = new TfrmLoading(this);
+    frmLoading->show();
+    DesligaGrade();
+    tarefa_ = tarefa;
+    pesquisando_ = true;
+    QThreadPool::globalInstance()->start([this, tarefa] {
+        CorpoPesquisa(*tarefa);
+        tarefa->terminou = true;
+    });
+}
+
+void TFrmPadrao::CorpoPesquisa(TarefaPesquisa& tarefa) {
+    try {
+        PesquisaSql(tarefa.texto, tarefa.tabela, tarefa.sql, tarefa.whereAdicional, tarefa.contenha,
+                    tarefa.abertura);
+    } catch (const std::exception& erro) {
+        const QString mensagem = MensagemDe(erro);
+        NaInterface([&] { MostraErro(kErro, mensagem); });
+    }
+    tarefa.fim = QDateTime::currentMSecsSinceEpoch();
+    NaInterface([&] { TerminaPesquisa(tarefa); });
+}
+
+bool TFrmPadrao::Terminou(const TarefaPesquisa& tarefa) {
+    return tarefa.terminou;
+}
+
+void TFrmPadrao::TerminaPesquisa(TarefaPesquisa& tarefa) {
+    struct Fim {
+        TFrmPadrao* form;
+        ~Fim() {
+            form->pesquisando_ = false;
+            emit form->PesquisaConcluida();
+        }
+    } fim{this};
+    try {
+        tarefa.abertura.install();
+    } catch (const std::exception& erro) {
+        MostraErro(kErro, MensagemDe(erro));
+    }
+    const qint64 segundos = (tarefa.fim - tarefa.inicio) / 1000;
+    paineis_[1]->setText(QString::number(qryConsulta.recordCount()) +
+                         QStringLiteral(" registro(s) recebido(s) em ") +
+                         QString::number(segundos) + QStringLiteral(" segundos."));
+    FechaEspera();
+    LigaGrade();
+    if (!qryConsulta.isEmpty())
+        cxGrid->view()->setFocus();
+    else if (EdtPesquisa->isVisible())
+        EdtPesquisa->setFocus();
+}
+
+void TFrmPadrao::NaInterface(const std::function<void()>& acao) {
+    if (QThread::currentThread() == thread()) {
+        ExecutaGuardado(acao);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        ponte_,
+        [this, &acao] {
+            // A form on its way out only lets the task finish.
+            if (!destruindo_)
+                ExecutaGuardado(acao);
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+void TFrmPadrao::MostraErro(const QString& titulo, const QString& mensagem) {
+    // The wait window stays on top of everything: it goes before the error window shows.
+    FechaEspera();
+    DM->ExibeMsgErro(titulo, mensagem);
+}
+
+void TFrmPadrao::FechaEspera() {
+    if (frmLoading && frmLoading->parent() == this)
+        frmLoading->close();
+}

@@ -1,0 +1,138 @@
+#include "app/screens/u_frmCRMComum.h"
+
+#include "app/data/u_DM.h"
+#include "app/library/u_Formatacao.h"
+#include "app/library/u_Guarda.h"
+#include "app/library/u_Localizador.h"
+#include "platform/widgets/gridview.h"
+#include "platform/widgets/interaction.h"
+
+#include <QComboBox>
+#include <QMdiSubWindow>
+#include <QShortcut>
+#include <QUrl>
+
+namespace {
+
+const QString kTodos = QStringLiteral("Todos");
+
+bool EhNumerico(FieldType tipo) {
+    switch (tipo) {
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::Float:
+    case FieldType::Currency:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void PreencheVendedores(QComboBox& cmbVendedor) {
+    const QSignalBlocker bloqueio(cmbVendedor);
+    cmbVendedor.clear();
+    cmbVendedor.addItem(kTodos);
+    // Nothing is chosen yet: no listing loads until the user picks a salesperson.
+    cmbVendedor.setCurrentIndex(-1);
+    RemoteDataSet& lista = DM->qryListaVendedor;
+    try {
+        lista.close();
+        lista.open();
+        for (lista.first(); !lista.eof(); lista.next())
+            cmbVendedor.addItem(lista.fieldByName(QStringLiteral("NOME")).asString());
+        lista.first();
+    } catch (const std::exception& erro) {
+        DM->ExibeMsgErro(QStringLiteral("Erro"),
+                         QStringLiteral("Erro ao buscar vendedores : ") + MensagemDe(erro));
+    }
+    cmbVendedor.setCurrentIndex(-1);
+}
+
+bool VendedorEscolhido(const QComboBox& cmbVendedor, QString& codigo) {
+    const int indice = cmbVendedor.currentIndex();
+    const QString texto = cmbVendedor.currentText();
+    if (indice < 0 || cmbVendedor.itemText(indice) != texto || !DM->qryListaVendedor.active())
+        return false;
+    if (texto == kTodos) {
+        codigo = QStringLiteral("%");
+        return true;
+    }
+    RemoteDataSet& lista = DM->qryListaVendedor;
+    if (!lista.locate(QStringLiteral("NOME"), {texto}))
+        return false;
+    codigo = lista.fieldByName(QStringLiteral("VENDEDOR")).asString();
+    return true;
+}
+
+GridColumn ColunaDe(const RemoteDataSet& ds, const QString& campo, const QString& titulo,
+                    int largura) {
+    const Field& f = ds.fieldByName(campo);
+    GridColumn coluna;
+    coluna.field = campo;
+    coluna.caption = titulo;
+    coluna.width = largura;
+    coluna.format = f.displayFormat();
+    if (f.alignment())
+        coluna.alignment = f.alignment();
+    else if (EhNumerico(f.dataType()))
+        coluna.alignment = Qt::AlignRight;
+    coluna.headerAlignment = coluna.alignment;
+    return coluna;
+}
+
+void PreparaGrade(GridView& grade) {
+    grade.setFormatter(FormataValor);
+    LocalizaGrade(grade);
+}
+
+void ExportaGrade(const GridView& grade) {
+    const QString arquivo = DM->ExportacxGrid(grade);
+    // Nothing to open when the user cancelled or nothing was written.
+    if (!arquivo.isEmpty())
+        interaction().openWithDesktop(QUrl::fromLocalFile(arquivo));
+}
+
+void ImprimeListagemCRM(const RemoteDataSet& dados) {
+    if (!dados.active() || dados.isEmpty()) {
+        DM->Alerta(QStringLiteral("Erro"), QStringLiteral("Não há dados!"));
+        return;
+    }
+    DM->ExecutaRelatorio(QStringLiteral("relCRM"));
+}
+
+TTelaListagem::TTelaListagem(QWidget* owner) : QWidget(owner) {
+    for (const int codigo : {int(Qt::Key_Escape), int(Qt::Key_F9)}) {
+        auto* atalho = new QShortcut(QKeySequence(codigo), this);
+        atalho->setContext(Qt::WidgetWithChildrenShortcut);
+        LigaGuardado(atalho, &QShortcut::activated, this, [this, codigo] { FormKeyDown(codigo); });
+    }
+}
+
+void TTelaListagem::FormKeyDown(int tecla) {
+    if (tecla == Qt::Key_Escape)
+        butSairClick();
+    else if (tecla == Qt::Key_F9)
+        butExportarClick();
+}
+
+void TTelaListagem::butSairClick() {
+    if (auto* janela = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        janela->close();
+    else
+        close();
+}
+
+void TTelaListagem::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (mostrado_)
+        return;
+    mostrado_ = true;
+    ExecutaGuardado([this] { FormShow(); });
+}
+
+void TTelaListagem::closeEvent(QCloseEvent* event) {
+    ExecutaGuardado([this] { FormClose(); });
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,182 @@
+#include "app/screens/u_frmLogin.h"
+
+#include "app/data/u_DM.h"
+#include "app/data/u_frmConfigConexao.h"
+#include "app/library/u_BibliotecaSistema.h"
+#include "app/library/u_Guarda.h"
+#include "platform/widgets/borderless.h"
+#include "platform/widgets/interaction.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QFocusEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QToolButton>
+
+TfrmLogin* frmLogin = nullptr;
+
+namespace {
+
+constexpr int kLimiteTentativas = 3;
+
+} // namespace
+
+TfrmLogin::TfrmLogin(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), panelBarra(new HeaderPanel(this)),
+      butSeting(new QToolButton(panelBarra)) {
+    setWindowTitle(QStringLiteral("Tolbrin Vaduvuzu - Módulo Zarazorede Win"));
+    setFixedSize(388, 222);
+    auto* corpo = new QWidget(this);
+    setupUi(corpo);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(panelBarra);
+    layout->addWidget(corpo, 1);
+
+    panelBarra->setTitle(QStringLiteral("Login"));
+    butSair()->setIcon(QIcon(QStringLiteral(":/pictures/fechar.png")));
+    butSeting->setObjectName(QStringLiteral("butSeting"));
+    butSeting->setText(QStringLiteral("⚙"));
+    butSeting->setToolTip(QStringLiteral("Conexão"));
+    butSeting->setAutoRaise(true);
+    butSeting->setFocusPolicy(Qt::NoFocus);
+    butSeting->setStyleSheet(QStringLiteral("color: white; font-size: 16px;"));
+    // The gear sits just before the close image.
+    auto* cabecalho = static_cast<QBoxLayout*>(panelBarra->layout());
+    cabecalho->insertWidget(cabecalho->indexOf(butSair()), butSeting);
+
+    LigaGuardado(butLogin, &QPushButton::clicked, this, [this] { butLoginClick(); });
+    LigaGuardado(butSeting, &QToolButton::clicked, this, [this] { butSetingClick(); });
+    LigaGuardado(panelBarra, &HeaderPanel::closeClicked, this, [this] { butSairClick(); });
+    // The form sees the keys before its controls; the password edit reports leaving it.
+    for (QWidget* controle : {static_cast<QWidget*>(edtUsuario), static_cast<QWidget*>(edtSenha),
+                              static_cast<QWidget*>(butLogin)})
+        controle->installEventFilter(this);
+}
+
+TfrmLogin::~TfrmLogin() {
+    if (frmLogin == this)
+        frmLogin = nullptr;
+}
+
+QToolButton* TfrmLogin::butSair() const {
+    return panelBarra->closeButton();
+}
+
+void TfrmLogin::Executa() {
+    interaction().execDialog(*this);
+    FormClose();
+}
+
+void TfrmLogin::FormClose() {
+    // The dialog is hidden and kept for the next change of user.
+    if (!DM || !DM->UsuarioLogado())
+        TerminaPrograma();
+}
+
+void TfrmLogin::showEvent(QShowEvent* event) {
+    if (QScreen* tela = screen())
+        move(tela->availableGeometry().center() - rect().center());
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfrmLogin::FormShow() {
+    // Moving the focus here is no attempt, whichever edit had it.
+    mostrando_ = true;
+    tentativas = 0;
+    edtUsuario->setFocus();
+    mostrando_ = false;
+}
+
+void TfrmLogin::butLoginClick() {
+    // One attempt at a time: focus moves inside an attempt start none of their own.
+    if (tentando_)
+        return;
+    tentando_ = true;
+    const auto fim = qScopeGuard([this] { tentando_ = false; });
+
+    RemoteDataSet& login = DM->qryLogin;
+    // From here until an attempt succeeds nobody is logged in.
+    login.close();
+    login.paramByName(QStringLiteral("NOME")).setAsString(edtUsuario->text());
+    login.paramByName(QStringLiteral("SENHA")).setAsString(edtSenha->text());
+    try {
+        login.open();
+    } catch (const std::exception& erro) {
+        // Not counted: the user may retry or correct the connection through the gear.
+        DM->ExibeMsgErro(QStringLiteral("Erro ao conectar na NUVEM"),
+                         QStringLiteral("Aguarde alguns instantes : ") + MensagemDe(erro));
+        return;
+    }
+    if (login.isEmpty()) {
+        Falhou();
+        return;
+    }
+    accept();
+}
+
+void TfrmLogin::Falhou() {
+    edtUsuario->setFocus();
+    ++tentativas;
+    DM->qryLogin.close();
+    if (tentativas > kLimiteTentativas) {
+        DM->ExibeMsgErro(QStringLiteral("Erro Login"), QStringLiteral("Tentativas esgotadas!"));
+        // Closed with nobody logged in: FormClose ends the program.
+        reject();
+        return;
+    }
+    DM->ExibeMsgErro(QStringLiteral("Erro Login"),
+                     QStringLiteral("Usuario ou senha inválidos (%1)").arg(tentativas));
+}
+
+void TfrmLogin::butSetingClick() {
+    TfrmConfigConexao configuracao;
+    interaction().execDialog(configuracao);
+}
+
+void TfrmLogin::butSairClick() {
+    close();
+}
+
+void TfrmLogin::keyPressEvent(QKeyEvent* event) {
+    // There is no Cancel here: Esc does not close the dialog (and so end the program).
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TfrmLogin::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::KeyPress && FormKeyDown(*static_cast<QKeyEvent*>(evento)))
+        return true;
+    if (objeto == edtSenha && evento->type() == QEvent::FocusOut)
+        edtSenhaExit(*static_cast<QFocusEvent*>(evento));
+    return QDialog::eventFilter(objeto, evento);
+}
+
+bool TfrmLogin::FormKeyDown(const QKeyEvent& tecla) {
+    if (tecla.key() != Qt::Key_Return && tecla.key() != Qt::Key_Enter)
+        return false;
+    focusNextChild();
+    return true;
+}
+
+void TfrmLogin::edtSenhaExit(const QFocusEvent& saida) {
+    // Only a move to another control of this dialog leaves the edit: another window coming
+    // up in front does not.
+    QWidget* destino = QApplication::focusWidget();
+    if (mostrando_ || !destino || destino == edtSenha || !isAncestorOf(destino))
+        return;
+    // Pressing "Entrar" with the mouse moves the focus to it first; the click that follows
+    // makes the one attempt of that action.
+    if (destino == butLogin && saida.reason() == Qt::MouseFocusReason)
+        return;
+    ExecutaGuardado([this] { butLoginClick(); });
+}

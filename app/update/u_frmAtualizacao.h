@@ -1,0 +1,44 @@
+#pragma once
+// The update window: "Uma nova versão esta disponivel !", the versions in the header, and
+// "Atualizar", which downloads the new version's zip, installs it and starts it in place of
+// this process. The window offers no way to decline: its OK and Cancel buttons are hidden,
+// its close image, Esc and the window manager's close do nothing. It closes by itself only
+// when the download or the installation fails, leaving the installation as it was.
+#include "app/library/u_frmPadraoDialog.h"
+#include "app/update/u_AtualizacaoDownload.h"
+#include "ui_frmAtualizacao.h"
+
+class TfrmAtualizacao : public TfrmPadraoDialog, public Ui::TfrmAtualizacao {
+    Q_OBJECT
+public:
+    explicit TfrmAtualizacao(QWidget* parent = nullptr);
+    ~TfrmAtualizacao() override; // clears frmAtualizacao
+
+    QString linkDownload; // the zip's address
+    QString versaoRemota; // the version the server announced, which the new executable carries
+    TKvDownload fKvDownload;
+
+    void butAtualizarClick();
+    void fKvDownloadHookStatus(THookSocketReason motivo);
+    void fKvDownloadHookMonitor(qint64 bytesParaBaixar, qint64 bytesBaixados,
+                                double velocidadeMedia, qint64 tempoRestante);
+    void fKvDownloadAfterDownload();
+    void FormKeyDown(QKeyEvent* evento);
+    void BitBtn1Click(); // closes (the button is hidden)
+    void butSairClick(); // the header's close image: nothing
+
+    // Esc and the window manager's close end here: nothing happens.
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* evento) override;
+
+private:
+    void Fecha();
+    // The downloaded zip installed and started; false when that failed (already told).
+    bool Instala(const QString& zip);
+    int PosicaoProgresso(qint64 bytes) const;
+};
+
+// The update window while it is open.
+extern TfrmAtualizacao* frmAtualizacao;

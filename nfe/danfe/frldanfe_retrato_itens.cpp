@@ -1,0 +1,271 @@
+// The portrait DANFE's lower half: the item table and its columns, the additional data with
+// its continuation band, and the ISSQN box.
+#include "nfe/danfe/frldanfe_retrato.h"
+
+#include "nfe/danfe/kvnfe_danferl.h"
+#include "nfe/model/kvnfe_codigos.h"
+#include "nfe/model/kvnfe_model.h"
+#include "posprinter/util/kvutil_numero.h"
+
+namespace {
+
+QString Numero(double valor) {
+    return FormatarNumeroBrasil(valor);
+}
+
+QString Numero(Currency valor) {
+    return FormatarNumeroBrasil(valor.toDouble());
+}
+
+void MoverPara(ReportControl* c, double esquerda, double largura) {
+    c->rect = QRectF(esquerda, c->rect.top(), largura, c->rect.height());
+}
+
+// A caption of one line at top 18, or of two lines.
+void Legenda(ReportControl* c, bool umaLinha) {
+    c->rect.moveTop(umaLinha ? 18 : 14);
+    c->rect.setHeight(umaLinha ? 7 : 14);
+}
+
+} // namespace
+
+void TfrlDANFeRLRetrato::ColunasItens() {
+    const int largura = Opcoes().LarguraCodProd;
+    C(QStringLiteral("txtCodigo"))->rect.setWidth(largura);
+    ReportMemo* codigo = M(QStringLiteral("rlmCodProd"));
+    codigo->rect.setWidth(largura);
+    ReportControl* divisor = C(QStringLiteral("rlsDivProd"));
+    divisor->rect.moveLeft(largura + 2);
+    C(QStringLiteral("LinhaDescricao"))->rect.moveLeft(divisor->rect.left());
+    const double divisorNCM = C(QStringLiteral("rlsDivProd2"))->rect.left();
+    ReportMemo* descricao = M(QStringLiteral("rlmDescricaoProduto"));
+    MoverPara(descricao, divisor->rect.left() + 2, divisorNCM - divisor->rect.left() - 3);
+    const double linhaDescricao = C(QStringLiteral("LinhaDescricao"))->rect.left();
+    MoverPara(C(QStringLiteral("rlmDescricao")), linhaDescricao + 2,
+              C(QStringLiteral("LinhaNCM"))->rect.left() - linhaDescricao - 24);
+    Legenda(codigo, largura > 90);
+    codigo->text = largura < 114 ? QStringLiteral("CÓDIGO DO PROD. / SERV.")
+                                 : QStringLiteral("CÓDIGO DO PRODUTO / SERVIÇO");
+    const double larguraDescricao = descricao->rect.width();
+    Legenda(descricao, larguraDescricao > 128);
+    descricao->text = larguraDescricao < 73 ? QStringLiteral("DESCR. PROD. / SERV.")
+                                            : QStringLiteral("DESCRIÇÃO DO PRODUTO / SERVIÇO");
+
+    const bool desconto = Opcoes().ManterColunaDesconto(fpNFe->Total.ICMSTot.vDesc.toDouble());
+    Mostrar({QStringLiteral("txtValorDesconto"), QStringLiteral("lblPercValorDesc"),
+             QStringLiteral("lblPercValorDesc1"), QStringLiteral("LinhaDesconto"),
+             QStringLiteral("rlsDivProd14")},
+            desconto);
+    if (!desconto) {
+        // Quantity, unit price and total share the discount column's room.
+        const double esquerda = C(QStringLiteral("lblQuantidade"))->rect.left();
+        const double direita = C(QStringLiteral("txtValorDesconto"))->rect.right();
+        const int w = int((direita - esquerda - 12) / 3);
+        for (const QString& nome :
+             {QStringLiteral("lblQuantidade"), QStringLiteral("txtQuantidade")})
+            MoverPara(C(nome), esquerda, w);
+        for (const QString& nome :
+             {QStringLiteral("rlsDivProd7"), QStringLiteral("LinhaValorUnitario")})
+            C(nome)->rect.moveLeft(esquerda + w + 2);
+        const double unitario = esquerda + w + 4;
+        for (const QString& nome :
+             {QStringLiteral("lblValorUnitarioSup"), QStringLiteral("lblValorUnitarioInf"),
+              QStringLiteral("txtValorUnitario")})
+            MoverPara(C(nome), unitario, w);
+        for (const QString& nome :
+             {QStringLiteral("rlsDivProd8"), QStringLiteral("LinhaValorTotal")})
+            C(nome)->rect.moveLeft(unitario + w + 2);
+        for (const QString& nome :
+             {QStringLiteral("lblValorTotalSup"), QStringLiteral("lblValorTotal"),
+              QStringLiteral("txtValorTotal")})
+            MoverPara(C(nome), unitario + w + 4, direita - (unitario + w + 4));
+    }
+    const double quantidade = C(QStringLiteral("lblQuantidade"))->rect.width();
+    Texto(QStringLiteral("lblQuantidade"),
+          quantidade < 48 ? QStringLiteral("QUANT.") : QStringLiteral("QUANTIDADE"));
+    const auto duasLegendas = [this](const QString& sup, const QString& inf, double largura,
+                                     double limite, const QString& inferior,
+                                     const QString& inteira) {
+        ReportLabel* de = L(sup);
+        ReportLabel* ate = L(inf);
+        if (largura < limite) {
+            de->text = QStringLiteral("VALOR");
+            de->rect.moveTop(14);
+            ate->text = inferior;
+            ate->rect.moveTop(21);
+        } else {
+            de->text = inteira;
+            de->rect.moveTop(18);
+            ate->text.clear();
+        }
+    };
+    duasLegendas(QStringLiteral("lblValorUnitarioSup"), QStringLiteral("lblValorUnitarioInf"),
+                 C(QStringLiteral("txtValorUnitario"))->rect.width(), 62,
+                 QStringLiteral("UNITÁRIO"), QStringLiteral("VALOR UNITÁRIO"));
+    duasLegendas(QStringLiteral("lblValorTotalSup"), QStringLiteral("lblValorTotal"),
+                 C(QStringLiteral("txtValorTotal"))->rect.width(), 53, QStringLiteral("TOTAL"),
+                 QStringLiteral("VALOR TOTAL"));
+}
+
+void TfrlDANFeRLRetrato::LegendasItens() {
+    Texto(QStringLiteral("lblCST"),
+          fpNFe->Emit.CRT == crtSimplesNacional ? QStringLiteral("CSOSN") : QStringLiteral("CST"));
+    TKvNFeDANFeRL& opcoes = *fpDANFe;
+    if (opcoes.ImprimeDescPorPercentual) {
+        Texto(QStringLiteral("lblPercValorDesc"), QStringLiteral("PERC.(%)"));
+        opcoes.ImprimeTotalLiquido = false;
+    } else {
+        Texto(QStringLiteral("lblPercValorDesc"), QStringLiteral("VALOR"));
+    }
+    if (opcoes.ImprimeTotalLiquido && C(QStringLiteral("txtValorDesconto"))->visible) {
+        Texto(QStringLiteral("lblValorTotal"), QStringLiteral("DESCONTO"));
+        Texto(QStringLiteral("lblPercValorDesc1"), QStringLiteral("LÍQUIDO"));
+    }
+}
+
+void TfrlDANFeRLRetrato::subItensDataRecord(int RecNo, bool& Eof) {
+    FNumItem = RecNo - 1;
+    Eof = RecNo > fpNFe->Det.Count();
+}
+
+void TfrlDANFeRLRetrato::rlbItensBeforePrint(bool&) {
+    const TDetCollectionItem& det = fpNFe->Det.Items(FNumItem);
+    const TProd& prod = det.Prod;
+    const TImposto& imposto = det.Imposto;
+    const TKvNFeDANFeRL& o = Opcoes();
+    Texto(QStringLiteral("txtCodigo"), o.ManterCodigo(prod.cEAN, prod.cProd));
+    Texto(QStringLiteral("rlmDescricao"), o.ManterXProd(*fpNFe, FNumItem));
+    const QString infAd = QString(det.infAdProd.trimmed()).replace(u';', QStringLiteral("\r\n"));
+    Texto(QStringLiteral("RLMemoInfAd"), infAd);
+    B(QStringLiteral("RLBandInfAd"))->visible =
+        !infAd.isEmpty() && o.ExibeInforAdicProduto == infSeparadamente;
+    Texto(QStringLiteral("txtNCM"), prod.NCM);
+    Texto(QStringLiteral("txtCFOP"), prod.CFOP);
+    QString cst;
+    if (imposto.ISSQN.cListServ.isEmpty())
+        cst = CodigoDoValor(imposto.ICMS.orig) + (fpNFe->Emit.CRT == crtSimplesNacional
+                                                      ? CodigoDoValor(imposto.ICMS.CSOSN)
+                                                      : CodigoDoValor(imposto.ICMS.CST));
+    Texto(QStringLiteral("txtCST"), cst);
+
+    const bool tributavel = o.ImprimeValor == iuTributavel;
+    if (o.ImprimeValor == iuComercialETributavel && prod.uCom != prod.uTrib) {
+        Texto(QStringLiteral("txtUnidade"), o.ManterUnidades(prod.uCom, prod.uTrib));
+        Texto(QStringLiteral("txtQuantidade"),
+              o.ManterQuantidades(prod.qCom.toDouble(), prod.qTrib.toDouble()));
+        Texto(QStringLiteral("txtValorUnitario"),
+              o.ManterValoresUnitarios(prod.vUnCom, prod.vUnTrib));
+    } else {
+        Texto(QStringLiteral("txtUnidade"), tributavel ? prod.uTrib : prod.uCom);
+        Texto(QStringLiteral("txtQuantidade"),
+              o.FormatarQuantidade((tributavel ? prod.qTrib : prod.qCom).toDouble(), true));
+        Texto(QStringLiteral("txtValorUnitario"),
+              o.FormatarValorUnitario(tributavel ? prod.vUnTrib : prod.vUnCom));
+    }
+
+    // The net value goes to the discount column only while that column prints; otherwise the
+    // total column keeps the item's value.
+    const double d = o.ManterVDesc(prod.vDesc, prod.vUnCom, prod.qCom.toDouble());
+    const double vProd = prod.vProd.toDouble();
+    const bool liquido = o.ImprimeTotalLiquido && C(QStringLiteral("txtValorDesconto"))->visible;
+    Texto(QStringLiteral("txtValorTotal"), Numero(liquido ? d : vProd));
+    Texto(QStringLiteral("txtValorDesconto"), Numero(liquido ? vProd - d : d));
+    Texto(QStringLiteral("txtBaseICMS"), Numero(imposto.ICMS.vBC));
+    Texto(QStringLiteral("txtValorICMS"), Numero(imposto.ICMS.vICMS));
+    Texto(QStringLiteral("txtAliqICMS"), Numero(imposto.ICMS.pICMS));
+    Texto(QStringLiteral("txtValorIPI"), Numero(imposto.IPI.vIPI));
+    Texto(QStringLiteral("txtAliqIPI"), Numero(imposto.IPI.pIPI));
+
+    ReportLabel* fundo = L(QStringLiteral("FundoItem"));
+    fundo->visible = o.AlternaCoresProdutos && FNumItem % 2 == 1;
+    fundo->background = fpCorDestaqueProdutos;
+    fundo->rect.setHeight(B(QStringLiteral("rlbItens"))->height);
+}
+
+void TfrlDANFeRLRetrato::DadosAdicionais() {
+    ReportMemo* auxiliar = M(QStringLiteral("rlmDadosAdicionaisAuxiliar"));
+    ReportMemo* caixa = M(QStringLiteral("rlmDadosAdicionais"));
+    ReportBand* continuacao = B(QStringLiteral("rlbContinuacaoInformacoesComplementares"));
+    const QString texto = auxiliar->text;
+    if (Opcoes().ExpandirDadosAdicionaisAuto ||
+        auxiliar->requiredHeight() <= caixa->rect.height()) {
+        continuacao->visible = false;
+    } else {
+        // Cut after the last whole word that fits; the rest continues in the summary band.
+        // Lines wrap greedily, so a longer prefix never needs fewer lines: the last blank or
+        // line break whose prefix fits is found by halving instead of word by word.
+        continuacao->visible = true;
+        QList<qsizetype> quebras;
+        for (qsizetype i = 0; i < texto.size(); ++i)
+            if (texto[i] == u' ' || texto[i] == u'\r' || texto[i] == u'\n')
+                quebras << i;
+        const auto cabe = [&](qsizetype fim) {
+            auxiliar->text = texto.left(fim);
+            return auxiliar->requiredHeight() <= caixa->rect.height();
+        };
+        qsizetype corte = -1;
+        qsizetype de = 0;
+        qsizetype ate = quebras.size() - 1;
+        while (de <= ate) {
+            const qsizetype meio = (de + ate) / 2;
+            if (cabe(quebras[meio])) {
+                corte = quebras[meio];
+                de = meio + 1;
+            } else {
+                ate = meio - 1;
+            }
+        }
+        auxiliar->text = texto.left(qMax<qsizetype>(corte, 0));
+        M(QStringLiteral("rlmContinuacaoDadosAdicionais"))->text = texto.mid(corte + 1);
+    }
+    caixa->text = auxiliar->text;
+    M(QStringLiteral("rlmDadosFisco"))->text = fpNFe->procNFe.xMsg;
+}
+
+void TfrlDANFeRLRetrato::ISSQN() {
+    const TISSQNtot& iss = fpNFe->Total.ISSQNtot;
+    const QString im = fpNFe->Emit.IM;
+    const bool mostra = Opcoes().ExibeDadosISSQN ||
+                        ((iss.vServ + iss.vBC + iss.vISS) > Currency() && !im.isEmpty());
+    B(QStringLiteral("rlbISSQN"))->visible = mostra;
+    if (!mostra)
+        return;
+    Texto(QStringLiteral("rllISSQNInscricao"), im);
+    Texto(QStringLiteral("rllISSQNValorServicos"), Numero(iss.vServ));
+    Texto(QStringLiteral("rllISSQNBaseCalculo"), Numero(iss.vBC));
+    Texto(QStringLiteral("rllISSQNValorISSQN"), Numero(iss.vISS));
+}
+
+void TfrlDANFeRLRetrato::LinhasContinuacao() {
+    ReportBand* banda = B(QStringLiteral("rlbContinuacaoInformacoesComplementares"));
+    if (!banda->visible)
+        return;
+    ReportMemo* memo = M(QStringLiteral("rlmContinuacaoDadosAdicionais"));
+    memo->rect.setHeight(memo->requiredHeight());
+    ReportControl* inferior = C(QStringLiteral("LinhaDCInferior"));
+    const double superior = C(QStringLiteral("LinhaDCSuperior"))->rect.top();
+    inferior->rect.moveTop(memo->rect.bottom() + 2);
+    for (const QString& lado :
+         {QStringLiteral("LinhaDCEsquerda"), QStringLiteral("LinhaDCDireita")}) {
+        QRectF& r = C(lado)->rect;
+        r.moveTop(superior);
+        r.setHeight(inferior->rect.top() - superior + 1);
+    }
+    banda->height = inferior->rect.bottom() + 1;
+}
+
+void TfrlDANFeRLRetrato::CrescimentoAutomatico() {
+    if (!Opcoes().ExpandirDadosAdicionaisAuto)
+        return;
+    // The band grows with its text; its height is settled here, before the page reserves
+    // room for it.
+    ReportMemo* memo = M(QStringLiteral("rlmDadosAdicionais"));
+    memo->rect.setHeight(memo->requiredHeight());
+    const double fundo = memo->rect.bottom() + 10;
+    for (const QString& nome : {QStringLiteral("RLDraw50"), QStringLiteral("RLDraw51")})
+        C(nome)->rect.setBottom(fundo);
+    for (const QString& nome : {QStringLiteral("rllSistema"), QStringLiteral("rllUsuario")})
+        C(nome)->rect.moveTop(fundo + 2);
+    ReportBand* banda = B(QStringLiteral("rlbDadosAdicionais"));
+    banda->height = qMax(banda->height, C(QStringLiteral("rllSistema"))->rect.bottom() + 1);
+}

@@ -1,0 +1,291 @@
+// The portrait DANFE's title boxes, printed once on page 1: recipient, pickup and delivery
+// places, invoice, duplicates, payments, tax totals and carrier with its volumes.
+#include "nfe/danfe/frldanfe_retrato.h"
+
+#include "nfe/danfe/kvnfe_danferl.h"
+#include "nfe/model/kvnfe_descricoes.h"
+#include "nfe/model/kvnfe_model.h"
+#include "posprinter/util/kvutil_data.h"
+#include "posprinter/util/kvutil_masks.h"
+#include "posprinter/util/kvutil_numero.h"
+
+namespace {
+
+QString Valor(Currency c, const QString& mascara = QString()) {
+    return FormatarNumeroBrasil(c.toDouble(), mascara);
+}
+
+// The frame height of a box of slots in rows of four.
+int AlturaQuadroSlots(int preenchidos) {
+    const int linhas = (preenchidos + 3) / 4;
+    return linhas <= 1 ? 27 : 27 + 13 * (linhas - 1);
+}
+
+} // namespace
+
+void TfrlDANFeRLRetrato::Destinatario() {
+    const TDest& dest = fpNFe->Dest;
+    const TenderDest& e = dest.EnderDest;
+    Texto(QStringLiteral("rllDestCNPJ"),
+          !dest.idEstrangeiro.isEmpty() ? dest.idEstrangeiro : FormatarCNPJCPF(dest.CNPJCPF));
+    Texto(QStringLiteral("rllDestIE"), dest.IE);
+    Texto(QStringLiteral("rllDestNome"), dest.xNome);
+    QString endereco = e.xLgr;
+    if (e.nro != QLatin1String("0"))
+        endereco += QStringLiteral(", ") + e.nro;
+    if (!e.xCpl.isEmpty())
+        endereco += u' ' + e.xCpl;
+    Texto(QStringLiteral("rllDestEndereco"), endereco);
+    Texto(QStringLiteral("rllDestBairro"), e.xBairro);
+    Texto(QStringLiteral("rllDestCidade"), e.xMun);
+    Texto(QStringLiteral("rllDestUF"), e.UF);
+    Texto(QStringLiteral("rllDestCEP"), FormatarCEPInteiro(e.CEP));
+    Texto(QStringLiteral("rllDestFone"), FormatarTelefone(e.fone));
+}
+
+void TfrlDANFeRLRetrato::LocalEntregaERetirada() {
+    const auto preencher = [this](const QString& banda, const QString& prefixo, const QString& cep,
+                                  const TLocalNFe& local) {
+        B(banda)->visible = !local.xLgr.isEmpty();
+        QString endereco = local.xLgr;
+        if (local.nro != QLatin1String("0"))
+            endereco += QStringLiteral(", ") + local.nro;
+        if (!local.xCpl.isEmpty())
+            endereco += QStringLiteral(" - ") + local.xCpl;
+        Texto(prefixo + QStringLiteral("Nome"), local.xNome);
+        Texto(prefixo + QStringLiteral("Documento"), FormatarCNPJCPF(local.CNPJCPF));
+        Texto(prefixo + QStringLiteral("IE"), local.IE);
+        Texto(prefixo + QStringLiteral("Endereco"), endereco);
+        Texto(prefixo + QStringLiteral("Bairro"), local.xBairro);
+        Texto(prefixo + cep, FormatarCEPInteiro(local.CEP));
+        Texto(prefixo + QStringLiteral("Municipio"), local.xMun);
+        Texto(prefixo + QStringLiteral("UF"), local.UF);
+        Texto(prefixo + QStringLiteral("Telefone"), FormatarTelefone(local.fone));
+    };
+    preencher(QStringLiteral("rlbEntrega"), QStringLiteral("RLLquadroEntrega"),
+              QStringLiteral("Cep"), fpNFe->Entrega);
+    preencher(QStringLiteral("rlbRetirada"), QStringLiteral("RLLquadroRetirada"),
+              QStringLiteral("CEP"), fpNFe->Retirada);
+}
+
+void TfrlDANFeRLRetrato::Totais() {
+    const TICMSTot& tot = fpNFe->Total.ICMSTot;
+    const QList<std::pair<QString, Currency>> valores = {
+        {QStringLiteral("rllBaseICMS"), tot.vBC},
+        {QStringLiteral("rllValorICMS"), tot.vICMS},
+        {QStringLiteral("rllBaseICMSST"), tot.vBCST},
+        {QStringLiteral("rllValorICMSST"), tot.vST},
+        {QStringLiteral("rllTotalProdutos"), tot.vProd},
+        {QStringLiteral("rllValorFrete"), tot.vFrete},
+        {QStringLiteral("rllValorSeguro"), tot.vSeg},
+        {QStringLiteral("rllDescontos"), tot.vDesc},
+        {QStringLiteral("rllAcessorias"), tot.vOutro},
+        {QStringLiteral("rllValorIPI"), tot.vIPI},
+        {QStringLiteral("rllTotalNF"), tot.vNF}};
+    for (const auto& [nome, valor] : valores)
+        Texto(nome, Valor(valor));
+
+    // The first row is laid out from the products' total leftwards: four or five cells.
+    const bool tributos = tot.vTotTrib > Currency();
+    const QStringList celulaTributos = {QStringLiteral("rliDivImposto4"),
+                                        QStringLiteral("lblTotalTributos"),
+                                        QStringLiteral("rllTotalTributos")};
+    Mostrar(celulaTributos, tributos);
+    const double largura = tributos ? 116 : 144;
+    const double divisor5 = C(QStringLiteral("rliDivImposto5"))->rect.left();
+    struct Celula {
+        QString divisor, legenda, valor;
+    };
+    QList<Celula> celulas = {{QStringLiteral("rliDivImposto1"), QStringLiteral("lblValorICMS"),
+                              QStringLiteral("rllValorICMS")},
+                             {QStringLiteral("rliDivImposto2"), QStringLiteral("lblBaseICMSST"),
+                              QStringLiteral("rllBaseICMSST")},
+                             {QStringLiteral("rliDivImposto3"), QStringLiteral("lblValorICMSST"),
+                              QStringLiteral("rllValorICMSST")}};
+    if (tributos) {
+        Texto(QStringLiteral("rllTotalTributos"), Valor(tot.vTotTrib));
+        celulas << Celula{QStringLiteral("rliDivImposto4"), QStringLiteral("lblTotalTributos"),
+                          QStringLiteral("rllTotalTributos")};
+    }
+    double esquerda = divisor5 - largura * celulas.size();
+    for (const Celula& c : celulas) {
+        C(c.divisor)->rect.moveLeft(esquerda);
+        C(c.legenda)->rect.moveLeft(esquerda + 3);
+        QRectF& valor = C(c.valor)->rect;
+        valor.moveLeft(esquerda + 7);
+        valor.setWidth(largura - 10);
+        esquerda += largura;
+    }
+    C(QStringLiteral("rllBaseICMS"))
+        ->rect.setWidth(C(QStringLiteral("rliDivImposto1"))->rect.left() - 10);
+}
+
+void TfrlDANFeRLRetrato::Transporte() {
+    const TTransp& transp = fpNFe->Transp;
+    Texto(QStringLiteral("rllTransModFrete"),
+          DescricaoModalidadeFrete(transp.modFrete, NumeroParaVersaoDF(fpNFe->infNFe.Versao())));
+    const TTransporta& t = transp.Transporta;
+    Texto(QStringLiteral("rllTransCNPJ"), FormatarCNPJCPF(t.CNPJCPF));
+    Texto(QStringLiteral("rllTransNome"), t.xNome);
+    Texto(QStringLiteral("rllTransIE"), t.IE);
+    Texto(QStringLiteral("rllTransEndereco"), t.xEnder);
+    Texto(QStringLiteral("rllTransCidade"), t.xMun);
+    Texto(QStringLiteral("rllTransUF"), t.UF);
+    Texto(QStringLiteral("rllTransCodigoANTT"), transp.veicTransp.RNTC);
+    Texto(QStringLiteral("rllTransPlaca"), transp.veicTransp.placa);
+    Texto(QStringLiteral("rllTransUFPlaca"), transp.veicTransp.UF);
+    Volumes();
+}
+
+void TfrlDANFeRLRetrato::Volumes() {
+    static const QStringList nomes = {
+        QStringLiteral("rllTransQTDE"),    QStringLiteral("rllTransEspecie"),
+        QStringLiteral("rllTransMarca"),   QStringLiteral("rllTransNumeracao"),
+        QStringLiteral("rllTransPesoLiq"), QStringLiteral("rllTransPesoBruto")};
+    const TVolCollection& vols = fpNFe->Transp.Vol;
+    const auto textos = [](const TVolCollectionItem& v) {
+        const QString peso = MascaraDecimais(3);
+        return QStringList{v.qVol > 0 ? QString::number(v.qVol) : QString(),
+                           v.esp,
+                           v.marca,
+                           v.nVol,
+                           v.pesoL > Currency() ? Valor(v.pesoL, peso) : QString(),
+                           v.pesoB > Currency() ? Valor(v.pesoB, peso) : QString()};
+    };
+    for (const QString& nome : nomes)
+        Texto(nome, QString());
+    ReportBand* banda = B(QStringLiteral("rlbTransp"));
+    for (int i = 0; i < vols.Count(); ++i) {
+        const QStringList valores = textos(vols.Items(i));
+        for (qsizetype k = 0; k < nomes.size(); ++k) {
+            ReportLabel* modelo = L(nomes[k]);
+            if (i == 0) {
+                modelo->text = valores[k];
+                continue;
+            }
+            // Each further volume prints on a row of its own labels under the first.
+            ReportLabel* copia =
+                banda->add<ReportLabel>(nomes[k] + QString::number(i),
+                                        modelo->rect.translated(0, i * modelo->rect.height()));
+            copia->alignment = modelo->alignment;
+            copia->autoSize = modelo->autoSize;
+            copia->font = modelo->font;
+            copia->tag = modelo->tag;
+            copia->text = valores[k];
+        }
+    }
+    ReportControl* frame = C(QStringLiteral("rliTransp"));
+    const double extra =
+        qMax(0, vols.Count() - 1) * C(QStringLiteral("rllTransQTDE"))->rect.height();
+    frame->rect.setHeight(frame->rect.height() + extra);
+    for (auto it = FModelo.Posicoes().cbegin(); it != FModelo.Posicoes().cend(); ++it) {
+        if (it.key()->band() == banda && it.value().papel == TPosicaoLinha::Papel::Divider &&
+            it.value().index + it.value().span >= 3)
+            it.key()->rect.setBottom(frame->rect.bottom());
+    }
+    banda->height = frame->rect.bottom() + 2;
+}
+
+void TfrlDANFeRLRetrato::Fatura() {
+    const TFat& fat = fpNFe->Cobr.Fat;
+    const bool exibe = Opcoes().ExibeCampoFatura;
+    ReportBand* banda = B(QStringLiteral("rlbFaturaReal"));
+    banda->visible = exibe;
+    if (fpNFe->infNFe.Versao() >= 4.0) {
+        Texto(QStringLiteral("RLLabelPag"), QString());
+        Texto(QStringLiteral("RlbDadoPagamento"), QStringLiteral("DADOS DA FATURA"));
+        banda->visible = exibe && !fat.nFat.isEmpty();
+    } else {
+        switch (fpNFe->Ide.indPag) {
+        case ipVista:
+            Texto(QStringLiteral("RlbDadoPagamento"), QStringLiteral("PAGAMENTO A VISTA"));
+            break;
+        case ipPrazo:
+            Texto(QStringLiteral("RlbDadoPagamento"), QStringLiteral("PAGAMENTO A PRAZO"));
+            break;
+        case ipOutras:
+            Texto(QStringLiteral("RlbDadoPagamento"), QStringLiteral("OUTROS"));
+            banda->visible = exibe && !fat.nFat.isEmpty();
+            break;
+        case ipNenhum:
+            break;
+        }
+    }
+    struct Coluna {
+        QString legenda, valor, texto;
+        double esquerda;
+        QString dado;
+    };
+    const QList<Coluna> colunas = {
+        {QStringLiteral("RLLabelNUmero"), QStringLiteral("RlbDadoNumero"), QStringLiteral("NÚMERO"),
+         264, fat.nFat},
+        {QStringLiteral("RLLabelValor"), QStringLiteral("RlbDadoValorOriginal"),
+         QStringLiteral("VALOR ORIGINAL"), 439, Valor(fat.vOrig)},
+        {QStringLiteral("RLLabelDupl"), QStringLiteral("RlbDadoValorDesconto"),
+         QStringLiteral("VALOR DESCONTO"), 541, Valor(fat.vDesc)},
+        {QStringLiteral("RLLabelLIQ"), QStringLiteral("RlbDadoValorLiquido"),
+         QStringLiteral("VALOR LÍQUIDO"), 652, Valor(fat.vLiq)}};
+    for (const Coluna& c : colunas) {
+        if (fat.nFat.isEmpty()) {
+            Texto(c.legenda, QString());
+            Texto(c.valor, QString());
+            continue;
+        }
+        // Each value is held under its caption and follows it.
+        ReportControl* legenda = C(c.legenda);
+        C(c.valor)->rect.translate(c.esquerda - legenda->rect.left(), 0);
+        legenda->rect.moveLeft(c.esquerda);
+        Texto(c.legenda, c.texto);
+        Texto(c.valor, c.dado);
+    }
+}
+
+void TfrlDANFeRLRetrato::Duplicatas() {
+    const TDupCollection& dups = fpNFe->Cobr.Dup;
+    ReportBand* banda = B(QStringLiteral("rlbFatura"));
+    banda->visible = dups.Count() > 0;
+    for (int n = 1; n <= 60; ++n)
+        for (const QString& prefixo : {QStringLiteral("rllFatNum"), QStringLiteral("rllFatData"),
+                                       QStringLiteral("rllFatValor")})
+            Texto(prefixo + QString::number(n), QString());
+    L(QStringLiteral("rllFatNum1"))->autoSize = true;
+    const int preenchidos = qMin(dups.Count(), 60);
+    for (int i = 0; i < preenchidos; ++i) {
+        const QString n = QString::number(i + 1);
+        Texto(QStringLiteral("rllFatNum") + n, dups.Items(i).nDup);
+        Texto(QStringLiteral("rllFatData") + n, FormatarData(dups.Items(i).dVenc));
+        Texto(QStringLiteral("rllFatValor") + n, Valor(dups.Items(i).vDup));
+    }
+    ReportControl* frame = C(QStringLiteral("rliFatura"));
+    frame->rect.setHeight(AlturaQuadroSlots(preenchidos));
+    for (const QString& divisor :
+         {QStringLiteral("rliFatura1"), QStringLiteral("rliFatura2"), QStringLiteral("rliFatura3")})
+        C(divisor)->rect =
+            QRectF(C(divisor)->rect.left(), frame->rect.top(), 1, frame->rect.height());
+    banda->height = frame->rect.height() + 17;
+}
+
+void TfrlDANFeRLRetrato::Pagamentos() {
+    const TpagCollection& pags = fpNFe->pag;
+    ReportBand* banda = B(QStringLiteral("rlbPagamentoReal"));
+    banda->visible = Opcoes().ExibeCampoDePagamento == eipQuadro && pags.Count() > 0;
+    for (int n = 0; n < 16; ++n) {
+        Texto(QStringLiteral("RLPagDescricao") + QString::number(n), QString());
+        Texto(QStringLiteral("RLPagValor") + QString::number(n), QString());
+    }
+    const int preenchidos = qMin(pags.Count(), 16);
+    for (int i = 0; i < preenchidos; ++i) {
+        const TpagCollectionItem& p = pags.Items(i);
+        Texto(QStringLiteral("RLPagDescricao") + QString::number(i),
+              DescricaoFormaPagamento(p.tPag, p.xPag).left(22));
+        Texto(QStringLiteral("RLPagValor") + QString::number(i), Valor(p.vPag));
+    }
+    ReportControl* frame = C(QStringLiteral("rliPagamentoReal"));
+    frame->rect.setHeight(AlturaQuadroSlots(preenchidos));
+    for (const QString& divisor :
+         {QStringLiteral("rliPagamentoReal1"), QStringLiteral("rliPagamentoReal2"),
+          QStringLiteral("rliPagamentoReal3")})
+        C(divisor)->rect =
+            QRectF(C(divisor)->rect.left(), frame->rect.top(), 1, frame->rect.height());
+    banda->height = frame->rect.height() + 17;
+}

@@ -1,0 +1,85 @@
+#include "nfe/danfe/kvdanfe_chave.h"
+
+#include "nfe/model/kvnfe_codigos.h"
+#include "nfe/model/kvnfe_model.h"
+#include "posprinter/util/kvutil_data.h"
+#include "posprinter/util/kvutil_preenchimento.h"
+#include "posprinter/util/kvutil_testes.h"
+
+namespace {
+
+const QString kPesos = QStringLiteral("43298765432987654329876543298765432");
+
+QString CodigoUF(const TNFe& nfe) {
+    if (nfe.Dest.EnderDest.UF == QLatin1String("EX"))
+        return QStringLiteral("99");
+    const int cMun = nfe.Ide.tpNF == tnSaida ? nfe.Dest.EnderDest.cMun : nfe.Emit.EnderEmit.cMun;
+    return QString::number(cMun).left(2);
+}
+
+QString CodigoEmissao(TpcnTipoEmissao tpEmis) {
+    switch (tpEmis) {
+    case teContingencia:
+    case teFSDA:
+    case teSVCAN:
+    case teSVCRS:
+        return CodigoDoValor(tpEmis);
+    default:
+        return QStringLiteral("0");
+    }
+}
+
+// The total in cents, a half cent going to the even cent.
+qint64 CentavosPar(Currency valor) {
+    const qint64 raw = valor.raw();
+    qint64 centavos = raw / 100;
+    const qint64 resto = raw % 100;
+    if (resto > 50 || (resto == 50 && centavos % 2 != 0))
+        ++centavos;
+    else if (resto < -50 || (resto == -50 && centavos % 2 != 0))
+        --centavos;
+    return centavos;
+}
+
+} // namespace
+
+QString GerarChaveContingencia(const TNFe& FNFe) {
+    const bool exterior = FNFe.Dest.EnderDest.UF == QLatin1String("EX");
+    const TICMSTot& tot = FNFe.Total.ICMSTot;
+    QString chave = CodigoUF(FNFe);
+    chave += CodigoEmissao(FNFe.Ide.tpEmis);
+    chave += exterior ? QString(14, u'0') : CompletarZeros(FNFe.Dest.CNPJCPF.trimmed(), 14);
+    chave += ZerosAEsquerda(CentavosPar(tot.vNF), 14);
+    chave += tot.vICMS != Currency() ? u'1' : u'2';
+    chave += tot.vST != Currency() ? u'1' : u'2';
+    chave += InteiroComZeros(DecodificarDataHora(FNFe.Ide.dEmi).dia, 2);
+    int digito = 0;
+    GerarDigitoContingencia(chave, digito);
+    return chave + QString::number(digito);
+}
+
+bool GerarDigitoContingencia(const QString& texto, int& digito) {
+    const QString digitos = SomenteDigitos(texto);
+    digito = 0;
+    if (digitos.size() < kPesos.size())
+        return false;
+    int soma = 0;
+    for (qsizetype i = 0; i < kPesos.size(); ++i)
+        soma += digitos[i].digitValue() * kPesos[i].digitValue();
+    const int resto = soma % 11;
+    digito = resto <= 1 ? 0 : 11 - resto;
+    return digitos.size() == kPesos.size();
+}
+
+QString FormatarChaveAcesso(const QString& texto) {
+    const QString digitos = SomenteDigitos(texto);
+    QStringList grupos;
+    for (qsizetype i = 0; i < digitos.size(); i += 4)
+        grupos << digitos.mid(i, 4);
+    return grupos.join(u' ');
+}
+
+QString ZerosAEsquerda(qint64 valor, int largura) {
+    const QString texto = QString::number(valor).rightJustified(largura, u'0');
+    return texto.right(largura);
+}

@@ -1,0 +1,705 @@
+#include "nfe/reader/kvleitor.h"
+
+#include "nfe/model/kvobjectlist.h"
+#include "posprinter/util/kvexception.h"
+#include "posprinter/util/kvutil_codepage.h"
+#include "posprinter/util/kvutil_data.h"
+#include "posprinter/util/kvutil_erros.h"
+#include "posprinter/util/kvutil_numero.h"
+#include "posprinter/util/kvutil_testes.h"
+#include "posprinter/util/kvutil_texto.h"
+#include "posprinter/util/kvutil_xml.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+namespace {
+
+const QString kInicioCDATA = QStringLiteral("<![CDATA[");
+const QString kFimCDATA = QStringLiteral("]]>");
+
+// Tag names are ASCII: only a-z change case.
+char16_t MaiusculaAscii(QChar c) {
+    const char16_t u = c.unicode();
+    return u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u;
+}
+
+QString MaiusculasAscii(QStringView texto) {
+    QString r;
+    r.reserve(texto.size());
+    for (QChar c : texto)
+        r.append(QChar(MaiusculaAscii(c)));
+    return r;
+}
+
+// Leading and trailing blanks and control characters removed, without a copy.
+QStringView ApararVista(QStringView texto) {
+    qsizetype i = 0, f = texto.size();
+    while (i < f && texto[i].unicode() <= 0x20)
+        ++i;
+    while (f > i && texto[f - 1].unicode() <= 0x20)
+        --f;
+    return texto.mid(i, f - i);
+}
+
+bool EspacoXML(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+// Entities decoded once, left to right, by the library's XML text routine.
+QString DecodificarEntidades(const QString& texto) {
+    if (!texto.contains(u'&'))
+        return texto;
+    return ConverterEntidadesXML(TextoParaUTF8(texto), true, true);
+}
+
+// The value with its entities decoded: the value itself, without a copy, when it has none.
+QStringView SemEntidades(QStringView bruto, QString& decodificado) {
+    if (!bruto.contains(u'&'))
+        return bruto;
+    decodificado = DecodificarEntidades(bruto.toString());
+    return decodificado;
+}
+
+QString DecodificarEntidades(QStringView bruto) {
+    QString decodificado;
+    return SemEntidades(bruto, decodificado).toString();
+}
+
+// DecodificarTextoXML of a trimmed value: without "&" or "<" (so no entity and no CDATA
+// section) it is the value as it stands.
+QString DecodificarValor(QStringView valor) {
+    if (std::none_of(valor.begin(), valor.end(), [](QChar c) { return c == u'&' || c == u'<'; }))
+        return valor.toString();
+    return DecodificarTextoXML(valor.toString());
+}
+
+// Delphi's Copy: characters from the 1-based position, as many as there are.
+QString Copiar(const QString& texto, qsizetype posicao, qsizetype quantos) {
+    return texto.mid(posicao - 1, quantos);
+}
+
+int Parte(const QString& valor, qsizetype posicao, qsizetype quantos) {
+    return TextoParaInteiro(Copiar(valor, posicao, quantos));
+}
+
+TDateTime LerData(const QString& v, int pAno, int pMes, int pDia, int tamanhoAno = 4) {
+    return CodificarData(Parte(v, pAno, tamanhoAno), Parte(v, pMes, 2), Parte(v, pDia, 2));
+}
+
+TDateTime ComHora(TDateTime data, TDateTime hora) {
+    return data >= 0 ? data + hora : data - hora;
+}
+
+TDateTime LerDataHora(const QString& v) {
+    const bool comBarra = v.contains(u'/');
+    const bool separado = v.size() >= 11 && (v[10] == u'T' || v[10] == u' ');
+    int pDia = 9, pMes = 6, pAno = 1, pHora = 12;
+    if (comBarra) {
+        pDia = 1;
+        pMes = 4;
+        pAno = 7;
+        pHora = separado ? 12 : 11;
+    }
+    bool segundoOk = false;
+    int segundo = Copiar(v, pHora + 6, 2).toInt(&segundoOk);
+    if (!segundoOk || segundo < 0)
+        segundo = 0;
+    const TDateTime data = LerData(v, pAno, pMes, pDia);
+    return ComHora(data, CodificarHora(Parte(v, pHora, 2), Parte(v, pHora + 3, 2), segundo));
+}
+
+TDateTime LerDataHoraCFe(const QString& v) {
+    const TDateTime data = LerData(v, 1, 5, 7);
+    return ComHora(data, CodificarHora(Parte(v, 9, 2), Parte(v, 11, 2), Parte(v, 13, 2)));
+}
+
+int CasasDoTipo(TpcnTipoCampo tipo) {
+    switch (tipo) {
+    case tcDe2:
+        return 2;
+    case tcDe3:
+        return 3;
+    case tcDe4:
+        return 4;
+    case tcDe5:
+        return 5;
+    case tcDe6:
+        return 6;
+    case tcDe7:
+        return 7;
+    case tcDe8:
+        return 8;
+    case tcDe10:
+        return 10;
+    default:
+        return 0;
+    }
+}
+
+// The digits of the value as a whole number; 0 when there are none or too many.
+template <typename T> T InteiroDosDigitos(QStringView valor) {
+    qint64 n = 0;
+    bool algum = false;
+    for (QChar c : valor) {
+        if (c < u'0' || c > u'9')
+            continue;
+        algum = true;
+        if (__builtin_mul_overflow(n, 10, &n) || __builtin_add_overflow(n, c.unicode() - u'0', &n))
+            return 0;
+    }
+    if (!algum || n > std::numeric_limits<T>::max())
+        return 0;
+    return static_cast<T>(n);
+}
+
+// A plain decimal (digits with at most one point and four places after it) read straight
+// into currency: exact, so what Currency::fromText gives, without its copies; this is how
+// nearly every amount of a document is written. Anything else (a sign, a comma, an
+// exponent, more places, too many digits) is left to Currency::fromText.
+std::optional<Currency> MoedaSimples(QStringView valor) {
+    qint64 raw = 0;
+    int casas = -1; // none before the point
+    bool algumDigito = false;
+    for (QChar c : valor) {
+        if (c == u'.' && casas < 0) {
+            casas = 0;
+            continue;
+        }
+        if (c < u'0' || c > u'9' || casas == 4)
+            return std::nullopt;
+        if (casas >= 0)
+            ++casas;
+        algumDigito = true;
+        if (__builtin_mul_overflow(raw, 10, &raw) ||
+            __builtin_add_overflow(raw, c.unicode() - u'0', &raw))
+            return std::nullopt;
+    }
+    if (!algumDigito)
+        return std::nullopt;
+    for (int k = std::max(casas, 0); k < 4; ++k) {
+        if (__builtin_mul_overflow(raw, 10, &raw))
+            return std::nullopt;
+    }
+    return Currency::fromRaw(raw);
+}
+
+// With "=" at its end the name is searched as it is; otherwise name= and then "name ".
+qsizetype PosicaoAtributo(QStringView grupo, QStringView atributo, qsizetype de) {
+    if (atributo.endsWith(u'='))
+        return ProcurarTexto(grupo, atributo, de);
+    const qsizetype p = ProcurarTexto(grupo, atributo.toString() + u'=', de);
+    return p >= 0 ? p : ProcurarTexto(grupo, atributo.toString() + u' ', de);
+}
+
+} // namespace
+
+QString TValorLeitor::Texto() const {
+    if (const QString* t = std::get_if<QString>(&valor_))
+        return *t;
+    if (const int* i = std::get_if<int>(&valor_))
+        return QString::number(*i);
+    if (const qint64* l = std::get_if<qint64>(&valor_))
+        return QString::number(*l);
+    return NumeroParaTexto(std::get<double>(valor_));
+}
+
+int TValorLeitor::Inteiro() const {
+    const qint64 v = Inteiro64();
+    return v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()
+               ? 0
+               : static_cast<int>(v);
+}
+
+qint64 TValorLeitor::Inteiro64() const {
+    if (const QString* t = std::get_if<QString>(&valor_)) {
+        bool ok = false;
+        const qint64 v = Aparar(*t).toLongLong(&ok);
+        return ok ? v : 0;
+    }
+    if (const int* i = std::get_if<int>(&valor_))
+        return *i;
+    if (const qint64* l = std::get_if<qint64>(&valor_))
+        return *l;
+    const double d = std::trunc(std::get<double>(valor_));
+    return std::isfinite(d) && std::fabs(d) < 9.2e18 ? static_cast<qint64>(d) : 0;
+}
+
+double TValorLeitor::Numero() const {
+    if (const QString* t = std::get_if<QString>(&valor_))
+        return TextoParaNumeroPadrao(*t, 0);
+    if (const int* i = std::get_if<int>(&valor_))
+        return *i;
+    if (const qint64* l = std::get_if<qint64>(&valor_))
+        return static_cast<double>(*l);
+    return std::get<double>(valor_);
+}
+
+QStringView TLeitor::Faixa::Vista() const {
+    return texto ? QStringView(texto->texto).mid(inicio, fim - inicio) : QStringView();
+}
+
+QString TLeitor::Faixa::Copia() const {
+    if (texto && inicio == 0 && fim == texto->texto.size())
+        return texto->texto;
+    return Vista().toString();
+}
+
+const QString& TLeitor::Arquivo() const {
+    static const QString vazio;
+    return documento_ ? documento_->texto : vazio;
+}
+
+// The same text set again keeps its index.
+void TLeitor::SetArquivo(const QString& valor) {
+    const bool mesmo = documento_ && documento_->texto.constData() == valor.constData() &&
+                       documento_->texto.size() == valor.size();
+    if (!mesmo)
+        documento_ = std::make_shared<const TextoIndexado>(valor);
+    SetArquivoInteiro();
+}
+
+void TLeitor::SetArquivoInteiro() {
+    if (!documento_)
+        documento_ = std::make_shared<const TextoIndexado>(QString());
+    DefinirNivel(0, {documento_, 0, documento_->texto.size()});
+}
+
+void TLeitor::SetParteDoArquivo(qsizetype inicio, qsizetype fim) {
+    const QString& documento = Arquivo();
+    inicio = std::clamp<qsizetype>(inicio, 0, documento.size());
+    fim = std::clamp<qsizetype>(fim, inicio, documento.size());
+    const QStringView parte = QStringView(documento).mid(inicio, fim - inicio);
+    if (!parte.contains(u'\r') || !parte.contains(u"\r\n")) {
+        DefinirNivel(0, {documento_, inicio, fim});
+        return;
+    }
+    // Every CR followed by LF goes (as replacing each CR LF by LF does, the two never
+    // overlapping), in one copy.
+    QString texto(parte.size(), Qt::Uninitialized);
+    QChar* d = texto.data();
+    for (qsizetype i = 0; i < parte.size(); ++i) {
+        if (parte[i] != u'\r' || i + 1 == parte.size() || parte[i + 1] != u'\n')
+            *d++ = parte[i];
+    }
+    texto.truncate(d - texto.constData());
+    auto proprio = std::make_shared<const TextoIndexado>(std::move(texto));
+    const qsizetype tamanho = proprio->texto.size();
+    DefinirNivel(0, {std::move(proprio), 0, tamanho});
+}
+
+QString TLeitor::Grupo() const {
+    return grupo_.Copia();
+}
+
+// The document set as the group is searched through the document's own index.
+void TLeitor::SetGrupo(const QString& valor) {
+    if (valor.isEmpty())
+        grupo_ = {};
+    else if (documento_ && documento_->texto.constData() == valor.constData() &&
+             documento_->texto.size() == valor.size())
+        grupo_ = {documento_, 0, valor.size()};
+    else
+        grupo_ = {std::make_shared<const TextoIndexado>(valor), 0, valor.size()};
+}
+
+QString TLeitor::TextoNivel(int nivel) const {
+    if (nivel < 0 || nivel > MaiorNivel)
+        throw EListError(nivel);
+    return niveis_[nivel].Copia();
+}
+
+void TLeitor::DefinirNivel(int nivel, Faixa faixa) {
+    niveis_[nivel] = std::move(faixa);
+    geracoes_[nivel] = proximaGeracao_++;
+}
+
+void TLeitor::LimparNiveisDesde(int nivel) {
+    for (int n = nivel; n <= MaiorNivel; ++n)
+        DefinirNivel(n, {});
+}
+
+// Where occurrence `item` is searched: past the closing tags of the occurrences before it.
+// Reading occurrences 1, 2, 3 ... of one group resumes where the previous cut stopped, so a
+// long list costs one pass over its parent, not one pass per occurrence.
+qsizetype TLeitor::PularOcorrencias(int nivel, const TIndiceTags::Nome& nomeFim, int item) {
+    const Faixa& pai = niveis_[nivel - 1];
+    const qsizetype tamanhoFim = nomeFim.texto.size();
+    CursorOcorrencia& cursor = cursores_[nivel];
+    qsizetype posicao = pai.inicio;
+    int pulados = 0;
+    if (cursor.geracaoPai == geracoes_[nivel - 1] && cursor.nomeFim == nomeFim.texto &&
+        cursor.item >= 1 && cursor.item <= item) {
+        posicao = cursor.posicao;
+        pulados = cursor.item - 1;
+    }
+    while (pulados < item - 1) {
+        const qsizetype k = ProximoFecho(pai, nomeFim, posicao, pai.fim, false);
+        if (k < 0) {
+            // No closing tag is left: each remaining skip drops the name's length plus two.
+            const qint64 resto = static_cast<qint64>(item - 1 - pulados) * (tamanhoFim + 2);
+            posicao = static_cast<qsizetype>(std::min<qint64>(posicao + resto, pai.fim));
+            break;
+        }
+        posicao = k + tamanhoFim + 3;
+        ++pulados;
+    }
+    if (cursor.nomeFim != nomeFim.texto) {
+        // Copied into the room the previous name left, without a new allocation.
+        cursor.nomeFim.resize(nomeFim.texto.size());
+        std::copy(nomeFim.texto.begin(), nomeFim.texto.end(), cursor.nomeFim.begin());
+    }
+    cursor.geracaoPai = geracoes_[nivel - 1];
+    cursor.item = std::max(item, 1);
+    cursor.posicao = posicao;
+    return posicao;
+}
+
+QString TLeitor::rExtrai(int nivel, QStringView TagInicio, QStringView TagFim, int item) {
+    return Cortar(nivel, TagInicio, TagFim, item) ? grupo_.Copia() : QString();
+}
+
+// A group is a range of its parent's text, found through the index of the whole text: the
+// many groups cut from one document (most of them absent) cost no pass over it.
+bool TLeitor::Cortar(int nivel, QStringView TagInicio, QStringView TagFim, int item) {
+    if (nivel < 1 || nivel > MaiorNivel)
+        throw EListError(nivel);
+    grupo_ = {};
+    const Faixa& pai = niveis_[nivel - 1];
+    if (!pai.texto) {
+        LimparNiveisDesde(nivel);
+        return false;
+    }
+    const TIndiceTags& indice = pai.texto->Indice();
+    const TIndiceTags::Nome inicio = indice.Procurar(ApararVista(TagInicio));
+    const QStringView fimAparado = ApararVista(TagFim);
+    const TIndiceTags::Nome nomeFim = fimAparado.isEmpty() ? inicio : indice.Procurar(fimAparado);
+    const qsizetype tamanhoFim = nomeFim.texto.size();
+
+    const qsizetype de = PularOcorrencias(nivel, nomeFim, item);
+    // The occurrence lies in front of the next closing tag (one character past it is kept).
+    const qsizetype a = ProximoFecho(pai, nomeFim, de, pai.fim, true);
+    const qsizetype limite = std::min(pai.fim, a < 0 ? de + tamanhoFim + 3 : a + tamanhoFim + 4);
+    const qsizetype s = ProximoInicio(pai, inicio, de, limite);
+    if (s < 0) {
+        LimparNiveisDesde(nivel);
+        return false;
+    }
+    const qsizetype b = ProximoFecho(pai, nomeFim, s, limite, true);
+    const qsizetype tamanho = b < 0 ? tamanhoFim + 2 : b - s + tamanhoFim + 3;
+    qsizetype fim = s + std::min(tamanho, limite - s);
+    // Trailing blanks and control characters are not part of the group.
+    const QString& texto = pai.texto->texto;
+    while (fim > s && texto[fim - 1].unicode() <= 0x20)
+        --fim;
+    DefinirNivel(nivel, {pai.texto, s, fim});
+    grupo_ = niveis_[nivel];
+    return true;
+}
+
+namespace {
+
+// Whether the text holds the name at the position; the caller knows the characters exist.
+bool MesmoNome(QStringView t, qsizetype posicao, QStringView nome) {
+    return std::memcmp(t.utf16() + posicao, nome.utf16(), nome.size() * sizeof(char16_t)) == 0;
+}
+
+// Tags are mostly written as the reader names them: the exact comparison comes first.
+bool MesmoNomeSemCaixa(QStringView t, qsizetype posicao, QStringView nome) {
+    return MesmoNome(t, posicao, nome) ||
+           std::equal(nome.begin(), nome.end(), t.begin() + posicao,
+                      [](QChar a, QChar b) { return MaiusculaAscii(a) == MaiusculaAscii(b); });
+}
+
+} // namespace
+
+qsizetype TLeitor::ProximoFecho(const Faixa& faixa, const TIndiceTags::Nome& nome, qsizetype de,
+                                qsizetype limite, bool prefixado) {
+    if (!faixa.texto)
+        return -1;
+    const QStringView t = faixa.texto->texto;
+    const qsizetype n = nome.texto.size();
+    qsizetype exato = -1, comPrefixo = -1;
+    faixa.texto->Indice().Candidatas(nome, true, de, [&](const TIndiceTags::Marca& m) {
+        // "</nome>" and "</nome:" are both the name's length plus three characters long.
+        if (m.posicao + n + 3 > limite)
+            return true;
+        const bool fechoExato = m.tamanhoNome == n + 1 && m.fechada;
+        if (!fechoExato && !(prefixado && m.tamanhoNome > n + 1))
+            return false;
+        if (t[m.posicao + 1] != u'/' || !MesmoNome(t, m.posicao + 2, nome.texto))
+            return false;
+        if (fechoExato) {
+            exato = m.posicao;
+            return true;
+        }
+        if (comPrefixo < 0 && t[m.posicao + 2 + n] == u':')
+            comPrefixo = m.posicao;
+        return false;
+    });
+    return exato >= 0 ? exato : comPrefixo;
+}
+
+qsizetype TLeitor::ProximoInicio(const Faixa& faixa, const TIndiceTags::Nome& nome, qsizetype de,
+                                 qsizetype limite) {
+    if (nome.texto.isEmpty() || !faixa.texto)
+        return -1;
+    const QStringView t = faixa.texto->texto;
+    const qsizetype n = nome.texto.size();
+    qsizetype achado = -1;
+    faixa.texto->Indice().Candidatas(nome, false, de, [&](const TIndiceTags::Marca& m) {
+        // The name and the character after it must lie inside the limit.
+        if (m.posicao + n + 2 > limite)
+            return true;
+        if (m.tamanhoNome < n || !MesmoNome(t, m.posicao + 1, nome.texto))
+            return false;
+        if (m.tamanhoNome == n) {
+            if (!m.fechada)
+                return false;
+        } else {
+            const QChar depois = t[m.posicao + 1 + n];
+            if (depois != u':' && !EspacoXML(depois))
+                return false;
+        }
+        achado = m.posicao;
+        return true;
+    });
+    return achado;
+}
+
+// The first "<nome>" (or "</nome>" with fim) of the group, the name compared without regard
+// to ASCII case; -1 when absent.
+qsizetype TLeitor::PrimeiraTag(const TIndiceTags::Nome& nome, bool fim) const {
+    if (nome.texto.isEmpty() || !grupo_.texto)
+        return -1;
+    const QStringView t = grupo_.texto->texto;
+    const qsizetype tamanho = nome.texto.size() + (fim ? 1 : 0);
+    qsizetype achado = -1;
+    grupo_.texto->Indice().Candidatas(nome, fim, grupo_.inicio, [&](const TIndiceTags::Marca& m) {
+        // The tag and its ">" must lie inside the group.
+        if (m.posicao + tamanho + 2 > grupo_.fim)
+            return true;
+        if (!m.fechada || m.tamanhoNome != tamanho || (fim && t[m.posicao + 1] != u'/') ||
+            !MesmoNomeSemCaixa(t, m.posicao + tamanho - nome.texto.size() + 1, nome.texto))
+            return false;
+        achado = m.posicao;
+        return true;
+    });
+    return achado;
+}
+
+// The trimmed text between the field's tags, entities still written as entities.
+QStringView TLeitor::ValorBruto(QStringView TAG, QStringView TAGparada) const {
+    if (!grupo_.texto)
+        return {};
+    const TIndiceTags& indice = grupo_.texto->Indice();
+    const TIndiceTags::Nome tag = indice.Procurar(ApararVista(TAG));
+    const qsizetype p = PrimeiraTag(tag, false);
+    const qsizetype fim = PrimeiraTag(tag, true);
+    const QStringView parada = ApararVista(TAGparada);
+    qsizetype q = fim;
+    if (!parada.isEmpty()) {
+        q = PrimeiraTag(indice.Procurar(parada), false);
+        if (q < 0)
+            q = p;
+    }
+    if (q < p || fim < 0)
+        return {};
+    // Without a plain start tag the value follows the last ">" in front of the stop.
+    const QStringView t = grupo_.texto->texto;
+    const qsizetype antesDaParada = std::max<qsizetype>(q - grupo_.inicio, 0);
+    const qsizetype inicio =
+        p >= 0 ? p + tag.texto.size() + 2
+               : grupo_.inicio + 1 + t.mid(grupo_.inicio, antesDaParada).lastIndexOf(u'>');
+    if (fim < inicio)
+        return {};
+    return ApararVista(t.mid(inicio, fim - inicio));
+}
+
+TValorLeitor TLeitor::rCampo(TpcnTipoCampo Tipo, QStringView TAG, QStringView TAGparada) {
+    const QStringView bruto = ValorBruto(TAG, TAGparada);
+    if (Tipo == tcStr)
+        return TValorLeitor(DecodificarValor(bruto));
+    QString decodificado;
+    switch (Tipo) {
+    case tcEsp:
+        return TValorLeitor(DecodificarEntidades(bruto));
+    case tcInt:
+        return TValorLeitor(InteiroDosDigitos<int>(SemEntidades(bruto, decodificado)));
+    case tcInt64:
+        return TValorLeitor(InteiroDosDigitos<qint64>(SemEntidades(bruto, decodificado)));
+    case tcBoolStr:
+    case tcStrOrig:
+    case tcNumStr:
+        throw Exception(
+            TextoNativo(QStringLiteral("Tag <%1> com conteúdo inválido. %2")
+                            .arg(MaiusculasAscii(ApararVista(TAG)), DecodificarEntidades(bruto))));
+    default:
+        break;
+    }
+    const QString valor = DecodificarEntidades(bruto);
+    if (const int casas = CasasDoTipo(Tipo); casas > 0) {
+        if (floatIsIntString_)
+            return TValorLeitor(DecimalImplicitoParaNumero(valor, casas));
+        return TValorLeitor(TextoParaNumeroPadrao(valor, 0));
+    }
+    if (valor.isEmpty())
+        return TValorLeitor(0.0);
+    switch (Tipo) {
+    case tcDat:
+        return TValorLeitor(LerData(valor, 1, 6, 9));
+    case tcDatHor:
+        return TValorLeitor(LerDataHora(valor));
+    case tcHor:
+        return TValorLeitor(
+            CodificarHora(Parte(valor, 1, 2), Parte(valor, 4, 2), Parte(valor, 7, 2)));
+    case tcDatCFe:
+        return TValorLeitor(LerData(valor, 1, 5, 7));
+    case tcHorCFe:
+        return TValorLeitor(
+            CodificarHora(Parte(valor, 1, 2), Parte(valor, 3, 2), Parte(valor, 5, 2)));
+    case tcDatVcto:
+        return TValorLeitor(LerData(valor, 7, 4, 1));
+    default: // tcDatHorCFe
+        return TValorLeitor(LerDataHoraCFe(valor));
+    }
+}
+
+Currency TLeitor::rCampoMoeda(TpcnTipoCampo Tipo, QStringView TAG, QStringView TAGparada) {
+    const QStringView bruto = ValorBruto(TAG, TAGparada);
+    const int casas = CasasDoTipo(Tipo);
+    if (floatIsIntString_ && casas > 0)
+        return Currency::fromDouble(DecimalImplicitoParaNumero(DecodificarEntidades(bruto), casas));
+    if (bruto.isEmpty()) // a missing field, the most common case
+        return Currency();
+    if (const std::optional<Currency> simples = MoedaSimples(bruto))
+        return *simples;
+    QString decodificado;
+    return Currency::fromText(SemEntidades(bruto, decodificado));
+}
+
+QString TLeitor::rCampoCNPJCPF(QStringView TAGparada) {
+    const QString cnpj = rCampo(tcStr, u"CNPJ", TAGparada).Texto();
+    if (!Aparar(cnpj).isEmpty())
+        return cnpj;
+    return rCampo(tcStr, u"CPF", TAGparada).Texto();
+}
+
+TValorLeitor TLeitor::rAtributo(QStringView Atributo, QStringView Tag) {
+    const QStringView atributo = ApararVista(Atributo);
+    if (atributo.isEmpty())
+        return TValorLeitor(QString());
+    const QStringView tag = ApararVista(Tag);
+    const QStringView grupo = grupo_.Vista();
+    const qsizetype a = tag.isEmpty() ? -1 : ProcurarTexto(grupo, tag);
+    qsizetype b = PosicaoAtributo(grupo, atributo, 0);
+    // An attribute of the same name in front of the tag belongs to another element.
+    if (a >= 0 && b < a)
+        b = PosicaoAtributo(grupo, atributo, a);
+    if (b < 0)
+        return TValorLeitor(QString());
+    QStringView r = grupo.mid(b + atributo.size());
+    const qsizetype aspasDuplas = r.indexOf(u'"');
+    const qsizetype apostrofo = r.indexOf(u'\'');
+    const QChar aspas =
+        aspasDuplas >= 0 && (apostrofo < 0 || aspasDuplas < apostrofo) ? u'"' : u'\'';
+    const qsizetype abre = r.indexOf(aspas);
+    if (abre < 0)
+        return TValorLeitor(QString());
+    const qsizetype fecha = r.indexOf(aspas, abre + 1);
+    if (fecha < 0)
+        return TValorLeitor(QString());
+    const QStringView valor = ApararVista(r.mid(abre + 1, fecha - abre - 1));
+    if (valor.isEmpty())
+        return TValorLeitor(QString());
+    return TValorLeitor(DecodificarValor(valor));
+}
+
+qsizetype TLeitor::PosLast(const QString& SubStr, const QString& S) {
+    if (SubStr.isEmpty())
+        return 0;
+    return S.lastIndexOf(SubStr) + 1;
+}
+
+void TLeitor::GroupStore() {
+    pilhaGrupos_.push_back(grupo_);
+}
+
+void TLeitor::GroupRestore(bool ARemoveLast) {
+    if (pilhaGrupos_.empty()) {
+        SetGrupo(Arquivo());
+        return;
+    }
+    grupo_ = pilhaGrupos_.back();
+    if (ARemoveLast)
+        pilhaGrupos_.pop_back();
+}
+
+bool TLeitor::CarregarArquivo(const QString& CaminhoArquivo) {
+    QFile arquivo(CaminhoArquivo);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw Exception(TextoNativo(
+            QStringLiteral("Não foi possível abrir o arquivo: %1").arg(CaminhoArquivo)));
+    return CarregarArquivo(arquivo);
+}
+
+bool TLeitor::CarregarArquivo(QIODevice& Stream) {
+    QByteArray bytes = Stream.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    SetArquivo(UTF8ParaTexto(bytes));
+    return true;
+}
+
+QString DecodificarTextoXML(const QString& texto) {
+    const qsizetype cdata = texto.indexOf(kInicioCDATA);
+    if (cdata >= 0) {
+        QString r = texto;
+        r.remove(cdata, kInicioCDATA.size());
+        const qsizetype fim = r.indexOf(kFimCDATA);
+        if (fim >= 0)
+            r.remove(fim, kFimCDATA.size());
+        return r;
+    }
+    return Aparar(DecodificarEntidades(texto));
+}
+
+qsizetype PosicaoAPartir(const QString& SubStr, const QString& S, qsizetype Offset) {
+    if (SubStr.isEmpty() || Offset < 1)
+        return 0;
+    return S.indexOf(SubStr, Offset - 1) + 1;
+}
+
+qsizetype PosicaoDeInicioDeTag(QStringView texto, const QString& nome, qsizetype de, bool vazio) {
+    const QString marca = u'<' + nome;
+    for (qsizetype p = ProcurarTexto(texto, marca, de); p >= 0;
+         p = ProcurarTexto(texto, marca, p + 1)) {
+        const qsizetype depois = p + marca.size();
+        if (depois >= texto.size())
+            return -1;
+        const QChar c = texto[depois];
+        if (c == u'>' || c == u':' || EspacoXML(c) || (vazio && c == u'/'))
+            return p;
+    }
+    return -1;
+}
+
+int TextoParaInteiro(const QString& texto) {
+    qsizetype i = 0;
+    if (i < texto.size() && (texto[i] == u'-' || texto[i] == u'+'))
+        ++i;
+    bool soDigitos = i < texto.size();
+    for (qsizetype j = i; j < texto.size(); ++j)
+        soDigitos = soDigitos && texto[j] >= u'0' && texto[j] <= u'9';
+    bool ok = false;
+    const int valor = soDigitos ? texto.toInt(&ok) : 0;
+    if (!ok)
+        throw EConvertError(
+            TextoNativo(QStringLiteral("'%1' não é um valor inteiro válido").arg(texto)));
+    return valor;
+}

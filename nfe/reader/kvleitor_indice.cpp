@@ -1,0 +1,226 @@
+#include "nfe/reader/kvleitor_indice.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+constexpr quint64 kSementeHash = 0xcbf29ce484222325ULL;
+
+// FNV-1a over the 16-bit characters, ASCII letters folded to capitals.
+quint64 Misturar(quint64 hash, char16_t c) {
+    if (char16_t(c - u'a') < 26)
+        c = char16_t(c - (u'a' - u'A'));
+    return (hash ^ c) * 0x100000001b3ULL;
+}
+
+// Where a name stops for the index: a blank, ":", ">" or "<" (all of them up to ">", so
+// letters and digits are passed with one comparison).
+bool FimDoNome(char16_t c) {
+    return c <= u'>' && (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u':' ||
+                         c == u'>' || c == u'<');
+}
+
+} // namespace
+
+void TIndiceTags::Construir(QStringView t) {
+    marcas_.clear();
+    // The list of each mark, until the lists are laid out.
+    std::vector<qsizetype> listaDaMarca;
+    // A small text (one item of a document) has few names: a small table to start with.
+    bitsTabela_ = t.size() < 4096 ? 6 : 9;
+    tabela_.assign(std::size_t(1) << bitsTabela_, Entrada{});
+    nomes_ = 0;
+    // About one tag in twelve characters in NF-e documents (pages reserved and never used
+    // cost nothing).
+    marcas_.reserve(std::size_t(t.size() / 12));
+    listaDaMarca.reserve(marcas_.capacity());
+    const char16_t* const inicio = t.utf16();
+    const char16_t* const fim = inicio + t.size();
+    for (const char16_t* c = std::find(inicio, fim, u'<'); c != fim;) {
+        const char16_t* j = c + 1;
+        const bool fecho = j != fim && *j == u'/';
+        if (fecho)
+            ++j;
+        quint64 hash = kSementeHash;
+        for (; j != fim && !FimDoNome(*j); ++j)
+            hash = Misturar(hash, *j);
+        while (j != fim && *j != u'>' && *j != u'<')
+            ++j;
+        const bool fechada = j != fim && *j == u'>';
+        const qsizetype tamanhoNome = std::min<qsizetype>(j - c - 1, INT32_MAX);
+        marcas_.push_back({c - inicio, static_cast<qint32>(tamanhoNome), fechada});
+        listaDaMarca.push_back(2 * Internar(hash) + (fecho ? 1 : 0));
+        c = j != fim && *j == u'<' ? j : std::find(j, fim, u'<');
+    }
+    MontarListas(listaDaMarca);
+}
+
+// The lists side by side in one array: count, sum up, then place each mark in text order.
+void TIndiceTags::MontarListas(const std::vector<qsizetype>& listaDaMarca) {
+    inicioLista_.assign(2 * nomes_ + 1, 0);
+    for (qsizetype l : listaDaMarca)
+        ++inicioLista_[l + 1];
+    for (qsizetype l = 0; l < 2 * nomes_; ++l)
+        inicioLista_[l + 1] += inicioLista_[l];
+    // Every place is written below: no need to clear them first.
+    membros_ = std::make_unique_for_overwrite<Marca[]>(marcas_.size());
+    cursores_.assign(inicioLista_.begin(), inicioLista_.end() - 1);
+    for (qsizetype m = 0; m < qsizetype(marcas_.size()); ++m)
+        membros_[cursores_[listaDaMarca[m]]++] = marcas_[m];
+    cursores_.assign(inicioLista_.begin(), inicioLista_.end() - 1);
+}
+
+TIndiceTags::Nome TIndiceTags::Procurar(QStringView nome) const {
+    Nome r;
+    r.texto = nome;
+    quint64 hash = kSementeHash;
+    for (QChar c : nome) {
+        if (FimDoNome(c.unicode()))
+            return r;
+        hash = Misturar(hash, c.unicode());
+    }
+    r.indexavel = !nome.isEmpty();
+    if (r.indexavel && !tabela_.empty())
+        r.numero = NumeroDoHash(hash);
+    return r;
+}
+
+qsizetype TIndiceTags::PrimeiraMarca(qsizetype de) const {
+    return std::lower_bound(marcas_.begin(), marcas_.end(), de,
+                            [](const Marca& m, qsizetype p) { return m.posicao < p; }) -
+           marcas_.begin();
+}
+
+// The first member of the list at or after `de`, searched outwards from where the last
+// search of the list ended.
+qsizetype TIndiceTags::PrimeiraDaLista(qsizetype lista, qsizetype de) const {
+    const qsizetype a = inicioLista_[lista], b = inicioLista_[lista + 1];
+    const auto antes = [&](qsizetype k) { return membros_[k].posicao < de; };
+    // The first k in [inicio, fim) that is not before `de`; fim when there is none.
+    const auto primeiraEntre = [&](qsizetype inicio, qsizetype fim) {
+        while (inicio < fim) {
+            const qsizetype meio = inicio + (fim - inicio) / 2;
+            if (antes(meio))
+                inicio = meio + 1;
+            else
+                fim = meio;
+        }
+        return inicio;
+    };
+    qsizetype k = std::clamp(cursores_[lista], a, b);
+    if (k < b && antes(k)) {
+        // Forward in doubling steps; the answer then lies within the last step.
+        qsizetype inicio = k + 1, sonda = k + 1, passo = 1;
+        while (sonda < b && antes(sonda)) {
+            inicio = sonda + 1;
+            sonda = inicio + passo;
+            passo *= 2;
+        }
+        k = primeiraEntre(inicio, std::min(sonda, b));
+    } else if (k > a && !antes(k - 1)) {
+        k = primeiraEntre(a, k - 1);
+    }
+    cursores_[lista] = k;
+    return k;
+}
+
+// The first place of a hash in the table: the top bits of a multiplicative hash.
+std::size_t TIndiceTags::Lugar(quint64 hash) const {
+    return std::size_t((hash * 0x9E3779B97F4A7C15ULL) >> (64 - bitsTabela_));
+}
+
+qsizetype TIndiceTags::NumeroDoHash(quint64 hash) const {
+    const std::size_t mascara = tabela_.size() - 1;
+    for (std::size_t s = Lugar(hash);; s = (s + 1) & mascara) {
+        if (tabela_[s].numero < 0)
+            return -1;
+        if (tabela_[s].hash == hash)
+            return tabela_[s].numero;
+    }
+}
+
+qsizetype TIndiceTags::Internar(quint64 hash) {
+    const std::size_t mascara = tabela_.size() - 1;
+    std::size_t s = Lugar(hash);
+    for (; tabela_[s].numero >= 0; s = (s + 1) & mascara) {
+        if (tabela_[s].hash == hash)
+            return tabela_[s].numero;
+    }
+    tabela_[s] = {hash, nomes_};
+    // At most half full, so every probe meets an empty place soon.
+    if (2 * ++nomes_ > qsizetype(tabela_.size()))
+        Crescer();
+    return nomes_ - 1;
+}
+
+void TIndiceTags::Crescer() {
+    std::vector<Entrada> antiga(tabela_.size() * 2);
+    antiga.swap(tabela_);
+    ++bitsTabela_;
+    const std::size_t mascara = tabela_.size() - 1;
+    for (const Entrada& e : antiga) {
+        if (e.numero < 0)
+            continue;
+        std::size_t s = Lugar(e.hash);
+        while (tabela_[s].numero >= 0)
+            s = (s + 1) & mascara;
+        tabela_[s] = e;
+    }
+}
+
+namespace {
+
+// Where the search anchors on a pattern: its first and last letter or digit, which are far
+// rarer in a document than the "<", "/", ">" and blanks around them (its first and last
+// characters when it has fewer than two).
+std::pair<qsizetype, qsizetype> Ancoras(QStringView padrao) {
+    const auto alfanumerico = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+    };
+    qsizetype a = 0, b = padrao.size() - 1;
+    while (a < padrao.size() && !alfanumerico(padrao[a]))
+        ++a;
+    while (b > a && !alfanumerico(padrao[b]))
+        --b;
+    if (a >= b)
+        return {0, padrao.size() - 1};
+    return {a, b};
+}
+
+} // namespace
+
+// Eight places at a time are tested for the pattern's two anchor characters (as the lanes
+// of a vector, which the compiler maps to the processor's own), and only where both match
+// is the pattern compared. A general search stalls at every ">" of a document when the
+// pattern ends in one; this passes over eight places in a few instructions.
+qsizetype ProcurarTexto(QStringView texto, QStringView padrao, qsizetype de) {
+    using Bloco = char16_t __attribute__((vector_size(16)));
+    constexpr qsizetype Largura = sizeof(Bloco) / sizeof(char16_t);
+    const qsizetype n = texto.size(), m = padrao.size();
+    if (m < 2 || de < 0 || n - de < 4 * Largura)
+        return texto.indexOf(padrao, de);
+    const auto [a, b] = Ancoras(padrao);
+    const char16_t* t = texto.utf16();
+    const Bloco primeira = Bloco{} + padrao[a].unicode();
+    const Bloco segunda = Bloco{} + padrao[b].unicode();
+    qsizetype i = de;
+    // Whole patterns at the eight places must fit: the rest is left to the plain search.
+    for (; i + m - 1 + Largura <= n; i += Largura) {
+        Bloco x, y;
+        std::memcpy(&x, t + i + a, sizeof(Bloco));
+        std::memcpy(&y, t + i + b, sizeof(Bloco));
+        const auto ambas = (x == primeira) & (y == segunda);
+        quint64 metades[2];
+        std::memcpy(metades, &ambas, sizeof(metades));
+        if ((metades[0] | metades[1]) == 0)
+            continue;
+        for (qsizetype k = 0; k < Largura; ++k) {
+            if (ambas[k] && std::memcmp(t + i + k, padrao.utf16(), m * sizeof(char16_t)) == 0)
+                return i + k;
+        }
+    }
+    return texto.indexOf(padrao, i);
+}

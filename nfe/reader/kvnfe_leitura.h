@@ -1,0 +1,122 @@
+#pragma once
+// The NF-e XML reader: fills one TNFe from the text of one NF-e document in a single pass
+// over its groups in document order (layout 4.00; older layouts by the version attribute of
+// infNFe, each with the groups and fields it has). Every group is cut and every field read
+// with the tag reader; a missing group, field or attribute reads as empty, zero or the code
+// table's value for an empty code. Failures: a plain Exception when infNFe has no usable Id
+// or versao; EConvertError when a date, an item number or another whole number does not
+// match its pattern (the model keeps what was read before it).
+#include "nfe/model/kvnfe_codigos.h"
+#include "nfe/model/kvnfe_model.h"
+#include "nfe/reader/kvleitor.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <initializer_list>
+
+// A currency field of a model group and the kind it is read with.
+template <typename T> struct CampoMoeda {
+    QStringView tag;
+    Currency T::*membro;
+    TpcnTipoCampo tipo = tcDe2;
+};
+
+class TNFeR {
+public:
+    // Reads into AOwner, which the reader does not own.
+    explicit TNFeR(TNFe& AOwner) : nfe_(AOwner) {}
+
+    TLeitor& Leitor() { return leitor_; }
+    TNFe& NFe() { return nfe_; }
+
+    // Reads Leitor().Arquivo() into NFe(); true when it returns.
+    bool LerXml();
+
+private:
+    // The header and the parties.
+    void LerInfNFe();
+    void LerIde();
+    void LerNFref();
+    void LerEmit();
+    void LerAvulsa();
+    void LerDest();
+    void LerLocal(const QString& tag, TLocalNFe& local);
+    void LerAutXML();
+    void LerEndereco(TEnderecoNFe& endereco);
+
+    // The items.
+    void LerItens();
+    void LerItem(TDetCollectionItem& item);
+    void LerProd(TProd& prod);
+    void LerDI(TProd& prod);
+    void LerDetExport(TProd& prod);
+    void LerRastroMedArma(TProd& prod);
+    void LerVeicProd(TveicProd& veic);
+    void LerComb(TComb& comb);
+    void LerImposto(TImposto& imposto);
+    void LerICMS(TICMS& icms);
+    void LerIPI(TIPI& ipi);
+    void LerPisCofins(TImposto& imposto);
+    void LerISSQN(TISSQN& issqn);
+    void LerImpostoDevol(TDetCollectionItem& item);
+
+    // Totals, transport, payments, additional data, protocol.
+    void LerTotal();
+    void LerTransp();
+    void LerCobr();
+    void LerPag();
+    void LerInfIntermed();
+    void LerInfAdic();
+    void LerExporta();
+    void LerCompra();
+    void LerCana();
+    void LerInfRespTec();
+    void LerAssinatura();
+    void LerInfNFeSupl();
+    void LerProtNFe();
+
+    // Field reads from the current group, one per kind the tables use.
+    QString Str(QStringView tag) { return leitor_.rCampo(tcStr, tag).Texto(); }
+    QString Esp(QStringView tag) { return leitor_.rCampo(tcEsp, tag).Texto(); }
+    int Int(QStringView tag) { return leitor_.rCampo(tcInt, tag).Inteiro(); }
+    Currency Moeda(QStringView tag, TpcnTipoCampo tipo = tcDe2) {
+        return leitor_.rCampoMoeda(tipo, tag);
+    }
+    // Several currency fields of one group.
+    template <typename T> void Moedas(T& alvo, std::initializer_list<CampoMoeda<T>> campos) {
+        for (const CampoMoeda<T>& c : campos)
+            alvo.*c.membro = Moeda(c.tag, c.tipo);
+    }
+    double Numero(QStringView tag, TpcnTipoCampo tipo) {
+        return leitor_.rCampo(tipo, tag).Numero();
+    }
+    TDateTime Data(QStringView tag, TpcnTipoCampo tipo = tcDat) {
+        return leitor_.rCampo(tipo, tag).Numero();
+    }
+    QString CNPJCPF() { return leitor_.rCampoCNPJCPF(); }
+    // A code read as text and looked up in its table.
+    template <typename E> E Codigo(QStringView tag) { return ValorDoCodigo<E>(Str(tag)); }
+    // A code read as a whole number whose decimal text is looked up.
+    template <typename E> E CodigoInteiro(QStringView tag) {
+        return ValorDoCodigo<E>(QString::number(Int(tag)));
+    }
+
+    // The group cut, true when found.
+    bool Extrai(int nivel, QStringView tag, int item = 1) {
+        return leitor_.Cortar(nivel, tag, {}, item);
+    }
+    // Cuts occurrences 1, 2, 3 ... of a repeated group until one is missing, adding one item
+    // to the list for each and filling it while the occurrence is the current group.
+    template <typename Lista, typename Preencher>
+    void LerRepetido(int nivel, QStringView tag, Lista& lista, Preencher preencher) {
+        lista.Clear();
+        for (int n = 1; Extrai(nivel, tag, n); ++n)
+            preencher(lista.New());
+    }
+
+    bool VersaoMinima(double versao) const { return nfe_.infNFe.Versao() >= versao; }
+
+    TLeitor leitor_;
+    TNFe& nfe_;
+};

@@ -1,0 +1,105 @@
+#pragma once
+// The document collection of the NF-e component: turns a text or a file holding one or more
+// NF-e documents, bare (NFe) or inside their authorisation wrapper (nfeProc, or the older
+// procNFe), into one NotaFiscal per document, in the order they come. Loading appends;
+// Clear empties the collection.
+#include "nfe/model/kvnfe_configuracoes.h"
+#include "nfe/model/kvnfe_model.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <vector>
+
+class TKvNFe;
+class TNotasFiscais;
+
+// One loaded document.
+class NotaFiscal {
+public:
+    // A new document with the defaults of the owning component's settings and DANFE.
+    explicit NotaFiscal(TNotasFiscais& colecao);
+    NotaFiscal(const NotaFiscal&) = delete;
+    NotaFiscal& operator=(const NotaFiscal&) = delete;
+
+    TNFe& NFe() { return nfe_; }
+    const TNFe& NFe() const { return nfe_; }
+
+    // The document's XML as loaded, always with a UTF-8 declaration in front (its UTF-8
+    // bytes carried one a character when it had to be given one).
+    const QString& XMLOriginal() const { return xmlOriginal_; }
+    // Stores the text and sets XMLAssinado.
+    void SetXMLOriginal(const QString& valor);
+    // XMLOriginal when it holds a signature, else empty.
+    const QString& XMLAssinado() const { return xmlAssinado_; }
+    // The file the document came from; empty for documents loaded from text.
+    const QString& NomeArq() const { return nomeArq_; }
+    void SetNomeArq(const QString& valor) { nomeArq_ = valor; }
+
+    // Stores the text as XMLOriginal and reads it into NFe(); true when it returns. The
+    // reader's failures propagate (the model keeps what was read before them).
+    bool LerXML(QStringView AXML);
+
+    // True when the text, in lower case, holds "<signature".
+    static bool TemAssinaturaXML(const QString& texto);
+
+private:
+    // Stores XMLOriginal as given and sets XMLAssinado.
+    void GuardarXML(const QString& original);
+
+    const TConfiguracoesNFe& configuracoes_;
+    TNFe nfe_;
+    QString xmlOriginal_;
+    QString xmlAssinado_;
+    QString nomeArq_;
+};
+
+class TNotasFiscais {
+public:
+    // Texts and files larger than this are refused before anything is read.
+    static constexpr qsizetype TamanhoMaximo = qsizetype(64) * 1024 * 1024;
+
+    // AOwner must be a TKvNFe: anything else raises EKvNFeException.
+    explicit TNotasFiscais(QObject* AOwner);
+    TNotasFiscais(const TNotasFiscais&) = delete;
+    TNotasFiscais& operator=(const TNotasFiscais&) = delete;
+    ~TNotasFiscais();
+
+    TKvNFe& KvNFe() const { return *kvnfe_; }
+    const TConfiguracoesNFe& Configuracoes() const;
+
+    NotaFiscal& Add();
+    int Count() const { return static_cast<int>(notas_.size()); }
+    // The document at the 0-based index; EListError outside 0 to Count - 1.
+    NotaFiscal& GetItem(int Index) const;
+    NotaFiscal& Items(int Index) const { return GetItem(Index); }
+    NotaFiscal& operator[](int Index) const { return GetItem(Index); }
+    void Clear() { notas_.clear(); }
+    QString GetNamePath() const { return QStringLiteral("NotaFiscal"); }
+
+    // Hands every loaded document to the linked DANFE component.
+    void Imprimir();
+    // EKvNFeException "Componente DANFE não associado." without a linked DANFE.
+    void VerificarDANFE() const;
+
+    // Splits the text into documents and reads each into a new NotaFiscal; true when the
+    // collection then holds at least one document (counting earlier loads). The text is the
+    // bytes of the XML one a character (as read from a file or a stored column) or text
+    // already decoded: a UTF-8 declaration, a UTF-8 byte-order mark or no declaration at all
+    // means UTF-8 (bytes that are not valid UTF-8 read as Windows-1252); another declared
+    // encoding keeps the characters as they are. A document that fails to read is removed
+    // before the failure propagates; the documents in front of it stay loaded. Generating
+    // the XML again from the model is not available: AGerarNFe true raises EKvNFeException.
+    bool LoadFromString(const QString& AXMLString, bool AGerarNFe = false);
+    // The same for the whole file's bytes; the documents it adds get its name as NomeArq.
+    // A file that cannot be read raises Exception, one over 64 MiB EKvNFeException.
+    bool LoadFromFile(const QString& CaminhoArquivo, bool AGerarNFe = false);
+
+private:
+    void Carregar(const QString& texto);
+
+    TKvNFe* kvnfe_;
+    std::vector<std::unique_ptr<NotaFiscal>> notas_;
+};

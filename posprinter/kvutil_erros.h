@@ -1,9 +1,0 @@
-#pragma once
-// The conversion error of the platform: raised when a text is not a number, a date or
-// hexadecimal digits. Routines that must not raise catch it and return their default.
-#include "posprinter/kvexception.h"
-
-class EConvertError : public Exception {
-public:
-    using Exception::Exception;
-};

@@ -1,0 +1,101 @@
+#pragma once
+// The part of the receipt-printer component that its printer models and its tag translation
+// rely on: the settings, the font state that follows the tags, the current model, the tag
+// processor with the vocabulary, and the translation handlers that turn each tag into the
+// model's bytes. The component derives from it and supplies the port side (activation, the
+// question-and-answer exchange with the printer, the log).
+#include "posprinter/models/kvposprinter_class.h"
+#include "posprinter/models/kvposprinter_tipos.h"
+#include "posprinter/tags/kvtagprocessor.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TKvPosPrinterBase {
+public:
+    TKvPosPrinterBase();
+    virtual ~TKvPosPrinterBase();
+    TKvPosPrinterBase(const TKvPosPrinterBase&) = delete;
+    TKvPosPrinterBase& operator=(const TKvPosPrinterBase&) = delete;
+
+    // Settings.
+    TKvECFConfigBarras ConfigBarras;
+    TKvConfigQRCode ConfigQRCode;
+    TKvConfigLogo ConfigLogo;
+    TKvConfigGaveta ConfigGaveta;
+    TKvConfigModoPagina ConfigModoPagina;
+    int ColunasFonteNormal = 48;
+    TKvPosPaginaCodigo PaginaDeCodigo = pc850;
+    quint8 EspacoEntreLinhas = 0; // dots; 0 = the printer's default spacing
+    int LinhasEntreCupons = 21;   // lines fed before a cut and by "</pular_linhas>"
+    bool CortaPapel = true;       // the cut tags send the cut command
+    TKvPosTipoCorte TipoCorte = ctTotal;
+
+    // The state the tags leave behind, in text order; it lasts across prints.
+    TKvPosFonte FonteStatus{ftNormal};
+    TKvPosTipoAlinhamento Alinhamento = alEsquerda;
+    bool ModoPagina = false;
+    bool Inicializada = false;
+
+    // The current model; never none (a plain-text model of its own stands in).
+    TKvPosPrinterClass* PosPrinter() const { return modelo_; }
+    const QStringList& TagsNaoSuportadas() const { return modelo_->TagsNaoSuportadas(); }
+    TKvTagProcessor& TagProcessor() { return tagProcessor_; }
+
+    // Column counts for the font state: condensed wins over expanded.
+    int Colunas() const;
+    int ColunasFonteCondensada() const;
+    int ColunasFonteExpandida() const;
+
+    // The code of a barcode block reduced to what its symbology accepts, at most 255 bytes.
+    QByteArray AjustarCodBarras(const QByteArray& ABarCode, const QString& ABarCodeTag) const;
+    // Follows a translated tag in FonteStatus, Alinhamento, ModoPagina and Inicializada.
+    void AtualizarEstadoFonte(const QByteArray& ATag);
+    void RetornarTags(QStringList& AStringList, bool IncluiAjuda) const {
+        tagProcessor_.RetornarTags(AStringList, IncluiAjuda);
+    }
+
+    // The port side, supplied by the component.
+    virtual bool Ativo() const = 0;
+    virtual void Ativar() = 0;
+    // Sends the command and reads the answer: BytesToRead bytes, or up to the byte of value
+    // BytesToRead with WaitForTerminator, within the time-out in milliseconds.
+    virtual QByteArray TxRx(const QByteArray& ACmd, quint8 BytesToRead, int ATimeOut,
+                            bool WaitForTerminator) = 0;
+    // 1 when the printer has a cheque station, 0 when not, below 0 when unknown.
+    virtual int TemCheque() = 0;
+    // One log line; Traduz makes its control bytes readable.
+    virtual void GravarLog(const QByteArray& AString, bool Traduz = false,
+                           bool AdicionaTempo = true) = 0;
+    // True when the port is of the serial, TCP or vendor-library kind: the kinds on which a
+    // model may set the printer up when it is activated. The base knows no port.
+    virtual bool PortaSerialTCPouDLL() const { return false; }
+    // Writes the bytes straight to the port, without the initialisation prefix, the send event
+    // or the log of a print. Called only when PortaSerialTCPouDLL holds.
+    virtual void EnviarStringPorta(const QByteArray&) {}
+
+protected:
+    // Makes the model current; the component keeps ownership. None restores the plain-text
+    // model of the base.
+    void SetPosPrinter(TKvPosPrinterClass* modelo);
+
+private:
+    // The handlers of the tag processor's events.
+    void DoTraduzirTag(const QByteArray& ATag, QByteArray& TagTraduzida);
+    void DoTraduzirTagBloco(const QByteArray& ATag, const QByteArray& ConteudoBloco,
+                            QByteArray& BlocoTraduzido);
+    void DoAdicionarBlocoResposta(const QByteArray& ConteudoBloco);
+    // The translations of the vocabulary's tables.
+    QByteArray TraduzirTagTabela(const QByteArray& tag);
+    QByteArray TraduzirBlocoTabela(const QByteArray& tag, const QByteArray& conteudo);
+    QByteArray TraduzirCorte(bool parcial);
+    QByteArray TraduzirAlinhamento(TKvPosTipoAlinhamento alinhamento, const QByteArray& conteudo);
+    bool TraduzirConfiguracao(const QByteArray& tag, const QByteArray& conteudo);
+
+    std::unique_ptr<TKvPosPrinterClass> modeloTexto_;
+    TKvPosPrinterClass* modelo_ = nullptr;
+    TKvTagProcessor tagProcessor_;
+};

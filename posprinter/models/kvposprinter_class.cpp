@@ -1,0 +1,140 @@
+#include "posprinter/models/kvposprinter_class.h"
+
+#include "posprinter/models/kvposprinter_base.h"
+#include "posprinter/util/kvutil_ansi.h"
+
+TKvPosPrinterClass::TKvPosPrinterClass(TKvPosPrinterBase* AOwner)
+    : modeloStr_(QStringLiteral("Texto")), posPrinter_(AOwner) {}
+
+TKvPosPrinterClass::~TKvPosPrinterClass() = default;
+
+bool TKvPosPrinterClass::TagNaoSuportada(const QByteArray& tag) const {
+    return tagsNaoSuportadas_.contains(AnsiParaTexto(tag), Qt::CaseInsensitive);
+}
+
+void TKvPosPrinterClass::AntesDecodificar(QByteArray&) {}
+
+void TKvPosPrinterClass::AdicionarBlocoResposta(const QByteArray&) {}
+
+void TKvPosPrinterClass::DepoisDecodificar(QByteArray&) {}
+
+bool TKvPosPrinterClass::TraduzirTag(const QByteArray&, QByteArray&) {
+    return false;
+}
+
+bool TKvPosPrinterClass::TraduzirTagBloco(const QByteArray&, const QByteArray&, QByteArray&) {
+    return false;
+}
+
+QByteArray TKvPosPrinterClass::ComandoCodBarras(const QString&, const QByteArray& ACodigo) {
+    return ACodigo;
+}
+
+QByteArray TKvPosPrinterClass::ComandoQrCode(const QByteArray& ACodigo) {
+    return ACodigo;
+}
+
+QByteArray TKvPosPrinterClass::ComandoEspacoEntreLinhas(quint8 Espacos) {
+    if (Espacos == 0)
+        return cmd_.EspacoEntreLinhasPadrao;
+    if (cmd_.EspacoEntreLinhas.isEmpty())
+        return {};
+    return cmd_.EspacoEntreLinhas + static_cast<char>(Espacos);
+}
+
+QByteArray TKvPosPrinterClass::ComandoPaginaCodigo(TKvPosPaginaCodigo) {
+    return {};
+}
+
+QByteArray TKvPosPrinterClass::ComandoGaveta(int) {
+    return {};
+}
+
+QByteArray TKvPosPrinterClass::ComandoInicializa() {
+    return ComandoEspacoEntreLinhas(posPrinter_->EspacoEntreLinhas) +
+           ComandoPaginaCodigo(posPrinter_->PaginaDeCodigo);
+}
+
+QByteArray TKvPosPrinterClass::ComandoPuloLinhas(int NLinhas) {
+    QByteArray r;
+    for (int i = 0; i < NLinhas; ++i)
+        r += ' ' + cmd_.PuloDeLinha;
+    return r;
+}
+
+QByteArray TKvPosPrinterClass::ComandoFonteTabela(TKvPosTipoFonte TipoFonte, bool Ligar) const {
+    const TKvPosComandos& c = cmd_;
+    switch (TipoFonte) {
+    case ftNormal:
+        return {};
+    case ftCondensado:
+        return Ligar ? c.LigaCondensado : c.DesligaCondensado;
+    case ftExpandido:
+        return Ligar ? c.LigaExpandido : c.DesligaExpandido;
+    case ftNegrito:
+        return Ligar ? c.LigaNegrito : c.DesligaNegrito;
+    case ftSublinhado:
+        return Ligar ? c.LigaSublinhado : c.DesligaSublinhado;
+    case ftInvertido:
+        return Ligar ? c.LigaInvertido : c.DesligaInvertido;
+    case ftItalico:
+        return Ligar ? c.LigaItalico : c.DesligaItalico;
+    case ftFonteB:
+        return Ligar ? c.FonteB : c.FonteA;
+    case ftAlturaDupla:
+        return Ligar ? c.LigaAlturaDupla : c.DesligaAlturaDupla;
+    }
+    return {};
+}
+
+QByteArray TKvPosPrinterClass::ComandoFonte(TKvPosTipoFonte TipoFonte, bool Ligar) {
+    return ComandoFonteTabela(TipoFonte, Ligar);
+}
+
+QByteArray TKvPosPrinterClass::ComandoConfiguraModoPagina() {
+    return {};
+}
+
+QByteArray TKvPosPrinterClass::ComandoPosicionaModoPagina(QPoint) {
+    return {};
+}
+
+QByteArray TKvPosPrinterClass::ComandoCarregaCheque(bool, quint8) {
+    return {};
+}
+
+QByteArray TKvPosPrinterClass::ComandoEjetarCheque() {
+    return {};
+}
+
+void TKvPosPrinterClass::Configurar() {}
+
+void TKvPosPrinterClass::LerStatus(TKvPosPrinterStatus&) {}
+
+QString TKvPosPrinterClass::LerInfo() {
+    return {};
+}
+
+QByteArray TKvPosPrinterClass::ComandoLerCMC7(quint8) {
+    return {};
+}
+
+QByteArray TKvPosPrinterClass::LeituraCheque() {
+    return {};
+}
+
+QByteArray TKvPosPrinterClass::ComandoImprimirImagemRasterStr(const QByteArray&, int, int) {
+    return {};
+}
+
+QByteArray TKvPosPrinterClass::ComandoLogo() {
+    return {};
+}
+
+QByteArray TKvPosPrinterClass::ComandoGravarLogoRasterStr(const QByteArray&, int, int) {
+    return {};
+}
+
+QByteArray TKvPosPrinterClass::ComandoApagarLogo() {
+    return {};
+}

@@ -1,0 +1,146 @@
+#pragma once
+// The base of every printer model and the plain-text model itself: it turns the printer
+// component's abstract operations (fonts, alignment, cuts, drawer, code page, barcodes,
+// images, status) into the bytes of one command set. The plain-text model knows no command
+// but the line feed and the form feed; every other model derives from it and fills its
+// command table and the operations its printers do differently.
+#include "posprinter/models/kvposprinter_tipos.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+class TKvPosPrinterBase;
+
+// The fixed command strings of a model. EspacoEntreLinhas is the prefix of the line-spacing
+// command: the spacing byte is appended to it.
+struct TKvPosComandos {
+    QByteArray Beep;
+    QByteArray AlinhadoCentro;
+    QByteArray AlinhadoDireita;
+    QByteArray AlinhadoEsquerda;
+    QByteArray CorteParcial;
+    QByteArray DesligaAlturaDupla;
+    QByteArray DesligaInvertido;
+    QByteArray DesligaModoPagina;
+    QByteArray EspacoEntreLinhasPadrao;
+    QByteArray ImprimePagina;
+    QByteArray LigaAlturaDupla;
+    QByteArray LigaInvertido;
+    QByteArray FonteNormal;
+    QByteArray LigaCondensado;
+    QByteArray CorteTotal;
+    QByteArray EspacoEntreLinhas;
+    QByteArray LigaExpandido;
+    QByteArray DesligaCondensado;
+    QByteArray DesligaExpandido;
+    QByteArray DesligaItalico;
+    QByteArray DesligaNegrito;
+    QByteArray DesligaSublinhado;
+    QByteArray FonteA;
+    QByteArray FonteB;
+    QByteArray LigaItalico;
+    QByteArray LigaModoPagina;
+    QByteArray LigaNegrito;
+    QByteArray LigaSublinhado;
+    QByteArray PuloDeLinha{"\n"};
+    QByteArray PuloDePagina{"\f"};
+    QByteArray Zera;
+
+    // Every command empty but the line feed (LF) and the form feed (FF), as at creation.
+    void Clear() { *this = TKvPosComandos(); }
+};
+
+// The normal column count divided by these gives the condensed and expanded counts.
+struct TKvPosRazaoColunaFonte {
+    double Condensada = 0.75;
+    double Expandida = 2.0;
+};
+
+class TKvPosPrinterClass {
+public:
+    // The component that owns the model; the model reads its settings through it.
+    explicit TKvPosPrinterClass(TKvPosPrinterBase* AOwner);
+    virtual ~TKvPosPrinterClass();
+    TKvPosPrinterClass(const TKvPosPrinterClass&) = delete;
+    TKvPosPrinterClass& operator=(const TKvPosPrinterClass&) = delete;
+
+    TKvPosComandos& Cmd() { return cmd_; }
+    const TKvPosComandos& Cmd() const { return cmd_; }
+    TKvPosRazaoColunaFonte& RazaoColunaFonte() { return razaoColunaFonte_; }
+    const TKvPosRazaoColunaFonte& RazaoColunaFonte() const { return razaoColunaFonte_; }
+    // The tags this model cannot print, compared without regard to case.
+    QStringList& TagsNaoSuportadas() { return tagsNaoSuportadas_; }
+    const QStringList& TagsNaoSuportadas() const { return tagsNaoSuportadas_; }
+    bool TagNaoSuportada(const QByteArray& tag) const;
+    // The model's name in the logs.
+    const QString& ModeloStr() const { return modeloStr_; }
+    TKvPosPrinterBase* PosPrinter() const { return posPrinter_; }
+
+    // Hooks around the decoding of a text's tags; the base does nothing.
+    virtual void AntesDecodificar(QByteArray& texto);
+    virtual void AdicionarBlocoResposta(const QByteArray& ConteudoBloco);
+    virtual void DepoisDecodificar(QByteArray& texto);
+    // A model's own translation of a tag or block; false leaves it to the component's tables.
+    virtual bool TraduzirTag(const QByteArray& ATag, QByteArray& TagTraduzida);
+    virtual bool TraduzirTagBloco(const QByteArray& ATag, const QByteArray& ConteudoBloco,
+                                  QByteArray& BlocoTraduzido);
+
+    // Barcodes and QR codes; the base prints the code as text.
+    virtual QByteArray ComandoCodBarras(const QString& ATag, const QByteArray& ACodigo);
+    virtual QByteArray ComandoQrCode(const QByteArray& ACodigo);
+    // Spacing 0 is the printer's default spacing.
+    virtual QByteArray ComandoEspacoEntreLinhas(quint8 Espacos);
+    virtual QByteArray ComandoPaginaCodigo(TKvPosPaginaCodigo APagCodigo);
+    virtual QByteArray ComandoGaveta(int NumGaveta);
+    // The line spacing and code page of the component's settings (without the reset).
+    virtual QByteArray ComandoInicializa();
+    virtual QByteArray ComandoPuloLinhas(int NLinhas);
+    virtual QByteArray ComandoFonte(TKvPosTipoFonte TipoFonte, bool Ligar);
+    virtual QByteArray ComandoConfiguraModoPagina();
+    virtual QByteArray ComandoPosicionaModoPagina(QPoint APoint);
+    virtual QByteArray ComandoCarregaCheque(bool LerCMC7, quint8 SegundosEspera);
+    virtual QByteArray ComandoEjetarCheque();
+    // Runs after the port opens and when the model is set as the external model.
+    virtual void Configurar();
+    // Adds what the printer reports to the set; never raises.
+    virtual void LerStatus(TKvPosPrinterStatus& AStatus);
+    // Lines of name, "=", value and CR LF.
+    virtual QString LerInfo();
+    virtual QByteArray ComandoLerCMC7(quint8 SegundosEspera);
+    virtual QByteArray LeituraCheque();
+    // Images and stored logos (rows of ceil(width / 8) bytes, most significant bit leftmost).
+    virtual QByteArray ComandoImprimirImagemRasterStr(const QByteArray& RasterStr, int AWidth,
+                                                      int AHeight);
+    virtual QByteArray ComandoLogo();
+    virtual QByteArray ComandoGravarLogoRasterStr(const QByteArray& RasterStr, int AWidth,
+                                                  int AHeight);
+    virtual QByteArray ComandoApagarLogo();
+    // The image of a "<bmp>" block: 0/1 text, a Base64 BMP or a file name, printed by the
+    // raster command above.
+    virtual QByteArray ComandoImagemBMP(const QByteArray& Conteudo);
+
+    // Images from monochrome BMP streams and from bitmap files, through the raster commands.
+    QByteArray ComandoImprimirImagemArquivo(const QString& ArquivoBMP);
+    QByteArray ComandoImprimirImagemStream(QIODevice& ABMPStream);
+    QByteArray ComandoGravarLogoArquivo(const QString& ArquivoBMP);
+    QByteArray ComandoGravarLogoStream(QIODevice& ABMPStream);
+    // A bitmap file as a raster (dark pixels print); nothing for a blank name,
+    // EPosPrinterException for a missing file.
+    static void ArquivoImagemToRasterStr(const QString& ArquivoImagem, int& AWidth, int& AHeight,
+                                         QByteArray& ARasterStr);
+
+protected:
+    void SetModeloStr(const QString& nome) { modeloStr_ = nome; }
+    // The command of the base font table for the type, on or off.
+    QByteArray ComandoFonteTabela(TKvPosTipoFonte TipoFonte, bool Ligar) const;
+
+private:
+    TKvPosComandos cmd_;
+    TKvPosRazaoColunaFonte razaoColunaFonte_;
+    QStringList tagsNaoSuportadas_;
+    QString modeloStr_;
+    TKvPosPrinterBase* posPrinter_;
+};

@@ -1,0 +1,34 @@
+#include "posprinter/ports/kvdevice_cups.h"
+
+#include "posprinter/util/kvutil_lib.h"
+
+#include <QString>
+
+namespace {
+
+template <class F> bool Carregar(const char* nome, F& funcao) {
+    return CarregarFuncaoBiblioteca(kBibliotecaCups, nome, funcao);
+}
+
+TKvFuncoesCups* CarregarCups() {
+    static TKvFuncoesCups funcoes;
+    const bool completa = Carregar("cupsGetDests2", funcoes.GetDests2) &&
+                          Carregar("cupsFreeDests", funcoes.FreeDests) &&
+                          Carregar("cupsGetOption", funcoes.GetOption) &&
+                          Carregar("cupsLastError", funcoes.LastError) &&
+                          Carregar("cupsLastErrorString", funcoes.LastErrorString) &&
+                          Carregar("cupsCreateJob", funcoes.CreateJob) &&
+                          Carregar("cupsStartDocument", funcoes.StartDocument) &&
+                          Carregar("cupsWriteRequestData", funcoes.WriteRequestData) &&
+                          Carregar("cupsFinishDocument", funcoes.FinishDocument) &&
+                          Carregar("cupsCancelJob2", funcoes.CancelJob2) &&
+                          Carregar("cupsSetServer", funcoes.SetServer);
+    return completa ? &funcoes : nullptr;
+}
+
+} // namespace
+
+const TKvFuncoesCups* FuncoesCups() {
+    static const TKvFuncoesCups* const funcoes = CarregarCups();
+    return funcoes;
+}

@@ -1,0 +1,142 @@
+#include "posprinter/ports/kvdevice_raw.h"
+
+#include "posprinter/ports/kvdevice_cups.h"
+#include "posprinter/ports/kvdevice_porta.h"
+#include "posprinter/util/kvutil_texto.h"
+
+namespace {
+
+Exception ErroCUPS(const QString& mensagem) {
+    return Exception(TextoNativo(mensagem));
+}
+
+QString UltimoErroCUPS(const TKvFuncoesCups& cups) {
+    return QString::fromUtf8(cups.LastErrorString());
+}
+
+} // namespace
+
+TKvDeviceRaw::TKvDeviceRaw(TKvDevice& AOwner) : TKvDeviceClass(AOwner) {}
+
+TKvDeviceRaw::~TKvDeviceRaw() = default;
+
+const TKvFuncoesCups& TKvDeviceRaw::Cups() {
+    const TKvFuncoesCups* cups = FuncoesCups();
+    if (cups == nullptr)
+        DoException(ErroCUPS(
+            QStringLiteral("Serviço de impressão indisponível: biblioteca %1 não encontrada")
+                .arg(QString::fromLatin1(kBibliotecaCups))));
+    return *cups;
+}
+
+QList<TKvFilaImpressao> TKvDeviceRaw::ListarFilas(bool exigirServico) {
+    if (!exigirServico && FuncoesCups() == nullptr)
+        return {};
+    const TKvFuncoesCups& cups = Cups();
+    cups_dest_t* destinos = nullptr;
+    const int quantidade = cups.GetDests2(CUPS_HTTP_DEFAULT, &destinos);
+    if (quantidade == 0 && exigirServico &&
+        cups.LastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+        DoException(ErroCUPS(
+            QStringLiteral("Serviço de impressão indisponível: %1").arg(UltimoErroCUPS(cups))));
+    QList<TKvFilaImpressao> filas;
+    for (int i = 0; i < quantidade; ++i) {
+        const cups_dest_t& destino = destinos[i];
+        // Instances are option sets of a queue, not queues of their own.
+        if (destino.instance != nullptr)
+            continue;
+        TKvFilaImpressao fila;
+        fila.nome = QString::fromUtf8(destino.name);
+        fila.padrao = destino.is_default != 0;
+        const char* estado = cups.GetOption("printer-state", destino.num_options, destino.options);
+        fila.parada = estado != nullptr && QByteArray(estado).toInt() == IPP_PSTATE_STOPPED;
+        filas.append(fila);
+    }
+    cups.FreeDests(quantidade, destinos);
+    return filas;
+}
+
+int TKvDeviceRaw::GetLabelPrinterIndex(const QString& APrinterName) {
+    const QList<TKvFilaImpressao> filas = ListarFilas(false);
+    for (int i = 0; i < filas.size(); ++i) {
+        if (filas[i].nome.compare(APrinterName, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int TKvDeviceRaw::GetPrinterIndex(const QList<TKvFilaImpressao>& filas) {
+    GravaLog(QByteArrayLiteral("GetPrinterIndex"));
+    const QString nome = SemPrefixo(fpPorta, QStringLiteral("RAW:"));
+    int posicao = -1;
+    if (nome == u"*") {
+        if (filas.isEmpty())
+            DoException(ErroCUPS(QStringLiteral("Erro Nenhuma impressora Padrão foi detectada")));
+        posicao = 0;
+        for (int i = 0; i < filas.size(); ++i) {
+            if (filas[i].padrao)
+                posicao = i;
+        }
+    } else {
+        for (int i = 0; i < filas.size() && posicao < 0; ++i) {
+            if (filas[i].nome.compare(nome, Qt::CaseInsensitive) == 0)
+                posicao = i;
+        }
+        if (posicao < 0)
+            DoException(ErroCUPS(QStringLiteral("Impressora não encontrada [%1]").arg(nome)));
+    }
+    GravaLog(QStringLiteral("  %1").arg(posicao));
+    return posicao;
+}
+
+void TKvDeviceRaw::Conectar(const QString& APorta, int ATimeOutMilissegundos) {
+    TKvDeviceClass::Conectar(APorta, ATimeOutMilissegundos);
+    GetPrinterIndex(ListarFilas(true));
+}
+
+void TKvDeviceRaw::EnviaString(const QByteArray& AString) {
+    GravaLog(QByteArrayLiteral("  TKvDeviceRaw.EnviaString"));
+    const QList<TKvFilaImpressao> filas = ListarFilas(true);
+    const TKvFilaImpressao& fila = filas.at(GetPrinterIndex(filas));
+    // CUPS keeps a stopped queue's jobs until someone restarts it: for a receipt that is a
+    // failure the user must see now, not a print that comes out later.
+    if (fila.parada)
+        DoException(ErroCUPS(QStringLiteral("Impressora %1 está parada").arg(fila.nome)));
+    // An empty job would print nothing and only clutter the queue.
+    if (!AString.isEmpty())
+        EnviarTrabalho(fila.nome, AString);
+}
+
+void TKvDeviceRaw::EnviarTrabalho(const QString& fila, const QByteArray& dados) {
+    const TKvFuncoesCups& cups = Cups();
+    const QByteArray nomeFila = fila.toUtf8();
+    const QByteArray titulo = fpOwner.NomeDocumento().toUtf8();
+    const auto falha = [&](int trabalho) {
+        const QString motivo = UltimoErroCUPS(cups);
+        if (trabalho > 0)
+            cups.CancelJob2(CUPS_HTTP_DEFAULT, nomeFila.constData(), trabalho, 0);
+        DoException(ErroCUPS(QStringLiteral("Erro ao enviar o trabalho para a impressora %1: %2")
+                                 .arg(fila, motivo)));
+    };
+
+    const int trabalho =
+        cups.CreateJob(CUPS_HTTP_DEFAULT, nomeFila.constData(), titulo.constData(), 0, nullptr);
+    if (trabalho <= 0)
+        falha(0);
+    if (cups.StartDocument(CUPS_HTTP_DEFAULT, nomeFila.constData(), trabalho, titulo.constData(),
+                           CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
+        falha(trabalho);
+    const bool escrito =
+        cups.WriteRequestData(CUPS_HTTP_DEFAULT, dados.constData(),
+                              static_cast<size_t>(dados.size())) == HTTP_STATUS_CONTINUE;
+    // The document is finished even after a failed write: that reads the server's answer and
+    // leaves the connection ready for the cancel.
+    const ipp_status_t fim = cups.FinishDocument(CUPS_HTTP_DEFAULT, nomeFila.constData());
+    if (!escrito || fim > IPP_STATUS_OK_EVENTS_COMPLETE)
+        falha(trabalho);
+}
+
+void TKvDeviceRaw::AcharPortasRAW(QStringList& AStringList) {
+    for (const TKvFilaImpressao& fila : ListarFilas(false))
+        AStringList.append(QStringLiteral("RAW:") + fila.nome);
+}

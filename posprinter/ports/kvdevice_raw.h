@@ -1,0 +1,46 @@
+#pragma once
+// TKvDeviceRaw: print-queue ports ("RAW:queue", a bare queue name, "*" for the default queue)
+// through CUPS. Each send is one raw job (the bytes reach the printer untouched), titled with
+// the owner's NomeDocumento; an empty send makes no job. Every step of the job is checked, and
+// a queue that is stopped, refuses jobs or cannot be reached makes the send raise. The queue is
+// looked up again at every send; nothing is held between sends, and the pacing settings do not
+// apply.
+//
+// The queues and the default queue are those of the CUPS server the process talks to (the
+// local one, or CUPS_SERVER / client.conf).
+#include "posprinter/ports/kvdevice_classe.h"
+
+#include <QStringList>
+
+struct TKvFuncoesCups;
+
+// A CUPS queue as the port sees it.
+struct TKvFilaImpressao {
+    QString nome;
+    bool padrao = false;
+    bool parada = false;
+};
+
+class TKvDeviceRaw : public TKvDeviceClass {
+public:
+    explicit TKvDeviceRaw(TKvDevice& AOwner);
+    ~TKvDeviceRaw() override;
+
+    QString NomeClasse() const override { return QStringLiteral("TKvDeviceRaw"); }
+    // Checks that the queue exists, so that a queue that is not installed fails at Ativar.
+    void Conectar(const QString& APorta, int ATimeOutMilissegundos) override;
+    void EnviaString(const QByteArray& AString) override;
+
+    // "RAW:" + name of every queue, in the server's order.
+    void AcharPortasRAW(QStringList& AStringList);
+    // The position of the queue in the server's list (case ignored), -1 when absent.
+    int GetLabelPrinterIndex(const QString& APrinterName);
+
+private:
+    // The CUPS library; raises when it is missing.
+    const TKvFuncoesCups& Cups();
+    // The position of the port's queue in the list; raises when it has none.
+    int GetPrinterIndex(const QList<TKvFilaImpressao>& filas);
+    QList<TKvFilaImpressao> ListarFilas(bool exigirServico);
+    void EnviarTrabalho(const QString& fila, const QByteArray& dados);
+};

@@ -1,0 +1,251 @@
+#include "posprinter/util/kvutil_codepage.h"
+
+#include "posprinter/util/kvutil_texto.h"
+
+#include <QStringDecoder>
+
+#include <array>
+#include <cerrno>
+#include <iconv.h>
+
+namespace {
+
+// iconv's name for the native layout of QString's 16-bit units.
+constexpr const char* kUtf16Native = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "UTF-16LE" : "UTF-16BE";
+constexpr char kSubstituto = '?';
+
+bool usaTabelaAnsi(int paginaCodigo) {
+    return paginaCodigo == kPaginaCodigoAnsiSistema || paginaCodigo == kPaginaCodigoWindows1252;
+}
+
+// One iconv conversion, closed when it goes out of scope.
+class Iconv {
+public:
+    Iconv(const char* para, const char* de) : cd_(iconv_open(para, de)) {}
+    ~Iconv() {
+        if (ok())
+            iconv_close(cd_);
+    }
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts as much of [in, in + inLeft) as it can, appending to out. Returns 0 when all
+    // of it was converted, else the errno that stopped it (EILSEQ or EINVAL) with in and
+    // inLeft at the offending input.
+    int convert(char*& in, size_t& inLeft, QByteArray& out) {
+        while (inLeft > 0) {
+            char chunk[4096];
+            char* o = chunk;
+            size_t oLeft = sizeof chunk;
+            const size_t r = iconv(cd_, &in, &inLeft, &o, &oLeft);
+            const int erro = r == static_cast<size_t>(-1) ? errno : 0;
+            out.append(chunk, static_cast<qsizetype>(o - chunk));
+            if (erro != 0 && erro != E2BIG)
+                return erro;
+        }
+        return 0;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+QByteArray nomeIconv(int paginaCodigo) {
+    return "CP" + QByteArray::number(paginaCodigo);
+}
+
+// Converts one code point alone; false when the page lacks it.
+bool converterUm(Iconv& conv, char32_t c, QByteArray& out) {
+    const QString s = QString::fromUcs4(&c, 1);
+    char* in = const_cast<char*>(reinterpret_cast<const char*>(s.utf16()));
+    size_t inLeft = static_cast<size_t>(s.size()) * 2;
+    QByteArray bytes;
+    if (conv.convert(in, inLeft, bytes) != 0)
+        return false;
+    out.append(bytes);
+    return true;
+}
+
+// The best fit of a character the page lacks, or the substitute.
+void converterAproximado(Iconv& conv, char32_t c, QByteArray& out) {
+    for (char32_t fit = c; (fit = CaractereAproximado(fit)) != 0;)
+        if (converterUm(conv, fit, out))
+            return;
+    out.append(kSubstituto);
+}
+
+QByteArray codificarIconv(const QString& texto, int paginaCodigo) {
+    Iconv conv(nomeIconv(paginaCodigo).constData(), kUtf16Native);
+    if (!conv.ok())
+        return {};
+    QByteArray out;
+    out.reserve(texto.size());
+    const char* inicio = reinterpret_cast<const char*>(texto.utf16());
+    char* in = const_cast<char*>(inicio);
+    size_t inLeft = static_cast<size_t>(texto.size()) * 2;
+    while (conv.convert(in, inLeft, out) != 0) {
+        // The offending unit: a character the page lacks, or a lone surrogate.
+        qsizetype i = (in - inicio) / 2;
+        const qsizetype primeiro = i;
+        const QChar c = texto[i];
+        char32_t cp = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())
+            cp = QChar::surrogateToUcs4(c, texto[++i]);
+        converterAproximado(conv, cp, out);
+        const size_t usados = static_cast<size_t>(i - primeiro + 1) * 2;
+        in += usados;
+        inLeft -= usados;
+    }
+    return out;
+}
+
+QString decodificarIconv(const QByteArray& bytes, int paginaCodigo) {
+    Iconv conv(kUtf16Native, nomeIconv(paginaCodigo).constData());
+    if (!conv.ok())
+        return {};
+    QByteArray utf16;
+    utf16.reserve(bytes.size() * 2);
+    char* in = const_cast<char*>(bytes.constData());
+    size_t inLeft = static_cast<size_t>(bytes.size());
+    static const QByteArray kReplacement = [] {
+        const char16_t c = 0xFFFD;
+        return QByteArray(reinterpret_cast<const char*>(&c), 2);
+    }();
+    while (int erro = conv.convert(in, inLeft, utf16)) {
+        utf16.append(kReplacement);
+        if (erro != EILSEQ)
+            break; // an incomplete sequence at the end
+        ++in;
+        --inLeft;
+    }
+    return QString(reinterpret_cast<const QChar*>(utf16.constData()), utf16.size() / 2);
+}
+
+// Reads the whole input at once, so a sequence cut at the end is an error; a leading
+// byte-order mark stays a character, as the bytes hold it.
+QStringDecoder decodificadorUtf8() {
+    return QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                      QStringConverter::Flag::Stateless);
+}
+
+// LetraSemAcento for the bytes 192 to 255, in order.
+constexpr std::array<char, 64> kSemAcento = {
+    'A', 'A', 'A', 'A', 'A', 'A', 'A', 'C', 'E', 'E', 'E', 'E', 'I', 'I', 'I', 'I',
+    'D', 'N', 'O', 'O', 'O', 'O', 'O', 'x', '0', 'U', 'U', 'U', 'U', 'Y', 'b', 'B',
+    'a', 'a', 'a', 'a', 'a', 'a', 'a', 'c', 'e', 'e', 'e', 'e', 'i', 'i', 'i', 'i',
+    'o', 'n', 'o', 'o', 'o', 'o', 'o', '/', '0', 'u', 'u', 'u', 'u', 'y', 'b', 'y'};
+
+bool ehImprimivelSemPagina(unsigned char byte) {
+    return byte == 8 || byte == 10 || byte == 13 || (byte >= 32 && byte <= 126);
+}
+
+const char* nomeControle(unsigned char byte) {
+    switch (byte) {
+    case 0:
+        return "[NUL]";
+    case 1:
+        return "[SOH]";
+    case 2:
+        return "[STX]";
+    case 3:
+        return "[ETX]";
+    case 5:
+        return "[ENQ]";
+    case 6:
+        return "[ACK]";
+    case 8:
+        return "[BS]";
+    case 9:
+        return "[TAB]";
+    case 10:
+        return "[LF]";
+    case 12:
+        return "[FF]";
+    case 13:
+        return "[CR]";
+    case 17:
+        return "[WAK]";
+    case 21:
+        return "[NAK]";
+    case 27:
+        return "[ESC]";
+    case 28:
+        return "[FS]";
+    case 29:
+        return "[GS]";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+QString ConverterParaAnsi(const QString& texto) {
+    return AnsiParaTexto(TextoParaAnsi(texto));
+}
+
+QByteArray TextoParaUTF8(const QString& texto) {
+    return texto.toUtf8();
+}
+
+QString UTF8ParaTexto(const QByteArray& bytes) {
+    QStringDecoder utf8 = decodificadorUtf8();
+    QString texto = utf8.decode(bytes);
+    if (utf8.hasError())
+        return AnsiParaTexto(bytes);
+    return texto;
+}
+
+QString BytesParaTexto(const QByteArray& bytes, bool utf8) {
+    return utf8 ? UTF8ParaTexto(bytes) : AnsiParaTexto(bytes);
+}
+
+QByteArray TextoParaPaginaCodigo(const QString& texto, int paginaCodigo) {
+    if (usaTabelaAnsi(paginaCodigo))
+        return TextoParaAnsi(texto);
+    if (paginaCodigo == kPaginaCodigoUTF8)
+        return TextoParaUTF8(texto);
+    return codificarIconv(texto, paginaCodigo);
+}
+
+QString PaginaCodigoParaTexto(const QByteArray& bytes, int paginaCodigo) {
+    if (usaTabelaAnsi(paginaCodigo))
+        return AnsiParaTexto(bytes);
+    if (paginaCodigo == kPaginaCodigoUTF8)
+        return decodificadorUtf8().decode(bytes);
+    return decodificarIconv(bytes, paginaCodigo);
+}
+
+QByteArray ConverterPaginaCodigo(const QByteArray& bytes, int paginaDestino, int paginaOrigem) {
+    return TextoParaPaginaCodigo(PaginaCodigoParaTexto(bytes, paginaOrigem), paginaDestino);
+}
+
+unsigned char LetraSemAcento(unsigned char byte) {
+    return byte < 192 ? byte : static_cast<unsigned char>(kSemAcento[byte - 192]);
+}
+
+QString RemoverAcentos(const QString& texto) {
+    QByteArray bytes = TextoParaAnsi(texto);
+    for (char& b : bytes) {
+        const unsigned char plano = LetraSemAcento(static_cast<unsigned char>(b));
+        b = ehImprimivelSemPagina(plano) ? static_cast<char>(plano) : ' ';
+    }
+    return TextoNativo(AnsiParaTexto(bytes));
+}
+
+QString TraduzirNaoImprimiveis(const QByteArray& bytes) {
+    QString out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 32 && byte <= 126)
+            out.append(QLatin1Char(c));
+        else if (const char* nome = nomeControle(byte))
+            out.append(QLatin1String(nome));
+        else
+            out.append(u'[' + QString::number(byte) + u']');
+    }
+    return out;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Numbers to and from text with given regional settings. The routines of kvutil_numero.h use
+// these with the current (Brazilian) settings or a changed copy.
+//
+// Number masks: "0" a digit always printed, "#" a digit printed only when significant, the
+// first "." the place of the decimal separator, a "," turns on grouping by thousands, "%"
+// multiplies the value by 100 and prints "%", text in single or double quotes and any other
+// character print as they stand. Up to three sections separated by ";": positive, negative
+// (printed without the "-"), zero; an empty or missing section falls back to the first. The
+// value is rounded at the section's last decimal place, halves away from zero, on the decimal
+// value (15 significant digits), and a negative value gets a leading "-" unless it rounds to
+// zero.
+#include "posprinter/util/kvutil_regional.h"
+
+#include <QString>
+
+QString FormatarNumeroComMascara(double valor, const QString& mascara,
+                                 const TFormatoRegional& formato);
+// The shortest general form: up to 15 significant digits, exponent form ("1,5E20", "2,5E-7")
+// below 0.00001 or beyond 15 whole digits. Also what an empty mask gives.
+QString FormatarNumeroGeral(double valor, const TFormatoRegional& formato);
+// Optional sign, digits, at most one decimal separator of the settings, optional exponent;
+// blanks around are ignored. Anything else raises EConvertError.
+double ConverterTextoParaNumero(const QString& texto, const TFormatoRegional& formato);

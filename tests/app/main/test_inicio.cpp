@@ -1,0 +1,280 @@
+// Start-up: settings present or asked for, TradDev.ini written or kept, the version and
+// build texts, the status bar, and the way out.
+#include "tests/app/apptest.h"
+
+#include "app/data/u_frmConfigConexao.h"
+#include "app/library/u_BibliotecaSistema.h"
+#include "app/library/u_Localizador.h"
+#include "app/library/u_frmQuestionar.h"
+#include "app/main/u_Programa.h"
+#include "platform/widgets/gridview.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QThread>
+#include <QToolButton>
+
+namespace {
+
+class Inicio : public AppTest {};
+
+QByteArray conteudo(const QString& arquivo) {
+    QFile f(arquivo);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
+    return f.readAll();
+}
+
+TEST_F(Inicio, WithSettingsTheMainWindowComesUpWithItsPanelsAndCaption) {
+    escreveParam({});
+    TfrmPrincipal* principal = IniciaPrograma();
+    ASSERT_EQ(principal, frmPrincipal);
+    ASSERT_NE(DM, nullptr);
+    EXPECT_EQ(frmSplash, nullptr); // closed and freed
+    EXPECT_TRUE(principal->isVisible());
+    EXPECT_TRUE(principal->isMaximized());
+    // Nothing asked; the one message is the version check finding no server.
+    ASSERT_EQ(script.records().size(), 1);
+    EXPECT_EQ(script.records()[0].kind, Kind::Message);
+    EXPECT_TRUE(script.records()[0].text.contains("Socket"))
+        << script.records()[0].text.toStdString();
+
+    EXPECT_EQ(principal->TextoPainel(TfrmPrincipal::pnOperador), "Operador :");
+    EXPECT_EQ(principal->TextoPainel(TfrmPrincipal::pnServidor), "Server : 127.0.0.1");
+    EXPECT_EQ(principal->TextoPainel(TfrmPrincipal::pnStatus), "últ. alteração :");
+    // The test program carries no version of its own.
+    EXPECT_EQ(principal->TextoPainel(TfrmPrincipal::pnVersao), "Versão : 1.0.0");
+    EXPECT_EQ(principal->TextoPainel(TfrmPrincipal::pnRegistro), "Registro : Loja Modelo Ltda");
+    const QRegularExpression legenda("^Tolbrin Vaduvuzu - MARVODA Zarazorede Win  \\|  Build "
+                                     "\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$");
+    EXPECT_TRUE(legenda.match(principal->windowTitle()).hasMatch())
+        << principal->windowTitle().toStdString();
+    EXPECT_EQ(principal->windowTitle().section("Build ", 1),
+              DataHoraArquivo(QCoreApplication::applicationFilePath()));
+
+    EXPECT_EQ(DM->vEmpresa, "Loja Modelo Ltda");
+    EXPECT_EQ(DM->DwConexao.host(), "127.0.0.1");
+    EXPECT_EQ(DM->DwConexao.welcomeMessage(), "|/dados/zarazorede.fdb");
+    EXPECT_EQ(DM->DwConexao.port(), kPortaSemServidor); // the tests' stand-in for 7002
+    DefinirPortaDoServidor(0);
+    EXPECT_EQ(PortaDoServidor(), 7002);
+    EXPECT_EQ(QCoreApplication::applicationName(), "Tolbrin - Zarazorede Win");
+}
+
+TEST_F(Inicio, StatusBarPanelsHaveTheirWidthsInOrder) {
+    escreveParam({});
+    TfrmPrincipal* principal = IniciaPrograma();
+    const QList<QLabel*> paineis = principal->StatusBar1->findChildren<QLabel*>(
+        QRegularExpression("^Painel\\d$"), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(paineis.size(), 5);
+    const int larguras[] = {150, 250, 250, 200, 200};
+    for (int i = 0; i < 5; ++i) {
+        auto* painel = principal->StatusBar1->findChild<QLabel*>(QStringLiteral("Painel%1").arg(i));
+        ASSERT_NE(painel, nullptr);
+        EXPECT_EQ(painel->width(), larguras[i]) << i;
+    }
+    const auto ordem = [&](int i) {
+        return principal->StatusBar1->findChild<QLabel*>(QStringLiteral("Painel%1").arg(i))->x();
+    };
+    for (int i = 1; i < 5; ++i)
+        EXPECT_GT(ordem(i), ordem(i - 1)) << i;
+}
+
+TEST_F(Inicio, FirstRunAsksForTheSettingsAndWritesTheFourKeys) {
+    script.answerDialog([](QDialog& dialogo) {
+        auto& config = dynamic_cast<TfrmConfigConexao&>(dialogo);
+        EXPECT_TRUE(config.flag);
+        EXPECT_TRUE(config.edtIP->text().isEmpty());
+        EXPECT_TRUE(config.edtWelcomeMessage->text().isEmpty());
+        EXPECT_FALSE(config.edtUsuario->isVisibleTo(&config));
+        EXPECT_FALSE(config.edtSenha->isVisibleTo(&config));
+        config.edtIP->setText("servidor.loja.com.br");
+        config.edtWelcomeMessage->setText("|/dados/Produção.fdb");
+        config.btnAceitar()->click();
+    });
+    IniciaPrograma();
+    ASSERT_EQ(script.records(Kind::Dialog).size(), 1);
+    EXPECT_EQ(script.records(Kind::Dialog)[0].text, "TfrmConfigConexao");
+
+    const IniFile ini(caminho("Param.cfg"));
+    EXPECT_EQ(ini.sectionKeys("CONEXAO"), QStringList({"IP", "BASE", "USUARIO", "SENHA"}));
+    EXPECT_EQ(ini.readString("CONEXAO", "IP", "?"), "c2Vydmlkb3IubG9qYS5jb20uYnI=");
+    // "ç" and "ã" as their single Windows-1252 bytes, not as UTF-8.
+    EXPECT_EQ(ini.readString("CONEXAO", "BASE", "?"), codifica("|/dados/Produção.fdb"));
+    EXPECT_EQ(Base64Decodifica(ini.readString("CONEXAO", "BASE", "?").toLatin1()),
+              QByteArray("|/dados/Produ\xE7\xE3o.fdb"));
+    EXPECT_EQ(ini.readString("CONEXAO", "USUARIO", "?"), "");
+    EXPECT_EQ(ini.readString("CONEXAO", "SENHA", "?"), "");
+
+    // Start-up went on with what the file now says.
+    EXPECT_EQ(DM->DwConexao.host(), "servidor.loja.com.br");
+    EXPECT_EQ(DM->DwConexao.welcomeMessage(), "|/dados/Produção.fdb");
+    EXPECT_EQ(DM->DwConexao.login(), "");
+    EXPECT_EQ(frmPrincipal->TextoPainel(TfrmPrincipal::pnServidor),
+              "Server : servidor.loja.com.br");
+    EXPECT_EQ(frmPrincipal->TextoPainel(TfrmPrincipal::pnRegistro), "Registro : ");
+}
+
+TEST_F(Inicio, FirstRunCancelCloseImageOrEscEndsTheProgram) {
+    const std::function<void(QDialog&)> saidas[] = {
+        [](QDialog& d) { dynamic_cast<TfrmConfigConexao&>(d).cancelButton()->click(); },
+        [](QDialog& d) { dynamic_cast<TfrmConfigConexao&>(d).header()->closeButton()->click(); },
+        [](QDialog& d) {
+            d.show();
+            QTest::keyClick(&d, Qt::Key_Escape);
+        },
+    };
+    int vez = 0;
+    for (const auto& saida : saidas) {
+        script.answerDialog(saida);
+        try {
+            IniciaPrograma();
+            ADD_FAILURE() << "the program went on without settings";
+        } catch (const EProcessoEncerrado& fim) {
+            EXPECT_EQ(fim.exitCode(), 0);
+        }
+        EXPECT_EQ(script.records(Kind::Dialog).size(), ++vez);
+        EXPECT_EQ(script.records(Kind::EndProcess).size(), vez);
+        EXPECT_FALSE(QFile::exists(caminho("Param.cfg")));
+        EXPECT_EQ(frmPrincipal, nullptr);
+        EXPECT_EQ(DM, nullptr);
+        EXPECT_EQ(frmSplash, nullptr);
+    }
+}
+
+TEST_F(Inicio, MissingTradDevIsWrittenFromTheProgramAndKeptOnLaterStarts) {
+    escreveParam({});
+    IniciaPrograma();
+    QFile recurso(":/DEV_TRADUCAO");
+    ASSERT_TRUE(recurso.open(QIODevice::ReadOnly));
+    const QByteArray original = recurso.readAll();
+    EXPECT_EQ(conteudo(caminho("TradDev.ini")), original);
+    EXPECT_EQ(frmPrincipal->cxLocalizer1.Locale(), 1046);
+    EXPECT_TRUE(frmPrincipal->cxLocalizer1.Active());
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancelar");
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), "&Nome do arquivo:");
+    delete frmPrincipal;
+    // Gone with the main window: nothing translates any more.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+
+    // An installation's own texts stay as they are.
+    QFile proprio(caminho("TradDev.ini"));
+    ASSERT_TRUE(proprio.open(QIODevice::WriteOnly));
+    proprio.write("[1046]\r\nGradeSemDados=Nenhum pedido\r\nGradeRegistro=%1 / %2\r\n"
+                  "[1046.QPlatformTheme]\r\n"
+                  "Cancel=Desistir\r\n");
+    proprio.close();
+    const QByteArray antes = conteudo(caminho("TradDev.ini"));
+    IniciaPrograma();
+    EXPECT_EQ(conteudo(caminho("TradDev.ini")), antes);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Desistir");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "OK"), "OK"); // not in the file
+    GridView grade;
+    LocalizaGrade(grade);
+    EXPECT_EQ(grade.emptyText(), "Nenhum pedido");
+    EXPECT_EQ(grade.navigator()->recordText(), "0 / 0");
+    // A text the file lacks keeps the program's own.
+    EXPECT_EQ(grade.navigator()->button(GridNavigator::Move::First)->toolTip(), "Primeiro");
+}
+
+struct CasoVersao {
+    const char* nome;
+    QByteArray conteudo;
+    const char* versao;
+};
+
+TEST(VersaoArquivo, ReadsTheMarkerTheBuildEmbeds) {
+    const QByteArray lixo(4096, '\x7f');
+    const CasoVersao casos[] = {
+        {"marker", lixo + MarcaVersao("2.5.0.17") + lixo, "2.5.0.17"},
+        {"leading zeros", MarcaVersao("01.002.0.9"), "1.2.0.9"},
+        {"no marker", lixo, "1.0.0"},
+        {"empty file", QByteArray(), "1.0.0"},
+        {"three parts", MarcaVersao("1.2.3"), "1.0.0"},
+        {"not a number", MarcaVersao("1.2.x.4"), "1.0.0"},
+        {"empty part", MarcaVersao("1..3.4"), "1.0.0"},
+        {"unterminated", MarcaVersao("1.2.3.4").chopped(2), "1.0.0"},
+    };
+    QTemporaryDir pasta;
+    for (const CasoVersao& caso : casos) {
+        const QString arquivo = pasta.filePath(caso.nome);
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(caso.conteudo);
+        f.close();
+        EXPECT_EQ(VersaoArquivo(arquivo), caso.versao) << caso.nome;
+    }
+    EXPECT_EQ(VersaoArquivo(pasta.filePath("missing")), "1.0.0");
+    EXPECT_EQ(VersaoArquivo(QCoreApplication::applicationFilePath()), "1.0.0");
+    EXPECT_EQ(VersaoArquivo(QStringLiteral(ZZ_PROGRAMA)), "1.0.0.0");
+}
+
+TEST(VersaoWindows, NamesTheSystemItsVersionAndKernel) {
+    const QStringList partes = VersaoWindows().split(" - ");
+    ASSERT_EQ(partes.size(), 3) << VersaoWindows().toStdString();
+    EXPECT_FALSE(partes[0].isEmpty());
+    EXPECT_TRUE(partes[2].startsWith("linux ")) << partes[2].toStdString();
+}
+
+TEST_F(Inicio, TheBuiltProgramComesUpInItsOwnFolder) {
+    escreveParam({});
+    const QString programa = caminho("Zarazorede");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZZ_PROGRAMA), programa));
+    QProcess processo;
+    processo.setWorkingDirectory(pasta.path());
+    processo.start(programa, {});
+    ASSERT_TRUE(processo.waitForStarted(10000));
+    // TradDev.ini appears beside it once the main window is being created.
+    QElapsedTimer espera;
+    espera.start();
+    while (!QFile::exists(caminho("TradDev.ini")) && espera.elapsed() < 30000)
+        QThread::msleep(50);
+    QThread::msleep(300);
+    EXPECT_EQ(processo.state(), QProcess::Running) << processo.readAllStandardError().constData();
+    processo.kill();
+    processo.waitForFinished(5000);
+    QFile recurso(":/DEV_TRADUCAO");
+    ASSERT_TRUE(recurso.open(QIODevice::ReadOnly));
+    EXPECT_EQ(conteudo(caminho("TradDev.ini")), recurso.readAll());
+}
+
+class Saida : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        escreveParam({});
+        IniciaPrograma();
+    }
+};
+
+TEST_F(Saida, CancelKeepsTheProgramRunning) {
+    script.answerDialog([](QDialog& d) {
+        auto& pergunta = dynamic_cast<TfrmQuestionar&>(d);
+        EXPECT_EQ(pergunta.windowTitle(), "Sair?");
+        EXPECT_EQ(pergunta.MemoAviso->toPlainText(), "Deseja realmente SAIR do sistema?");
+        EXPECT_EQ(frmQuestionar, &pergunta);
+        pergunta.BitBtn1()->click();
+    });
+    frmPrincipal->close();
+    EXPECT_TRUE(frmPrincipal->isVisible());
+    EXPECT_EQ(script.records(Kind::Dialog).size(), 1);
+    EXPECT_TRUE(script.records(Kind::EndProcess).isEmpty());
+    EXPECT_EQ(frmQuestionar, nullptr);
+}
+
+TEST_F(Saida, OkEndsTheProcessWithCodeZero) {
+    script.answerDialog([](QDialog& d) { dynamic_cast<TfrmQuestionar&>(d).btnAceitar()->click(); });
+    ASSERT_TRUE(frmPrincipal->FormCloseQuery());
+    try {
+        frmPrincipal->FormClose();
+        ADD_FAILURE() << "the process did not end";
+    } catch (const EProcessoEncerrado& fim) {
+        EXPECT_EQ(fim.exitCode(), 0);
+    }
+}
+
+} // namespace

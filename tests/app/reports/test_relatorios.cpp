@@ -1,0 +1,423 @@
+// The A4 order report "relORC" and the CRM listing "relCRM" rendered to PDF by the report
+// engine from the demo database and read back with poppler: every label and field in its
+// band, the totals under their masks, the pages and their footers, the groups and counts, and
+// the ways a print ends (cancelled, failed, previewed, no connection).
+#include "tests/app/test_relatorios_apoio.h"
+
+#include "platform/report/rppage.h"
+#include "platform/report/rpreport.h"
+
+#include "app/main/u_Programa.h"
+#include "platform/report/rppreview.h"
+
+#include <QRegularExpression>
+#include <QToolButton>
+
+namespace {
+
+// The region of "relORC" starts 0.12 inch from the top; its bands, in inches from there.
+constexpr double kTopo = 0.12;
+constexpr double kLoja = 0.5937, kCliente = 0.7974, kPedido = 0.4406, kItem = 0.1337;
+
+// Money as a Brazilian reader writes it, for expectations computed here.
+QString Brasil(double valor, int casas) {
+    QString texto = QString::number(std::abs(valor), 'f', casas);
+    QString inteiro = texto.section(QLatin1Char('.'), 0, 0);
+    const QString fracao = texto.section(QLatin1Char('.'), 1);
+    for (qsizetype i = inteiro.size() - 3; i > 0; i -= 3)
+        inteiro.insert(i, QLatin1Char('.'));
+    return (valor < 0 ? QStringLiteral("-") : QString()) + inteiro +
+           (casas ? QLatin1Char(',') + fracao : QString());
+}
+
+class Relatorios : public RelatorioTest {
+protected:
+    // Prints the order to a PDF file and reads it back.
+    QList<LinhaPdf> imprimePedido(int id, const QString& nome) {
+        const QString pdf = respondeSaidaPdf(nome);
+        DM->ImprimePedidoA4(QStringLiteral("01"), id);
+        EXPECT_EQ(script.records(Kind::Dialog).size(), ++dialogos) << "only the output options";
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        arquivo = pdf;
+        return LinhasPdf(pdf);
+    }
+
+    // The one line holding the text, which must lie between the two depths (inches from the
+    // page's top).
+    static LinhaPdf naFaixa(const QList<LinhaPdf>& linhas, const QString& texto, double de,
+                            double ate, int pagina = 1) {
+        for (const LinhaPdf& l : linhas) {
+            if (l.pagina == pagina && l.texto.contains(texto)) {
+                EXPECT_GE(l.topo, inchToPx(de) - 1) << texto.toStdString();
+                EXPECT_LE(l.topo, inchToPx(ate)) << texto.toStdString();
+                return l;
+            }
+        }
+        ADD_FAILURE() << "not printed: " << texto.toStdString();
+        return {};
+    }
+
+    QString campo(RemoteDataSet& ds, const char* nome) {
+        return ds.fieldByName(QString::fromLatin1(nome)).asString();
+    }
+
+    int dialogos = 0;
+    QString arquivo;
+};
+
+TEST_F(Relatorios, OrderPrintsEveryLabelAndFieldInItsBandWithTheTotalsUnderTheirMasks) {
+    const QList<LinhaPdf> linhas = imprimePedido(kItemEdgeOrder, QStringLiteral("pedido.pdf"));
+    ASSERT_EQ(pdfPageCount(arquivo), 1);
+    RemoteDataSet& loja = DM->qryPrintCADLOJ;
+    RemoteDataSet& pedido = DM->qryPrintCADORC;
+    const double b4 = kTopo, b3 = b4 + kLoja, b1 = b3 + kCliente, itens = b1 + kPedido;
+
+    // The store block.
+    const LinhaPdf razao = naFaixa(linhas, campo(loja, "RSOCIAL"), b4, b3);
+    EXPECT_TRUE(razao.texto.endsWith(QStringLiteral("CNPJ : ") + campo(loja, "CGC")))
+        << razao.texto.toStdString();
+    naFaixa(linhas,
+            campo(loja, "ENDERES") + QStringLiteral(", ") + campo(loja, "NUMRES") +
+                QStringLiteral(" Bairro : ") + campo(loja, "BAIRRO") + QStringLiteral(" - ") +
+                campo(loja, "CIDADE") + QLatin1Char('/') + campo(loja, "UF"),
+            b4, b3);
+    const LinhaPdf fone = naFaixa(linhas, QStringLiteral("FONE : ") + campo(loja, "FONE1"), b4, b3);
+    EXPECT_TRUE(fone.texto.contains(QStringLiteral("Emitido em :") +
+                                    QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))))
+        << fone.texto.toStdString();
+
+    // The customer block, four lines under its rule.
+    const auto valor = [&](const char* nome) {
+        const QString v = campo(pedido, nome);
+        return v.isEmpty() ? QString() : QLatin1Char(' ') + v;
+    };
+    const LinhaPdf cliente = naFaixa(linhas, QStringLiteral("Cliente :") + valor("NOME"), b3, b1);
+    EXPECT_TRUE(cliente.texto.endsWith(QStringLiteral("CEP.:") + valor("CEP")));
+    naFaixa(linhas, QStringLiteral("Endereço :") + valor("ENDERES"), b3, b1);
+    naFaixa(linhas, QStringLiteral("E-mail :") + valor("E_MAIL"), b3, b1);
+    naFaixa(linhas,
+            QStringLiteral("Bairro :") + valor("BAIRRO") + QStringLiteral(" Cidade :") +
+                valor("CIDADE") + QStringLiteral(" UF :") + valor("UF"),
+            b3, b1);
+    naFaixa(linhas,
+            QStringLiteral("CPF :") + valor("CPF") + QStringLiteral(" CNPJ :") + valor("CGC") +
+                QStringLiteral(" Fones : ") + campo(pedido, "FONE1") + QStringLiteral(" |") +
+                valor("FONE2"),
+            b3, b1);
+
+    // The order line and the item headings.
+    naFaixa(linhas,
+            QStringLiteral("NOTA : %1 DATA : %2 VENDEDOR : %3")
+                .arg(kItemEdgeOrder)
+                .arg(pedido.fieldByName("DATA").asDateTime().toString("dd/MM/yyyy HH:mm:ss"),
+                     campo(pedido, "VENDEDORA")),
+            b1, itens);
+    naFaixa(linhas,
+            QStringLiteral("SEQ V/T CODIGO FORNECEDOR DESCRIÇÃO VARIAÇÃO TAMANHO QTE PÇO VENDA "
+                           "VL LIQUIDO"),
+            b1, itens);
+
+    // The three items the print query keeps, one line each in item order, with the item's
+    // total in the last column.
+    RemoteDataSet& item = DM->qryPrintCADIORC;
+    ASSERT_EQ(item.recordCount(), 3);
+    int n = 0;
+    for (item.first(); !item.eof(); item.next(), ++n) {
+        QString esperado =
+            QStringLiteral("%1 V %2 %3 %4 %5 %6")
+                .arg(campo(item, "NUM_ITEM"), campo(item, "COD"), campo(item, "CODCOM"),
+                     campo(item, "DESCRICAO_PRODUTO"), campo(item, "COR"), campo(item, "VARIACAO"));
+        if (!campo(item, "TAM").isEmpty())
+            esperado += QLatin1Char(' ') + campo(item, "TAM");
+        esperado += QStringLiteral(" 1 59,9 59,9");
+        naFaixa(linhas, esperado, itens + n * kItem, itens + (n + 1) * kItem);
+    }
+
+    // The totals after the last item: 3 x 59,90 at 10 % off.
+    const double totais = itens + 3 * kItem;
+    naFaixa(linhas, QStringLiteral("Qte Total : 3,000"), totais, totais + 0.3);
+    naFaixa(linhas, QStringLiteral("Total Bruto 179,70"), totais, totais + 0.4);
+    naFaixa(linhas, QStringLiteral("Desconto % 10"), totais, totais + 0.6);
+    naFaixa(linhas, QStringLiteral("Valor 17,97"), totais, totais + 0.7);
+    naFaixa(linhas, QStringLiteral("TOTAL DO PEDIDO 161,73"), totais, totais + 0.95);
+    naFaixa(linhas, QStringLiteral("Recebemos as mercadorias constantes neste pedido"), totais,
+            totais + 0.5);
+    naFaixa(linhas, QStringLiteral("Nome Legivel.:____"), totais, totais + 1);
+
+    // The footer below the region.
+    naFaixa(linhas, QStringLiteral("Tolbrin Vaduvuzu Sistemas - Página 1/1 - Impresso por : ADMIN"),
+            11.3, 11.5);
+}
+
+TEST_F(Relatorios, NoTextOfTheOrderIsCutByItsBox) {
+    // The screen draws text a little wider than the layout measures it, so a text clipped to
+    // its box loses its last letters in the preview although the PDF shows it whole.
+    imprimePedido(kItemEdgeOrder, QStringLiteral("inteiro.pdf"));
+    const Report* relatorio = DM->RvProject().Relatorio(QStringLiteral("relORC"));
+    ASSERT_NE(relatorio, nullptr);
+    ASSERT_FALSE(relatorio->pages().isEmpty());
+    for (const PageItem& item : relatorio->pages().first().items)
+        EXPECT_FALSE(item.kind == PageItem::Kind::Text && item.clip) << item.text.toStdString();
+}
+
+TEST_F(Relatorios, OrderWithoutItemsPrintsItsBlocksAndZeroTotals) {
+    const QList<LinhaPdf> linhas = imprimePedido(kNoItemsOrder, QStringLiteral("vazio.pdf"));
+    ASSERT_EQ(pdfPageCount(arquivo), 1);
+    const double itens = kTopo + kLoja + kCliente + kPedido;
+    naFaixa(linhas, QStringLiteral("Cliente :"), kTopo + kLoja, itens);
+    naFaixa(linhas, QStringLiteral("NOTA : %1").arg(kNoItemsOrder), itens - kPedido, itens);
+    const LinhaPdf titulos = naFaixa(linhas, QStringLiteral("SEQ V/T CODIGO"), 0, itens);
+    // No item line: the totals follow the headings.
+    const LinhaPdf quantidade =
+        naFaixa(linhas, QStringLiteral("Qte Total : 0,000"), itens, itens + 0.3);
+    for (const LinhaPdf& l : linhas)
+        EXPECT_FALSE(l.topo > titulos.topo + 3 && l.topo < quantidade.topo - 3)
+            << l.texto.toStdString();
+    for (const char* total :
+         {"Total Bruto 0,00", "Desconto % 0", "Valor 0,00", "TOTAL DO PEDIDO 0,00"})
+        naFaixa(linhas, QString::fromUtf8(total), itens, itens + 1);
+}
+
+TEST_F(Relatorios, ManyItemsRunOverPagesEachFooterCountingTheJobsPages) {
+    const QList<LinhaPdf> linhas = imprimePedido(kManyItemsOrder, QStringLiteral("longo.pdf"));
+    const int paginas = pdfPageCount(arquivo);
+    // 70 items fit under the blocks of the first page, 83 on a page of their own.
+    EXPECT_EQ(paginas, 3);
+    for (int p = 1; p <= paginas; ++p)
+        naFaixa(linhas, QStringLiteral("Página %1/%2 - Impresso por : ADMIN").arg(p).arg(paginas),
+                11.3, 11.5, p);
+
+    // Every item once, in order, none past the region.
+    static const QRegularExpression linhaItem(QStringLiteral("^(\\d+) V \\d{4} "));
+    QList<int> sequencia;
+    for (const LinhaPdf& l : linhas) {
+        const QRegularExpressionMatch m = linhaItem.match(l.texto);
+        if (!m.hasMatch())
+            continue;
+        sequencia.append(m.captured(1).toInt());
+        EXPECT_LE(l.topo, inchToPx(kTopo + 11.1936)) << l.texto.toStdString();
+    }
+    ASSERT_EQ(sequencia.size(), kManyItemsCount);
+    for (int i = 0; i < kManyItemsCount; ++i)
+        EXPECT_EQ(sequencia[i], i + 1);
+    EXPECT_EQ(LinhasCom(linhas, QStringLiteral("SEQ V/T")).size(), 1); // headings once
+
+    // The totals on the last page, with thousands grouped.
+    auto soma = abre(
+        QStringLiteral(
+            "select sum(i.qtde), sum(i.valor_total), sum(i.valor_total / 100 * o.perdesc) from "
+            "cadiorc i join cadorc o on o.loja = i.loja and o.id = i.codigo_orcamento where "
+            "i.loja = '01' and i.codigo_orcamento = %1")
+            .arg(kManyItemsOrder));
+    const double bruto = soma->field(1).asFloat(), desconto = soma->field(2).asFloat();
+    ASSERT_GT(bruto, 1000);
+    const QList<LinhaPdf> ultima = [&] {
+        QList<LinhaPdf> l;
+        for (const LinhaPdf& x : linhas)
+            if (x.pagina == paginas)
+                l.append(x);
+        return l;
+    }();
+    EXPECT_EQ(
+        LinhasCom(ultima, QStringLiteral("Qte Total : ") + Brasil(soma->field(0).asFloat(), 3))
+            .size(),
+        1);
+    EXPECT_EQ(LinhasCom(ultima, QStringLiteral("Total Bruto ") + Brasil(bruto, 2)).size(), 1);
+    EXPECT_EQ(LinhasCom(ultima, QStringLiteral("Valor ") + Brasil(desconto, 2)).size(), 1);
+    EXPECT_EQ(
+        LinhasCom(ultima, QStringLiteral("TOTAL DO PEDIDO ") + Brasil(bruto - desconto, 2)).size(),
+        1);
+    // The observation memo, line by line.
+    EXPECT_EQ(LinhasCom(ultima, QStringLiteral("Entregar no período da tarde.")).size(), 1);
+    EXPECT_EQ(LinhasCom(ultima, QStringLiteral("Conferir as etiquetas.")).size(), 1);
+}
+
+TEST_F(Relatorios, CrmListingOfTwoSalespeoplePrintsTwoGroupsWithTheirCountsAndTheGrandCount) {
+    DM->qryCRM.close();
+    DM->qryCRM.paramByName("VEND").setAsString("%");
+    DM->qryCRM.paramByName("INI").setAsDateTime(diaCasos().startOfDay());
+    DM->qryCRM.paramByName("FIM").setAsDateTime(diaCasos().addDays(3).startOfDay());
+    DM->qryCRM.open();
+    ASSERT_EQ(DM->qryCRM.recordCount(), 9);
+    const QString pdf = respondeSaidaPdf(QStringLiteral("crm.pdf"));
+    DM->ExecutaRelatorio(QStringLiteral("relCRM"));
+    ASSERT_EQ(pdfPageCount(pdf), 1);
+    const QList<LinhaPdf> linhas = LinhasPdf(pdf);
+
+    // Landscape: the footer sits below a region 7.77 inches high.
+    ASSERT_EQ(LinhasCom(linhas, QStringLiteral("Página 1/1 - Impresso por : ADMIN")).size(), 1);
+    EXPECT_NEAR(LinhasCom(linhas, QStringLiteral("Página 1/1")).first().topo, inchToPx(7.904), 4);
+    const LinhaPdf titulo = LinhasCom(linhas, QStringLiteral("LISTAGEM CRM")).value(0);
+    EXPECT_EQ(titulo.texto, QStringLiteral("LISTAGEM CRM"));
+    EXPECT_EQ(LinhasCom(linhas, QStringLiteral("Loja Modelo Ltda")).size(), 1);
+    EXPECT_EQ(LinhasCom(linhas, QStringLiteral("Emitido em :")).size(), 1);
+
+    // The groups in the listing's order (salesperson names), each with its headings and count.
+    struct Grupo {
+        QString nome;
+        int registros;
+    };
+    QList<Grupo> grupos = {{nomeVendedor(QStringLiteral("001")), 7},
+                           {nomeVendedor(QStringLiteral("002")), 2}};
+    std::sort(grupos.begin(), grupos.end(),
+              [](const Grupo& a, const Grupo& b) { return a.nome < b.nome; });
+    const QString titulos = QStringLiteral(
+        "Tipo Realizado Data/hora Cód. Cli Cliente Fone 1 Fone 2 Cidade Vencimento Motivo "
+        "Descartado");
+    const QList<LinhaPdf> cabecalhos = LinhasCom(linhas, titulos);
+    const QList<LinhaPdf> contagens = LinhasCom(linhas, QStringLiteral("Registros :"));
+    ASSERT_EQ(cabecalhos.size(), 2);
+    ASSERT_EQ(contagens.size(), 3);
+    double acima = titulo.topo;
+    for (int g = 0; g < 2; ++g) {
+        const LinhaPdf nome = LinhasCom(linhas, grupos[g].nome).value(0);
+        EXPECT_EQ(nome.texto, grupos[g].nome);
+        EXPECT_GT(nome.topo, acima);
+        EXPECT_GT(cabecalhos[g].topo, nome.topo);
+        EXPECT_EQ(contagens[g].texto, QStringLiteral("Registros : %1").arg(grupos[g].registros));
+        // The group's lines lie between its headings and its count.
+        int detalhes = 0;
+        for (const LinhaPdf& l : linhas)
+            if (l.topo > cabecalhos[g].topo + 3 && l.topo < contagens[g].topo - 3)
+                ++detalhes;
+        EXPECT_EQ(detalhes, grupos[g].registros);
+        acima = contagens[g].topo;
+    }
+    EXPECT_EQ(contagens[2].texto, QStringLiteral("Registros : 9"));
+
+    // A detail line: every field of the row under its heading.
+    RemoteDataSet& crm = DM->qryCRM;
+    ASSERT_TRUE(crm.locate("DATA_HORA", {QDateTime(diaCasos().addDays(2), QTime(23, 59))}));
+    const QString esperado =
+        QStringLiteral("%1 %2 %3 %4 %5")
+            .arg(crm.fieldByName("_tipo").asString(), crm.fieldByName("_realizado").asString(),
+                 crm.fieldByName("DATA_HORA").asDateTime().toString("dd/MM/yyyy HH:mm:ss"),
+                 crm.fieldByName("CLIENTE").asString(), crm.fieldByName("NOME").asString());
+    const LinhaPdf linha = LinhasCom(linhas, esperado).value(0);
+    EXPECT_TRUE(linha.texto.endsWith(crm.fieldByName("VENCIMENTO").asDate().toString("dd/MM/yyyy") +
+                                     QStringLiteral(" ") + crm.fieldByName("MOTIVO").asString() +
+                                     QStringLiteral(" ") +
+                                     crm.fieldByName("_descartado").asString()))
+        << linha.texto.toStdString();
+}
+
+TEST_F(Relatorios, CrmListingHidesTheCostColumnsAndCountsOnlyWhenExibirCustoIsN) {
+    DM->qryCRM.close();
+    DM->qryCRM.paramByName("VEND").setAsString("002");
+    DM->qryCRM.paramByName("INI").setAsDateTime(diaCasos().startOfDay());
+    DM->qryCRM.paramByName("FIM").setAsDateTime(diaCasos().addDays(3).startOfDay());
+    DM->qryCRM.open();
+    ASSERT_EQ(DM->qryCRM.recordCount(), 2);
+    struct Caso {
+        const char* valor;
+        bool mostra;
+    };
+    for (const Caso caso : {Caso{"", true}, Caso{"n", true}, Caso{"N", false}}) {
+        SCOPED_TRACE(caso.valor);
+        DM->RvProject().SetParam(QStringLiteral("ExibirCusto"), QString::fromLatin1(caso.valor));
+        DM->RvProject().SetParam(QStringLiteral("Filtro"),
+                                 QStringLiteral("Somente o vendedor 002"));
+        const QString pdf = respondeSaidaPdf(QStringLiteral("custo%1.pdf").arg(caso.valor));
+        DM->ExecutaRelatorio(QStringLiteral("relCRM"));
+        const QList<LinhaPdf> linhas = LinhasPdf(pdf);
+        const LinhaPdf titulos = LinhasCom(linhas, QStringLiteral("Tipo Realizado")).value(0);
+        EXPECT_EQ(titulos.texto.endsWith(QStringLiteral("Cidade Vencimento Motivo Descartado")),
+                  caso.mostra)
+            << titulos.texto.toStdString();
+        EXPECT_EQ(LinhasCom(linhas, QStringLiteral("PÓS VENDA")).size(), caso.mostra ? 1 : 0);
+        const QList<LinhaPdf> contagens = LinhasCom(linhas, QStringLiteral("Registros :"));
+        ASSERT_EQ(contagens.size(), 2);
+        for (const LinhaPdf& l : contagens)
+            EXPECT_EQ(l.texto, caso.mostra ? QStringLiteral("Registros : 2")
+                                           : QStringLiteral("Registros :"));
+        EXPECT_EQ(LinhasCom(linhas, QStringLiteral("Somente o vendedor 002")).size(), 1);
+    }
+}
+
+TEST_F(Relatorios, CancelledOptionsPreviewAndFailuresEndThePrintCleanly) {
+    // Cancelling the output options is no error.
+    script.answerDialog(QDialog::Rejected);
+    DM->ImprimePedidoA4(QStringLiteral("01"), kItemEdgeOrder);
+    EXPECT_EQ(script.records(Kind::Dialog).size(), 1);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // The preview: maximized and modal under its title; the user saves from it and closes it.
+    const QString salvo = caminho(QStringLiteral("previa.pdf"));
+    script.answerDialog(QDialog::Accepted); // the options as they come: the preview
+    script.answerDialog([&salvo](QDialog& d) {
+        auto& previa = dynamic_cast<ReportPreview&>(d);
+        EXPECT_EQ(previa.windowTitle(), QStringLiteral("Visualizar Relatorio"));
+        EXPECT_TRUE(previa.windowState() & Qt::WindowMaximized);
+        EXPECT_TRUE(previa.isModal());
+        EXPECT_EQ(previa.zoom(), 100);
+        EXPECT_EQ(previa.pageCount(), 1);
+        previa.saveJobTo(salvo);
+        previa.reject();
+    });
+    DM->ImprimePedidoA4(QStringLiteral("01"), kItemEdgeOrder);
+    EXPECT_EQ(script.records(Kind::Dialog).size(), 3);
+    EXPECT_EQ(pdfInfo(salvo).value(QStringLiteral("Title")), QStringLiteral("Tolbrin Vaduvuzu"));
+    EXPECT_FALSE(LinhasCom(LinhasPdf(salvo), QStringLiteral("TOTAL DO PEDIDO 161,73")).isEmpty());
+
+    // An output that fails: the error window with the engine's text, the cursor restored.
+    script.answerDialog([](QDialog& d) {
+        auto& opcoes = dynamic_cast<ReportOutputDialog&>(d);
+        opcoes.setChoice({ReportDestination::File, 1, ReportFileFormat::Pdf, QString()});
+        opcoes.accept();
+    });
+    anotaErro();
+    DM->ImprimePedidoA4(QStringLiteral("01"), kItemEdgeOrder);
+    EXPECT_EQ(titulos, QStringList{QStringLiteral("Erro")});
+    EXPECT_EQ(textos, QStringList{QStringLiteral("Erro : Nome do arquivo não informado")});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(script.pendingAnswers(), 0);
+}
+
+TEST_F(Relatorios, NoConnectionShowsTheCloudErrorAndPrintsNothing) {
+    servidor->kill();
+    anotaErro();
+    DM->ImprimePedidoA4(QStringLiteral("01"), kItemEdgeOrder);
+    servidor->restart();
+    ASSERT_EQ(titulos, QStringList{QStringLiteral("Erro ao conectar na NUVEM")});
+    EXPECT_TRUE(textos[0].startsWith(
+        QStringLiteral("Aguarde alguns instantes e tente novamente.\nERRO : Socket")));
+    EXPECT_TRUE(textos[0].contains(QStringLiteral("Socket")));
+    EXPECT_EQ(script.records(Kind::Dialog).size(), 1); // the error window only
+    EXPECT_FALSE(DM->qryPrintCADORC.active());
+}
+
+// The whole program: the user who prints is named in the footer, also after a change of user.
+class RelatoriosPrograma : public AppServidorTest {
+protected:
+    void SetUp() override {
+        AppServidorTest::SetUp();
+        IniciaPrograma();
+        apontaServidor();
+    }
+
+    QString imprime(const QString& nome) {
+        const QString arquivo = caminho(nome);
+        script.answerDialog([arquivo](QDialog& d) {
+            auto& opcoes = dynamic_cast<ReportOutputDialog&>(d);
+            opcoes.setChoice({ReportDestination::File, 1, ReportFileFormat::Pdf, arquivo});
+            opcoes.accept();
+        });
+        DM->ImprimePedidoA4(QStringLiteral("01"), kItemEdgeOrder);
+        return LinhasCom(LinhasPdf(arquivo), QStringLiteral("Impresso por")).value(0).texto;
+    }
+};
+
+TEST_F(RelatoriosPrograma, FooterNamesTheUserLoggedInWhenPrintingAlsoAfterAChangeOfUser) {
+    respondeLogin([](TfrmLogin& login) { entra(login, "ADMIN", "admin"); });
+    frmPrincipal->FormShow();
+    EXPECT_TRUE(imprime(QStringLiteral("primeiro.pdf")).endsWith("Impresso por : ADMIN"));
+
+    respondeLogin([](TfrmLogin& login) { entra(login, "MARIA", "1234"); });
+    frmPrincipal->dxBarLargeButton37->click();
+    ASSERT_EQ(frmPrincipal->TextoPainel(TfrmPrincipal::pnOperador), "Usuario : MARIA");
+    EXPECT_TRUE(imprime(QStringLiteral("segundo.pdf")).endsWith("Impresso por : MARIA"));
+    EXPECT_EQ(DM->RvProject().GetParam(QStringLiteral("Empresa")),
+              QStringLiteral("Loja Modelo Ltda"));
+}
+
+} // namespace

@@ -1,0 +1,338 @@
+// Where the portrait DANFE breaks its pages: a note whose boxes leave no room for an item row
+// on page 1, items that exactly fill page 1 and one more, and additional data that continues.
+// Every page is read back from the PDF and no two boxes may share a height, nor two words a
+// place.
+#include "test_danfe_nota.h"
+
+#include "nfe/reader/kvnfe_componente.h"
+#include "tests/nfe/nfe_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <optional>
+
+namespace {
+
+const QString kSistema = QStringLiteral("SISTEMA-DE-TESTE");
+
+// A box of the DANFE, known by the texts that mark its top and its bottom.
+struct Caixa {
+    QString nome;
+    QStringList frases;
+};
+
+const QList<Caixa>& Caixas() {
+    static const QList<Caixa> caixas = {
+        {QStringLiteral("EMITENTE"),
+         {QStringLiteral("IDENTIFICAÇAO DO EMITENTE"),
+          QStringLiteral("INSCRIÇÃO ESTADUAL DO SUBST. TRIB.")}},
+        {QStringLiteral("DESTINATÁRIO"),
+         {QStringLiteral("DESTINATÁRIO / REMETENTE"), QStringLiteral("HORA DA SAÍDA")}},
+        {QStringLiteral("RETIRADA"), {QStringLiteral("INFORMAÇÕES DO LOCAL DE RETIRADA")}},
+        {QStringLiteral("ENTREGA"), {QStringLiteral("INFORMAÇÕES DO LOCAL DE ENTREGA")}},
+        {QStringLiteral("FATURA"), {QStringLiteral("FATURA"), QStringLiteral("VALOR ORIGINAL")}},
+        {QStringLiteral("DUPLICATAS"),
+         {QStringLiteral("DUPLICATAS"), QStringLiteral("Nº DUPLICATA")}},
+        {QStringLiteral("IMPOSTO"),
+         {QStringLiteral("CÁLCULO DO IMPOSTO"), QStringLiteral("VALOR TOTAL DA NOTA")}},
+        {QStringLiteral("TRANSPORTADOR"),
+         {QStringLiteral("TRANSPORTADOR / VOLUMES TRANSPORTADOS"), QStringLiteral("PESO LÍQUIDO")}},
+        // The item codes join the item table.
+        {QStringLiteral("PRODUTOS"),
+         {QStringLiteral("DADOS DO PRODUTO / SERVIÇOS"), QStringLiteral("ALÍQUOTAS")}},
+        {QStringLiteral("ISSQN"),
+         {QStringLiteral("CÁLCULO DO ISSQN"), QStringLiteral("INSCRIÇÃO MUNICIPAL")}},
+        {QStringLiteral("DADOS ADICIONAIS"),
+         {QStringLiteral("DADOS ADICIONAIS"), QStringLiteral("RESERVADO AO FISCO"), kSistema}},
+        {QStringLiteral("CONTINUAÇÃO"),
+         {QStringLiteral("CONTINUAÇÃO DAS INFORMAÇÕES COMPLEMENTARES")}},
+    };
+    return caixas;
+}
+
+bool EhCodigoDeItem(const QString& palavra) {
+    static const QRegularExpression codigo(QStringLiteral("^P\\d{4}$"));
+    return codigo.match(palavra).hasMatch();
+}
+
+QList<PdfWord> DaPagina(const DanfeLido& d, int pagina) {
+    QList<PdfWord> out;
+    for (const PdfWord& w : d.palavras)
+        if (w.page == pagina)
+            out << w;
+    return out;
+}
+
+// Top and bottom of a run of words.
+struct Faixa {
+    double topo = 1e9;
+    double fundo = -1e9;
+    void Incluir(const PdfWord& w) {
+        topo = qMin(topo, w.top);
+        fundo = qMax(fundo, w.top + w.height);
+    }
+    bool Vazia() const { return fundo < topo; }
+};
+
+// Where the box's texts stand on the page (empty when it is not there): every occurrence of
+// each phrase as consecutive words.
+Faixa FaixaDaCaixa(const QList<PdfWord>& pagina, const Caixa& caixa) {
+    Faixa f;
+    for (const QString& frase : caixa.frases) {
+        const QStringList partes = frase.split(u' ');
+        for (qsizetype i = 0; i + partes.size() <= pagina.size(); ++i) {
+            bool igual = true;
+            for (qsizetype k = 0; igual && k < partes.size(); ++k)
+                igual = pagina[i + k].text == partes[k];
+            if (igual)
+                for (qsizetype k = 0; k < partes.size(); ++k)
+                    f.Incluir(pagina[i + k]);
+        }
+    }
+    if (caixa.nome == QLatin1String("PRODUTOS"))
+        for (const PdfWord& w : pagina)
+            if (EhCodigoDeItem(w.text))
+                f.Incluir(w);
+    return f;
+}
+
+// The boxes printed on a page with where they stand, from the top.
+QList<std::pair<QString, Faixa>> FaixasDaPagina(const DanfeLido& d, int pagina) {
+    const QList<PdfWord> palavras = DaPagina(d, pagina);
+    QList<std::pair<QString, Faixa>> faixas;
+    for (const Caixa& c : Caixas()) {
+        const Faixa f = FaixaDaCaixa(palavras, c);
+        if (!f.Vazia())
+            faixas.append({c.nome, f});
+    }
+    std::sort(faixas.begin(), faixas.end(),
+              [](const auto& a, const auto& b) { return a.second.topo < b.second.topo; });
+    return faixas;
+}
+
+QStringList CaixasDaPagina(const DanfeLido& d, int pagina) {
+    QStringList nomes;
+    for (const auto& [nome, faixa] : FaixasDaPagina(d, pagina))
+        nomes << nome;
+    return nomes;
+}
+
+// "A x B" for every two boxes of the page whose texts share a height.
+QStringList CaixasSobrepostas(const DanfeLido& d, int pagina) {
+    const QList<std::pair<QString, Faixa>> faixas = FaixasDaPagina(d, pagina);
+    QStringList sobrepostas;
+    for (qsizetype i = 0; i < faixas.size(); ++i)
+        for (qsizetype j = i + 1; j < faixas.size(); ++j) {
+            const Faixa& a = faixas[i].second;
+            const Faixa& b = faixas[j].second;
+            if (a.topo < b.fundo && b.topo < a.fundo)
+                sobrepostas << faixas[i].first + QStringLiteral(" x ") + faixas[j].first;
+        }
+    return sobrepostas;
+}
+
+// Words of the page drawn over each other (their boxes, less the font's leading, meet). The
+// homologation notice lies over the additional data on purpose.
+QStringList PalavrasSobrepostas(const DanfeLido& d, int pagina) {
+    static const QStringList aviso =
+        QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL").split(u' ');
+    QList<QRectF> caixas;
+    QStringList textos;
+    for (const PdfWord& w : DaPagina(d, pagina)) {
+        if (aviso.contains(w.text))
+            continue;
+        caixas << QRectF(w.left + 0.5, w.top + w.height * 0.2, w.width - 1, w.height * 0.6);
+        textos << w.text;
+    }
+    QStringList sobrepostas;
+    for (qsizetype i = 0; i < caixas.size(); ++i)
+        for (qsizetype j = i + 1; j < caixas.size(); ++j)
+            if (caixas[i].intersects(caixas[j]))
+                sobrepostas << textos[i] + QStringLiteral(" x ") + textos[j];
+    return sobrepostas;
+}
+
+void SemSobreposicao(const DanfeLido& d) {
+    ASSERT_GT(d.paginas, 0);
+    for (int p = 1; p <= d.paginas; ++p) {
+        EXPECT_EQ(CaixasSobrepostas(d, p), QStringList()) << "page " << p;
+        EXPECT_EQ(PalavrasSobrepostas(d, p), QStringList()) << "page " << p;
+    }
+}
+
+// The items' codes in the order they print, each with its page.
+QList<std::pair<int, QString>> Itens(const DanfeLido& d) {
+    QList<std::pair<int, QString>> itens;
+    for (const PdfWord& w : d.palavras)
+        if (EhCodigoDeItem(w.text))
+            itens.append({w.page, w.text});
+    return itens;
+}
+
+QString Codigo(int item) {
+    return QStringLiteral("P%1").arg(item, 4, 10, QLatin1Char('0'));
+}
+
+// The note of many boxes: both places, invoice and duplicates, taxes, carrier with two
+// volumes, additional data, and 40 items.
+QString NotaDeMuitasCaixas() {
+    OpcoesNFe o;
+    o.itens = 40;
+    o.envelope = Envelope::NfeProc;
+    o.partes = true;
+    o.transporte = true;
+    o.cobranca = true;
+    o.pagamentos = 2;
+    o.infAdic = true;
+    o.todosImpostos = true;
+    return GerarNFe(o);
+}
+
+// Saves one note's DANFE as a PDF with the component's options changed by `opcoes`.
+DanfeLido SalvarNota(const TNFe& nota, const std::function<void(TKvNFeDANFeRL&)>& opcoes = {}) {
+    static QTemporaryDir dir;
+    static int contador = 0;
+    registerReportFonts();
+    TKvNFeDANFeRL danfe;
+    danfe.MostraStatus = false;
+    danfe.Sistema = kSistema;
+    if (opcoes)
+        opcoes(danfe);
+    const QString arquivo = dir.filePath(QStringLiteral("paginas%1.pdf").arg(++contador));
+    TfrlDANFeRL::SalvarPDF(&danfe, &nota, arquivo, TfrlDANFeRLRetrato::Criar);
+    return LerDanfe(arquivo);
+}
+
+// How many item rows of the example note page 1 holds with these options.
+int ItensNaPrimeiraPagina(const std::function<void(TKvNFeDANFeRL&)>& opcoes) {
+    const TNFe nota = NotaExemplo(200);
+    TKvNFeDANFeRL danfe;
+    danfe.Sistema = kSistema;
+    opcoes(danfe);
+    auto form = FormularioPreparado(danfe, nota);
+    int n = 0;
+    for (const QString& t : form->RLNFe()->pages().first().texts())
+        n += EhCodigoDeItem(t);
+    return n;
+}
+
+} // namespace
+
+// Page 1 holds the stub, the issuer, the title boxes that fit above the ISSQN and additional
+// data, and those two; a box that does not fit, and the item table that has no room for a
+// row, start page 2. Three bottoms of the body: the carrier box does not fit; every box fits
+// but not the item header; the item header fits but not its first row.
+TEST(DanfePaginas, BoxesThatLeaveNoRoomForAnItemPushTheTableToPage2) {
+    TKvNFe kvnfe;
+    ASSERT_TRUE(kvnfe.NotasFiscais().LoadFromString(NotaDeMuitasCaixas()));
+    const TNFe& nota = kvnfe.NotasFiscais().GetItem(0).NFe();
+    const QStringList titulos = {QStringLiteral("DESTINATÁRIO"), QStringLiteral("RETIRADA"),
+                                 QStringLiteral("ENTREGA"),      QStringLiteral("FATURA"),
+                                 QStringLiteral("DUPLICATAS"),   QStringLiteral("IMPOSTO")};
+    struct Caso {
+        double margemSuperior, margemInferior;
+        bool transportadorNaPagina1;
+    };
+    for (const Caso& caso : {Caso{8, 8, false}, Caso{2, 8, true}, Caso{2, 0, true}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "margins " << caso.margemSuperior << " / " << caso.margemInferior);
+        const DanfeLido d = SalvarNota(nota, [&](TKvNFeDANFeRL& o) {
+            o.MargemSuperior = caso.margemSuperior;
+            o.MargemInferior = caso.margemInferior;
+        });
+        ASSERT_GE(d.paginas, 2);
+        SemSobreposicao(d);
+        QStringList pagina1 = QStringList{QStringLiteral("EMITENTE")} + titulos;
+        QStringList pagina2 = {QStringLiteral("EMITENTE")};
+        (caso.transportadorNaPagina1 ? pagina1 : pagina2) << QStringLiteral("TRANSPORTADOR");
+        pagina1 << QStringLiteral("ISSQN") << QStringLiteral("DADOS ADICIONAIS");
+        pagina2 << QStringLiteral("PRODUTOS");
+        EXPECT_EQ(CaixasDaPagina(d, 1), pagina1);
+        EXPECT_EQ(CaixasDaPagina(d, 2).mid(0, pagina2.size()), pagina2);
+        EXPECT_TRUE(CaixasDaPagina(d, d.paginas).endsWith(QStringLiteral("CONTINUAÇÃO")));
+        // No empty item header on page 1: the table starts on page 2, and the pages after it
+        // continue it.
+        EXPECT_FALSE(d.Texto(1).contains(QStringLiteral("ALÍQUOTAS")));
+        EXPECT_TRUE(d.Texto(2).contains(QStringLiteral("DADOS DO PRODUTO / SERVIÇOS")));
+        EXPECT_FALSE(d.Texto(2).contains(QStringLiteral("CONTINUAÇÃO DOS DADOS")));
+        for (int p = 3; p <= d.paginas; ++p)
+            EXPECT_TRUE(d.Texto(p).contains(QStringLiteral("CONTINUAÇÃO DOS DADOS DO PRODUTO")));
+        const QList<std::pair<int, QString>> itens = Itens(d);
+        ASSERT_EQ(itens.size(), 40);
+        for (int i = 0; i < 40; ++i) {
+            EXPECT_EQ(itens[i].second, Codigo(i + 1));
+            EXPECT_GE(itens[i].first, 2);
+        }
+    }
+}
+
+// Items exactly filling page 1 leave the ISSQN and additional data where they are; one item
+// more starts page 2 under the continued item header.
+TEST(DanfePaginas, ItemsFillingPage1AndOneMore) {
+    const auto opcoes = [](TKvNFeDANFeRL& o) { o.ExibeDadosISSQN = true; };
+    const int cabem = ItensNaPrimeiraPagina(opcoes);
+    ASSERT_GT(cabem, 20);
+
+    const DanfeLido cheia = SalvarNota(NotaExemplo(cabem), opcoes);
+    EXPECT_EQ(cheia.paginas, 1);
+    SemSobreposicao(cheia);
+    EXPECT_EQ(CaixasDaPagina(cheia, 1),
+              (QStringList{QStringLiteral("EMITENTE"), QStringLiteral("DESTINATÁRIO"),
+                           QStringLiteral("IMPOSTO"), QStringLiteral("TRANSPORTADOR"),
+                           QStringLiteral("PRODUTOS"), QStringLiteral("ISSQN"),
+                           QStringLiteral("DADOS ADICIONAIS")}));
+    EXPECT_EQ(Itens(cheia).size(), cabem);
+
+    const DanfeLido mais = SalvarNota(NotaExemplo(cabem + 1), opcoes);
+    ASSERT_EQ(mais.paginas, 2);
+    SemSobreposicao(mais);
+    const QList<std::pair<int, QString>> itens = Itens(mais);
+    ASSERT_EQ(itens.size(), cabem + 1);
+    EXPECT_EQ(itens[cabem - 1].first, 1);
+    EXPECT_EQ(itens[cabem], (std::pair<int, QString>{2, Codigo(cabem + 1)}));
+    EXPECT_EQ(CaixasDaPagina(mais, 2),
+              (QStringList{QStringLiteral("EMITENTE"), QStringLiteral("PRODUTOS")}));
+    EXPECT_TRUE(mais.Texto(2).contains(QStringLiteral("CONTINUAÇÃO DOS DADOS DO PRODUTO")));
+}
+
+// Additional data too long for its box continues after the items: on page 2, or on page 1
+// where the option allows it and there is room above the ISSQN box, never under it.
+TEST(DanfePaginas, AdditionalDataContinuesWithoutCoveringTheFooters) {
+    const auto opcoes = [](TKvNFeDANFeRL& o) { o.ExibeDadosISSQN = true; };
+    const int cabem = ItensNaPrimeiraPagina(opcoes);
+    QStringList palavras;
+    for (int i = 1; i <= 400; ++i)
+        palavras << QStringLiteral("PALAVRA%1").arg(i);
+
+    TNFe cheia = NotaExemplo(cabem);
+    cheia.InfAdic.infCpl = palavras.join(u' ');
+    for (const bool primeira : {false, true}) {
+        SCOPED_TRACE(primeira);
+        const DanfeLido d = SalvarNota(cheia, [&](TKvNFeDANFeRL& o) {
+            opcoes(o);
+            o.ImprimeContinuacaoDadosAdicionaisPrimeiraPagina = primeira;
+        });
+        ASSERT_EQ(d.paginas, 2);
+        SemSobreposicao(d);
+        EXPECT_EQ(Itens(d).size(), cabem);
+        EXPECT_FALSE(d.Texto(1).contains(QStringLiteral("CONTINUAÇÃO DAS INFORMAÇÕES")));
+        EXPECT_TRUE(CaixasDaPagina(d, 2).contains(QStringLiteral("CONTINUAÇÃO")));
+        EXPECT_EQ(d.Contar(QStringLiteral("PALAVRA400"), 2), 1);
+    }
+
+    // With room on page 1 the continuation stays there, between the items and the ISSQN.
+    TNFe curta = NotaExemplo(cabem / 2);
+    curta.InfAdic.infCpl = palavras.mid(0, 150).join(u' ');
+    const DanfeLido d = SalvarNota(curta, [&](TKvNFeDANFeRL& o) {
+        opcoes(o);
+        o.ImprimeContinuacaoDadosAdicionaisPrimeiraPagina = true;
+    });
+    ASSERT_EQ(d.paginas, 1);
+    SemSobreposicao(d);
+    const QStringList caixas = CaixasDaPagina(d, 1);
+    EXPECT_EQ(caixas.mid(caixas.indexOf(QStringLiteral("PRODUTOS"))),
+              (QStringList{QStringLiteral("PRODUTOS"), QStringLiteral("CONTINUAÇÃO"),
+                           QStringLiteral("ISSQN"), QStringLiteral("DADOS ADICIONAIS")}));
+}

@@ -1,0 +1,348 @@
+// The NF-e reader over fixtures: every field compared with an independent reading of the
+// same XML, and the reading rules the comparison cannot show.
+#include "nfe/reader/kvnfe_componente.h"
+#include "nfe/reader/kvnfe_leitura.h"
+
+#include "nfe_json.h"
+#include "posprinter/util/kvutil_data.h"
+#include "posprinter/util/kvutil_erros.h"
+#include "tests/nfe/nfe_fixtures.h"
+#include "tests/nfe/nfe_oracle.h"
+#include "tests/nfe/nfe_test.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TNFe Ler(const QString& xml) {
+    TNFe nfe;
+    TNFeR leitor(nfe);
+    leitor.Leitor().SetArquivo(xml);
+    leitor.LerXml();
+    return nfe;
+}
+
+// Read through the component, as the program does.
+TNFe Carregar(const QString& xml) {
+    TKvNFe kvnfe;
+    kvnfe.NotasFiscais().LoadFromString(xml);
+    return kvnfe.NotasFiscais().GetItem(0).NFe();
+}
+
+// Oracle leaves that the model does not hold, or holds by another rule.
+const QStringList kNaoLidos = {
+    QStringLiteral("^/protNFe/Id$"),
+    QStringLiteral("^/Signature/"),
+};
+
+struct CasoOraculo {
+    const char* nome;
+    OpcoesNFe opcoes;
+};
+
+OpcoesNFe Completa(const QString& versao, Envelope envelope) {
+    OpcoesNFe o;
+    o.versao = versao;
+    o.envelope = envelope;
+    o.itens = 9;
+    o.todosImpostos = true;
+    o.gruposProduto = true;
+    o.transporte = true;
+    o.cobranca = true;
+    o.pagamentos = 2;
+    o.cartao = true;
+    o.infAdic = true;
+    o.outrosGrupos = true;
+    o.assinatura = true;
+    return o;
+}
+
+TEST(LeituraNFe, EveryFieldMatchesAnIndependentReading) {
+    OpcoesNFe contingencia;
+    contingencia.tpEmis = QStringLiteral("6");
+    contingencia.dhCont = QStringLiteral("2023-01-15T09:00:00-03:00");
+    OpcoesNFe crlf = Completa(QStringLiteral("4.00"), Envelope::NfeProc);
+    crlf.quebraLinha = QStringLiteral("\r\n");
+    OpcoesNFe minima;
+    minima.partes = false;
+    minima.pagamentos = 0;
+    const CasoOraculo casos[] = {
+        {"completa 4.00 nfeProc", Completa(QStringLiteral("4.00"), Envelope::NfeProc)},
+        {"completa 4.00 bare", Completa(QStringLiteral("4.00"), Envelope::Nenhum)},
+        {"completa 3.10 procNFe", Completa(QStringLiteral("3.10"), Envelope::ProcNFe)},
+        {"completa 2.00", Completa(QStringLiteral("2.00"), Envelope::Nenhum)},
+        {"linhas CR LF", crlf},
+        {"contingencia", contingencia},
+        {"minima", minima},
+    };
+    for (const CasoOraculo& caso : casos) {
+        const QString xml = GerarNFe(caso.opcoes);
+        const TNFe nfe = Carregar(xml);
+        const ComparacaoNFe r = CompararComOraculo(NFeParaJson(nfe), OraculoNFe(xml), kNaoLidos);
+        EXPECT_TRUE(r.diferencas.isEmpty()) << caso.nome << ":\n"
+                                            << r.diferencas.join(u'\n').toStdString();
+        EXPECT_TRUE(r.naoLidos.isEmpty()) << caso.nome << ":\n"
+                                          << r.naoLidos.join(u'\n').toStdString();
+        EXPECT_GT(r.comparados, 40) << caso.nome;
+    }
+}
+
+TEST(LeituraNFe, TheFullFixtureCoversEveryGroup) {
+    const TNFe nfe = Carregar(GerarNFe(Completa(QStringLiteral("4.00"), Envelope::NfeProc)));
+    const ComparacaoNFe r = CompararComOraculo(
+        NFeParaJson(nfe), OraculoNFe(GerarNFe(Completa(QStringLiteral("4.00"), Envelope::NfeProc))),
+        kNaoLidos);
+    EXPECT_GT(r.comparados, 550);
+    ASSERT_EQ(nfe.Det.Count(), 9);
+    EXPECT_EQ(nfe.Ide.NFref.Count(), 4);
+    EXPECT_EQ(nfe.autXML.Count(), 2);
+    EXPECT_EQ(nfe.Det.Items(0).Prod.DI.Items(0).adi.Count(), 2);
+    EXPECT_EQ(nfe.Det.Items(0).Prod.detExport.Count(), 2);
+    EXPECT_EQ(nfe.Det.Items(2).Prod.med.Count(), 2);
+    EXPECT_EQ(nfe.Transp.Vol.Count(), 2);
+    EXPECT_EQ(nfe.Transp.Vol.Items(0).Lacres.Count(), 2);
+    EXPECT_EQ(nfe.Transp.Vol.Items(1).Lacres.Count(), 1);
+    EXPECT_EQ(nfe.Transp.Reboque.Count(), 2);
+    EXPECT_EQ(nfe.Cobr.Dup.Count(), 3);
+    EXPECT_EQ(nfe.pag.Count(), 2);
+    EXPECT_EQ(nfe.pag.vTroco, Currency::fromText(u"7.25"));
+    EXPECT_EQ(nfe.InfAdic.obsCont.Count(), 2);
+    EXPECT_EQ(nfe.cana.fordia.Count(), 2);
+}
+
+TEST(LeituraNFe, SituationSubgroupsRefineTheIcmsCode) {
+    const TNFe nfe = Carregar(GerarNFe(Completa(QStringLiteral("4.00"), Envelope::Nenhum)));
+    const struct {
+        int item;
+        TpcnCSTIcms cst;
+        TpcnCSOSNIcms csosn;
+    } casos[] = {{0, cst00, csosnVazio},    {1, cst10, csosnVazio},  {2, cstPart10, csosnVazio},
+                 {3, cstRep60, csosnVazio}, {4, cstVazio, csosn101}, {5, cst20, csosnVazio},
+                 {6, cst51, csosnVazio},    {7, cst60, csosnVazio},  {8, cstVazio, csosn900}};
+    for (const auto& caso : casos) {
+        const TICMS& icms = nfe.Det.Items(caso.item).Imposto.ICMS;
+        EXPECT_EQ(icms.CST, caso.cst) << caso.item;
+        EXPECT_EQ(icms.CSOSN, caso.csosn) << caso.item;
+    }
+    EXPECT_EQ(nfe.Det.Items(3).Imposto.ISSQN.cListServ, "14.01");
+
+    const QString st60 = GerarNFe(Completa(QStringLiteral("4.00"), Envelope::Nenhum))
+                             .replace(QStringLiteral("<ICMSST><orig>0</orig><CST>60</CST>"),
+                                      QStringLiteral("<ICMSST><orig>0</orig><CST>41</CST>"));
+    EXPECT_EQ(Carregar(st60).Det.Items(3).Imposto.ICMS.CST, cstRep41);
+}
+
+TEST(LeituraNFe, IpiWithoutSituationGroupFollowsTheDocumentsDirection) {
+    OpcoesNFe o;
+    o.itens = 4;
+    o.todosImpostos = true;
+    const QString saida = GerarNFe(o);
+    TNFe nfe = Carregar(saida);
+    EXPECT_EQ(nfe.Det.Items(0).Imposto.IPI.CST, ipi50);
+    EXPECT_EQ(nfe.Det.Items(1).Imposto.IPI.CST, ipi53);
+    EXPECT_EQ(nfe.Det.Items(3).Imposto.IPI.CST, ipi53); // neither IPITrib nor IPINT
+    QString entrada = saida;
+    entrada.replace(QStringLiteral("<tpNF>1</tpNF>"), QStringLiteral("<tpNF>0</tpNF>"));
+    EXPECT_EQ(Carregar(entrada).Det.Items(3).Imposto.IPI.CST, ipi03);
+}
+
+TEST(LeituraNFe, VersionDecidesWhichFieldsAreRead) {
+    // A 3.10 document carrying 4.00-only tags still reads them as 3.10.
+    OpcoesNFe o = Completa(QStringLiteral("4.00"), Envelope::Nenhum);
+    QString xml =
+        GerarNFe(o).replace(QStringLiteral("versao=\"4.00\""), QStringLiteral("versao=\"3.10\""));
+    const TNFe v310 = Carregar(xml);
+    EXPECT_DOUBLE_EQ(v310.infNFe.Versao(), 3.1);
+    EXPECT_EQ(v310.Det.Items(0).Prod.indEscala, ieNenhum);
+    EXPECT_EQ(v310.Det.Items(0).Prod.CNPJFab, "");
+    EXPECT_EQ(v310.Ide.indIntermed, TNFe().Ide.indIntermed);
+    // Below 4 the repeated payment group is pag itself: the one wrapping pag of a 4.00 text.
+    EXPECT_EQ(v310.pag.vTroco, Currency());
+
+    const TNFe v200 = Carregar(GerarNFe(Completa(QStringLiteral("2.00"), Envelope::Nenhum)));
+    EXPECT_EQ(v200.Ide.dSaiEnt, CodificarData(2023, 1, 16));
+    EXPECT_EQ(v200.Ide.hSaiEnt, CodificarHora(11, 22, 33));
+    EXPECT_EQ(v200.Ide.idDest, TNFe().Ide.idDest);
+    EXPECT_EQ(v200.pag.Count(), 0);
+    EXPECT_EQ(v200.Dest.indIEDest, TNFe().Dest.indIEDest);
+    EXPECT_EQ(v200.Dest.IM, "");
+}
+
+TEST(LeituraNFe, MissingGroupsKeepDefaultsAndMissingFieldsReadEmpty) {
+    const QString xml =
+        QStringLiteral(R"(<NFe><infNFe Id="NFe123" versao="4.00"><ide><cNF>00000000</cNF></ide>)"
+                       R"(<emit><enderEmit><xLgr>Rua</xLgr></enderEmit></emit>)"
+                       R"(<retirada><xNome>R</xNome></retirada>)"
+                       R"(<det nItem="1"><imposto><IPI><cEnq>999</cEnq></IPI></imposto></det>)"
+                       R"(<total/><transp><modFrete>9</modFrete></transp></infNFe></NFe>)");
+    TKvNFe kvnfe;
+    kvnfe.NotasFiscais().LoadFromString(xml);
+    const TNFe& nfe = kvnfe.NotasFiscais().GetItem(0).NFe();
+    EXPECT_EQ(nfe.Ide.cNF, -2);
+    EXPECT_EQ(nfe.Ide.tpNF, ValorDoCodigo<TpcnTipoNFe>(u"")); // present ide overwrites tnSaida
+    EXPECT_EQ(nfe.Ide.verProc, "");
+    EXPECT_EQ(nfe.Emit.EnderEmit.cPais, 1058);
+    EXPECT_EQ(nfe.Emit.EnderEmit.xPais, "BRASIL");
+    EXPECT_EQ(nfe.Emit.EnderEmit.nro, "");
+    EXPECT_EQ(nfe.Retirada.cPais, 0);
+    EXPECT_EQ(nfe.Retirada.xPais, "");
+    EXPECT_EQ(nfe.Dest.indIEDest, inNaoContribuinte);
+    EXPECT_EQ(nfe.Dest.EnderDest.xPais, "BRASIL");
+    ASSERT_EQ(nfe.Det.Count(), 1);
+    EXPECT_EQ(nfe.Det.Items(0).Prod.xProd, "");
+    EXPECT_EQ(nfe.Det.Items(0).Prod.IndTot, ValorDoCodigo<TpcnIndicadorTotal>(u"0"));
+    EXPECT_EQ(nfe.Det.Items(0).Imposto.IPI.CST, nfe.Ide.tpNF == tnEntrada ? ipi03 : ipi53);
+    EXPECT_EQ(nfe.Det.Items(0).Imposto.IPI.cEnq, "999");
+    EXPECT_EQ(nfe.Transp.Transporta, TTransporta());
+    EXPECT_EQ(nfe.procNFe.chNFe, "");
+    EXPECT_EQ(nfe.procNFe.cStat, 0);
+}
+
+TEST(LeituraNFe, AnItemNeverInheritsThePreviousItemsGroups) {
+    const QString xml =
+        QStringLiteral(R"(<NFe><infNFe Id="NFe1" versao="4.00">)"
+                       R"(<det nItem="1"><prod><xProd>A</xProd><med><nLote>L1</nLote></med></prod>)"
+                       R"(<imposto><ICMS><ICMS00><CST>00</CST></ICMS00></ICMS></imposto></det>)"
+                       R"(<det nItem="2"><infAdProd>sem prod</infAdProd></det>)"
+                       R"(<total/></infNFe></NFe>)");
+    const TNFe nfe = Ler(xml);
+    ASSERT_EQ(nfe.Det.Count(), 2);
+    EXPECT_EQ(nfe.Det.Items(1).Prod.med.Count(), 0);
+    EXPECT_EQ(nfe.Det.Items(1).Imposto.ICMS.CST, TICMS().CST);
+    EXPECT_EQ(nfe.Det.Items(1).infAdProd, "sem prod");
+}
+
+TEST(LeituraNFe, ItemsAreFoundWhateverTheirStartTagsLayout) {
+    const QString xml = QStringLiteral(
+        R"(<NFe><infNFe Id="NFe1" versao="4.00">)"
+        R"(<det nItem="1"><prod><xProd>A</xProd></prod></det>)"
+        "<det  nItem='03'\n><prod><xProd>B</xProd></prod></det>"
+        R"(<det xmlns:x="y" nItem = "2"><prod><xProd>C</xProd></prod><infAdProd>&lt;det nItem="9"&gt;</infAdProd></det>)"
+        R"(<det nItem="2"><prod><xProd>C</xProd></prod><infAdProd>&lt;det nItem="9"&gt;</infAdProd></det>)"
+        R"(<total/></infNFe></NFe>)");
+    const TNFe nfe = Ler(xml);
+    ASSERT_EQ(nfe.Det.Count(), 4);
+    const int numeros[] = {1, 3, 2, 2};
+    const char* produtos[] = {"A", "B", "C", "C"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(nfe.Det.Items(i).Prod.nItem, numeros[i]);
+        EXPECT_EQ(nfe.Det.Items(i).Prod.xProd, QString::fromLatin1(produtos[i]));
+    }
+    EXPECT_EQ(nfe.Det.Items(2).infAdProd, "<det nItem=\"9\">");
+}
+
+TEST(LeituraNFe, ItemsNeedTheTotalsAfterThem) {
+    EXPECT_EQ(
+        Ler(QStringLiteral(
+                R"(<NFe><infNFe Id="NFe1" versao="4.00"><det nItem="1"></det></infNFe></NFe>)"))
+            .Det.Count(),
+        0);
+    EXPECT_EQ(
+        Ler(QStringLiteral(
+                R"(<NFe><infNFe Id="NFe1" versao="4.00"><total/><det nItem="1"></det></infNFe></NFe>)"))
+            .Det.Count(),
+        0);
+}
+
+TEST(LeituraNFe, ReferencedDocumentsReadFromTheWholeOccurrence) {
+    const TNFe nfe = Carregar(GerarNFe(Completa(QStringLiteral("4.00"), Envelope::Nenhum)));
+    const TNFrefCollection& refs = nfe.Ide.NFref;
+    EXPECT_EQ(refs.Items(0).refNFe, "35221299888777000166550010000000011000000018");
+    EXPECT_EQ(refs.Items(0).RefNF, TRefNF());
+    EXPECT_EQ(refs.Items(0).RefECF.modelo, ECFModRefVazio);
+    EXPECT_EQ(refs.Items(1).RefNF.modelo, 1);
+    EXPECT_EQ(refs.Items(2).RefNFP.modelo, "4");
+    EXPECT_EQ(refs.Items(2).RefNFP.CNPJCPF, "12312312387");
+    EXPECT_EQ(refs.Items(3).RefECF.modelo, ECFModRef2D);
+}
+
+TEST(LeituraNFe, SignatureQrCodeAndProtocol) {
+    const TNFe nfe = Carregar(GerarNFe(Completa(QStringLiteral("4.00"), Envelope::NfeProc)));
+    EXPECT_EQ(nfe.signature.URI, "#NFe" + ChaveFixture());
+    EXPECT_EQ(nfe.signature.DigestValue, "ZGlnZXN0");
+    EXPECT_EQ(nfe.signature.SignatureValue, "c2lnbmF0dXJl");
+    EXPECT_EQ(nfe.signature.X509Certificate, "Y2VydA==");
+    EXPECT_EQ(nfe.infNFeSupl.qrCode, "https://exemplo/qr?p=" + ChaveFixture() + "|2|1&x=1");
+    EXPECT_EQ(nfe.procNFe.chNFe, ChaveFixture());
+    EXPECT_EQ(nfe.procNFe.cStat, 100);
+    EXPECT_EQ(nfe.procNFe.tpAmb, taProducao);
+    EXPECT_EQ(Carregar(GerarNFe(Completa(QStringLiteral("4.00"), Envelope::Nenhum))).procNFe.chNFe,
+              "");
+}
+
+TEST(LeituraNFe, AccentedNamesAndEscapesComeOutAsWritten) {
+    const TNFe nfe = Carregar(GerarNFe(Completa(QStringLiteral("4.00"), Envelope::NfeProc)));
+    EXPECT_EQ(nfe.Dest.xNome, QString::fromUtf8("José da Conceição & Filhos"));
+    EXPECT_EQ(nfe.Det.Items(0).Prod.xProd, QString::fromUtf8("Produto 1 \"especial\" <A&B> ação"));
+    EXPECT_EQ(nfe.InfAdic.infCpl,
+              QString::fromUtf8("Pedido 42;Entregar das 8h às 18h;Obrigado pela preferência"));
+}
+
+TEST(LeituraNFe, HeaderFailures) {
+    const struct {
+        const char* xml;
+        const char* mensagem;
+    } casos[] = {
+        {R"(<NFe><infNFe versao="4.00"></infNFe></NFe>)", "Não encontrei o atributo: Id"},
+        {R"(<NFe><infNFe Id="NFe" versao="4.00"></infNFe></NFe>)", "Não encontrei o atributo: Id"},
+        {R"(<NFe><infNFe Id="NFe1"></infNFe></NFe>)", "Não encontrei o atributo: versao"},
+        {R"(<NFe><infNFe Id="NFe1" versao="x"></infNFe></NFe>)",
+         "Não encontrei o atributo: versao"},
+    };
+    for (const auto& caso : casos) {
+        TNFe nfe;
+        TNFeR leitor(nfe);
+        leitor.Leitor().SetArquivo(QString::fromUtf8(caso.xml));
+        try {
+            leitor.LerXml();
+            ADD_FAILURE() << caso.xml;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(caso.mensagem));
+        }
+    }
+}
+
+TEST(LeituraNFe, WrongValuesInDateAndNumberFields) {
+    const QString base = GerarNFe(Completa(QStringLiteral("4.00"), Envelope::NfeProc));
+    const struct {
+        const char* de;
+        const char* para;
+    } conversao[] = {
+        {"<dhEmi>2023-01-15T10:20:30-03:00</dhEmi>", "<dhEmi>15 de janeiro</dhEmi>"},
+        {"<dVenc>2023-02-15</dVenc>", "<dVenc>2023-02-30</dVenc>"},
+        {"<cMunFG>3518800</cMunFG>", "<cMunFG>x</cMunFG>"},
+        {"dia=\"11\"", "dia=\"onze\""},
+        {"nItem=\"2\"", "nItem=\"dois\""},
+        {"<dhRecbto>2023-01-15T10:25:01-03:00</dhRecbto>", "<dhRecbto>2023-01-15</dhRecbto>"},
+    };
+    for (const auto& caso : conversao) {
+        QString xml = base;
+        ASSERT_TRUE(xml.contains(QString::fromUtf8(caso.de))) << caso.de;
+        xml.replace(QString::fromUtf8(caso.de), QString::fromUtf8(caso.para));
+        EXPECT_THROW(Ler(xml), EConvertError) << caso.para;
+    }
+    // Numbers that are not numbers read as zero.
+    QString xml = base;
+    xml.replace(QStringLiteral("<vNF>2222.22</vNF>"), QStringLiteral("<vNF>dois mil</vNF>"));
+    xml.replace(QStringLiteral("<cUF>35</cUF>"), QStringLiteral("<cUF>SP</cUF>"));
+    const TNFe nfe = Ler(xml);
+    EXPECT_EQ(nfe.Total.ICMSTot.vNF, Currency());
+    EXPECT_EQ(nfe.Ide.cUF, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LeituraNFe, TheOracleSeesAWrongOrAMissingField) {
+    const QString xml = GerarNFe(Completa(QStringLiteral("4.00"), Envelope::NfeProc));
+    TNFe nfe = Carregar(xml);
+    nfe.Det.Items(1).Prod.vSeg = Currency::fromText(u"0.21");
+    nfe.Transp.Vol.Items(0).Lacres.Delete(1);
+    nfe.Ide.dEmi += 1.0 / 24;
+    const ComparacaoNFe r = CompararComOraculo(NFeParaJson(nfe), OraculoNFe(xml), kNaoLidos);
+    EXPECT_EQ(r.diferencas.size(), 3) << r.diferencas.join(u'\n').toStdString();
+    EXPECT_EQ(r.naoLidos.size(), 1) << r.naoLidos.join(u'\n').toStdString();
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+// The printer-model base that every model builds on: its empty command table, the operations
+// derived models inherit, the base font table, the unsupported-tag list and the adjustment of
+// barcode data.
+#include "posprinter/models/kvposprinter_class.h"
+
+#include "tests/posprinter/test_kvposprinter_harness.h"
+#include "tests/posprinter/test_qtprint.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ModeloBase, CommandTableStartsEmptyButLineAndFormFeed) {
+    TKvPosComandos c;
+    EXPECT_EQ(c.PuloDeLinha, QByteArray("\n"));
+    EXPECT_EQ(c.PuloDePagina, QByteArray("\f"));
+    EXPECT_TRUE(c.Zera.isEmpty());
+    EXPECT_TRUE(c.Beep.isEmpty());
+    EXPECT_TRUE(c.CorteTotal.isEmpty());
+    c.Zera = "x";
+    c.PuloDeLinha = "\r\n";
+    c.Clear();
+    EXPECT_TRUE(c.Zera.isEmpty());
+    EXPECT_EQ(c.PuloDeLinha, QByteArray("\n"));
+}
+
+TEST(ModeloBase, InheritedOperations) {
+    ImpressoraDeTeste impressora;
+    TKvPosPrinterClass modelo(&impressora);
+    EXPECT_EQ(modelo.ModeloStr(), QStringLiteral("Texto"));
+    EXPECT_EQ(modelo.PosPrinter(), &impressora);
+    EXPECT_EQ(modelo.RazaoColunaFonte().Condensada, 0.75);
+    EXPECT_EQ(modelo.RazaoColunaFonte().Expandida, 2.0);
+    EXPECT_TRUE(modelo.TagsNaoSuportadas().isEmpty());
+
+    // Line spacing: the default command for 0, the prefix and the byte otherwise, nothing
+    // without a prefix.
+    EXPECT_EQ(modelo.ComandoEspacoEntreLinhas(0), QByteArray());
+    EXPECT_EQ(modelo.ComandoEspacoEntreLinhas(30), QByteArray());
+    modelo.Cmd().EspacoEntreLinhasPadrao = "P";
+    modelo.Cmd().EspacoEntreLinhas = "E";
+    EXPECT_EQ(modelo.ComandoEspacoEntreLinhas(0), QByteArray("P"));
+    EXPECT_EQ(modelo.ComandoEspacoEntreLinhas(255), QByteArray("E\xFF"));
+    impressora.EspacoEntreLinhas = 65;
+    EXPECT_EQ(modelo.ComandoInicializa(), QByteArray("EA")) << "no code page on the base";
+    modelo.Cmd().PuloDeLinha = "|";
+    EXPECT_EQ(modelo.ComandoPuloLinhas(2), QByteArray(" | |"));
+
+    // The rest gives nothing, or the data itself for barcodes and QR codes.
+    EXPECT_EQ(modelo.ComandoCodBarras(QStringLiteral("<ean13>"), "123"), QByteArray("123"));
+    EXPECT_EQ(modelo.ComandoQrCode("q"), QByteArray("q"));
+    EXPECT_TRUE(modelo.ComandoPaginaCodigo(pc850).isEmpty());
+    EXPECT_TRUE(modelo.ComandoGaveta(1).isEmpty());
+    EXPECT_TRUE(modelo.ComandoConfiguraModoPagina().isEmpty());
+    EXPECT_TRUE(modelo.ComandoPosicionaModoPagina({1, 2}).isEmpty());
+    EXPECT_TRUE(modelo.ComandoCarregaCheque(true, 5).isEmpty());
+    EXPECT_TRUE(modelo.ComandoEjetarCheque().isEmpty());
+    EXPECT_TRUE(modelo.ComandoLerCMC7(5).isEmpty());
+    EXPECT_TRUE(modelo.LeituraCheque().isEmpty());
+    EXPECT_TRUE(modelo.LerInfo().isEmpty());
+    EXPECT_TRUE(modelo.ComandoImprimirImagemRasterStr("\xFF", 8, 1).isEmpty());
+    EXPECT_TRUE(modelo.ComandoLogo().isEmpty());
+    EXPECT_TRUE(modelo.ComandoGravarLogoRasterStr("\xFF", 8, 1).isEmpty());
+    EXPECT_TRUE(modelo.ComandoApagarLogo().isEmpty());
+    EXPECT_TRUE(modelo.ComandoImagemBMP("0101010101").isEmpty());
+    TKvPosPrinterStatus status{stSlip};
+    modelo.LerStatus(status);
+    EXPECT_EQ(status, TKvPosPrinterStatus{stSlip});
+    EXPECT_TRUE(impressora.perguntas.empty()) << "the plain-text model never asks the printer";
+    QByteArray traduzida = "x";
+    EXPECT_FALSE(modelo.TraduzirTag("<n>", traduzida));
+    EXPECT_FALSE(modelo.TraduzirTagBloco("<ce>", "a", traduzida));
+}
+
+TEST(ModeloBase, FontTable) {
+    ImpressoraDeTeste impressora;
+    TKvPosPrinterClass modelo(&impressora);
+    TKvPosComandos& c = modelo.Cmd();
+    c.LigaCondensado = "C+", c.DesligaCondensado = "C-", c.LigaExpandido = "E+";
+    c.DesligaExpandido = "E-", c.LigaNegrito = "N+", c.DesligaNegrito = "N-";
+    c.LigaSublinhado = "S+", c.DesligaSublinhado = "S-", c.LigaInvertido = "I+";
+    c.DesligaInvertido = "I-", c.LigaItalico = "T+", c.DesligaItalico = "T-";
+    c.FonteB = "FB", c.FonteA = "FA", c.LigaAlturaDupla = "A+", c.DesligaAlturaDupla = "A-";
+    const struct {
+        TKvPosTipoFonte fonte;
+        const char* liga;
+        const char* desliga;
+    } cases[] = {
+        {ftNormal, "", ""},      {ftCondensado, "C+", "C-"}, {ftExpandido, "E+", "E-"},
+        {ftNegrito, "N+", "N-"}, {ftSublinhado, "S+", "S-"}, {ftInvertido, "I+", "I-"},
+        {ftItalico, "T+", "T-"}, {ftFonteB, "FB", "FA"},     {ftAlturaDupla, "A+", "A-"},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(modelo.ComandoFonte(k.fonte, true), QByteArray(k.liga)) << k.fonte;
+        EXPECT_EQ(modelo.ComandoFonte(k.fonte, false), QByteArray(k.desliga)) << k.fonte;
+    }
+}
+
+TEST(ModeloBase, UnsupportedTagsIgnoreCase) {
+    ImpressoraDeTeste impressora;
+    TKvPosPrinterClass modelo(&impressora);
+    modelo.TagsNaoSuportadas() = {QStringLiteral("<MSI>"), QStringLiteral("</i>")};
+    EXPECT_TRUE(modelo.TagNaoSuportada("<msi>"));
+    EXPECT_TRUE(modelo.TagNaoSuportada("</I>"));
+    EXPECT_FALSE(modelo.TagNaoSuportada("<i>"));
+    EXPECT_FALSE(modelo.TagNaoSuportada(""));
+}
+
+TEST(ModeloBase, BarcodeDataAdjustment) {
+    ImpressoraDeTeste impressora;
+    struct Case {
+        const char* tag;
+        QByteArray codigo;
+        QByteArray ajustado;
+    } cases[] = {
+        {"<upca>", "12-34", "00000001234"},
+        {"<upca>", "1234567890123", "12345678901"},
+        {"<upce>", "0 123 45", "012345"},
+        {"<ean13>", "789-1234", "000007891234"},
+        {"<ean13>", "12345678901234", "123456789012"},
+        {"<ean8>", "1", "0000001"},
+        {"<ean8>", "123456789", "1234567"},
+        {"<code128c>", "12.345", "12345"},
+        {"<code39>", "ab-CD $%*+./09x", "-CD $%*+./09"},
+        {"<code93>", "aB\x7F\x80\xFF", "aB\x7F"},
+        {"<inter>", "12345", "012345"},
+        {"<inter>", "1234", "1234"},
+        {"<std>", "1a2", "12"},
+        {"<code11>", "1-2", "12"},
+        {"<msi>", "1 2", "12"},
+        {"<codabar>", "$+-./:ABCDabcdEe09", "$+-./:ABCDabcd09"},
+        {"<code128>", "anything goes <>", "anything goes <>"},
+        {"<code128a>", "abc", "abc"},
+        {"<code128b>", "abc", "abc"},
+        {"<CODE39>", "ab1", "1"},
+        {"<qrcode>", "q", "q"},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(impressora.AjustarCodBarras(k.codigo, QString::fromLatin1(k.tag)), k.ajustado)
+            << k.tag << " " << k.codigo.constData();
+    EXPECT_EQ(impressora.AjustarCodBarras(QByteArray(300, 'x'), QStringLiteral("<code128>")),
+              QByteArray(255, 'x'));
+    EXPECT_EQ(impressora.AjustarCodBarras("", QStringLiteral("<inter>")), QByteArray());
+}
+
+} // namespace

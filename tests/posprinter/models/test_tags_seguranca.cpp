@@ -1,0 +1,174 @@
+// What keeps a receipt sound whatever text reaches it: alignment blocks that never cut a
+// command sequence or a UTF-8 character, data values that can never become tags, and
+// malformed tagged text that prints as the language says without crashing or hanging.
+#include "posprinter/models/kvescpos.h"
+#include "posprinter/models/kvtags_alinhamento.h"
+#include "posprinter/tags/kvtags_vocabulario.h"
+
+#include "tests/posprinter/test_kvposprinter_harness.h"
+#include "tests/posprinter/test_qtprint.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kNegrito = Hex("1B 21 08");
+const QByteArray kNormal = Hex("1B 21 00");
+
+// What a cut tag feeds first: 21 lines, a blank and LF each.
+QByteArray Feeds() {
+    return QByteArray(" \n").repeated(21);
+}
+
+ImpressoraDeTeste& EscPos(ImpressoraDeTeste& i, int colunas) {
+    i.UsarModelo<TKvEscPosEpson>();
+    i.ColunasFonteNormal = colunas;
+    return i;
+}
+
+TEST(AlinhamentoBloco, CutKeepsCommandsWhole) {
+    struct Case {
+        const char* shows;
+        QByteArray texto;
+        QByteArray bytes;
+    } cases[] = {
+        {"the cut would fall inside the bold command", "<ad>123456789<n>ABC</n></ad>",
+         "123456789" + kNegrito + kNormal},
+        {"a command after the cut is kept, so bold ends where the text says",
+         "<ae><n>ABCDEFGHIJKLMN</n></ae>", kNegrito + "ABCDEFG" + kNormal},
+        {"commands before the cut count toward the width", "<ce><n>AB</n>CDEFGHIJ</ce>",
+         kNegrito + "AB" + kNormal + "CD"},
+        {"a barcode inside a block is never cut", "<ad>x<code128>123456</code128>y</ad>",
+         "x" + Hex("1D 77 02 1D 68 32 1D 48 00 1D 6B 49 08") + "{B123456"},
+        {"a nested block keeps its own commands whole", "<ad>x<ce><n>y</n></ce></ad>",
+         "x " + kNegrito + "y" + kNormal + " "},
+        {"text only: the first bytes", "<ad>abcdefghijklm</ad>", "abcdefghij"},
+    };
+    for (const Case& k : cases) {
+        ImpressoraDeTeste impressora;
+        EXPECT_EQ(EscPos(impressora, 10).Decodificar(k.texto), k.bytes) << k.shows;
+    }
+}
+
+TEST(AlinhamentoBloco, CutNeverSplitsAUtf8Character) {
+    struct Case {
+        const char* shows;
+        QString texto;
+        QByteArray bytes;
+    } cases[] = {
+        {"two-byte character across the cut", QString::fromUtf8("<ae>abcdé</ae>"), "abcd "},
+        {"two-byte character that fits", QString::fromUtf8("<ae>abcé</ae>"), "abc\xC3\xA9"},
+        {"three-byte character across the cut", QString::fromUtf8("<ad>abc€</ad>"), "  abc"},
+        {"four-byte character across the cut", QString::fromUtf8("<ce>ab😀</ce>"), " ab  "},
+        {"a character after the cut goes whole", QString::fromUtf8("<ae>abcdeé</ae>"), "abcde"},
+    };
+    for (const Case& k : cases) {
+        ImpressoraDeTeste impressora;
+        EscPos(impressora, 5).PaginaDeCodigo = pcUTF8;
+        EXPECT_EQ(impressora.Imprimir(k.texto), k.bytes) << k.shows;
+    }
+    // In a one-byte code page every byte is a character: the cut falls at the width.
+    ImpressoraDeTeste impressora;
+    EscPos(impressora, 5);
+    EXPECT_EQ(impressora.Imprimir(QString::fromUtf8("<ae>abcdãé</ae>")), "abcd\xC6");
+}
+
+TEST(AlinhamentoBloco, PiecesOfTheResult) {
+    const QByteArray conteudo = "ab" + kNegrito + "cdef";
+    const TKvTrechos trechos = {{0, 2, false}, {2, 3, true}, {5, 4, false}};
+    TKvTrechos r;
+    EXPECT_EQ(AlinharBloco(conteudo, trechos, 12, alCentro, false, &r),
+              " ab" + kNegrito + "cdef  ");
+    EXPECT_EQ(
+        r, (TKvTrechos{{0, 1, false}, {1, 2, false}, {3, 3, true}, {6, 4, false}, {10, 2, false}}));
+    EXPECT_EQ(AlinharBloco(conteudo, trechos, 6, alDireita, false, &r), "ab" + kNegrito + "c");
+    EXPECT_EQ(r, (TKvTrechos{{0, 2, false}, {2, 3, true}, {5, 1, false}}));
+    // Pieces that do not describe the content: all of it is text.
+    EXPECT_EQ(AlinharBloco(conteudo, {{0, 1, true}}, 4, alEsquerda, false, &r), "ab\x1B!");
+    EXPECT_EQ(AlinharBloco("", {}, 3, alDireita, false, &r), "   ");
+    EXPECT_EQ(AlinharBloco("abc", {}, 0, alDireita, false, &r), "");
+}
+
+TEST(ProtegerTagsValor, ValuesPrintAsWritten) {
+    const QString perigosos[] = {
+        QStringLiteral("<n>"),
+        QStringLiteral("</abre_gaveta>"),
+        QStringLiteral("</corte_total>"),
+        QStringLiteral("<bmp>/etc/passwd</bmp>"),
+        QStringLiteral("<ignorar_tags></ignorar_tags>"),
+        QStringLiteral("a < b > c"),
+        QStringLiteral("<<>>"),
+        QStringLiteral("<"),
+        QStringLiteral(">"),
+        QStringLiteral("Loja <Centro> & Cia"),
+    };
+    for (const QString& valor : perigosos) {
+        ImpressoraDeTeste impressora;
+        EscPos(impressora, 48);
+        EXPECT_EQ(impressora.Imprimir(ProtegerTags(valor)), valor.toLatin1())
+            << valor.toStdString();
+        EXPECT_EQ(impressora.Imprimir(QStringLiteral("<n>") + ProtegerTags(valor) +
+                                      QStringLiteral("</n>")),
+                  kNegrito + valor.toLatin1() + kNormal)
+            << valor.toStdString();
+        EXPECT_TRUE(impressora.log.filter(QStringLiteral("gaveta")).isEmpty())
+            << valor.toStdString();
+    }
+    EXPECT_EQ(ProtegerTags(QStringLiteral("Maria José")), QStringLiteral("Maria José"));
+}
+
+TEST(ProtegerTagsValor, ValuesCannotEndTheBlockAroundThem) {
+    ImpressoraDeTeste impressora;
+    EscPos(impressora, 12);
+    // A note holding a closing tag stays inside the centred block, and counts as its length.
+    EXPECT_EQ(impressora.Imprimir("<ce>" + ProtegerTags(QStringLiteral("x</ce>y")) + "</ce>"),
+              "  x</ce>y   ");
+    EXPECT_EQ(impressora.Imprimir("<ad>" + ProtegerTags(QStringLiteral("<a>")) + "</ad>"),
+              "         <a>");
+    // A lone "<" of the template before the value cannot join it into a tag.
+    EXPECT_EQ(impressora.Imprimir("1 <" + ProtegerTags(QStringLiteral("n>"))), "1 <n>");
+    // Known tags ignored: the value still prints as written.
+    impressora.TagProcessor().IgnorarTags = true;
+    EXPECT_EQ(impressora.Imprimir(ProtegerTags(QStringLiteral("<e>x</e>"))), "<e>x</e>");
+}
+
+TEST(TextoMalFormado, PrintsAsTheLanguageSays) {
+    struct Case {
+        const char* shows;
+        QByteArray texto;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty text", "", ""},
+        {"a lone <", "<", "<"},
+        {"a lone < in text", "a <= b", "a <= b"},
+        {"a tag at the very end", "Total</corte_total>", "Total" + Feeds() + Hex("1D 56 00")},
+        {"an unclosed centred block: text uncentred, no command", "<ce>abc", "abc"},
+        {"an unclosed block before a good one", "<ad>x<ce>y</ce>",
+         "x" + QByteArray(23, ' ') + "y" + QByteArray(24, ' ')},
+        {"nested blocks of the same kind", "<ce>a<ce>b</ce>c</ce>",
+         QByteArray(23, ' ') + "ab" + QByteArray(23, ' ') + "c" + Hex("1B 61 01")},
+        {"unknown tag keeps its case", "<Obs>Nota</OBS>", "<Obs>Nota</OBS>"},
+        {"a closing tag without its block", "</code128>", "</code128>"},
+        {"an unclosed barcode prints its code as text", "<code128>123", "123"},
+        {"a tag split by a line break is unknown, printed as written", "<n\n>", "<n\n>"},
+    };
+    for (const Case& k : cases) {
+        ImpressoraDeTeste impressora;
+        EXPECT_EQ(EscPos(impressora, 48).Decodificar(k.texto), k.bytes) << k.shows;
+        EXPECT_EQ(impressora.TagProcessor().Chamada(), 0) << k.shows;
+    }
+}
+
+TEST(TextoMalFormado, AMegabyteOfTaggedText) {
+    // About 1 MB of receipt lines with every kind of trouble mixed in.
+    const QByteArray linha = "<n>Item</n> <ce>12,00 <e>x</ce><ad>9<<ad>< <zz></ce>\n";
+    const qsizetype n = (1 << 20) / linha.size();
+    ImpressoraDeTeste impressora;
+    EscPos(impressora, 48);
+    const QByteArray saida = impressora.Decodificar(linha.repeated(n));
+    EXPECT_GT(saida.size(), n * 24);
+    EXPECT_EQ(impressora.TagProcessor().Chamada(), 0);
+    EXPECT_EQ(saida.count('\n'), n);
+}
+
+} // namespace

@@ -1,0 +1,163 @@
+// Print-queue ports against a private CUPS daemon started by each test with its own
+// configuration folder: two raw queues whose devices are loopback listeners standing in for
+// network receipt printers, the second one the default.
+#include "posprinter/ports/kvdevice.h"
+#include "tests/posprinter/device_pares.h"
+#include "tests/posprinter/test_qtprint.h"
+
+#include <QMap>
+
+#include "posprinter/ports/kvdevice_cups.h"
+#include "posprinter/util/kvutil_lib.h"
+
+#include <gtest/gtest.h>
+
+using device_teste::CupsdPrivado;
+using device_teste::MensagemDoErro;
+using device_teste::ServidorTCP;
+
+namespace {
+
+class FilaDeImpressao : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(balcao_.Escutando());
+        ASSERT_TRUE(caixa_.Escutando());
+        const QString erro = cupsd_.Iniciar();
+        ASSERT_EQ(erro, QString());
+        ASSERT_TRUE(device_teste::UsarServidorCups(cupsd_.Socket()));
+    }
+    void TearDown() override {
+        device_teste::UsarServidorCups(QString());
+        cupsd_.Parar();
+    }
+
+    // The titles of the queue's jobs, oldest first (asked through the library the port loads).
+    static QStringList TitulosDosTrabalhos(const char* fila) {
+        const QString biblioteca = QString::fromLatin1(kBibliotecaCups);
+        void* obter = nullptr;
+        void* liberar = nullptr;
+        if (!CarregarFuncaoBiblioteca(biblioteca, QStringLiteral("cupsGetJobs2"), obter) ||
+            !CarregarFuncaoBiblioteca(biblioteca, QStringLiteral("cupsFreeJobs"), liberar))
+            return {QStringLiteral("<sem cupsGetJobs2>")};
+        cups_job_t* trabalhos = nullptr;
+        const int quantidade = reinterpret_cast<decltype(&cupsGetJobs2)>(obter)(
+            CUPS_HTTP_DEFAULT, &trabalhos, fila, 0, CUPS_WHICHJOBS_ALL);
+        QMap<int, QString> porNumero;
+        for (int i = 0; i < quantidade; ++i)
+            porNumero.insert(trabalhos[i].id, QString::fromUtf8(trabalhos[i].title));
+        reinterpret_cast<decltype(&cupsFreeJobs)>(liberar)(quantidade, trabalhos);
+        return porNumero.values();
+    }
+
+    ServidorTCP balcao_;
+    ServidorTCP caixa_;
+    CupsdPrivado cupsd_{{{QStringLiteral("balcao"), balcao_.Porta()},
+                         {QStringLiteral("caixa"), caixa_.Porta(), true}}};
+    TKvDevice porta_;
+};
+
+TEST_F(FilaDeImpressao, BytesDoTrabalhoChegamExatos) {
+    porta_.SetPorta(QStringLiteral("RAW:balcao"));
+    ASSERT_TRUE(porta_.IsRawPort());
+    porta_.Ativar();
+    const QByteArray dados = device_teste::TodosOsBytes().repeated(8);
+    porta_.EnviaString(dados);
+    ASSERT_TRUE(balcao_.EsperarEncerramentos(1));
+    EXPECT_EQ(balcao_.Recebido(), dados);
+    EXPECT_EQ(caixa_.Recebido(), QByteArray());
+}
+
+TEST_F(FilaDeImpressao, CadaEnvioEUmTrabalhoComONomeDoDocumento) {
+    porta_.SetPorta(QStringLiteral("raw:BALCAO"));
+    porta_.SetNomeDocumento(QStringLiteral("KvPorPrinterDemo"));
+    porta_.Ativar();
+    porta_.EnviaString(QByteArrayLiteral("um\n"));
+    ASSERT_TRUE(balcao_.EsperarEncerramentos(1));
+    porta_.EnviaString(QByteArray());
+    porta_.EnviaString(QByteArrayLiteral("dois\n"));
+    ASSERT_TRUE(balcao_.EsperarEncerramentos(2));
+    EXPECT_EQ(balcao_.Recebido(), QByteArrayLiteral("um\ndois\n"));
+    EXPECT_EQ(TitulosDosTrabalhos("balcao"), (QStringList{QStringLiteral("KvPorPrinterDemo"),
+                                                          QStringLiteral("KvPorPrinterDemo")}));
+}
+
+TEST_F(FilaDeImpressao, AsteriscoUsaAFilaPadrao) {
+    porta_.SetPorta(QStringLiteral("*"));
+    porta_.Ativar();
+    porta_.EnviaString(QByteArrayLiteral("padrao"));
+    ASSERT_TRUE(caixa_.EsperarEncerramentos(1));
+    EXPECT_EQ(caixa_.Recebido(), QByteArrayLiteral("padrao"));
+    EXPECT_EQ(balcao_.Recebido(), QByteArray());
+    EXPECT_EQ(TitulosDosTrabalhos("caixa"), QStringList{QStringLiteral("TKvDevice")});
+}
+
+TEST_F(FilaDeImpressao, NomeDeFilaInstaladaSemPrefixo) {
+    porta_.SetPorta(QStringLiteral("Caixa"));
+    EXPECT_TRUE(porta_.IsRawPort());
+    porta_.Ativar();
+    porta_.EnviaString(QByteArrayLiteral("sem prefixo"));
+    ASSERT_TRUE(caixa_.EsperarEncerramentos(1));
+    EXPECT_EQ(caixa_.Recebido(), QByteArrayLiteral("sem prefixo"));
+    porta_.Desativar();
+    porta_.SetPorta(QStringLiteral("Cozinha"));
+    EXPECT_EQ(porta_.DeviceType(), dtNenhum);
+}
+
+TEST_F(FilaDeImpressao, FilaDesconhecida) {
+    porta_.SetPorta(QStringLiteral("RAW:x"));
+    EXPECT_EQ(MensagemDoErro([&] { porta_.Ativar(); }),
+              QStringLiteral("Impressora não encontrada [x]"));
+    EXPECT_FALSE(porta_.Ativo());
+}
+
+TEST_F(FilaDeImpressao, ListaAsFilas) {
+    QStringList portas;
+    porta_.AcharPortasRAW(portas);
+    EXPECT_EQ(portas, (QStringList{QStringLiteral("RAW:balcao"), QStringLiteral("RAW:caixa")}));
+}
+
+TEST_F(FilaDeImpressao, FilaParadaRecusaOEnvio) {
+    porta_.SetPorta(QStringLiteral("RAW:balcao"));
+    porta_.Ativar();
+    ASSERT_TRUE(cupsd_.Comando(QStringLiteral("cupsdisable"), {QStringLiteral("balcao")}));
+    EXPECT_EQ(MensagemDoErro([&] { porta_.EnviaString(QByteArrayLiteral("parada")); }),
+              QStringLiteral("Impressora balcao está parada"));
+}
+
+TEST_F(FilaDeImpressao, FilaQueRecusaTrabalhos) {
+    porta_.SetPorta(QStringLiteral("RAW:balcao"));
+    porta_.Ativar();
+    ASSERT_TRUE(cupsd_.Comando(QStringLiteral("cupsreject"), {QStringLiteral("balcao")}));
+    EXPECT_TRUE(
+        MensagemDoErro([&] {
+            porta_.EnviaString(QByteArrayLiteral("recusado"));
+        }).startsWith(QStringLiteral("Erro ao enviar o trabalho para a impressora balcao: ")));
+}
+
+TEST_F(FilaDeImpressao, ServicoParadoRecusaOEnvio) {
+    porta_.SetPorta(QStringLiteral("RAW:balcao"));
+    porta_.Ativar();
+    cupsd_.Parar();
+    EXPECT_TRUE(MensagemDoErro([&] {
+                    porta_.EnviaString(QByteArrayLiteral("sem servico"));
+                }).startsWith(QStringLiteral("Serviço de impressão indisponível")));
+    porta_.Desativar();
+    EXPECT_TRUE(MensagemDoErro([&] {
+                    porta_.Ativar();
+                }).startsWith(QStringLiteral("Serviço de impressão indisponível")));
+}
+
+// A server without queues.
+TEST(FilaDeImpressaoVazia, AsteriscoSemImpressoras) {
+    CupsdPrivado cupsd({});
+    ASSERT_EQ(cupsd.Iniciar(), QString());
+    ASSERT_TRUE(device_teste::UsarServidorCups(cupsd.Socket()));
+    TKvDevice porta;
+    porta.SetPorta(QStringLiteral("*"));
+    EXPECT_EQ(MensagemDoErro([&] { porta.Ativar(); }),
+              QStringLiteral("Erro Nenhuma impressora Padrão foi detectada"));
+    device_teste::UsarServidorCups(QString());
+}
+
+} // namespace

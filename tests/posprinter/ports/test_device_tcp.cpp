@@ -1,0 +1,177 @@
+// Network printers: a loopback listener started by each test records what arrives, answers
+// status queries, closes the connection at once, stays silent or stops reading.
+#include "posprinter/ports/kvdevice.h"
+#include "tests/posprinter/device_pares.h"
+#include "tests/posprinter/test_qtprint.h"
+
+#include <gtest/gtest.h>
+
+using device_teste::MensagemDoErro;
+using device_teste::ModoServidor;
+using device_teste::ServidorTCP;
+
+namespace {
+
+class PortaTCP : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pasta_.isValid());
+        porta_.SetArqLOG(pasta_.filePath(QStringLiteral("trace.log")));
+    }
+
+    void Conectar(const ServidorTCP& servidor, const QString& host = QStringLiteral("127.0.0.1")) {
+        ASSERT_TRUE(servidor.Escutando());
+        porta_.SetPorta(QStringLiteral("TCP:%1:%2").arg(host).arg(servidor.Porta()));
+        ASSERT_TRUE(porta_.IsTCPPort());
+        porta_.Ativar();
+    }
+
+    int ContarNoTrace(const QString& final) const {
+        return device_teste::ContarNoTrace(pasta_.filePath(QStringLiteral("trace.log")), final);
+    }
+
+    QTemporaryDir pasta_;
+    TKvDevice porta_;
+};
+
+TEST_F(PortaTCP, BytesChegamExatamente) {
+    ServidorTCP impressora;
+    Conectar(impressora);
+    const QByteArray dados = device_teste::TodosOsBytes().repeated(4096);
+    porta_.EnviaString(dados);
+    porta_.EnviaByte(0x0a);
+    porta_.Desativar();
+    ASSERT_TRUE(impressora.EsperarEncerramentos(1));
+    EXPECT_EQ(impressora.Recebido(), dados + '\n');
+    EXPECT_EQ(ContarNoTrace(QStringLiteral("  IP:127.0.0.1, Porta:%1)").arg(impressora.Porta())),
+              1);
+}
+
+TEST_F(PortaTCP, ImpressoraRespondeStatus) {
+    ServidorTCP impressora(ModoServidor::Responder, QByteArrayLiteral("\x10\x04\x01"),
+                           QByteArrayLiteral("\x16"));
+    Conectar(impressora);
+    porta_.EnviaString(QByteArrayLiteral("\x10\x04\x01"));
+    EXPECT_EQ(porta_.LeString(3000, 1), QByteArrayLiteral("\x16"));
+    porta_.EnviaString(QByteArrayLiteral("\x10\x04\x01"));
+    EXPECT_EQ(porta_.LeByte(3000), 0x16);
+}
+
+TEST_F(PortaTCP, LeituraPorTerminadorEPorPacote) {
+    ServidorTCP impressora(ModoServidor::Responder, QByteArrayLiteral("?"),
+                           QByteArrayLiteral("OK\r\nresto"));
+    Conectar(impressora);
+    porta_.EnviaString(QByteArrayLiteral("?"));
+    EXPECT_EQ(porta_.LeString(3000, 0, QByteArrayLiteral("\r\n")), QByteArrayLiteral("OK"));
+    EXPECT_EQ(porta_.LeString(3000), QByteArrayLiteral("resto"));
+}
+
+TEST_F(PortaTCP, ImpressoraQueFechaAConexaoViraErro) {
+    ServidorTCP impressora(ModoServidor::FecharLogo);
+    Conectar(impressora);
+    ASSERT_TRUE(impressora.EsperarEncerramentos(1));
+    // The close travels on its own: the first send after it may still be taken by the system,
+    // but one of the next ones must fail, with an error and not the end of the process.
+    QString mensagem = QStringLiteral("<sem erro>");
+    for (int tentativa = 0; tentativa < 50 && mensagem == QStringLiteral("<sem erro>");
+         ++tentativa) {
+        mensagem =
+            MensagemDoErro<EKvDeviceException>([&] { porta_.EnviaString(QByteArray(1000, 'x')); });
+        QThread::msleep(20);
+    }
+    EXPECT_NE(mensagem, QStringLiteral("<sem erro>"));
+    EXPECT_NE(MensagemDoErro<EKvDeviceException>([&] { porta_.LeString(500, 1); }),
+              QStringLiteral("<sem erro>"));
+}
+
+TEST_F(PortaTCP, ImpressoraCaladaEsgotaOTempo) {
+    ServidorTCP impressora;
+    Conectar(impressora);
+    for (const QByteArray& terminador : {QByteArray(), QByteArrayLiteral("\r")}) {
+        const QString mensagem =
+            MensagemDoErro<EKvDeviceException>([&] { porta_.LeString(200, 0, terminador); });
+        EXPECT_TRUE(mensagem.startsWith(QStringLiteral("Tempo esgotado aguardando resposta")))
+            << mensagem.toStdString();
+    }
+}
+
+TEST_F(PortaTCP, ImpressoraQueNaoLeEsgotaOTempoDoEnvio) {
+    ServidorTCP impressora(ModoServidor::NaoLer);
+    porta_.SetTimeOutMilissegundos(300);
+    Conectar(impressora);
+    // More than the two sides' socket buffers can hold.
+    const QString mensagem = MensagemDoErro<EKvDeviceException>(
+        [&] { porta_.EnviaString(QByteArray(64 * 1024 * 1024, 'x')); });
+    EXPECT_TRUE(mensagem.startsWith(QStringLiteral("Tempo esgotado enviando dados")))
+        << mensagem.toStdString();
+}
+
+TEST_F(PortaTCP, ConexaoRecusada) {
+    const device_teste::PortaSemEscuta semImpressora;
+    ASSERT_GT(semImpressora.Porta(), 0);
+    porta_.SetPorta(QStringLiteral("TCP:127.0.0.1:%1").arg(semImpressora.Porta()));
+    EXPECT_TRUE(
+        MensagemDoErro<EKvDeviceException>([&] { porta_.Ativar(); })
+            .startsWith(
+                QStringLiteral("Erro ao conectar em 127.0.0.1:%1").arg(semImpressora.Porta())));
+    EXPECT_FALSE(porta_.Ativo());
+}
+
+TEST_F(PortaTCP, HostVazioNaoResolve) {
+    porta_.SetPorta(QStringLiteral("TCP::9100"));
+    EXPECT_TRUE(MensagemDoErro<EKvDeviceException>([&] {
+                    porta_.Ativar();
+                }).startsWith(QStringLiteral("Endereço :9100")));
+    EXPECT_FALSE(porta_.Ativo());
+}
+
+TEST_F(PortaTCP, EnderecoIPv6EntreColchetes) {
+    ServidorTCP impressora(ModoServidor::Gravar, {}, {}, AF_INET6);
+    if (!impressora.Escutando())
+        GTEST_SKIP() << "sem IPv6 na interface de loopback";
+    Conectar(impressora, QStringLiteral("[::1]"));
+    porta_.EnviaString(QByteArrayLiteral("ipv6"));
+    EXPECT_EQ(impressora.EsperarBytes(4), QByteArrayLiteral("ipv6"));
+}
+
+TEST_F(PortaTCP, EnvioEmPartesComPausa) {
+    ServidorTCP impressora;
+    porta_.SetSendBytesCount(10);
+    porta_.SetSendBytesInterval(20);
+    Conectar(impressora);
+    const QByteArray dados(25, 'z');
+    porta_.EnviaString(dados);
+    EXPECT_EQ(impressora.EsperarBytes(dados.size()), dados);
+    EXPECT_EQ(ContarNoTrace(QStringLiteral(" BytesToSend:10")), 3);
+    EXPECT_EQ(ContarNoTrace(QStringLiteral(" Sleep(20)")), 3);
+}
+
+TEST_F(PortaTCP, LimparDescartaORecebido) {
+    ServidorTCP impressora(ModoServidor::Responder, QByteArrayLiteral("?"),
+                           QByteArrayLiteral("lixo"));
+    Conectar(impressora);
+    porta_.EnviaString(QByteArrayLiteral("?"));
+    const QDeadlineTimer prazo(5000);
+    while (porta_.BytesParaLer() < 4 && !prazo.hasExpired())
+        QThread::msleep(5);
+    EXPECT_EQ(porta_.BytesParaLer(), 4);
+    porta_.Limpar();
+    EXPECT_EQ(porta_.BytesParaLer(), 0);
+}
+
+TEST_F(PortaTCP, ReativarAbreNovaConexao) {
+    ServidorTCP impressora;
+    Conectar(impressora);
+    porta_.EnviaString(QByteArrayLiteral("um"));
+    porta_.Desativar();
+    EXPECT_EQ(
+        MensagemDoErro<EKvDeviceException>([&] { porta_.EnviaString(QByteArrayLiteral("x")); }),
+        QStringLiteral("Porta %1 não está aberta").arg(porta_.Porta()));
+    porta_.Ativar();
+    porta_.EnviaString(QByteArrayLiteral("dois"));
+    porta_.Desativar();
+    ASSERT_TRUE(impressora.EsperarEncerramentos(2));
+    EXPECT_EQ(impressora.Recebido(), QByteArrayLiteral("umdois"));
+}
+
+} // namespace

@@ -1,0 +1,83 @@
+#include "posprinter/util/kvexception.h"
+#include "posprinter/util/kvinifile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+TEST(IniFile, ReadsWithWindowsRules) {
+    IniFile ini;
+    ini.setText("; comment\n[Conexao]\n  ip =  10.0.0.1  \nIP=second\nporta=abc\n[Empresa]\n"
+                "EMPRESA=Loja \"A\"\nhex=$1F\n");
+    EXPECT_EQ(ini.readString("CONEXAO", "IP", "x"), "10.0.0.1"); // case-insensitive, first wins
+    EXPECT_EQ(ini.readString("conexao", "missing", "def"), "def");
+    EXPECT_EQ(ini.readString("nosection", "IP", "def"), "def");
+    EXPECT_EQ(ini.readInteger("conexao", "porta", 7), 7);
+    EXPECT_EQ(ini.readInteger("empresa", "hex", 0), 31);
+    EXPECT_EQ(ini.readString("empresa", "EMPRESA", ""), "Loja \"A\""); // no unquoting
+    EXPECT_EQ(ini.sections(), QStringList({"Conexao", "Empresa"}));
+}
+
+TEST(IniFile, MalformedLinesAreIgnored) {
+    IniFile ini;
+    ini.setText("garbage before any section\n[broken\n=novalue\n[S]\nnoequals\nk=v\n[]\nx=1");
+    EXPECT_EQ(ini.readString("S", "k", ""), "v");
+    EXPECT_EQ(ini.readString("S", "noequals", "d"), "d");
+    EXPECT_EQ(ini.readString("", "x", ""), "1");
+}
+
+TEST(IniFile, WritesKeepOtherLinesAndCreateSections) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Param.cfg");
+    writeAll(path, "[CONEXAO]\r\n; keep me\r\nIP=old\r\n\r\n[EMPRESA]\r\nEMPRESA=X\r\n");
+    IniFile ini(path);
+    ini.writeString("conexao", "ip", "new");
+    ini.writeString("CONEXAO", "BASE", "b");
+    ini.writeString("OUTRA", "K", "v");
+    ini.save();
+    EXPECT_EQ(readAll(path), QByteArray("[CONEXAO]\r\n; keep me\r\nip=new\r\nBASE=b\r\n\r\n"
+                                        "[EMPRESA]\r\nEMPRESA=X\r\n\r\n[OUTRA]\r\nK=v\r\n"));
+}
+
+TEST(IniFile, EncodingIsKeptAndMissingFileIsEmpty) {
+    QTemporaryDir dir;
+    const QString ansi = dir.filePath("a.ini");
+    writeAll(ansi, "[E]\r\nEMPRESA=Confec\xE7\xF5"
+                   "es\r\n");
+    IniFile a(ansi);
+    EXPECT_EQ(a.readString("E", "EMPRESA", ""), QString::fromUtf8("Confecções"));
+    a.save();
+    EXPECT_EQ(readAll(ansi), QByteArray("[E]\r\nEMPRESA=Confec\xE7\xF5"
+                                        "es\r\n"));
+
+    const QString utf8 = dir.filePath("u.ini");
+    writeAll(utf8, QString::fromUtf8("[E]\nEMPRESA=Confecções\n").toUtf8());
+    EXPECT_EQ(IniFile(utf8).readString("E", "EMPRESA", ""), QString::fromUtf8("Confecções"));
+
+    IniFile missing(dir.filePath("none.ini"));
+    EXPECT_TRUE(missing.sections().isEmpty());
+}
+
+TEST(IniFile, SaveToUnwritablePlaceThrows) {
+    IniFile ini(QDir::tempPath() + "/no/such/dir/x.ini");
+    ini.writeString("S", "K", "V");
+    EXPECT_THROW(ini.save(), Exception);
+}
+
+} // namespace
