@@ -13,6 +13,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -51,10 +52,45 @@ bool EspacoXML(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
+// The XML entities of markup characters, which is what a value's "&" nearly always starts.
+struct EntidadeBasica {
+    QStringView nome;
+    QChar caractere;
+};
+constexpr EntidadeBasica kEntidadesBasicas[] = {{u"&amp;", u'&'},   {u"&lt;", u'<'},
+                                                {u"&gt;", u'>'},    {u"&quot;", u'"'},
+                                                {u"&apos;", u'\''}, {u"&#39;", u'\''}};
+
+// The text with those entities decoded in one left-to-right pass, as the library's routine
+// decodes them; none when it holds any other "&" (or a lone surrogate, which that routine's
+// way through UTF-8 changes), which is left to the routine.
+std::optional<QString> EntidadesBasicas(QStringView t) {
+    if (std::any_of(t.begin(), t.end(), [](QChar c) { return c.isSurrogate(); }))
+        return std::nullopt;
+    QString r;
+    r.reserve(t.size());
+    qsizetype copiado = 0;
+    for (qsizetype i = t.indexOf(u'&'); i >= 0; i = t.indexOf(u'&', copiado)) {
+        const QStringView aqui = t.sliced(i);
+        const auto e =
+            std::find_if(std::begin(kEntidadesBasicas), std::end(kEntidadesBasicas),
+                         [&](const EntidadeBasica& e) { return aqui.startsWith(e.nome); });
+        if (e == std::end(kEntidadesBasicas))
+            return std::nullopt;
+        r.append(t.sliced(copiado, i - copiado));
+        r.append(e->caractere);
+        copiado = i + e->nome.size();
+    }
+    r.append(t.sliced(copiado));
+    return r;
+}
+
 // Entities decoded once, left to right, by the library's XML text routine.
 QString DecodificarEntidades(const QString& texto) {
     if (!texto.contains(u'&'))
         return texto;
+    if (std::optional<QString> basicas = EntidadesBasicas(texto))
+        return *basicas;
     return ConverterEntidadesXML(TextoParaUTF8(texto), true, true);
 }
 
@@ -189,6 +225,33 @@ std::optional<Currency> MoedaSimples(QStringView valor) {
     return Currency::fromRaw(raw);
 }
 
+// A plain decimal (digits with at most one point, as amounts are written) read as
+// TextoParaNumeroPadrao reads it, without its copies; anything else is left to it.
+std::optional<double> NumeroSimples(QStringView valor) {
+    char buffer[64];
+    if (valor.isEmpty() || valor.size() >= qsizetype(sizeof buffer) - 2)
+        return std::nullopt;
+    qsizetype n = 0;
+    bool ponto = false, digito = false;
+    for (QChar c : valor) {
+        if (c == u'.' && !ponto) {
+            ponto = true;
+        } else if (c >= u'0' && c <= u'9') {
+            digito = true;
+        } else {
+            return std::nullopt;
+        }
+        buffer[n++] = char(c.unicode());
+    }
+    if (!digito)
+        return std::nullopt;
+    double numero = 0;
+    const auto r = std::from_chars(buffer, buffer + n, numero);
+    if (r.ec != std::errc() || r.ptr != buffer + n)
+        return std::nullopt;
+    return numero;
+}
+
 // With "=" at its end the name is searched as it is; otherwise name= and then "name ".
 qsizetype PosicaoAtributo(QStringView grupo, QStringView atributo, qsizetype de) {
     if (atributo.endsWith(u'='))
@@ -319,8 +382,11 @@ void TLeitor::DefinirNivel(int nivel, Faixa faixa) {
     geracoes_[nivel] = proximaGeracao_++;
 }
 
+// The levels that hold a group are always the first ones (a group is cut only from the level
+// above, and a failed cut empties its level and every one below): clearing stops at the
+// first empty level.
 void TLeitor::LimparNiveisDesde(int nivel) {
-    for (int n = nivel; n <= MaiorNivel; ++n)
+    for (int n = nivel; n <= MaiorNivel && niveis_[n].texto; ++n)
         DefinirNivel(n, {});
 }
 
@@ -472,6 +538,20 @@ qsizetype TLeitor::ProximoInicio(const Faixa& faixa, const TIndiceTags::Nome& no
     return achado;
 }
 
+qsizetype TLeitor::InicioDeTagNoArquivo(QStringView nome, qsizetype de) const {
+    if (!documento_)
+        return -1;
+    const Faixa documento{documento_, 0, documento_->texto.size()};
+    return ProximoInicio(documento, documento_->Indice().Procurar(nome), de, documento.fim);
+}
+
+qsizetype TLeitor::FimDeTagNoArquivo(QStringView nome, qsizetype de) const {
+    if (!documento_)
+        return -1;
+    const Faixa documento{documento_, 0, documento_->texto.size()};
+    return ProximoFecho(documento, documento_->Indice().Procurar(nome), de, documento.fim, false);
+}
+
 // The first "<nome>" (or "</nome>" with fim) of the group, the name compared without regard
 // to ASCII case; -1 when absent.
 qsizetype TLeitor::PrimeiraTag(const TIndiceTags::Nome& nome, bool fim) const {
@@ -521,6 +601,14 @@ QStringView TLeitor::ValorBruto(QStringView TAG, QStringView TAGparada) const {
     return ApararVista(t.mid(inicio, fim - inicio));
 }
 
+QStringView TLeitor::rCampoTexto(QStringView TAG, QString& decodificado) {
+    const QStringView bruto = ValorBruto(TAG, {});
+    if (std::none_of(bruto.begin(), bruto.end(), [](QChar c) { return c == u'&' || c == u'<'; }))
+        return bruto;
+    decodificado = DecodificarTextoXML(bruto.toString());
+    return decodificado;
+}
+
 TValorLeitor TLeitor::rCampo(TpcnTipoCampo Tipo, QStringView TAG, QStringView TAGparada) {
     const QStringView bruto = ValorBruto(TAG, TAGparada);
     if (Tipo == tcStr)
@@ -542,14 +630,31 @@ TValorLeitor TLeitor::rCampo(TpcnTipoCampo Tipo, QStringView TAG, QStringView TA
     default:
         break;
     }
+    const int casas = CasasDoTipo(Tipo);
+    if (casas > 0 && !floatIsIntString_) {
+        if (const std::optional<double> simples = NumeroSimples(bruto))
+            return TValorLeitor(*simples);
+    }
     const QString valor = DecodificarEntidades(bruto);
-    if (const int casas = CasasDoTipo(Tipo); casas > 0) {
+    if (casas > 0) {
         if (floatIsIntString_)
             return TValorLeitor(DecimalImplicitoParaNumero(valor, casas));
         return TValorLeitor(TextoParaNumeroPadrao(valor, 0));
     }
     if (valor.isEmpty())
         return TValorLeitor(0.0);
+    try {
+        return ConverterDataHora(Tipo, valor);
+    } catch (const EConvertError& e) {
+        // Where the value stands is what the user needs to find it.
+        throw EConvertError(TextoNativo(QStringLiteral("Tag <%1> com conteúdo inválido: %2 (%3)")
+                                            .arg(ApararVista(TAG).toString(), valor, e.message())));
+    }
+}
+
+// A date or time kind of rCampo from its non-empty value; EConvertError when it does not
+// match its pattern.
+TValorLeitor TLeitor::ConverterDataHora(TpcnTipoCampo Tipo, const QString& valor) {
     switch (Tipo) {
     case tcDat:
         return TValorLeitor(LerData(valor, 1, 6, 9));
@@ -604,13 +709,14 @@ TValorLeitor TLeitor::rAtributo(QStringView Atributo, QStringView Tag) {
     if (b < 0)
         return TValorLeitor(QString());
     QStringView r = grupo.mid(b + atributo.size());
-    const qsizetype aspasDuplas = r.indexOf(u'"');
-    const qsizetype apostrofo = r.indexOf(u'\'');
-    const QChar aspas =
-        aspasDuplas >= 0 && (apostrofo < 0 || aspasDuplas < apostrofo) ? u'"' : u'\'';
-    const qsizetype abre = r.indexOf(aspas);
-    if (abre < 0)
+    // The value is enclosed by whichever quote comes first: found without a look for the
+    // other through the rest of the document.
+    const auto primeira =
+        std::find_if(r.begin(), r.end(), [](QChar c) { return c == u'"' || c == u'\''; });
+    if (primeira == r.end())
         return TValorLeitor(QString());
+    const QChar aspas = *primeira;
+    const qsizetype abre = primeira - r.begin();
     const qsizetype fecha = r.indexOf(aspas, abre + 1);
     if (fecha < 0)
         return TValorLeitor(QString());
