@@ -103,7 +103,11 @@ double ReportLabel::prepareContent() {
 void ReportLabel::emitItems(BandOutput& out) const {
     emitBackground(out);
     const double top = lineTopIn(rect, ReportMetrics::lineHeight(font), alignment);
-    out.items << textItem(font, resolved_, rect, alignment, top, !autoSize);
+    // Only a text wider than its box by measure is cut at the box's sides: one that fits
+    // would only lose its last letters where a screen draws the font a little wider than it
+    // measures (the preview's "129,9(" for 129,90).
+    const bool clip = !autoSize && ReportMetrics::textWidth(font, resolved_) > rect.width();
+    out.items << textItem(font, resolved_, rect, alignment, top, clip);
     if (pageTextFunc)
         out.deferred << BandOutput::Deferred{out.items.size() - 1, pageTextFunc, rect, alignment};
 }

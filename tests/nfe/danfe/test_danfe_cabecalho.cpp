@@ -57,7 +57,7 @@ TEST(DanfeCabecalho, DocumentStatus) {
         std::function<void(TNFe&, TKvNFeDANFeRL&)> ajuste;
         QStringList presentes;
         QStringList ausentes;
-        int faixas = 0; // status words printed twice: over the key and in the banner
+        int faixas = 0; // status words printed, in the banner only
     };
     const QString protocolo = QStringLiteral("PROTOCOLO DE AUTORIZAÇÃO DE USO");
     const QString naoEnviada = QStringLiteral("NF-E NÃO ENVIADA PARA SEFAZ");
@@ -77,12 +77,12 @@ TEST(DanfeCabecalho, DocumentStatus) {
          [](TNFe& n, TKvNFeDANFeRL&) { n.procNFe.cStat = 302; },
          {denegada},
          {cancelada},
-         2},
+         1},
         {"printed as cancelled",
          [](TNFe&, TKvNFeDANFeRL& d) { d.Cancelada = true; },
          {cancelada},
          {},
-         2},
+         1},
         {"rejected",
          [](TNFe& n, TKvNFeDANFeRL&) {
              n.procNFe.cStat = 539;

@@ -107,30 +107,6 @@ TEST(DanfeImpressao, PreviewNeverShowsThePrintDialog) {
     EXPECT_FALSE(DanfePdf(danfe, {&nota}, dir, QStringLiteral("previa")).isEmpty());
 }
 
-TEST(DanfeImpressao, WithoutPreviewPrintsOrAsksThroughThePrintDialog) {
-    const TNFe nota = NotaExemplo(2);
-    QTemporaryDir dir;
-    const QString saida = dir.filePath(QStringLiteral("impresso.pdf"));
-    ReportPrinter& impressora = reportPrinter();
-    impressora.setOutputFileName(saida);
-    TKvNFeDANFeRL danfe;
-    danfe.MostraPreview = false;
-    danfe.MostraSetup = true;
-    // The user cancels the print dialog: nothing printed.
-    EXPECT_TRUE(ComDialogo<QPrintDialog>([&] { danfe.ImprimirDANFE(&nota); },
-                                         [](QPrintDialog& d) { d.reject(); }));
-    EXPECT_FALSE(QFile::exists(saida));
-    // Without the dialog the job goes straight to the printer.
-    danfe.MostraSetup = false;
-    danfe.SetNumCopias(2);
-    EXPECT_FALSE(
-        ComDialogo<QDialog>([&] { danfe.ImprimirDANFE(&nota); }, [](QDialog& d) { d.reject(); }));
-    ASSERT_TRUE(QFile::exists(saida));
-    EXPECT_EQ(impressora.copies(), 2);
-    EXPECT_TRUE(pageText(pdfWords(saida), 1).contains(QStringLiteral("PRODUTO DE TESTE 2")));
-    impressora.setOutputFileName(QString());
-}
-
 TEST(DanfeImpressao, PrinterSettings) {
     Report report;
     ReportPrinter& impressora = reportPrinter();

@@ -90,7 +90,12 @@ TEST(DanfeItens, DiscountColumnAndNetValue) {
     const DanfeLido pd = LerDanfe(DanfePdf(percentual, {&nota}, dir, QStringLiteral("perc")));
     EXPECT_TRUE(pd.Texto().contains(QStringLiteral("PERC.(%)")));
     EXPECT_TRUE(pd.Texto().contains(QStringLiteral("2,00 50,00 100,00 10,00")));
-    EXPECT_FALSE(percentual.ImprimeTotalLiquido); // the layout switched it off for good
+    // The percentage switched the net value off for that print only: the option is the
+    // component's own again, and the next print without percentages shows the net value.
+    EXPECT_TRUE(percentual.ImprimeTotalLiquido);
+    percentual.ImprimeDescPorPercentual = false;
+    const DanfeLido depois = LerDanfe(DanfePdf(percentual, {&nota}, dir, QStringLiteral("depois")));
+    EXPECT_TRUE(depois.Texto().contains(QStringLiteral("2,00 50,00 10,00 90,00")));
 
     t = ImprimirNota(nota, [](TKvNFeDANFeRL& o) { o.ImprimeTotalLiquido = false; }).Texto();
     EXPECT_TRUE(t.contains(QStringLiteral("2,00 50,00 100,00 10,00")));
