@@ -65,6 +65,15 @@ TEST(DanfeCabecalho, DocumentStatus) {
     const QString denegada = QStringLiteral("NF-e DENEGADA");
     const Caso casos[] = {
         {"authorised", [](TNFe&, TKvNFeDANFeRL&) {}, {protocolo}, {naoEnviada, cancelada}},
+        {"authorised out of time is authorised",
+         [](TNFe& n, TKvNFeDANFeRL&) {
+             n.procNFe.cStat = 150;
+             n.procNFe.xMotivo =
+                 QStringLiteral("Autorizado o uso da NF-e, autorizacao fora de prazo");
+         },
+         {protocolo, QStringLiteral("131240000012345 15/01/2024 10:31:05"),
+          QStringLiteral("Consulta de autenticidade")},
+         {QStringLiteral("fora de prazo")}},
         {"not sent",
          [](TNFe& n, TKvNFeDANFeRL&) { n.procNFe = TProcNFe(); },
          {naoEnviada},

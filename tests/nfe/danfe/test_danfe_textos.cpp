@@ -286,6 +286,23 @@ TEST(DanfeTextos, AdditionalDataInItsOrderWithLineEnds) {
     EXPECT_FALSE(d.ManterInformacoesDadosAdicionais(n).contains(QStringLiteral("C1: X1")));
 }
 
+// An authorisation out of time (150) is an authorisation: the contingency note prints its
+// protocol as one authorised in time (100) does.
+TEST(DanfeTextos, ContingencyProtocolForEveryAuthorisation) {
+    TKvNFeDANFeRL d;
+    TNFe n = NotaExemplo(1);
+    n.Ide.tpEmis = teContingencia;
+    for (const int cStat : {100, 150}) {
+        n.procNFe.cStat = cStat;
+        EXPECT_EQ(d.ManterProtocolo(n),
+                  QStringLiteral("PROTOCOLO DE AUTORIZAÇÃO DE USO: 131240000012345 "
+                                 "15/01/2024 10:31:05;"))
+            << cStat;
+    }
+    n.procNFe.cStat = 110;
+    EXPECT_EQ(d.ManterProtocolo(n), QString());
+}
+
 // No two parts run together: a part that does not end its own line (the complementary
 // information, the fiscal text without a complement) is ended before the next one.
 TEST(DanfeTextos, AdditionalDataPartsNeverRunTogether) {
