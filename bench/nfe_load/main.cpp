@@ -14,6 +14,7 @@
 // With --dump the loaded model of every document is printed as JSON instead; a file the
 // library refuses prints its message and exits with status 1. --pasta keeps the generated
 // documents in that folder.
+#include "bench/common/benchfigures.h"
 #include "nfe/reader/kvnfe_componente.h"
 #include "nfe_fixtures.h"
 #include "nfe_json.h"
@@ -96,17 +97,6 @@ Processo Rodar(const QStringList& argumentos) {
 
 // ---- what the child process does ----
 
-// This process's peak resident memory in KB.
-long PicoDeMemoria() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& linha : status.readAll().split('\n'))
-        if (linha.startsWith("VmHWM:"))
-            return linha.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
 // The file loaded as the program loads it, then the process's peak memory printed; the
 // library's message on failure.
 int CarregarArquivo(const QString& caminho) {
@@ -119,7 +109,7 @@ int CarregarArquivo(const QString& caminho) {
         std::fprintf(stderr, "%s\n", e.what());
         status = 1;
     }
-    std::printf("%ld\n", PicoDeMemoria());
+    std::printf("%ld\n", PeakMemoryKB());
     return status;
 }
 
@@ -146,34 +136,10 @@ int Despejar(const QStringList& arquivos) {
 
 // ---- figures ----
 
-struct Amostras {
-    std::vector<double> valores;
-    void Somar(double v) { valores.push_back(v); }
-    double Mediana() const {
-        std::vector<double> v = valores;
-        std::sort(v.begin(), v.end());
-        return v.empty()      ? 0
-               : v.size() % 2 ? v[v.size() / 2]
-                              : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    }
-    double Minimo() const {
-        return valores.empty() ? 0 : *std::min_element(valores.begin(), valores.end());
-    }
-};
-
-void Figura(const QString& nome, const char* figura, double valor, int casas = 3) {
-    std::printf("%s %s %.*f\n", qPrintable(nome), figura, casas, valor);
-}
-
-void Figuras(const QString& nome, const char* figura, const Amostras& a) {
-    Figura(nome, (QByteArray(figura) + "_median").constData(), a.Mediana());
-    Figura(nome, (QByteArray(figura) + "_min").constData(), a.Minimo());
-}
-
 // Both sides of one file over the rounds.
 struct Medicao {
     QString arquivo;
-    Amostras nosso, xmllint, razao;
+    BenchSamples nosso, xmllint, razao;
     long picoKB = 0;
     bool falhou = false;
 };
@@ -202,9 +168,9 @@ public:
                 nosso = Nosso(m.arquivo);
             }
             m.falhou = m.falhou || nosso.status != 0 || deles.status != 0;
-            m.nosso.Somar(nosso.ms);
-            m.xmllint.Somar(deles.ms);
-            m.razao.Somar(nosso.ms / deles.ms);
+            m.nosso.add(nosso.ms);
+            m.xmllint.add(deles.ms);
+            m.razao.add(nosso.ms / deles.ms);
             m.picoKB = std::max(m.picoKB, nosso.picoKB);
         }
     }
@@ -216,10 +182,10 @@ private:
 
 void Imprimir(const Medicao& m) {
     const QString nome = QFileInfo(m.arquivo).fileName();
-    Figuras(nome, "load_ms", m.nosso);
-    Figuras(nome, "xmllint_ms", m.xmllint);
-    Figuras(nome, "load_to_xmllint_ratio", m.razao);
-    Figura(nome, "peak_memory_kb", double(m.picoKB), 0);
+    PrintFigures(nome, "load_ms", m.nosso);
+    PrintFigures(nome, "xmllint_ms", m.xmllint);
+    PrintFigures(nome, "load_to_xmllint_ratio", m.razao);
+    PrintFigure(nome, "peak_memory_kb", double(m.picoKB), 0);
     if (m.falhou)
         std::printf("%s failed\n", qPrintable(nome));
 }
@@ -248,17 +214,11 @@ bool Gravar(const QString& caminho, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-bool Meta(const char* figura, double valor, double limite) {
-    const bool ok = valor <= limite;
-    std::printf("goal %s %.3f <= %.3f %s\n", figura, valor, limite, ok ? "met" : "MISSED");
-    return ok;
-}
-
 // The growth of our time from one size to the next, round by round.
-Amostras Crescimento(const Medicao& menor, const Medicao& maior) {
-    Amostras a;
-    for (std::size_t r = 0; r < menor.nosso.valores.size(); ++r)
-        a.Somar(maior.nosso.valores[r] / menor.nosso.valores[r]);
+BenchSamples Crescimento(const Medicao& menor, const Medicao& maior) {
+    BenchSamples a;
+    for (std::size_t r = 0; r < menor.nosso.values.size(); ++r)
+        a.add(maior.nosso.values[r] / menor.nosso.values[r]);
     return a;
 }
 
@@ -279,13 +239,13 @@ int Metas(const Bancada& bancada, const QDir& pasta, int rodadas) {
         Imprimir(m);
         ok = ok && !m.falhou;
     }
-    const Amostras de99 = Crescimento(medicoes[0], medicoes[1]);
-    const Amostras de990 = Crescimento(medicoes[1], medicoes[2]);
-    Figuras(QStringLiteral("generated"), "growth_ratio_990_to_99_items", de99);
-    Figuras(QStringLiteral("generated"), "growth_ratio_9900_to_990_items", de990);
-    ok = Meta("load_to_xmllint_ratio_990_items", medicoes[1].razao.Mediana(), 0.8) && ok;
-    ok = Meta("growth_ratio_990_to_99_items", de99.Mediana(), 11) && ok;
-    ok = Meta("growth_ratio_9900_to_990_items", de990.Mediana(), 11) && ok;
+    const BenchSamples de99 = Crescimento(medicoes[0], medicoes[1]);
+    const BenchSamples de990 = Crescimento(medicoes[1], medicoes[2]);
+    PrintFigures(QStringLiteral("generated"), "growth_ratio_990_to_99_items", de99);
+    PrintFigures(QStringLiteral("generated"), "growth_ratio_9900_to_990_items", de990);
+    ok = CheckGoal("load_to_xmllint_ratio_990_items", medicoes[1].razao.median(), 0.8) && ok;
+    ok = CheckGoal("growth_ratio_990_to_99_items", de99.median(), 11) && ok;
+    ok = CheckGoal("growth_ratio_9900_to_990_items", de990.median(), 11) && ok;
 
     // The text of many tiny documents is refused, within 20 times its size.
     const QString muitos = pasta.filePath(QStringLiteral("muitos_documentos.xml"));
@@ -294,11 +254,12 @@ int Metas(const Bancada& bancada, const QDir& pasta, int rodadas) {
         return 2;
     const Processo recusa = bancada.Nosso(muitos);
     const double vezes = recusa.picoKB * 1024.0 / double(bytes.size());
-    Figura(QStringLiteral("muitos_documentos.xml"), "exit_status", recusa.status, 0);
-    Figura(QStringLiteral("muitos_documentos.xml"), "peak_memory_kb", double(recusa.picoKB), 0);
-    Figura(QStringLiteral("muitos_documentos.xml"), "peak_memory_to_file_size", vezes);
-    ok = Meta("many_documents_refused", recusa.status == 1 ? 0 : 1, 0) && ok;
-    ok = Meta("many_documents_peak_memory_to_file_size", vezes, 20) && ok;
+    PrintFigure(QStringLiteral("muitos_documentos.xml"), "exit_status", recusa.status, 0);
+    PrintFigure(QStringLiteral("muitos_documentos.xml"), "peak_memory_kb", double(recusa.picoKB),
+                0);
+    PrintFigure(QStringLiteral("muitos_documentos.xml"), "peak_memory_to_file_size", vezes);
+    ok = CheckGoal("many_documents_refused", recusa.status == 1 ? 0 : 1, 0) && ok;
+    ok = CheckGoal("many_documents_peak_memory_to_file_size", vezes, 20) && ok;
     return ok ? 0 : 1;
 }
 
