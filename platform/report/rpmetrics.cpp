@@ -42,11 +42,11 @@ struct FontMeasures {
     double width(const QString& text) {
         if (const auto it = widths.constFind(text); it != widths.constEnd())
             return *it;
-        if (widths.size() >= kMaxWidths) // a bound for long runs over many texts
+        if (widths.size() >= kMaxWidths) // a bound on the memory of long runs
             widths.clear();
         return *widths.insert(text, metrics->horizontalAdvance(text));
     }
-    static constexpr qsizetype kMaxWidths = 100000;
+    static constexpr qsizetype kMaxWidths = 8192;
 };
 
 // A report uses a handful of fonts and measures thousands of texts: a short list compared
