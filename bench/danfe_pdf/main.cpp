@@ -166,16 +166,6 @@ double PaginasGenericas(int paginas, const QString& pdf) {
     return double(relogio.nsecsElapsed()) / 1e6;
 }
 
-QString Gerar(int itens) {
-    OpcoesNFe o;
-    o.envelope = Envelope::NfeProc;
-    o.itens = itens;
-    o.todosImpostos = o.gruposProduto = o.transporte = o.cobranca = o.cartao = o.infAdic = true;
-    o.outrosGrupos = o.assinatura = true;
-    o.pagamentos = 2;
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + GerarNFe(o);
-}
-
 // Each round renders other descriptions, as the program prints note after note (and the
 // engine keeps the widths it has measured).
 QString Variante(const QString& xml, int rodada) {
@@ -229,7 +219,7 @@ int Metas(const QDir& pasta, int rodadas) {
         auto m = std::make_unique<Medicao>();
         m->itens = itens;
         m->meta = meta;
-        m->xml = Gerar(itens);
+        m->xml = GerarNFeCompleta(itens);
         m->pdf = pasta.filePath(QStringLiteral("nfeProc_%1.pdf").arg(itens));
         m->pdfGenerico = pasta.filePath(QStringLiteral("generico_%1.pdf").arg(itens));
         QFile arquivo(pasta.filePath(m->Nome()));

@@ -190,18 +190,22 @@ void Imprimir(const Medicao& m) {
         std::printf("%s failed\n", qPrintable(nome));
 }
 
-// ---- generated documents ----
-
-QString Gerar(int itens) {
-    OpcoesNFe o;
-    o.envelope = Envelope::NfeProc;
-    o.itens = itens;
-    o.todosImpostos = o.gruposProduto = o.transporte = o.cobranca = o.cartao = o.infAdic = true;
-    o.outrosGrupos = o.assinatura = true;
-    o.pagamentos = 2;
-    o.quebraLinha = QStringLiteral("\n");
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + GerarNFe(o);
+// A warm-up round, then the rounds in alternating order; the figures of every file printed.
+// False when a load failed.
+bool MedirTodos(const Bancada& bancada, std::vector<Medicao>& medicoes, int rodadas) {
+    std::vector<Medicao> aquecimento = medicoes;
+    bancada.Rodada(aquecimento, true);
+    for (int r = 0; r < rodadas; ++r)
+        bancada.Rodada(medicoes, r % 2 == 0);
+    bool ok = true;
+    for (const Medicao& m : medicoes) {
+        Imprimir(m);
+        ok = ok && !m.falhou;
+    }
+    return ok;
 }
+
+// ---- generated documents ----
 
 // 400,000 documents of a few dozen bytes each: about 20 MB.
 QByteArray MuitosDocumentos() {
@@ -226,19 +230,11 @@ int Metas(const Bancada& bancada, const QDir& pasta, int rodadas) {
     std::vector<Medicao> medicoes;
     for (int itens : {99, 990, 9900}) {
         const QString caminho = pasta.filePath(QStringLiteral("nfeProc_%1.xml").arg(itens));
-        if (!Gravar(caminho, Gerar(itens).toUtf8()))
+        if (!Gravar(caminho, GerarNFeCompleta(itens, QStringLiteral("\n")).toUtf8()))
             return 2;
         medicoes.push_back(Medicao{caminho, {}, {}, {}});
     }
-    std::vector<Medicao> aquecimento = medicoes;
-    bancada.Rodada(aquecimento, true);
-    for (int r = 0; r < rodadas; ++r)
-        bancada.Rodada(medicoes, r % 2 == 0);
-    bool ok = true;
-    for (const Medicao& m : medicoes) {
-        Imprimir(m);
-        ok = ok && !m.falhou;
-    }
+    bool ok = MedirTodos(bancada, medicoes, rodadas);
     const BenchSamples de99 = Crescimento(medicoes[0], medicoes[1]);
     const BenchSamples de990 = Crescimento(medicoes[1], medicoes[2]);
     PrintFigures(QStringLiteral("generated"), "growth_ratio_990_to_99_items", de99);
@@ -267,16 +263,7 @@ int Arquivos(const Bancada& bancada, const QStringList& arquivos, int rodadas) {
     std::vector<Medicao> medicoes;
     for (const QString& a : arquivos)
         medicoes.push_back(Medicao{a, {}, {}, {}});
-    std::vector<Medicao> aquecimento = medicoes;
-    bancada.Rodada(aquecimento, true);
-    for (int r = 0; r < rodadas; ++r)
-        bancada.Rodada(medicoes, r % 2 == 0);
-    bool ok = true;
-    for (const Medicao& m : medicoes) {
-        Imprimir(m);
-        ok = ok && !m.falhou;
-    }
-    return ok ? 0 : 1;
+    return MedirTodos(bancada, medicoes, rodadas) ? 0 : 1;
 }
 
 } // namespace

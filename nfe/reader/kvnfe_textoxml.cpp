@@ -146,19 +146,17 @@ QString TextoDosBytes(QByteArrayView bytes) {
 
 namespace {
 
-// The first "<!" or "<?" of the bytes at or after `de`; -1 when none. Sixteen places are
-// tested at a time, as the lanes of a vector.
-qsizetype ProximaMarcacaoNosBytes(QByteArrayView t, qsizetype de) {
-    using Bloco = unsigned char __attribute__((vector_size(16)));
-    constexpr qsizetype Largura = sizeof(Bloco);
-    const auto* c = reinterpret_cast<const unsigned char*>(t.data());
-    const qsizetype n = t.size();
+// The first "<!" or "<?" at or after `de` among n characters; -1 when none. A vector's
+// worth of places is tested at a time: a document has few of them among its many "<".
+template <typename Char> qsizetype ProximaMarcacaoEm(const Char* c, qsizetype n, qsizetype de) {
+    typedef Char Bloco __attribute__((vector_size(16)));
+    constexpr qsizetype Largura = sizeof(Bloco) / sizeof(Char);
     qsizetype i = std::max<qsizetype>(de, 0);
     for (; i + Largura + 1 <= n; i += Largura) {
         Bloco x, y;
         std::memcpy(&x, c + i, sizeof x);
         std::memcpy(&y, c + i + 1, sizeof y);
-        const Bloco achou = (x == '<') & ((y == '!') | (y == '?'));
+        const auto achou = (x == Char('<')) & ((y == Char('!')) | (y == Char('?')));
         quint64 metades[2];
         std::memcpy(metades, &achou, sizeof metades);
         if ((metades[0] | metades[1]) == 0)
@@ -168,9 +166,13 @@ qsizetype ProximaMarcacaoNosBytes(QByteArrayView t, qsizetype de) {
                 return i + k;
     }
     for (; i + 1 < n; ++i)
-        if (c[i] == '<' && (c[i + 1] == '!' || c[i + 1] == '?'))
+        if (c[i] == Char('<') && (c[i + 1] == Char('!') || c[i + 1] == Char('?')))
             return i;
     return -1;
+}
+
+qsizetype ProximaMarcacaoNosBytes(QByteArrayView t, qsizetype de) {
+    return ProximaMarcacaoEm(reinterpret_cast<const unsigned char*>(t.data()), t.size(), de);
 }
 
 // Whether the bytes hold a comment or an instruction besides the declaration `ignorar`
@@ -210,31 +212,8 @@ QString TextoDoXML(const QString& entrada) {
 
 namespace {
 
-// The first "<!" or "<?" at or after `de`; -1 when none. Eight places are tested at a time
-// (as the lanes of a vector): a document has few of them among its many "<".
 qsizetype ProximaMarcacao(QStringView t, qsizetype de) {
-    using Bloco = char16_t __attribute__((vector_size(16)));
-    constexpr qsizetype Largura = sizeof(Bloco) / sizeof(char16_t);
-    const char16_t* c = t.utf16();
-    const qsizetype n = t.size();
-    qsizetype i = std::max<qsizetype>(de, 0);
-    for (; i + Largura + 1 <= n; i += Largura) {
-        Bloco x, y;
-        std::memcpy(&x, c + i, sizeof x);
-        std::memcpy(&y, c + i + 1, sizeof y);
-        const auto achou = (x == u'<') & ((y == u'!') | (y == u'?'));
-        quint64 metades[2];
-        std::memcpy(metades, &achou, sizeof metades);
-        if ((metades[0] | metades[1]) == 0)
-            continue;
-        for (qsizetype k = 0; k < Largura; ++k)
-            if (achou[k])
-                return i + k;
-    }
-    for (; i + 1 < n; ++i)
-        if (c[i] == u'<' && (c[i + 1] == u'!' || c[i + 1] == u'?'))
-            return i;
-    return -1;
+    return ProximaMarcacaoEm(t.utf16(), t.size(), de);
 }
 
 } // namespace

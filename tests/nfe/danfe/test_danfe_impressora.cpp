@@ -12,17 +12,8 @@
 
 namespace {
 
-class DanfeImpressora : public ::testing::Test {
+class DanfeImpressora : public TesteComCups {
 protected:
-    static void SetUpTestSuite() {
-        cups = new CupsDeTeste;
-        registerReportFonts();
-    }
-    static void TearDownTestSuite() {
-        delete cups;
-        cups = nullptr;
-    }
-
     // The margins the program's settings give the DANFE (0.6 to 0.8 mm), to a queue.
     static void Configurar(TKvNFeDANFeRL& danfe, const char* fila) {
         danfe.MostraPreview = false;
@@ -54,10 +45,15 @@ protected:
         return pdfWords(arquivo);
     }
 
-    static CupsDeTeste* cups;
+    // The copies of the note as the queue received them.
+    static QList<QByteArray> Imprimir(const TNFe& nota, const char* fila, int copias) {
+        TKvNFeDANFeRL danfe;
+        Configurar(danfe, fila);
+        danfe.SetNumCopias(copias);
+        danfe.ImprimirDANFE(&nota);
+        return Copias(cups->ReceberTrabalho(fila));
+    }
 };
-
-CupsDeTeste* DanfeImpressora::cups = nullptr;
 
 // Where the printed words reach on the page, report pixels from its edges.
 struct Extremos {
@@ -78,12 +74,7 @@ Extremos ExtremosDasPalavras(const QList<PdfWord>& palavras) {
 } // namespace
 
 TEST_F(DanfeImpressora, CopiesGoThroughTheQueueWithinItsPrintableArea) {
-    const TNFe nota = NotaExemplo(3);
-    TKvNFeDANFeRL danfe;
-    Configurar(danfe, CupsDeTeste::kFilaComMargens);
-    danfe.SetNumCopias(2);
-    danfe.ImprimirDANFE(&nota);
-    const QList<QByteArray> copias = Copias(cups->ReceberTrabalho(CupsDeTeste::kFilaComMargens));
+    const QList<QByteArray> copias = Imprimir(NotaExemplo(3), CupsDeTeste::kFilaComMargens, 2);
     ASSERT_EQ(copias.size(), 2);
     EXPECT_EQ(copias[0], copias[1]);
     QTemporaryDir dir;
@@ -102,12 +93,7 @@ TEST_F(DanfeImpressora, CopiesGoThroughTheQueueWithinItsPrintableArea) {
 }
 
 TEST_F(DanfeImpressora, APrinterThatPrintsToTheEdgesKeepsTheMarginsGiven) {
-    const TNFe nota = NotaExemplo(1);
-    TKvNFeDANFeRL danfe;
-    Configurar(danfe, CupsDeTeste::kFilaCrua);
-    danfe.SetNumCopias(1);
-    danfe.ImprimirDANFE(&nota);
-    const QList<QByteArray> copias = Copias(cups->ReceberTrabalho(CupsDeTeste::kFilaCrua));
+    const QList<QByteArray> copias = Imprimir(NotaExemplo(1), CupsDeTeste::kFilaCrua, 1);
     ASSERT_EQ(copias.size(), 1);
     QTemporaryDir dir;
     const Extremos e = ExtremosDasPalavras(Palavras(copias[0], dir));

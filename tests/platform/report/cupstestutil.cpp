@@ -3,6 +3,8 @@
 #include "reporttestutil.h"
 #include "tests/common/childprocess.h"
 
+#include "platform/report/rpfonts.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -135,4 +137,16 @@ QByteArray CupsDeTeste::ReceberTrabalho(const char* fila) {
     }
     dados += s->readAll();
     return dados;
+}
+
+CupsDeTeste* TesteComCups::cups = nullptr;
+
+void TesteComCups::SetUpTestSuite() {
+    cups = new CupsDeTeste;
+    registerReportFonts();
+}
+
+void TesteComCups::TearDownTestSuite() {
+    delete cups;
+    cups = nullptr;
 }

@@ -3,6 +3,8 @@
 // queues whose device is a loopback socket the test listens on, so a printed job comes back
 // as bytes to read. One queue is raw; the other has a PPD with an A4 page whose printable
 // area leaves 6 mm on every side, and passes the job on unchanged, as a PDF printer does.
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
@@ -37,4 +39,13 @@ private:
     std::unique_ptr<QTcpServer> crua_;
     std::unique_ptr<QTcpServer> comMargens_;
     QString socket_;
+};
+
+// A test suite whose tests share one private CUPS, started before the first of them (with
+// the report fonts registered) and stopped after the last.
+class TesteComCups : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    static CupsDeTeste* cups;
 };

@@ -13,20 +13,7 @@
 
 namespace {
 
-class CupsTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        cups = new CupsDeTeste;
-        registerReportFonts();
-    }
-    static void TearDownTestSuite() {
-        delete cups;
-        cups = nullptr;
-    }
-    static CupsDeTeste* cups;
-};
-
-CupsDeTeste* CupsTest::cups = nullptr;
+using CupsTest = TesteComCups;
 
 } // namespace
 
