@@ -30,7 +30,6 @@ public:
 
     // Esc and the window manager's close end here: declines, unless the download runs.
     void reject() override;
-    bool Baixando() const { return baixando_; }
 
 protected:
     void keyPressEvent(QKeyEvent* evento) override;
