@@ -28,7 +28,7 @@ QString ForaDoAnsi(const QString& texto) {
 
 } // namespace
 
-TfrmConfigConexao::TfrmConfigConexao(QWidget* parent) : BorderlessDialog(parent, QSize(466, 290)) {
+TfrmConfigConexao::TfrmConfigConexao(QWidget* parent) : BorderlessDialog(parent, QSize(466, 262)) {
     setupUi(clientPanel());
     header()->setTitle(kTitulo);
     header()->closeButton()->setIcon(QIcon(QStringLiteral(":/pictures/fechar.png")));
