@@ -162,6 +162,38 @@ TEST_F(Bobina, PrinterOutOfPaperRefusesTheReceiptAndIsClosed) {
     EXPECT_TRUE(DM->KvPosPrinter1.Buffer().Vazio());
 }
 
+TEST_F(Bobina, EveryItemLineAddsUpAsPrinted) {
+    // Item amounts as the database may hold them, with more than two decimals.
+    struct Caso {
+        const char* nome;
+        const char* qtde;
+        const char* preco;
+        const char* desconto;
+        const char* liquido;
+        QString linha;
+    };
+    const Caso casos[] = {
+        {"a discount of half a cent", "1", "89.9", "4.495", "85.405",
+         "         1 x     89,90   - 4,50         = 85,40"},
+        {"a price of half a cent", "2", "10.005", "0", "20.01",
+         "         2 x     10,01   - 0,00         = 20,02"},
+        {"a fractional quantity", "2.5", "10.33", "1.2", "24.625",
+         "       2,5 x     10,33   - 1,20         = 24,63"},
+        {"amounts that already add up", "3", "429.9", "257.94", "1031.76",
+         "         3 x    429,90 - 257,94      = 1.031,76"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        auto item = abre(QStringLiteral("select cast(%1 as double precision) as QTDE, cast(%2 as "
+                                        "numeric(18,4)) as PRECO, cast(%3 as numeric(18,4)) as "
+                                        "DESCONTO, cast(%4 as numeric(18,4)) as VALOR_LIQUIDO "
+                                        "from rdb$database")
+                             .arg(QLatin1String(caso.qtde), QLatin1String(caso.preco),
+                                  QLatin1String(caso.desconto), QLatin1String(caso.liquido)));
+        EXPECT_EQ(ValoresDoItemNaBobina(*item), caso.linha);
+    }
+}
+
 TEST_F(Bobina, NobodyLoggedInPrintsNoOperator) {
     DM->qryLogin.close();
     const QList<QByteArray> linhas = imprimeNoArquivo(kReceiptOrder).split('\n');
