@@ -14,6 +14,7 @@
 
 using device_teste::CupsdPrivado;
 using device_teste::MensagemDoErro;
+using device_teste::PortaSemEscuta;
 using device_teste::ServidorTCP;
 
 namespace {
@@ -146,6 +147,83 @@ TEST_F(FilaDeImpressao, ServicoParadoRecusaOEnvio) {
     EXPECT_TRUE(MensagemDoErro([&] {
                     porta_.Ativar();
                 }).startsWith(QStringLiteral("Serviço de impressão indisponível")));
+}
+
+// Queues whose printer cannot be reached: the socket backend gives up connecting after a
+// second and fails the job, which CUPS then aborts, holds for a later try, or keeps waiting
+// on a queue it stops, as each queue's error policy says. The send says the receipt was not
+// printed, naming the queue, and the job is cancelled so it never comes out later.
+class FilaSemImpressora : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString erro = cupsd_.Iniciar();
+        ASSERT_EQ(erro, QString());
+        ASSERT_TRUE(device_teste::UsarServidorCups(cupsd_.Socket()));
+    }
+    void TearDown() override {
+        device_teste::UsarServidorCups(QString());
+        cupsd_.Parar();
+    }
+
+    // The jobs of the queue that may still print.
+    static int TrabalhosPendentes(const char* fila) {
+        void* obter = nullptr;
+        void* liberar = nullptr;
+        const QString biblioteca = QString::fromLatin1(kBibliotecaCups);
+        if (!CarregarFuncaoBiblioteca(biblioteca, QStringLiteral("cupsGetJobs2"), obter) ||
+            !CarregarFuncaoBiblioteca(biblioteca, QStringLiteral("cupsFreeJobs"), liberar))
+            return -1;
+        cups_job_t* trabalhos = nullptr;
+        const int quantidade = reinterpret_cast<decltype(&cupsGetJobs2)>(obter)(
+            CUPS_HTTP_DEFAULT, &trabalhos, fila, 0, CUPS_WHICHJOBS_ACTIVE);
+        reinterpret_cast<decltype(&cupsFreeJobs)>(liberar)(quantidade, trabalhos);
+        return quantidade;
+    }
+
+    // Sends a receipt to the queue; the error it raised.
+    QString Enviar(const char* fila, int tempoMs) {
+        TKvDevice porta;
+        porta.SetPorta(QStringLiteral("RAW:") + QLatin1String(fila));
+        porta.SetTimeOutMilissegundos(tempoMs);
+        porta.Ativar();
+        return MensagemDoErro([&] { porta.EnviaString(QByteArrayLiteral("cupom\n")); });
+    }
+
+    PortaSemEscuta fechada_;
+    CupsdPrivado cupsd_{{{QStringLiteral("abortar"), fechada_.Porta(), false,
+                          QStringLiteral("contimeout=1"), QStringLiteral("abort-job")},
+                         {QStringLiteral("reter"), fechada_.Porta(), false,
+                          QStringLiteral("contimeout=1"), QStringLiteral("retry-job")},
+                         {QStringLiteral("parar"), fechada_.Porta(), false,
+                          QStringLiteral("contimeout=1"), QStringLiteral("stop-printer")}}};
+};
+
+TEST_F(FilaSemImpressora, TrabalhoAbortadoEUmErro) {
+    // The backend's first retry comes after five seconds: well within the time-out, the send
+    // ends as soon as CUPS aborts the job.
+    const QString erro = Enviar("abortar", 30000);
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Impressora abortar não imprimiu o trabalho ")))
+        << erro.toStdString();
+    EXPECT_TRUE(erro.contains(QStringLiteral(": trabalho abortado"))) << erro.toStdString();
+    EXPECT_EQ(TrabalhosPendentes("abortar"), 0);
+}
+
+TEST_F(FilaSemImpressora, TrabalhoRetidoParaDepoisEUmErroECancelado) {
+    const QString erro = Enviar("reter", 9000);
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Impressora reter não imprimiu o trabalho ")))
+        << erro.toStdString();
+    EXPECT_TRUE(erro.contains(QStringLiteral(": trabalho retido"))) << erro.toStdString();
+    // CUPS would have tried again in five minutes: the receipt would have come out then.
+    EXPECT_EQ(TrabalhosPendentes("reter"), 0);
+}
+
+TEST_F(FilaSemImpressora, FilaParadaComOTrabalhoEsperandoEUmErroECancelado) {
+    const QString erro = Enviar("parar", 9000);
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Impressora parar não imprimiu o trabalho ")))
+        << erro.toStdString();
+    EXPECT_TRUE(erro.contains(QStringLiteral(": impressora parada"))) << erro.toStdString();
+    // Restarting the queue would have printed it.
+    EXPECT_EQ(TrabalhosPendentes("parar"), 0);
 }
 
 // A server without queues.
