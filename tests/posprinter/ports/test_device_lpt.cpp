@@ -170,31 +170,40 @@ TEST_F(PortaArquivo, DispositivoAusenteNaoViraArquivo) {
          QStringLiteral("/dev/zz_porta_inexistente"),
          QStringLiteral("Erro ao abrir o arquivo /dev/zz_porta_inexistente: ")},
     };
-    for (const Caso& caso : casos) {
-        if (Existe(caso.dispositivo))
-            continue;
-        porta_.SetPorta(caso.porta);
-        const QString mensagem = MensagemDoErro<EKvDeviceException>([&] { porta_.Ativar(); });
-        EXPECT_TRUE(mensagem.startsWith(caso.inicioDaMensagem)) << mensagem.toStdString();
-        EXPECT_FALSE(porta_.Ativo());
-        EXPECT_FALSE(Existe(caso.dispositivo)) << caso.dispositivo.toStdString();
+    // In stream mode too, with the same messages.
+    for (const bool stream : {false, true}) {
+        porta_.DeviceLPT().SetUsarStream(stream);
+        for (const Caso& caso : casos) {
+            if (Existe(caso.dispositivo))
+                continue;
+            porta_.SetPorta(caso.porta);
+            const QString mensagem = MensagemDoErro<EKvDeviceException>([&] { porta_.Ativar(); });
+            EXPECT_TRUE(mensagem.startsWith(caso.inicioDaMensagem))
+                << mensagem.toStdString() << " stream " << stream;
+            EXPECT_FALSE(porta_.Ativo());
+            EXPECT_FALSE(Existe(caso.dispositivo)) << caso.dispositivo.toStdString();
+        }
     }
 }
 
 TEST_F(PortaArquivo, PortaParalelaSoEscreveEmDispositivo) {
     const QString comum = Caminho(QStringLiteral("lp0"));
     Gravar(comum, QByteArrayLiteral("intocado"));
-    porta_.SetPorta(comum);
-    porta_.SetDeviceType(dtParallel);
-    EXPECT_EQ(MensagemDoErro<EKvDeviceException>([&] { porta_.Ativar(); }),
-              QStringLiteral("Porta %1 não acessível (%1 não é um dispositivo)").arg(comum));
-    EXPECT_EQ(LerArquivo(comum), QByteArrayLiteral("intocado"));
+    for (const bool stream : {false, true}) {
+        porta_.DeviceLPT().SetUsarStream(stream);
+        porta_.SetPorta(comum);
+        porta_.SetDeviceType(dtParallel);
+        EXPECT_EQ(MensagemDoErro<EKvDeviceException>([&] { porta_.Ativar(); }),
+                  QStringLiteral("Porta %1 não acessível (%1 não é um dispositivo)").arg(comum));
+        EXPECT_EQ(LerArquivo(comum), QByteArrayLiteral("intocado"));
 
-    porta_.SetPorta(QStringLiteral("/dev/null"));
-    porta_.SetDeviceType(dtParallel);
-    porta_.Ativar();
-    porta_.EnviaString(QByteArrayLiteral("para o nada"));
-    EXPECT_EQ(ContarNoTrace(QStringLiteral(" TKvDeviceLPT.EnviaString ")), 1);
+        porta_.SetPorta(QStringLiteral("/dev/null"));
+        porta_.SetDeviceType(dtParallel);
+        porta_.Ativar();
+        porta_.EnviaString(QByteArrayLiteral("para o nada"));
+        porta_.Desativar();
+    }
+    EXPECT_EQ(ContarNoTrace(QStringLiteral(" TKvDeviceLPT.EnviaString ")), 2);
 }
 
 // ---- Stream mode
@@ -226,29 +235,6 @@ TEST_F(PortaArquivo, ModoStreamEscreveNoFimEBloqueiaOutrosEscritores) {
     QFile::remove(arquivo);
     porta_.EnviaString(QByteArrayLiteral("quatro"));
     EXPECT_EQ(LerArquivo(arquivo), QByteArrayLiteral("quatro"));
-}
-
-TEST_F(PortaArquivo, ModoStreamEmPortaParalela) {
-    porta_.DeviceLPT().SetUsarStream(true);
-    if (!Existe(QStringLiteral("/dev/lp8"))) {
-        porta_.SetPorta(QStringLiteral("LPT9"));
-        EXPECT_TRUE(MensagemDoErro<EKvDeviceException>([&] {
-                        porta_.Ativar();
-                    }).startsWith(QStringLiteral("Porta LPT9 não acessível (/dev/lp8: ")));
-        EXPECT_FALSE(porta_.Ativo());
-        EXPECT_FALSE(Existe(QStringLiteral("/dev/lp8")));
-    }
-    const QString comum = Caminho(QStringLiteral("lp0"));
-    Gravar(comum, QByteArrayLiteral("intocado"));
-    porta_.SetPorta(comum);
-    porta_.SetDeviceType(dtParallel);
-    EXPECT_EQ(MensagemDoErro<EKvDeviceException>([&] { porta_.Ativar(); }),
-              QStringLiteral("Porta %1 não acessível (%1 não é um dispositivo)").arg(comum));
-    EXPECT_EQ(LerArquivo(comum), QByteArrayLiteral("intocado"));
-    porta_.SetPorta(QStringLiteral("/dev/null"));
-    porta_.SetDeviceType(dtParallel);
-    porta_.Ativar();
-    porta_.EnviaString(QByteArrayLiteral("para o nada"));
 }
 
 // ---- Thread mode
