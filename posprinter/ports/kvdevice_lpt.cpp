@@ -35,6 +35,12 @@ bool EhArquivoComum(const QByteArray& caminho) {
     return ::lstat(caminho.constData(), &estado) == 0 && S_ISREG(estado.st_mode);
 }
 
+// A plain file, or nothing yet (it will be one).
+bool ArquivoComumOuAusente(const QByteArray& caminho) {
+    struct stat estado {};
+    return ::lstat(caminho.constData(), &estado) == 0 ? S_ISREG(estado.st_mode) : errno == ENOENT;
+}
+
 } // namespace
 
 TKvDeviceLPT::TKvDeviceLPT(TKvDevice& AOwner) : TKvDeviceClass(AOwner) {}
@@ -125,16 +131,18 @@ TKvDescritor TKvDeviceLPT::Abrir(const QString& nome) {
     const bool arquivo = EhPortaArquivo();
     // Non-blocking: a FIFO without a reader fails at once instead of hanging the caller, and a
     // busy printer is waited for with the time-out rather than forever.
+    const QByteArray caminho = QFile::encodeName(nome);
     int modo = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     if (!arquivo) {
         modo |= O_WRONLY;
-    } else if (fsUsarStream) {
-        // Read and write, written at the end: a stream on the file.
-        modo |= O_RDWR | (EhCaminhoDeDispositivo(nome) ? 0 : O_CREAT);
     } else {
-        modo |= O_WRONLY | O_APPEND | (EhCaminhoDeDispositivo(nome) ? 0 : O_CREAT);
+        if (!EhCaminhoDeDispositivo(nome))
+            modo |= O_CREAT;
+        // A stream reads and writes a plain file, written at its end. A FIFO or a device is
+        // only written: opened for reading too, a FIFO would swallow what no reader takes.
+        modo |= fsUsarStream && ArquivoComumOuAusente(caminho) ? O_RDWR : O_WRONLY | O_APPEND;
     }
-    TKvDescritor descritor(::open(QFile::encodeName(nome).constData(), modo, 0666));
+    TKvDescritor descritor(::open(caminho.constData(), modo, 0666));
     if (!descritor.Aberto())
         FalharAbertura(nome, DescricaoErroSistema(errno));
     struct stat estado {};

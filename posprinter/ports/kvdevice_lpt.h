@@ -10,9 +10,10 @@
 // a device that takes nothing, and a FIFO whose reader is gone is an error, not a signal.
 //
 // Two modes, both off unless the caller switches them on:
-// - stream mode (UsarStream) opens the port for reading and writing and holds an exclusive
-//   lock on it while a send lasts, so no other writer that locks can slip bytes into a
-//   receipt; a port that cannot be opened or locked fails ("Porta LPT1 não acessível ...").
+// - stream mode (UsarStream) opens a plain file for reading and writing (a FIFO or a device
+//   only for writing) and holds an exclusive lock on the port while a send lasts, so no other
+//   writer that locks can slip bytes into a receipt; a port that cannot be opened or locked
+//   fails ("Porta LPT1 não acessível ...").
 // - thread mode (UsarThread) sends on a thread of its own (TKvThreadEnviaLPT) while the caller
 //   waits, letting the application process its events when the owner's ProcessMessages is
 //   set; the send gives up with "Erro gravando em: <port> " when the device takes nothing for

@@ -106,10 +106,15 @@ TEST_F(PortaArquivo, FifoSemLeitorFalhaSemTravarNemApagar) {
     const QString fifo = CriarFifo();
     porta_.SetPorta(fifo);
     ASSERT_TRUE(porta_.IsTXTFilePort());
-    EXPECT_TRUE(MensagemDoErro<EKvDeviceException>([&] {
-                    porta_.Ativar();
-                }).startsWith(QStringLiteral("Erro ao abrir o arquivo %1").arg(fifo)));
-    EXPECT_TRUE(EhFifo(fifo));
+    // A stream too: it never reads the FIFO itself, which would take the bytes for nobody.
+    for (const bool stream : {false, true}) {
+        porta_.DeviceLPT().SetUsarStream(stream);
+        EXPECT_TRUE(MensagemDoErro<EKvDeviceException>([&] {
+                        porta_.Ativar();
+                    }).startsWith(QStringLiteral("Erro ao abrir o arquivo %1").arg(fifo)))
+            << stream;
+        EXPECT_TRUE(EhFifo(fifo));
+    }
 }
 
 TEST_F(PortaArquivo, FifoComLeitorRecebeOsEnvios) {
