@@ -21,9 +21,10 @@ const QString kMascaraValor = QStringLiteral("#,##0.00");
 
 // ---- Values as the receipt prints them
 
-// A database value as receipt text: whatever tags it holds print as typed and never act.
-QString Texto(const RemoteDataSet& ds, const char* campo) {
-    return ProtegerTags(ds.fieldByName(QLatin1String(campo)).asString());
+// A database value as receipt text: whatever tags it holds print as typed and never act, and
+// its control bytes never reach the printer (a field of several lines keeps its breaks).
+QString Texto(const RemoteDataSet& ds, const char* campo, bool permiteQuebras = false) {
+    return ProtegerTags(ds.fieldByName(QLatin1String(campo)).asString(), permiteQuebras);
 }
 
 // Money is taken as currency, four decimals, before it is formatted.
@@ -150,7 +151,7 @@ QStringList Rodape(const RemoteDataSet& pedido, const QString& operador) {
     };
     // The note's own line breaks start new receipt lines.
     static const QRegularExpression quebra(QStringLiteral("\r\n|\r|\n"));
-    for (const QString& linha : Texto(pedido, "OBSERVACAO").split(quebra))
+    for (const QString& linha : Texto(pedido, "OBSERVACAO", true).split(quebra))
         linhas << linha;
     linhas << QString()
            << QStringLiteral("</ce><code128>") + Texto(pedido, "ID") + QStringLiteral("</code128>")

@@ -70,6 +70,43 @@ TEST_F(Bobina, TagTextTypedIntoTheRegisterPrintsAsTyped) {
     EXPECT_TRUE(script.records().isEmpty());
 }
 
+// A customer's name and a note holding printer commands (ESC @ resets the printer, GS V cuts
+// the paper, DLE DC4 opens the drawer, BEL beeps): each control byte prints as a blank, the
+// note keeps its line break and its tab, and the printer gets only the receipt's own commands.
+TEST_F(Bobina, ControlBytesInTheOrderNeverReachThePrinter) {
+    auto pedido = abre(QStringLiteral("select * from CADORC where LOJA = '%1' and ID = %2")
+                           .arg(kLojaRecibo)
+                           .arg(kReceiptOrder),
+                       QStringLiteral("CADORC"));
+    ASSERT_FALSE(pedido->isEmpty());
+    pedido->edit();
+    pedido->fieldByName(QStringLiteral("NOME_CLIENTE"))
+        .setAsString(QString::fromLatin1("Ana\x1B@\x1DV\x01"
+                                         "Costa\x10\x14\x01\x01\x05"));
+    pedido->fieldByName(QStringLiteral("OBSERVACAO"))
+        .setAsString(QString::fromLatin1("Entregar\x1B@ cedo\r\n\x07Sem\tpressa\x1D"
+                                         "V\x7F"));
+    pedido->post();
+    ASSERT_EQ(DM->DwConexao.applyUpdates(*pedido), QString());
+
+    QByteArray esperado = LeGolden("test_bobina_pedido.golden");
+    ASSERT_FALSE(esperado.isEmpty());
+    esperado.replace("9000001 Concei\x87\xC6o Ara\xA3jo M\x81ller", "9000001 Ana @ V Costa     ");
+    esperado.replace("Entregar ap\xA2s as 18h.\nCliente pede embrulho para presente.",
+                     "Entregar @ cedo\n Sem\tpressa V ");
+    const QByteArray impresso = imprimeNoArquivo(kReceiptOrder);
+    EXPECT_EQ(MarcaMomento(impresso, esperado, antes, depois), esperado);
+    // The receipt's own reset and cut, and nothing else of the kind.
+    EXPECT_EQ(impresso.count("\x1B@"), 1);
+    EXPECT_TRUE(impresso.startsWith("\x1B@"));
+    EXPECT_EQ(impresso.count("\x1DV"), 1);
+    EXPECT_TRUE(impresso.endsWith(QByteArray("\x1DV\x00\n", 4)));
+    EXPECT_FALSE(impresso.contains("\x10\x14"));
+    EXPECT_FALSE(impresso.contains('\x07'));
+    EXPECT_FALSE(impresso.contains('\x7F'));
+    EXPECT_TRUE(caixasDeErro().isEmpty());
+}
+
 TEST_F(Bobina, OrderWithoutItemsPrintsTwoRulesAndZeroTotals) {
     const QByteArray golden = LeGolden("test_bobina_vazio.golden");
     ASSERT_FALSE(golden.isEmpty());
