@@ -1,9 +1,11 @@
 // Receipts in the printer tag language decoded by the tag processor into a printer model's
 // bytes. The first byte of an input picks the model, the code page and whether tags are
-// dropped; the rest is the receipt's text, already in the printer's code page. A data value
-// made safe with ProtegerTags must print exactly as written, whatever it holds.
+// dropped; the rest is the receipt's text, already in the printer's code page. Any text, made
+// safe with ProtegerTags as the receipt does with a customer's name or a note, must print
+// exactly as written and fill exactly its own width in an aligned block.
 #include "posprinter/models/kvposprinter_modelos.h"
 #include "posprinter/tags/kvtags_vocabulario.h"
+#include "posprinter/util/kvutil_preenchimento.h"
 #include "tests/fuzz/common/fuzz_common.h"
 #include "tests/posprinter/test_kvposprinter_harness.h"
 
@@ -25,6 +27,14 @@ private:
     std::unique_ptr<TKvPosPrinterClass> modelo_;
 };
 
+// Whether a left-aligned block pads or cuts its text byte for byte: the block is translated
+// (neither dropped nor unsupported) and the code page is not UTF-8, whose characters are
+// never cut in two.
+bool AlinhaComoTexto(ImpressoraFuzz& impressora) {
+    return !impressora.TagProcessor().IgnorarTags && impressora.PaginaDeCodigo != pcUTF8 &&
+           !impressora.TagsNaoSuportadas().contains(QStringLiteral("<ae>"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -42,5 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray protegido = TextoParaAnsi(ProtegerTags(AnsiParaTexto(texto)));
     Exigir(processador.DecodificarTagsFormatacao(protegido) == texto,
            "um valor protegido não sai como foi escrito");
+    if (AlinhaComoTexto(impressora)) {
+        const QByteArray alinhado = CompletarDireitaBytes(texto, impressora.Colunas());
+        Exigir(processador.DecodificarTagsFormatacao("<ae>" + protegido + "</ae>") == alinhado,
+               "um valor protegido não conta o próprio tamanho num bloco alinhado");
+    }
     return 0;
 }
