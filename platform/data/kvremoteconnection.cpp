@@ -55,6 +55,16 @@ bool IsRemoteLoginRefused(const QString& errorText) {
 
 // ---- event parameters ----
 
+QString ReadEventAnswer(QByteArrayView answer, EventParams& params) {
+    JsonReader in(answer);
+    return readError(in, [&](const QByteArray& key, JsonReader& r) {
+        if (key != "params")
+            return false;
+        r.readArray([&] { readEventOutput(r, params); });
+        return true;
+    });
+}
+
 EventParam& EventParams::add(const QString& name, EventParam::Direction direction, FieldType type) {
     items_.append({name, direction, type, QVariant()});
     return items_.last();
@@ -242,13 +252,7 @@ QString RemoteConnection::sendEvent(const QString& name, EventParams& params) {
         out.endObject();
         const QByteArray answer =
             call(QString::fromLatin1(kEventOperationPrefix) + name, out.take(), eventTimeoutMs_);
-        JsonReader in(answer);
-        return readError(in, [&](const QByteArray& key, JsonReader& r) {
-            if (key != "params")
-                return false;
-            r.readArray([&] { readEventOutput(r, params); });
-            return true;
-        });
+        return ReadEventAnswer(answer, params);
     } catch (const EJson& e) {
         return QStringLiteral("Resposta inválida do servidor: ") + e.message();
     } catch (const Exception& e) {
