@@ -2,6 +2,8 @@
 // What the benchmarks that compare against a yardstick share: samples over the rounds with
 // their median and minimum, the figure lines they print ("name figure value"), the goal lines
 // ("goal figure value <= limit met|MISSED") and the process's peak memory.
+#include "bench/common/rounds.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -13,13 +15,7 @@
 struct BenchSamples {
     std::vector<double> values;
     void add(double v) { values.push_back(v); }
-    double median() const {
-        std::vector<double> v = values;
-        std::sort(v.begin(), v.end());
-        return v.empty()      ? 0
-               : v.size() % 2 ? v[v.size() / 2]
-                              : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    }
+    double median() const { return BenchMedian(values); }
     double min() const {
         return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
     }
@@ -42,7 +38,9 @@ inline bool CheckGoal(const char* figure, double value, double limit) {
     return met;
 }
 
-// This process's peak resident memory in KB (0 where /proc cannot tell).
+// This process's peak resident memory in KB (0 where /proc cannot tell). Unlike the
+// resource usage's peak, it starts afresh at exec: a process started by posix_spawn does not
+// count its parent's memory.
 inline long PeakMemoryKB() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
