@@ -76,7 +76,7 @@ void TfrmPrincipal::FormCreate() {
 void TfrmPrincipal::CarregaTraducao() {
     const QString arquivo = PastaDoPrograma() + QStringLiteral("TradDev.ini");
     if (!QFileInfo(arquivo).isFile()) {
-        QFile recurso(QStringLiteral(":/DEV_TRADUCAO"));
+        QFile recurso(RecursoTraducao());
         QFile destino(arquivo);
         if (!recurso.open(QIODevice::ReadOnly) || !destino.open(QIODevice::WriteOnly) ||
             destino.write(recurso.readAll()) != recurso.size()) {
@@ -93,7 +93,8 @@ void TfrmPrincipal::CriaPaineis() {
     for (int i = 0; i < pnQuantidade; ++i) {
         auto* painel = new QLabel(QString::fromUtf8(kTextoPainel[i]), StatusBar1);
         painel->setObjectName(QStringLiteral("Painel%1").arg(i));
-        painel->setFixedWidth(kLarguraPainel[i]);
+        // At least the design width, wider when the text needs it (a long company name).
+        painel->setMinimumWidth(kLarguraPainel[i]);
         painel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         painel->setContentsMargins(4, 0, 4, 0);
         StatusBar1->addWidget(painel);
