@@ -7,6 +7,7 @@
 #include "platform/widgets/xlsformat.h"
 #include "platform/widgets/xlsworkbook.h"
 #include "posprinter/util/kvutil_data.h"
+#include "posprinter/util/kvutil_variante.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -31,24 +32,6 @@ void saveFile(const QString& fileName, const QByteArray& bytes) {
 
 // --- Excel ---------------------------------------------------------------------------------
 
-bool isNumber(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 struct XlsNumber {
     double value;
     QString format;
@@ -72,7 +55,7 @@ std::optional<XlsNumber> xlsNumber(const ExportValue& cell) {
     const QVariant& value = cell.value;
     if (gridValueIsNull(value))
         return std::nullopt;
-    if (isNumber(value)) {
+    if (VarianteNumerica(value)) {
         const double number = value.toDouble();
         if (!std::isfinite(number))
             return std::nullopt;

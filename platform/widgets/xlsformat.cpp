@@ -1,5 +1,7 @@
 #include "platform/widgets/xlsformat.h"
 
+#include "posprinter/util/kvutil_formato.h"
+
 #include <QStringList>
 #include <QStringView>
 
@@ -45,74 +47,25 @@ QString literal(QStringView text) {
     return out;
 }
 
-QList<QStringView> sections(QStringView mask) {
-    QList<QStringView> result;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < mask.size();) {
-        if (isQuote(mask[i])) {
-            i = quotedEnd(mask, i);
-        } else if (mask[i] == u';') {
-            result.append(mask.mid(start, i - start));
-            start = ++i;
-        } else {
-            ++i;
-        }
-    }
-    result.append(mask.mid(start));
-    return result;
-}
-
 bool isDigitPart(QChar c) {
     return c == u'0' || c == u'#' || c == u'.' || c == u',';
-}
-
-struct Digits {
-    int intPlaces = 0; // placeholders before the point
-    int minInt = 0;    // from the first "0" before the point on
-    int decPlaces = 0; // placeholders after it
-    int minDec = 0;    // up to the last "0" after it
-    bool grouping = false;
-};
-
-Digits scanDigits(QStringView section) {
-    Digits d;
-    bool afterPoint = false;
-    int firstZero = -1;
-    for (qsizetype i = 0; i < section.size(); ++i) {
-        const QChar c = section[i];
-        if (isQuote(c)) {
-            i = quotedEnd(section, i) - 1;
-        } else if (c == u'.') {
-            afterPoint = true;
-        } else if (c == u',') {
-            d.grouping = true;
-        } else if ((c == u'0' || c == u'#') && afterPoint) {
-            ++d.decPlaces;
-            if (c == u'0')
-                d.minDec = d.decPlaces;
-        } else if (c == u'0' || c == u'#') {
-            if (c == u'0' && firstZero < 0)
-                firstZero = d.intPlaces;
-            ++d.intPlaces;
-        }
-    }
-    d.minInt = firstZero < 0 ? 0 : d.intPlaces - firstZero;
-    return d;
 }
 
 // Excel's digits for the placeholders: its grouping needs a comma between placeholders, and a
 // comma at the end of the integer part would divide by a thousand, so it goes in the usual
 // place; a point without decimals would show.
-QString digitsCode(const Digits& d) {
-    QString integer = QString(d.intPlaces - d.minInt, u'#') + QString(d.minInt, u'0');
-    if (d.grouping) {
+QString digitsCode(const TSecaoMascara& d) {
+    QString integer =
+        QString(d.casasInteiras - d.minimoInteiras, u'#') + QString(d.minimoInteiras, u'0');
+    if (d.agrupa) {
         if (integer.size() < 4)
             integer.prepend(QString(4 - integer.size(), u'#'));
         integer.insert(integer.size() - 3, u',');
     }
-    if (d.decPlaces == 0)
+    if (d.casasDecimais == 0)
         return integer;
-    return integer + u'.' + QString(d.minDec, u'0') + QString(d.decPlaces - d.minDec, u'#');
+    return integer + u'.' + QString(d.minimoDecimais, u'0') +
+           QString(d.casasDecimais - d.minimoDecimais, u'#');
 }
 
 // Texts before the first placeholder stay before the digits; all others follow them.
@@ -129,7 +82,7 @@ QString numberSection(QStringView section) {
         }
         if (isDigitPart(c)) {
             if (!digitsWritten) {
-                out += literal(pending) + digitsCode(scanDigits(section));
+                out += literal(pending) + digitsCode(LerSecaoMascara(section));
                 pending.clear();
                 digitsWritten = true;
             }
@@ -192,7 +145,7 @@ QString dateToken(QStringView mask, qsizetype& i) {
 QString excelNumberFormat(const QString& mask) {
     if (mask.isEmpty())
         return QStringLiteral("General");
-    const QList<QStringView> parts = sections(mask);
+    const std::vector<QStringView> parts = SecoesDaMascara(mask);
     QStringList out{numberSection(parts[0])};
     // An empty section takes the first one's form, as the grid does (negatives with a sign).
     if (parts.size() > 1)
