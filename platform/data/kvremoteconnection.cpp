@@ -2,6 +2,7 @@
 
 #include "platform/data/kvdatasetwire.h"
 #include "platform/net/kvhttp.h"
+#include "platform/net/kvnetfailure.h"
 
 namespace {
 
@@ -121,7 +122,9 @@ QByteArray RemoteConnection::call(const QString& operation, const QByteArray& bo
         connected_ = false;
         if (statusHandler_)
             statusHandler_(QStringLiteral("Desconectado"));
-        throw ERemote(QStringLiteral("Socket Error: ") + e.message());
+        // The word "Socket" marks a transport failure for the application; it goes with the
+        // technical text, after the advice the user reads first.
+        throw ERemote(netFailureText(e.advice(), QStringLiteral("Socket Error: ") + e.technical()));
     }
     setConnected(true);
     if (res.status == 200)
