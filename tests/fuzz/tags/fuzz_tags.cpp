@@ -1,8 +1,9 @@
 // Receipts in the printer tag language decoded by the tag processor into a printer model's
 // bytes. The first byte of an input picks the model, the code page and whether tags are
 // dropped; the rest is the receipt's text, already in the printer's code page. Any text, made
-// safe with ProtegerTags as the receipt does with a customer's name or a note, must print
-// exactly as written and fill exactly its own width in an aligned block.
+// safe with ProtegerTags as the receipt does with a customer's name or a note, must print as
+// written with each control character a blank, and fill exactly its own width in an aligned
+// block.
 #include "posprinter/models/kvposprinter_modelos.h"
 #include "posprinter/tags/kvtags_vocabulario.h"
 #include "posprinter/util/kvutil_preenchimento.h"
@@ -35,6 +36,16 @@ bool AlinhaComoTexto(ImpressoraFuzz& impressora) {
            !impressora.TagsNaoSuportadas().contains(QStringLiteral("<ae>"), Qt::CaseInsensitive);
 }
 
+// The text as a protected value prints: every control character (C0, DEL, C1) a blank, so data
+// can never become a printer command.
+QByteArray SemControles(const QByteArray& texto) {
+    QString t = AnsiParaTexto(texto);
+    for (QChar& c : t)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+            c = u' ';
+    return TextoParaAnsi(t);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -50,10 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AceitaOuRecusa([&] { impressora.Decodificar(texto); });
     Exigir(processador.Chamada() == 0, "a profundidade não voltou a 0");
     const QByteArray protegido = TextoParaAnsi(ProtegerTags(AnsiParaTexto(texto)));
-    Exigir(processador.DecodificarTagsFormatacao(protegido) == texto,
+    const QByteArray impresso = SemControles(texto);
+    Exigir(processador.DecodificarTagsFormatacao(protegido) == impresso,
            "um valor protegido não sai como foi escrito");
     if (AlinhaComoTexto(impressora)) {
-        const QByteArray alinhado = CompletarDireitaBytes(texto, impressora.Colunas());
+        const QByteArray alinhado = CompletarDireitaBytes(impresso, impressora.Colunas());
         Exigir(processador.DecodificarTagsFormatacao("<ae>" + protegido + "</ae>") == alinhado,
                "um valor protegido não conta o próprio tamanho num bloco alinhado");
     }
