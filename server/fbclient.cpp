@@ -118,6 +118,11 @@ bool FbAttachment::alive() {
     return !(st[0] == 1 && st[1] > 0);
 }
 
+void FbAttachment::cancel() {
+    ISC_STATUS_ARRAY st;
+    fb_cancel_operation(st, &db_, fb_cancel_raise);
+}
+
 // ---- transaction ----
 
 FbTransaction::FbTransaction(FbAttachment& attachment, Mode mode) : attachment_(attachment) {

@@ -18,6 +18,8 @@ public:
     ISC_STATUS code() const { return code_; }
     // The attachment is unusable (network failure, server shut down).
     bool connectionLost() const;
+    // The statement was stopped by FbAttachment::cancel.
+    bool cancelled() const { return code_ == isc_cancelled; }
 
 private:
     ISC_STATUS code_;
@@ -45,6 +47,9 @@ public:
     isc_db_handle* handle() { return &db_; }
     // True while the attachment answers.
     bool alive();
+    // Asks the engine to stop what runs on this attachment, from any thread: the running
+    // call (or the next one) fails with "operation was cancelled".
+    void cancel();
 
 private:
     isc_db_handle db_ = 0;

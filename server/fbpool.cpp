@@ -1,9 +1,5 @@
 #include "server/fbpool.h"
 
-namespace {
-constexpr size_t kMaxIdlePerDatabase = 8;
-}
-
 FbPool::Lease::~Lease() {
     if (attachment_)
         pool_.release(database_, std::move(attachment_));
@@ -30,6 +26,6 @@ FbPool::Lease FbPool::acquire(const std::string& database) {
 void FbPool::release(const std::string& database, std::unique_ptr<FbAttachment> attachment) {
     std::lock_guard lock(mutex_);
     auto& idle = idle_[database];
-    if (idle.size() < kMaxIdlePerDatabase)
+    if (idle.size() < maxIdle_)
         idle.push_back(std::move(attachment));
 }

@@ -11,7 +11,10 @@
 
 class FbPool {
 public:
-    explicit FbPool(FbLogin login) : login_(std::move(login)) {}
+    // Keeps at most maxIdle idle attachments per database: as many as requests run at once,
+    // so a busy server does not attach and detach all the time.
+    explicit FbPool(FbLogin login, std::size_t maxIdle = 8)
+        : login_(std::move(login)), maxIdle_(maxIdle) {}
 
     class Lease {
     public:
@@ -36,6 +39,7 @@ private:
     void release(const std::string& database, std::unique_ptr<FbAttachment> attachment);
 
     FbLogin login_;
+    std::size_t maxIdle_;
     std::mutex mutex_;
     std::map<std::string, std::vector<std::unique_ptr<FbAttachment>>> idle_;
 };
