@@ -122,6 +122,37 @@ private:
     qint64 rows_ = 0;
 };
 
+// Writes the fields and rows of an executed statement; `isKey` tells whether a table's column
+// belongs to its primary key.
+void writeDataset(JsonWriter& out, FbStatement& stmt, AnswerBudget& budget,
+                  const std::function<bool(const std::string&, const std::string&)>& isKey) {
+    std::vector<FbColumnInfo> columns;
+    for (int i = 0; i < stmt.columnCount(); ++i)
+        columns.push_back(DescribeColumn(stmt.column(i)));
+    const std::vector<std::string> names = uniqueNames(columns);
+    out.beginObject();
+    out.key("fields");
+    out.beginArray();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const FbColumnInfo& c = columns[i];
+        const bool key = !c.relation.empty() && isKey(c.relation, c.column);
+        writeField(out, c, names[i], key);
+    }
+    out.endArray();
+    out.key("rows");
+    out.beginArray();
+    std::string scratch;
+    while (stmt.fetch()) {
+        budget.row();
+        out.beginArray();
+        for (int i = 0; i < stmt.columnCount(); ++i)
+            WriteColumnValue(out, stmt, i, scratch);
+        out.endArray();
+    }
+    out.endArray();
+    out.endObject();
+}
+
 } // namespace
 
 QByteArray ErrorAnswer(const QString& text) {
@@ -230,41 +261,25 @@ ServiceReply RemoteService::open(QByteArrayView request, const CallContext& call
             out.string(std::string_view());
             out.key("datasets");
             out.beginArray();
-            std::string scratch;
             for (const DatasetRequest& ds : req.datasets) {
                 const SqlParamScan scan = ScanSqlParams(ds.sql);
-                FbStatement stmt(tr, scan.sql.toStdString());
-                if (stmt.type() != isc_info_sql_stmt_select)
-                    throw EPermission(
-                        QStringLiteral("Somente uma instrução SELECT é aceita para leitura."));
-                bindByName(stmt, scan.occurrences, ds.params);
-                stmt.execute();
-
-                std::vector<FbColumnInfo> columns;
-                for (int i = 0; i < stmt.columnCount(); ++i)
-                    columns.push_back(DescribeColumn(stmt.column(i)));
-                const std::vector<std::string> names = uniqueNames(columns);
-                out.beginObject();
-                out.key("fields");
-                out.beginArray();
-                for (size_t i = 0; i < columns.size(); ++i) {
-                    const FbColumnInfo& c = columns[i];
-                    const bool key = !c.relation.empty() &&
-                                     contains(primaryKey(tr, database, c.relation), c.column);
-                    writeField(out, c, names[i], key);
+                const std::string sql = scan.sql.toStdString();
+                try {
+                    FbStatement& stmt = db.prepared(tr, sql);
+                    if (stmt.type() != isc_info_sql_stmt_select)
+                        throw EPermission(
+                            QStringLiteral("Somente uma instrução SELECT é aceita para leitura."));
+                    bindByName(stmt, scan.occurrences, ds.params);
+                    stmt.execute();
+                    writeDataset(out, stmt, budget,
+                                 [&](const std::string& table, const std::string& column) {
+                                     return contains(primaryKey(tr, database, table), column);
+                                 });
+                } catch (...) {
+                    // Kept statements are for the ones that ran well.
+                    db.forget(sql);
+                    throw;
                 }
-                out.endArray();
-                out.key("rows");
-                out.beginArray();
-                while (stmt.fetch()) {
-                    budget.row();
-                    out.beginArray();
-                    for (int i = 0; i < stmt.columnCount(); ++i)
-                        WriteColumnValue(out, stmt, i, scratch);
-                    out.endArray();
-                }
-                out.endArray();
-                out.endObject();
             }
             out.endArray();
             out.endObject();

@@ -56,13 +56,17 @@ public:
     // One request of the mix; its error text, empty on success.
     QString request() {
         const OrderKey& o = target_.orders[random_() % target_.orders.size()];
-        const unsigned pick = random_() % 100;
+        unsigned pick = random_() % 100;
+        if (getenv("ZZ_ONLY"))
+            pick = unsigned(atoi(getenv("ZZ_ONLY")));
         try {
+            if (getenv("ZZ_TRIVIAL"))
+                return open(order_, "select 1 from rdb$database", {});
             if (pick < 35)
                 return open(order_, kOrderSql, {{"LOJA", o.loja}, {"ORCAMENTO", o.id}});
             if (pick < 65)
                 return open(items_, kItemsSql, {{"LOJA", o.loja}, {"CODIGO_ORCAMENTO", o.id}});
-            if (pick < 85)
+            if (pick < 85 || getenv("ZZ_NO_APPLY"))
                 return open(status_, kStatusSql, {{"loja", o.loja}, {"id", o.id}});
             return saveNote();
         } catch (const Exception& e) {

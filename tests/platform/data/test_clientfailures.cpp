@@ -137,10 +137,10 @@ TEST_F(DataSetTest, AnApplyWhoseAnswerWasLostIsRetriedWithoutWritingTwice) {
         EXPECT_TRUE(connection.applyUpdates(ds).contains("Socket"));
         EXPECT_EQ(proxy.lost(), 1);
     }
+    connection.setPort(server.port());
     EXPECT_EQ(ds.pendingChanges(), 1);
     EXPECT_EQ(serverCount("select count(*) from kv_usuarios where idusuario = 41"), 1);
     // Saving again sends the same changes under the same id: done, not a duplicate key.
-    connection.setPort(server.port());
     EXPECT_EQ(connection.applyUpdates(ds), "");
     EXPECT_EQ(ds.pendingChanges(), 0);
     EXPECT_EQ(serverCount("select count(*) from kv_usuarios where idusuario = 41"), 1);
