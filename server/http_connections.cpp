@@ -50,12 +50,12 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-bool isContentLength(std::string_view name) {
-    constexpr std::string_view wanted = "content-length";
-    if (name.size() != wanted.size())
+// Compares without regard to case; `lower` is written in lower case.
+bool sameWord(std::string_view text, std::string_view lower) {
+    if (text.size() != lower.size())
         return false;
-    for (std::size_t i = 0; i < name.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(name[i])) != wanted[i])
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != lower[i])
             return false;
     return true;
 }
@@ -94,9 +94,14 @@ RequestFrame ScanRequestHead(std::string_view bytes, std::size_t from) {
         const std::string_view line = head.substr(at + 2, next - at - 2);
         at = next;
         const std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos || !isContentLength(trimmed(line.substr(0, colon))))
+        if (colon == std::string_view::npos)
             continue;
+        const std::string_view name = trimmed(line.substr(0, colon));
         const std::string_view value = trimmed(line.substr(colon + 1));
+        if (sameWord(name, "expect") && sameWord(value, "100-continue"))
+            frame.expectsContinue = true;
+        if (!sameWord(name, "content-length"))
+            continue;
         std::size_t n = 0;
         bool number = !value.empty() && value.size() <= 18;
         for (char ch : value) {
@@ -134,7 +139,8 @@ struct HttpConnections::Connection {
         scanHead();
         if (frame.headBytes == 0)
             return false;
-        return !frame.lengthGiven || frame.contentLength > kPrereadBodyBytes ||
+        return !frame.lengthGiven || frame.expectsContinue ||
+               frame.contentLength > kPrereadBodyBytes ||
                buffer.size() >= frame.headBytes + frame.contentLength;
     }
     // The next request starts with what is left in the buffer.

@@ -30,6 +30,7 @@ struct RequestFrame {
     std::size_t headBytes = 0;     // through the blank line; 0 while the head is incomplete
     std::size_t contentLength = 0; // when given exactly once as a number
     bool lengthGiven = false;
+    bool expectsContinue = false; // the client waits for "100 Continue" before its body
 };
 // Reads the framing from the bytes of a request (head, perhaps followed by more); the search
 // for the blank line starts at `from`, for callers that look again as bytes come in.

@@ -32,7 +32,8 @@ const char kStatusSql[] =
     "when 3 then 'Pedido Faturado' when 4 then 'Pedido Enviado' when 5 then 'Pedido "
     "Finalizado' end as Status_ FROM kv_movorc m, kv_usuarios u WHERE U.idusuario = "
     "m.idusuario and m.loja = :loja and m.codigo_orcamento = :id ORDER by m.data_hora desc";
-const char kNoteSql[] = "select loja, id, kv_obs_rapida from cadorc where loja = :loja and id = :id";
+const char kNoteSql[] =
+    "select loja, id, kv_obs_rapida from cadorc where loja = :loja and id = :id";
 
 class Station {
 public:
@@ -56,17 +57,13 @@ public:
     // One request of the mix; its error text, empty on success.
     QString request() {
         const OrderKey& o = target_.orders[random_() % target_.orders.size()];
-        unsigned pick = random_() % 100;
-        if (getenv("ZZ_ONLY"))
-            pick = unsigned(atoi(getenv("ZZ_ONLY")));
+        const unsigned pick = random_() % 100;
         try {
-            if (getenv("ZZ_TRIVIAL"))
-                return open(order_, "select 1 from rdb$database", {});
             if (pick < 35)
                 return open(order_, kOrderSql, {{"LOJA", o.loja}, {"ORCAMENTO", o.id}});
             if (pick < 65)
                 return open(items_, kItemsSql, {{"LOJA", o.loja}, {"CODIGO_ORCAMENTO", o.id}});
-            if (pick < 85 || getenv("ZZ_NO_APPLY"))
+            if (pick < 85)
                 return open(status_, kStatusSql, {{"loja", o.loja}, {"id", o.id}});
             return saveNote();
         } catch (const Exception& e) {

@@ -125,12 +125,13 @@ int main(int argc, char** argv) {
         errors += sideErrors;
         std::printf("clients %-10s requests/s %8.1f  p50 %7.1f ms  p99 %7.1f ms  max %7.1f ms  "
                     "errors %d%s%s\n",
-                    side.name, medianOf(side.name, [](const LoadResult& r) { return r.requestsPerSecond(); }),
+                    side.name,
+                    medianOf(side.name, [](const LoadResult& r) { return r.requestsPerSecond(); }),
                     medianOf(side.name, [](const LoadResult& r) { return r.percentileMs(0.5); }),
                     medianOf(side.name, [](const LoadResult& r) { return r.percentileMs(0.99); }),
                     medianOf(side.name, [](const LoadResult& r) { return r.percentileMs(1.0); }),
-                    sideErrors, firstError.isEmpty() ? "" : "  first: ",
-                    qPrintable(firstError.left(120)));
+                    sideErrors,
+                    firstError.isEmpty() ? "" : "  first: ", qPrintable(firstError.left(120)));
     }
 
     // Ratios per round against the single station, and of the slow side against plain 64.
@@ -148,7 +149,8 @@ int main(int argc, char** argv) {
     std::printf("throughput 32/1: median %.2f, min %.2f (goal >= 4)\n", scaleMedian, scaleMin);
     const double slowMedian = median(slowP99);
     const double slowMax = *std::max_element(slowP99.begin(), slowP99.end());
-    const double plainP99 = medianOf("64", [](const LoadResult& r) { return r.percentileMs(0.99); });
+    const double plainP99 =
+        medianOf("64", [](const LoadResult& r) { return r.percentileMs(0.99); });
     const double slowP99Ms =
         medianOf("64+16 slow", [](const LoadResult& r) { return r.percentileMs(0.99); });
     std::printf("p99 at 64 with/without 16 slow heads: median %.2f, max %.2f (goal <= 1.5 or "

@@ -29,9 +29,9 @@ protected:
 };
 
 QJsonArray newUser(int id, const QString& name) {
-    return {QJsonObject{{"action", "insert"},
-                        {"values", QJsonArray{Param("IDUSUARIO", "integer", id),
-                                              Param("NOME", "string", name)}}}};
+    return {QJsonObject{
+        {"action", "insert"},
+        {"values", QJsonArray{Param("IDUSUARIO", "integer", id), Param("NOME", "string", name)}}}};
 }
 
 QJsonArray rename(int id, const QString& name) {

@@ -268,11 +268,10 @@ TEST_F(Conformance, AFailingChangeUndoesTheWholeApply) {
     EXPECT_TRUE(error.contains("IDUSUARIO=999")) << error.toStdString();
     EXPECT_EQ(scalar("select nome from kv_usuarios where idusuario = 2").toString(), "MARIA");
 
-    const QString missingMovement =
-        apply("KV_MOVORC", {update({Param("LOJA", "string", "09"),
-                                    Param("CODIGO_ORCAMENTO", "integer", 1),
-                                    Param("TIPO", "integer", 1)},
-                                   {Param("OBS", "memo", "x")})});
+    const QString missingMovement = apply(
+        "KV_MOVORC", {update({Param("LOJA", "string", "09"),
+                              Param("CODIGO_ORCAMENTO", "integer", 1), Param("TIPO", "integer", 1)},
+                             {Param("OBS", "memo", "x")})});
     EXPECT_TRUE(missingMovement.contains("Registro não encontrado"))
         << missingMovement.toStdString();
 }
@@ -416,7 +415,8 @@ TEST_F(Conformance, ApplyWritesOnlyTheProgramsTablesAndTheirColumns) {
         // from the back office; a movement is never removed.
         {"user_deleted",
          "KV_USUARIOS",
-         {QJsonObject{{"action", "delete"}, {"key", QJsonArray{Param("IDUSUARIO", "integer", 4)}}}}},
+         {QJsonObject{{"action", "delete"},
+                      {"key", QJsonArray{Param("IDUSUARIO", "integer", 4)}}}}},
         {"order_inserted",
          "CADORC",
          {QJsonObject{{"action", "insert"},
@@ -450,7 +450,8 @@ TEST_F(Conformance, ApplyWritesOnlyTheProgramsTablesAndTheirColumns) {
         {"refused_after_allowed",
          "KV_USUARIOS",
          {update({Param("IDUSUARIO", "integer", 2)}, {Param("SENHA", "string", "todos")}),
-          QJsonObject{{"action", "delete"}, {"key", QJsonArray{Param("IDUSUARIO", "integer", 3)}}}}},
+          QJsonObject{{"action", "delete"},
+                      {"key", QJsonArray{Param("IDUSUARIO", "integer", 3)}}}}},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);

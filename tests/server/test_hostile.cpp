@@ -16,9 +16,8 @@ namespace {
 const QString kOpen = QStringLiteral("OpenDatasets");
 
 QByteArray openBody(const TestServer& server, const QString& sql) {
-    return QJsonDocument(QJsonObject{
-                             {"welcome", server.welcome()},
-                             {"datasets", QJsonArray{QJsonObject{{"sql", sql}}}}})
+    return QJsonDocument(QJsonObject{{"welcome", server.welcome()},
+                                     {"datasets", QJsonArray{QJsonObject{{"sql", sql}}}}})
         .toJson(QJsonDocument::Compact);
 }
 
@@ -69,7 +68,10 @@ TEST(Hostile, NestingWithoutEndIsRefusedNotACrash) {
 TEST(Hostile, ANulInsideTheSqlIsRefusedNotCut) {
     TestServer server;
     const QByteArray body = "{\"welcome\":" +
-                            QJsonDocument(QJsonArray{server.welcome()}).toJson(QJsonDocument::Compact).mid(1).chopped(1) +
+                            QJsonDocument(QJsonArray{server.welcome()})
+                                .toJson(QJsonDocument::Compact)
+                                .mid(1)
+                                .chopped(1) +
                             ",\"datasets\":[{\"sql\":\"select 1 from rdb$database\\u0000 union "
                             "select count(*) from kv_usuarios\"}]}";
     const HttpResponse r = server.post(kOpen, body);
@@ -88,13 +90,15 @@ TEST(Hostile, BodiesPastTheLimitGet413EvenWhenTheyInflateLater) {
         openBody(server, "select 1 from rdb$database" + QString(40 << 20, u' '));
     const QByteArray bomb = GzipCompress(inflated, 9);
     ASSERT_LT(bomb.size(), 1 << 20);
-    const RawExchange zipped = exchange(
-        server, RawRequest(kOpen, bomb, "Content-Encoding: gzip\r\nContent-Length: " +
-                                            QByteArray::number(bomb.size()) + "\r\n"));
+    const RawExchange zipped =
+        exchange(server, RawRequest(kOpen, bomb,
+                                    "Content-Encoding: gzip\r\nContent-Length: " +
+                                        QByteArray::number(bomb.size()) + "\r\n"));
     EXPECT_EQ(AnswerStatus(zipped.answer), 413) << zipped.answer.left(300).toStdString();
     EXPECT_TRUE(zipped.answer.contains("1 MB")) << zipped.answer.toStdString();
 
-    const QByteArray large = openBody(server, "select 1 from rdb$database" + QString(2 << 20, u' '));
+    const QByteArray large =
+        openBody(server, "select 1 from rdb$database" + QString(2 << 20, u' '));
     EXPECT_EQ(AnswerStatus(exchange(server, RawRequest(kOpen, large)).answer), 413);
 
     // In chunks the length is not told beforehand: the cap counts what arrives.
@@ -102,27 +106,28 @@ TEST(Hostile, BodiesPastTheLimitGet413EvenWhenTheyInflateLater) {
     for (int i = 0; i < 40; ++i)
         chunked += "10000\r\n" + QByteArray(0x10000, ' ') + "\r\n";
     chunked += "0\r\n\r\n";
-    EXPECT_EQ(AnswerStatus(
-                  exchange(server, RawRequest(kOpen, chunked, "Transfer-Encoding: chunked\r\n"))
-                      .answer),
-              413);
+    EXPECT_EQ(
+        AnswerStatus(
+            exchange(server, RawRequest(kOpen, chunked, "Transfer-Encoding: chunked\r\n")).answer),
+        413);
     // A small gzip body still works.
-    EXPECT_EQ(CallRaw(server, kOpen,
-                      QJsonDocument::fromJson(openBody(server, "select 7 from rdb$database"))
-                          .object(),
-                      true)
-                  .body.value("datasets")
-                  .toArray()
-                  .size(),
-              1);
+    EXPECT_EQ(
+        CallRaw(server, kOpen,
+                QJsonDocument::fromJson(openBody(server, "select 7 from rdb$database")).object(),
+                true)
+            .body.value("datasets")
+            .toArray()
+            .size(),
+        1);
 }
 
 TEST(Hostile, AnswersPastTheRowAndByteCapsAreRefused) {
     ServerOptions options;
     options.serverSettings = QStringLiteral("MAX_LINHAS=1000\nMAX_RESPOSTA_MB=1");
     TestServer server(options);
-    const QString rows =
-        OpenRaw(server, "select a.loja, b.id from cadorc a cross join cadorc b").value("error").toString();
+    const QString rows = OpenRaw(server, "select a.loja, b.id from cadorc a cross join cadorc b")
+                             .value("error")
+                             .toString();
     EXPECT_TRUE(rows.contains("MAX_LINHAS")) << rows.toStdString();
     EXPECT_TRUE(rows.contains("1000")) << rows.toStdString();
     const QString bytes =
@@ -147,8 +152,8 @@ TEST(Hostile, FramingThatCouldBeReadTwoWaysIsRefused) {
     } cases[] = {
         {"two_lengths", RawRequest(kOpen, body, length + length), 400},
         {"two_different_lengths", RawRequest(kOpen, body, length + "Content-Length: 3\r\n"), 400},
-        {"length_and_chunks",
-         RawRequest(kOpen, body, length + "Transfer-Encoding: chunked\r\n"), 400},
+        {"length_and_chunks", RawRequest(kOpen, body, length + "Transfer-Encoding: chunked\r\n"),
+         400},
         {"no_length", RawRequest(kOpen, body, "Connection: keep-alive\r\nTransfer-Encoding: x\r\n"),
          411},
         {"endless_head",
@@ -182,10 +187,10 @@ TEST(Hostile, TheAuthorizationSchemeIsReadWithoutCase) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.header.toStdString());
-        const QByteArray request = "POST /TServerMethodDM.RESTDWPoolerDB1/OpenDatasets "
-                                   "HTTP/1.1\r\nHost: x\r\n" +
-                                   c.header + "\r\nContent-Length: " +
-                                   QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        const QByteArray request =
+            "POST /TServerMethodDM.RESTDWPoolerDB1/OpenDatasets "
+            "HTTP/1.1\r\nHost: x\r\n" +
+            c.header + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
         EXPECT_EQ(AnswerStatus(exchange(server, request).answer), c.status);
     }
 }

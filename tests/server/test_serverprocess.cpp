@@ -14,8 +14,8 @@
 namespace {
 
 // Runs for minutes unless cancelled.
-const QString kRunaway = QStringLiteral(
-    "select count(*) from rdb$types a, rdb$types b, rdb$types c, rdb$types d");
+const QString kRunaway =
+    QStringLiteral("select count(*) from rdb$types a, rdb$types b, rdb$types c, rdb$types d");
 
 QString writeSettings(const QTemporaryDir& dir, const QByteArray& text) {
     const QString file = dir.filePath(QStringLiteral("servidor.ini"));
@@ -49,8 +49,9 @@ TEST(ServerProcess, WithoutServerSettingsItListensOnLoopbackAndWarnsOfTheEmptyLo
     EXPECT_EQ(server.address(), "127.0.0.1");
     HttpRequest req;
     req.method = "POST";
-    req.url = QStringLiteral("http://127.0.0.1:%1/TServerMethodDM.RESTDWPoolerDB1/Events/GetVersoes")
-                  .arg(server.port());
+    req.url =
+        QStringLiteral("http://127.0.0.1:%1/TServerMethodDM.RESTDWPoolerDB1/Events/GetVersoes")
+            .arg(server.port());
     req.body = R"({"params":[]})";
     EXPECT_EQ(HttpExecute(req).status, 200);
 }
@@ -63,8 +64,8 @@ TEST(ServerProcess, ListeningBeyondLoopbackNeedsALogin) {
         bool starts;
     } cases[] = {
         {"all_addresses_no_login", "[SERVIDOR]\nENDERECO=0.0.0.0\n", false},
-        {"all_addresses_login_without_password",
-         "[SERVIDOR]\nENDERECO=0.0.0.0\nUSUARIO=loja\n", false},
+        {"all_addresses_login_without_password", "[SERVIDOR]\nENDERECO=0.0.0.0\nUSUARIO=loja\n",
+         false},
         {"ipv6_all_no_login", "[SERVIDOR]\nENDERECO=::\n", false},
         {"all_addresses_with_login", "[SERVIDOR]\nENDERECO=0.0.0.0\nUSUARIO=loja\nSENHA=x\n", true},
         {"loopback_no_login", "[SERVIDOR]\nENDERECO=127.0.0.1\n", true},
@@ -94,7 +95,8 @@ TEST(ServerProcess, APortInUseIsAClearFailure) {
 
 TEST(ServerProcess, TermStopsItWhileAStatementRuns) {
     TestServer server;
-    auto running = std::async(std::launch::async, [&] { return openWithin(server, kRunaway, 60000); });
+    auto running =
+        std::async(std::launch::async, [&] { return openWithin(server, kRunaway, 60000); });
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(server.process().terminate(4000));
     EXPECT_EQ(server.process().exitCode(), 0);

@@ -69,8 +69,9 @@ TEST(TwoServers, ClientsSplitBetweenTwoServersFindEveryWriteOnce) {
     const int ports[2] = {first.port(), second.port()};
     std::vector<OrderKey> orders;
     const QJsonArray rows =
-        OpenRaw(first, QStringLiteral("select first %1 loja, id from cadorc order by loja, id")
-                           .arg(kClients))
+        OpenRaw(
+            first,
+            QStringLiteral("select first %1 loja, id from cadorc order by loja, id").arg(kClients))
             .value("rows")
             .toArray();
     for (const QJsonValue& r : rows)

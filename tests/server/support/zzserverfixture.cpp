@@ -142,8 +142,7 @@ TestServer::TestServer(const ServerOptions& options) : options_(options) {
     if (!f.open(QIODevice::WriteOnly))
         fail(QStringLiteral("não consegui escrever ") + settingsFile_);
     QTextStream out(&f);
-    out << "[SERVIDOR]\nENDERECO=127.0.0.1\nUSUARIO=" << login() << "\nSENHA=" << password()
-        << "\n"
+    out << "[SERVIDOR]\nENDERECO=127.0.0.1\nUSUARIO=" << login() << "\nSENHA=" << password() << "\n"
         << options.serverSettings << "\n[FIREBIRD]\nUSUARIO=SYSDBA\nSENHA="
         << QString::fromStdString(firebirdLogin().password) << "\n[BASES]\nTESTE=" << welcome_
         << "\n[VERSAO RORORUVERE]\nVERSAO=2.5.0.1\nLINK=http://127.0.0.1/Zarazorede.zip\n"
