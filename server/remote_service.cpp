@@ -261,6 +261,8 @@ ServiceReply RemoteService::open(QByteArrayView request, const CallContext& call
             out.string(std::string_view());
             out.key("datasets");
             out.beginArray();
+            // The primary key of each table the datasets read from, looked up once.
+            std::map<std::string, std::vector<std::string>> keys;
             for (const DatasetRequest& ds : req.datasets) {
                 const SqlParamScan scan = ScanSqlParams(ds.sql);
                 const std::string sql = scan.sql.toStdString();
@@ -271,10 +273,14 @@ ServiceReply RemoteService::open(QByteArrayView request, const CallContext& call
                             QStringLiteral("Somente uma instrução SELECT é aceita para leitura."));
                     bindByName(stmt, scan.occurrences, ds.params);
                     stmt.execute();
-                    writeDataset(out, stmt, budget,
-                                 [&](const std::string& table, const std::string& column) {
-                                     return contains(primaryKey(tr, database, table), column);
-                                 });
+                    writeDataset(
+                        out, stmt, budget,
+                        [&](const std::string& table, const std::string& column) {
+                            auto it = keys.find(table);
+                            if (it == keys.end())
+                                it = keys.emplace(table, primaryKey(tr, database, table)).first;
+                            return contains(it->second, column);
+                        });
                 } catch (...) {
                     // Kept statements are for the ones that ran well.
                     db.forget(sql);
