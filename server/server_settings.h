@@ -44,9 +44,12 @@ struct HttpLimits {
 
 // How much database work one request may cause.
 struct QueryLimits {
-    int statementSeconds = 300;              // [TEMPO_INSTRUCAO] then the statement is cancelled
-    qint64 maxRows = 2000000;                // [MAX_LINHAS] rows of one open, all its datasets
-    qint64 maxAnswerBytes = qint64(1) << 30; // [MAX_RESPOSTA_MB] JSON of one answer
+    int statementSeconds = 300; // [TEMPO_INSTRUCAO] then the statement is cancelled
+    qint64 maxRows = 2000000;   // [MAX_LINHAS] rows of one open, all its datasets
+    // [MAX_RESPOSTA_MB] JSON of one answer. The program's largest (every order of 100,000)
+    // is some 30 MB; an answer near the cap takes about three times its size in memory
+    // while it is built and sent.
+    qint64 maxAnswerBytes = qint64(512) << 20;
 };
 
 struct ServerSettings {

@@ -26,7 +26,7 @@ QString writeSettings(const QTemporaryDir& dir, const QByteArray& text) {
 }
 
 // Opens the SQL on its own connection with this time-out; the error text, empty on success.
-QString openWithin(const TestServer& server, const QString& sql, int timeoutMs) {
+std::string openWithin(const TestServer& server, const QString& sql, int timeoutMs) {
     RemoteConnection connection;
     server.configure(connection);
     connection.setRequestTimeoutMs(timeoutMs);
@@ -36,7 +36,7 @@ QString openWithin(const TestServer& server, const QString& sql, int timeoutMs) 
         ds.open();
         return {};
     } catch (const Exception& e) {
-        return e.message();
+        return e.message().toStdString();
     }
 }
 
@@ -100,18 +100,18 @@ TEST(ServerProcess, TermStopsItWhileAStatementRuns) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(server.process().terminate(4000));
     EXPECT_EQ(server.process().exitCode(), 0);
-    EXPECT_FALSE(running.get().isEmpty());
+    EXPECT_FALSE(running.get().empty());
 }
 
 TEST(ServerProcess, StatementsWhoseClientsGaveUpStopRunning) {
     TestServer server;
     // Eight clients give up on a runaway statement: the server must not keep them running.
-    std::vector<std::future<QString>> gaveUp;
+    std::vector<std::future<std::string>> gaveUp;
     for (int i = 0; i < 8; ++i)
         gaveUp.push_back(
             std::async(std::launch::async, [&] { return openWithin(server, kRunaway, 1000); }));
     for (auto& f : gaveUp)
-        EXPECT_TRUE(f.get().contains("Socket"));
+        EXPECT_NE(f.get().find("Socket"), std::string::npos);
     EXPECT_EQ(openWithin(server, "select count(*) from kv_usuarios", 20000), "");
 }
 
@@ -119,7 +119,7 @@ TEST(ServerProcess, AStatementPastItsTimeLimitIsCancelled) {
     ServerOptions options;
     options.serverSettings = QStringLiteral("TEMPO_INSTRUCAO=1");
     TestServer server(options);
-    const QString error = openWithin(server, kRunaway, 60000);
+    const QString error = QString::fromStdString(openWithin(server, kRunaway, 60000));
     EXPECT_TRUE(error.startsWith("[FireDAC][Phys][FB]")) << error.toStdString();
     EXPECT_TRUE(error.contains("TEMPO_INSTRUCAO")) << error.toStdString();
     EXPECT_EQ(openWithin(server, "select count(*) from kv_usuarios", 20000), "");
