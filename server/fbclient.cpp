@@ -129,6 +129,21 @@ void FbAttachment::createDatabase(const std::string& database, const FbLogin& lo
     FbCheck(st);
 }
 
+void FbAttachment::setPageBuffers(const std::string& database, const FbLogin& login, int pages) {
+    std::string dpb = dpbFor(login);
+    dpb.push_back(char(isc_dpb_set_page_buffers));
+    dpb.push_back(4);
+    for (int shift = 0; shift < 32; shift += 8) // little-endian, as the engine reads numbers
+        dpb.push_back(char((unsigned(pages) >> shift) & 0xff));
+    ISC_STATUS_ARRAY st;
+    isc_db_handle db = 0;
+    isc_attach_database(st, short(database.size()), database.c_str(), &db, short(dpb.size()),
+                        dpb.data());
+    FbCheck(st);
+    isc_detach_database(st, &db);
+    FbCheck(st);
+}
+
 bool FbAttachment::alive() {
     ISC_STATUS_ARRAY st;
     const char items[] = {isc_info_ods_version, isc_info_end};

@@ -47,6 +47,8 @@ public:
 
     // Creates a new database (UTF8 by default, dialect 3) and leaves it detached.
     static void createDatabase(const std::string& database, const FbLogin& login);
+    // Stores in the database how many pages the engine caches for it once opened.
+    static void setPageBuffers(const std::string& database, const FbLogin& login, int pages);
 
     isc_db_handle* handle() { return &db_; }
     // True while the attachment answers.
