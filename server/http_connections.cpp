@@ -248,6 +248,11 @@ void HttpConnections::run() {
     for (auto& [fd, c] : waiting_)
         closeConnection(std::move(c));
     waiting_.clear();
+    {
+        // A worker between its look at stopping_ and its wait holds the mutex: taking it here
+        // makes sure none misses the news.
+        std::lock_guard lock(mutex_);
+    }
     jobReady_.notify_all();
     for (std::thread& t : workers_)
         t.join();
@@ -273,7 +278,11 @@ void HttpConnections::acceptAll() {
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
-            return; // EAGAIN, or out of descriptors: the rest wait in the backlog
+            // Out of descriptors: the rest wait in the backlog a moment, rather than have
+            // the still readable socket wake this loop at once again.
+            if (errno == EMFILE || errno == ENFILE)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return;
         }
         if (open_ >= limits_.maxConnections) {
             static const std::string busy =

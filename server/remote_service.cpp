@@ -101,7 +101,7 @@ QString cancelText(StatementWatch::Reason reason, const QueryLimits& limits) {
     }
 }
 
-// Counts what an open sends back and refuses to go past the limits.
+// Counts what an open sends back and refuses to go past the limits (told after each row).
 class AnswerBudget {
 public:
     AnswerBudget(const QueryLimits& limits, const JsonWriter& out) : limits_(limits), out_(out) {}
@@ -143,11 +143,11 @@ void writeDataset(JsonWriter& out, FbStatement& stmt, AnswerBudget& budget,
     out.beginArray();
     std::string scratch;
     while (stmt.fetch()) {
-        budget.row();
         out.beginArray();
         for (int i = 0; i < stmt.columnCount(); ++i)
             WriteColumnValue(out, stmt, i, scratch);
         out.endArray();
+        budget.row();
     }
     out.endArray();
     out.endObject();
