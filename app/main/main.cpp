@@ -1,5 +1,6 @@
 // The program's main block.
 #include "app/library/u_BibliotecaSistema.h"
+#include "app/library/u_Localizador.h"
 #include "app/main/u_Programa.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 [[gnu::used]] static const char kVersaoArquivo[] = ZZ_MARCA_VERSAO(ZZ_VERSAO);
 
 int main(int argc, char** argv) {
+    PreparaDatasDoSistema();
     QApplication aplicacao(argc, argv);
     return ExecutaPrograma();
 }

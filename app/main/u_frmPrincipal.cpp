@@ -54,8 +54,9 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent) {
 }
 
 TfrmPrincipal::~TfrmPrincipal() {
-    // The screens go first: they may still reach the data module while closing.
-    Image3->closeAllSubWindows();
+    // The screens go first, while the data module they use is still there; the program is
+    // ending, so nothing is asked.
+    qDeleteAll(Image3->subWindowList());
     delete DM;
     if (frmPrincipal == this)
         frmPrincipal = nullptr;
@@ -74,26 +75,25 @@ void TfrmPrincipal::FormCreate() {
 }
 
 void TfrmPrincipal::CarregaTraducao() {
-    const QString arquivo = PastaDoPrograma() + QStringLiteral("TradDev.ini");
-    if (!QFileInfo(arquivo).isFile()) {
-        QFile recurso(QStringLiteral(":/DEV_TRADUCAO"));
-        QFile destino(arquivo);
-        if (!recurso.open(QIODevice::ReadOnly) || !destino.open(QIODevice::WriteOnly) ||
-            destino.write(recurso.readAll()) != recurso.size()) {
-            throw Exception(QStringLiteral("Não foi possível gravar %1: %2")
-                                .arg(arquivo, destino.errorString()));
-        }
-    }
-    cxLocalizer1.SetFileName(arquivo);
+    cxLocalizer1.SetFileName(ArquivoTraducao());
     cxLocalizer1.SetActive(true);
     cxLocalizer1.SetLocale(kLocalePortugues);
+}
+
+QString TfrmPrincipal::ArquivoTraducao() {
+    const QString arquivo = PastaDoPrograma() + QStringLiteral("TradDev.ini");
+    // A folder the program cannot write does not stop it: the texts are compiled in.
+    if (QFileInfo(arquivo).isFile() || GravaRecurso(RecursoTraducao(), arquivo))
+        return arquivo;
+    return RecursoTraducao();
 }
 
 void TfrmPrincipal::CriaPaineis() {
     for (int i = 0; i < pnQuantidade; ++i) {
         auto* painel = new QLabel(QString::fromUtf8(kTextoPainel[i]), StatusBar1);
         painel->setObjectName(QStringLiteral("Painel%1").arg(i));
-        painel->setFixedWidth(kLarguraPainel[i]);
+        // At least the design width, wider when the text needs it (a long company name).
+        painel->setMinimumWidth(kLarguraPainel[i]);
         painel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         painel->setContentsMargins(4, 0, 4, 0);
         StatusBar1->addWidget(painel);
@@ -161,8 +161,21 @@ void TfrmPrincipal::dxBarLargeButton36Click() {
 }
 
 void TfrmPrincipal::dxBarLargeButton37Click() {
-    // Screens already open stay open: each check reads the new user's rights when it runs.
-    MostraLogin(true);
+    // A screen was opened under the rights of the user who opened it: none outlives that user.
+    if (FechaTelas())
+        MostraLogin(true);
+}
+
+bool TfrmPrincipal::FechaTelas() {
+    for (QMdiSubWindow* tela : Image3->subWindowList()) {
+        // Each screen closes as its own close does, asking about an unsaved change; one the
+        // user keeps open keeps the user too.
+        if (!tela->close())
+            return false;
+        // Gone now, not later: its entry creates a new one for the next user.
+        delete tela;
+    }
+    return true;
 }
 
 void TfrmPrincipal::MostraLogin(bool limpa) {

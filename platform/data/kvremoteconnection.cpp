@@ -2,6 +2,7 @@
 
 #include "platform/data/kvdatasetwire.h"
 #include "platform/net/kvhttp.h"
+#include "platform/net/kvnetfailure.h"
 
 namespace {
 
@@ -44,7 +45,26 @@ void readEventOutput(JsonReader& r, EventParams& params) {
 
 } // namespace
 
+const QString& RemoteLoginRefusedText() {
+    static const QString text = QStringLiteral("Usuário ou senha do servidor inválidos");
+    return text;
+}
+
+bool IsRemoteLoginRefused(const QString& errorText) {
+    return errorText.contains(RemoteLoginRefusedText());
+}
+
 // ---- event parameters ----
+
+QString ReadEventAnswer(QByteArrayView answer, EventParams& params) {
+    JsonReader in(answer);
+    return readError(in, [&](const QByteArray& key, JsonReader& r) {
+        if (key != "params")
+            return false;
+        r.readArray([&] { readEventOutput(r, params); });
+        return true;
+    });
+}
 
 EventParam& EventParams::add(const QString& name, EventParam::Direction direction, FieldType type) {
     items_.append({name, direction, type, QVariant()});
@@ -102,11 +122,16 @@ QByteArray RemoteConnection::call(const QString& operation, const QByteArray& bo
         connected_ = false;
         if (statusHandler_)
             statusHandler_(QStringLiteral("Desconectado"));
-        throw ERemote(QStringLiteral("Socket Error: ") + e.message());
+        // The word "Socket" marks a transport failure for the application; it goes with the
+        // technical text, after the advice the user reads first.
+        throw ERemote(netFailureText(e.advice(), QStringLiteral("Socket Error: ") + e.technical()));
     }
     setConnected(true);
     if (res.status == 200)
         return res.body;
+    // A wrong login is the settings' fault, not the network's: one text the program knows.
+    if (res.status == 401)
+        throw ERemote(RemoteLoginRefusedText(), res.status);
     // Error answers carry their text in "error" when the server could write one.
     QString text;
     try {
@@ -117,7 +142,7 @@ QByteArray RemoteConnection::call(const QString& operation, const QByteArray& bo
     if (text.isEmpty())
         text =
             QStringLiteral("Erro HTTP %1 do servidor %2:%3").arg(res.status).arg(host_).arg(port_);
-    throw ERemote(text);
+    throw ERemote(text, res.status);
 }
 
 std::vector<RemoteDataSet::OpenResult>
@@ -231,13 +256,7 @@ QString RemoteConnection::sendEvent(const QString& name, EventParams& params) {
         out.endObject();
         const QByteArray answer =
             call(QString::fromLatin1(kEventOperationPrefix) + name, out.take(), eventTimeoutMs_);
-        JsonReader in(answer);
-        return readError(in, [&](const QByteArray& key, JsonReader& r) {
-            if (key != "params")
-                return false;
-            r.readArray([&] { readEventOutput(r, params); });
-            return true;
-        });
+        return ReadEventAnswer(answer, params);
     } catch (const EJson& e) {
         return QStringLiteral("Resposta inválida do servidor: ") + e.message();
     } catch (const Exception& e) {

@@ -7,7 +7,9 @@
 #include "app/library/u_Localizador.h"
 #include "app/library/u_frmQuestionar.h"
 #include "app/main/u_Programa.h"
+#include "platform/report/rptexts.h"
 #include "platform/widgets/gridview.h"
+#include "tests/common/discocheio.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -84,14 +86,37 @@ TEST_F(Inicio, StatusBarPanelsHaveTheirWidthsInOrder) {
         EXPECT_GT(ordem(i), ordem(i - 1)) << i;
 }
 
+TEST_F(Inicio, ALongCompanyNameWidensItsPanelInsteadOfBeingCut) {
+    ConexaoTeste conexao;
+    conexao.empresa = QStringLiteral("Confecções Ünica Ltda");
+    escreveParam(conexao);
+    TfrmPrincipal* principal = IniciaPrograma();
+    principal->showNormal();
+    principal->resize(1400, 700); // room for every panel
+    principal->StatusBar1->layout()->activate();
+    auto* painel = principal->StatusBar1->findChild<QLabel*>(QStringLiteral("Painel4"));
+    ASSERT_NE(painel, nullptr);
+    EXPECT_EQ(painel->text(), "Registro : Confecções Ünica Ltda");
+    const int texto = painel->fontMetrics().horizontalAdvance(painel->text());
+    ASSERT_GT(texto, 200 - 8) << "the name fits the design width: the case shows nothing";
+    EXPECT_GE(painel->contentsRect().width(), texto);
+    // The others keep their design widths.
+    EXPECT_EQ(principal->StatusBar1->findChild<QLabel*>(QStringLiteral("Painel0"))->width(), 150);
+}
+
 TEST_F(Inicio, FirstRunAsksForTheSettingsAndWritesTheFourKeys) {
     script.answerDialog([](QDialog& dialogo) {
         auto& config = dynamic_cast<TfrmConfigConexao&>(dialogo);
         EXPECT_TRUE(config.flag);
         EXPECT_TRUE(config.edtIP->text().isEmpty());
         EXPECT_TRUE(config.edtWelcomeMessage->text().isEmpty());
-        EXPECT_FALSE(config.edtUsuario->isVisibleTo(&config));
-        EXPECT_FALSE(config.edtSenha->isVisibleTo(&config));
+        // The middleware login is typed here too, the password masked.
+        EXPECT_TRUE(config.edtUsuario->isVisibleTo(&config));
+        EXPECT_TRUE(config.edtSenha->isVisibleTo(&config));
+        EXPECT_EQ(config.edtSenha->echoMode(), QLineEdit::Password);
+        EXPECT_TRUE(config.Label3->isVisibleTo(&config));
+        EXPECT_EQ(config.Label3->text(), "Usuario Conexão");
+        EXPECT_EQ(config.Label4->text(), "Senha Conexão");
         config.edtIP->setText("servidor.loja.com.br");
         config.edtWelcomeMessage->setText("|/dados/Produção.fdb");
         config.btnAceitar()->click();
@@ -109,6 +134,10 @@ TEST_F(Inicio, FirstRunAsksForTheSettingsAndWritesTheFourKeys) {
               QByteArray("|/dados/Produ\xE7\xE3o.fdb"));
     EXPECT_EQ(ini.readString("CONEXAO", "USUARIO", "?"), "");
     EXPECT_EQ(ini.readString("CONEXAO", "SENHA", "?"), "");
+    // Readable by its owner only.
+    EXPECT_EQ(QFile(caminho("Param.cfg")).permissions() &
+                  ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     // Start-up went on with what the file now says.
     EXPECT_EQ(DM->DwConexao.host(), "servidor.loja.com.br");
@@ -157,14 +186,21 @@ TEST_F(Inicio, MissingTradDevIsWrittenFromTheProgramAndKeptOnLaterStarts) {
     EXPECT_TRUE(frmPrincipal->cxLocalizer1.Active());
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancelar");
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), "&Nome do arquivo:");
+    // What the file does not name comes from Qt's own Brazilian Portuguese.
+    EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"),
+              "Imprimir para arquivo (PDF)");
+    EXPECT_EQ(reportTexts().print, "Imprimir");
     delete frmPrincipal;
     // Gone with the main window: nothing translates any more.
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+    EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"),
+              "Print to File (PDF)");
 
     // An installation's own texts stay as they are.
     QFile proprio(caminho("TradDev.ini"));
     ASSERT_TRUE(proprio.open(QIODevice::WriteOnly));
     proprio.write("[1046]\r\nGradeSemDados=Nenhum pedido\r\nGradeRegistro=%1 / %2\r\n"
+                  "RelatorioImprimir=Mandar para a impressora\r\n"
                   "[1046.QPlatformTheme]\r\n"
                   "Cancel=Desistir\r\n");
     proprio.close();
@@ -179,6 +215,35 @@ TEST_F(Inicio, MissingTradDevIsWrittenFromTheProgramAndKeptOnLaterStarts) {
     EXPECT_EQ(grade.navigator()->recordText(), "0 / 0");
     // A text the file lacks keeps the program's own.
     EXPECT_EQ(grade.navigator()->button(GridNavigator::Move::First)->toolTip(), "Primeiro");
+    EXPECT_EQ(reportTexts().print, "Mandar para a impressora");
+    EXPECT_EQ(reportTexts().close, "Fechar");
+    delete frmPrincipal;
+    EXPECT_EQ(reportTexts().print, "Imprimir"); // the engine's own again
+}
+
+TEST_F(Inicio, AFolderThatCannotBeWrittenStillStartsWithTheProgramsOwnTexts) {
+    escreveParam({});
+    {
+        // Nothing can be written beside the executable (nor in the current folder).
+        const DiscoCheio disco(0);
+        IniciaPrograma();
+        // An error window now: its picture cannot be written either, which goes to the log
+        // rather than to a window in front of the error.
+        anotaErro();
+        DM->ExibeMsgErro("Erro", "o erro que importa");
+    }
+    ASSERT_NE(frmPrincipal, nullptr);
+    EXPECT_TRUE(frmPrincipal->isVisible());
+    EXPECT_EQ(frmPrincipal->cxLocalizer1.FileName(), ":/DEV_TRADUCAO");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancelar");
+    EXPECT_FALSE(QFile::exists(caminho("TradDev.ini")));
+    // The version check's message (no server here) and the error window: nothing else.
+    ASSERT_EQ(script.records().size(), 2);
+    EXPECT_EQ(script.records()[0].kind, Kind::Message);
+    EXPECT_TRUE(script.records()[0].text.contains("Socket"))
+        << script.records()[0].text.toStdString();
+    EXPECT_EQ(textos, QStringList{"o erro que importa"});
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList{"Param.cfg"});
 }
 
 struct CasoVersao {
@@ -211,6 +276,21 @@ TEST(VersaoArquivo, ReadsTheMarkerTheBuildEmbeds) {
     EXPECT_EQ(VersaoArquivo(pasta.filePath("missing")), "1.0.0");
     EXPECT_EQ(VersaoArquivo(QCoreApplication::applicationFilePath()), "1.0.0");
     EXPECT_EQ(VersaoArquivo(QStringLiteral(ZZ_PROGRAMA)), "1.0.0.0");
+}
+
+TEST(ComparaVersoes, NumberByNumberWithMissingNumbersAsZero) {
+    const struct {
+        const char* a;
+        const char* b;
+        std::optional<int> esperado;
+    } casos[] = {
+        {"1.0.0.1", "1.0.0.0", 1},     {"1.0.0.0", "1.0.0.1", -1}, {"1.0.0", "1.0.0.0", 0},
+        {"1.0.0.10", "1.0.0.9", 1},    {"0.9.0.0", "1.0.0.0", -1}, {"2", "1.9.9.9", 1},
+        {" 1.2.3.4 ", "1.2.3.4", 0},   {"01.2", "1.2.0.0", 0},     {"1..2", "1.0.2", std::nullopt},
+        {"1.2a", "1.2", std::nullopt}, {"", "1.0", std::nullopt},  {"1.0", "-1", std::nullopt},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(ComparaVersoes(caso.a, caso.b), caso.esperado) << caso.a << " " << caso.b;
 }
 
 TEST(VersaoWindows, NamesTheSystemItsVersionAndKernel) {

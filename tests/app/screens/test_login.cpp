@@ -175,8 +175,9 @@ TEST_F(Login, ConnectionErrorIsShownAndNotCounted) {
     EXPECT_EQ(titulos,
               QStringList({"Erro Login", "Erro ao conectar na NUVEM", "Erro Login", "Erro Login"}));
     EXPECT_EQ(textos[0], "Usuario ou senha inválidos (1)");
-    EXPECT_TRUE(textos[1].startsWith("Aguarde alguns instantes : Socket"))
+    EXPECT_TRUE(textos[1].startsWith("Aguarde alguns instantes : O servidor 127.0.0.1:"))
         << textos[1].toStdString();
+    EXPECT_TRUE(textos[1].contains("Socket")) << textos[1].toStdString();
     EXPECT_EQ(textos.mid(2), numeradas(3).mid(1));
     EXPECT_EQ(usuario(), "ADMIN");
 }
@@ -293,6 +294,36 @@ TEST_F(Login, GearOpensTheLiveConnectionSettings) {
     EXPECT_EQ(script.records(Kind::Dialog).size(), 2);
     EXPECT_EQ(script.records(Kind::Dialog)[1].text, "TfrmConfigConexao");
     EXPECT_EQ(usuario(), "ADMIN");
+}
+
+TEST_F(Login, AServerLoginTheServerRefusesIsToldAsSuchAndMendedThroughTheGear) {
+    // The settings carry a middleware password the server does not take.
+    ConexaoTeste conexao;
+    conexao.base = servidor->welcome();
+    conexao.usuario = TestServer::login();
+    conexao.senha = "errada";
+    escreveParam(conexao);
+    DM->DwConexao.setPassword("errada");
+    respondeLogin([](TfrmLogin& login) {
+        entra(login, "ADMIN", "admin");
+        EXPECT_EQ(login.tentativas, 0); // not the user's password: not counted
+        login.butSeting->click();
+        entra(login, "ADMIN", "admin");
+    });
+    anotaErro();
+    script.answerDialog([](QDialog& d) {
+        auto& config = dynamic_cast<TfrmConfigConexao&>(d);
+        EXPECT_EQ(config.edtSenha->text(), "errada");
+        config.edtSenha->setText(TestServer::password());
+        config.btnAceitar()->click();
+    });
+    primeiraExibicao();
+    EXPECT_EQ(titulos, QStringList{"Erro ao conectar na NUVEM"});
+    EXPECT_EQ(textos, QStringList{"Usuário ou senha do servidor inválidos"});
+    EXPECT_EQ(usuario(), "ADMIN");
+    EXPECT_EQ(decodifica(IniFile(caminho("Param.cfg")).readString("CONEXAO", "SENHA", "")),
+              TestServer::password());
+    EXPECT_EQ(script.pendingAnswers(), 0);
 }
 
 TEST_F(Login, DraggingTheHeaderMovesTheDialog) {
