@@ -11,6 +11,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "tests/server/support/zzserverfixture.h"
 
 class RawClient {
@@ -36,7 +38,7 @@ public:
     // What the server sends until it closes the connection, or until timeoutMs pass; `closed`
     // tells which.
     QByteArray readUntilClosed(int timeoutMs, bool* closed = nullptr) {
-        QByteArray got;
+        QByteArray got = std::exchange(pending_, QByteArray());
         QElapsedTimer timer;
         timer.start();
         bool ended = false;
@@ -55,12 +57,12 @@ public:
             *closed = ended;
         return got;
     }
-    // One answer: its head and the body its Content-Length announces.
+    // One answer: its head and the body its Content-Length announces; what came after it is
+    // kept for the next call.
     QByteArray readAnswer(int timeoutMs) {
-        QByteArray got;
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < timeoutMs && !complete(got)) {
+        while (timer.elapsed() < timeoutMs && answerLength(pending_) == 0) {
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, int(timeoutMs - timer.elapsed())) <= 0)
                 break;
@@ -68,25 +70,30 @@ public:
             const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
             if (n <= 0)
                 break;
-            got.append(buf, n);
+            pending_.append(buf, n);
         }
-        return got;
+        const qsizetype length = answerLength(pending_);
+        const QByteArray answer = length > 0 ? pending_.left(length) : pending_;
+        pending_.remove(0, answer.size());
+        return answer;
     }
 
 private:
-    static bool complete(const QByteArray& answer) {
-        const qsizetype end = answer.indexOf("\r\n\r\n");
+    // The length of the first whole answer in the bytes, 0 while it is incomplete.
+    static qsizetype answerLength(const QByteArray& bytes) {
+        const qsizetype end = bytes.indexOf("\r\n\r\n");
         if (end < 0)
-            return false;
-        const QByteArray head = answer.left(end).toLower();
+            return 0;
+        const QByteArray head = bytes.left(end).toLower();
         const qsizetype at = head.indexOf("content-length:");
-        const qsizetype length =
+        const qsizetype body =
             at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
-        return answer.size() >= end + 4 + length;
+        return bytes.size() >= end + 4 + body ? end + 4 + body : 0;
     }
 
     int fd_ = -1;
     bool connected_ = false;
+    QByteArray pending_; // received past the last answer read
 };
 
 // The status of an answer's first line, 0 when there is none.
