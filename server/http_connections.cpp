@@ -407,7 +407,7 @@ void HttpConnections::work() {
 }
 
 void HttpConnections::serve(ConnectionPtr c) {
-    const bool last = c->served + 1 >= limits_.requestsPerConnection;
+    const bool last = c->served + 1 >= limits_.requestsPerConnection || stopping_;
     HttpStream::Limits streamLimits;
     streamLimits.readDeadline = c->started + std::chrono::seconds(limits_.requestReadSeconds);
     streamLimits.maxReadBytes = limits_.maxRequestBytes + kMaxHeadBytes;

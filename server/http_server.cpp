@@ -68,6 +68,20 @@ bool lengthMissing(const httplib::Request& req) {
                .compare("chunked", Qt::CaseInsensitive) != 0;
 }
 
+// The length the request announces as a number, 0 when it announces none (the library
+// refuses one that is not a number).
+std::size_t announcedLength(const httplib::Request& req) {
+    std::size_t n = 0;
+    for (char c : req.get_header_value("Content-Length")) {
+        if (c < '0' || c > '9')
+            return 0;
+        if (n > (std::size_t(-1) - 9) / 10)
+            return std::size_t(-1);
+        n = n * 10 + std::size_t(c - '0');
+    }
+    return n;
+}
+
 enum class Body { Read, TooLarge, Broken };
 
 // Reads the body, inflating a compressed one, and stops as soon as it passes the limit.
@@ -188,23 +202,29 @@ void HttpService::routes() {
              return service_.event(QString::fromStdString(req.matches[1]), body);
          });
 
-    http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        if (ambiguousLength(req)) {
-            setError(res, 400,
-                     QStringLiteral("Tamanho da requisição ambíguo (Content-Length repetido ou "
-                                    "junto de Transfer-Encoding)."));
+    http_->set_pre_routing_handler(
+        [this, maxBytes](const httplib::Request& req, httplib::Response& res) {
+            if (ambiguousLength(req)) {
+                setError(res, 400,
+                         QStringLiteral("Tamanho da requisição ambíguo (Content-Length repetido ou "
+                                        "junto de Transfer-Encoding)."));
+                return Handled::Handled;
+            }
+            if (req.method == "POST" && lengthMissing(req)) {
+                setError(res, 411, QStringLiteral("Requisição sem Content-Length."));
+                return Handled::Handled;
+            }
+            // Refused before a byte of it is read.
+            if (announcedLength(req) > maxBytes) {
+                setError(res, 413, statusText(413, maxBytes));
+                return Handled::Handled;
+            }
+            if (authorized(req.get_header_value("Authorization")))
+                return Handled::Unhandled;
+            res.set_header("WWW-Authenticate", "Basic realm=\"Zarazorede\"");
+            setError(res, 401, QStringLiteral("Usuário ou senha do servidor inválidos."));
             return Handled::Handled;
-        }
-        if (req.method == "POST" && lengthMissing(req)) {
-            setError(res, 411, QStringLiteral("Requisição sem Content-Length."));
-            return Handled::Handled;
-        }
-        if (authorized(req.get_header_value("Authorization")))
-            return Handled::Unhandled;
-        res.set_header("WWW-Authenticate", "Basic realm=\"Zarazorede\"");
-        setError(res, 401, QStringLiteral("Usuário ou senha do servidor inválidos."));
-        return Handled::Handled;
-    });
+        });
     // After an error the rest of the request may still be unread: the connection ends.
     const httplib::Server::HandlerWithResponse onError = [maxBytes](const httplib::Request&,
                                                                     httplib::Response& res) {
