@@ -100,6 +100,9 @@ TEST(Hostile, BodiesPastTheLimitGet413EvenWhenTheyInflateLater) {
     const QByteArray large =
         openBody(server, "select 1 from rdb$database" + QString(2 << 20, u' '));
     EXPECT_EQ(AnswerStatus(exchange(server, RawRequest(kOpen, large)).answer), 413);
+    // A length past the limit is refused before its body comes.
+    const QByteArray announced = RawRequest(kOpen, "{", "Content-Length: 900000000\r\n");
+    EXPECT_EQ(AnswerStatus(exchange(server, announced).answer), 413);
 
     // In chunks the length is not told beforehand: the cap counts what arrives.
     QByteArray chunked;
