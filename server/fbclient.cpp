@@ -48,6 +48,8 @@ long daysFromCivil(long y, unsigned m, unsigned d) {
 
 constexpr long kFbEpochFromUnix = -40587; // 1858-11-17
 
+constexpr std::size_t kMaxPreparedStatements = 100;
+
 } // namespace
 
 // ---- errors ----
@@ -91,9 +93,26 @@ FbAttachment::FbAttachment(const std::string& database, const FbLogin& login) {
 }
 
 FbAttachment::~FbAttachment() {
+    statements_.clear(); // freed while the attachment lives
     ISC_STATUS_ARRAY st;
     if (db_)
         isc_detach_database(st, &db_);
+}
+
+FbStatement& FbAttachment::prepared(FbTransaction& transaction, const std::string& sql) {
+    auto it = statements_.find(sql);
+    if (it == statements_.end()) {
+        // The program runs a few dozen texts; a client sending ever new ones only refills.
+        if (statements_.size() >= kMaxPreparedStatements)
+            statements_.clear();
+        it = statements_.emplace(sql, std::make_unique<FbStatement>(transaction, sql)).first;
+    }
+    it->second->use(transaction);
+    return *it->second;
+}
+
+void FbAttachment::forget(const std::string& sql) {
+    statements_.erase(sql);
 }
 
 void FbAttachment::createDatabase(const std::string& database, const FbLogin& login) {
@@ -110,12 +129,32 @@ void FbAttachment::createDatabase(const std::string& database, const FbLogin& lo
     FbCheck(st);
 }
 
+void FbAttachment::setPageBuffers(const std::string& database, const FbLogin& login, int pages) {
+    std::string dpb = dpbFor(login);
+    dpb.push_back(char(isc_dpb_set_page_buffers));
+    dpb.push_back(4);
+    for (int shift = 0; shift < 32; shift += 8) // little-endian, as the engine reads numbers
+        dpb.push_back(char((unsigned(pages) >> shift) & 0xff));
+    ISC_STATUS_ARRAY st;
+    isc_db_handle db = 0;
+    isc_attach_database(st, short(database.size()), database.c_str(), &db, short(dpb.size()),
+                        dpb.data());
+    FbCheck(st);
+    isc_detach_database(st, &db);
+    FbCheck(st);
+}
+
 bool FbAttachment::alive() {
     ISC_STATUS_ARRAY st;
     const char items[] = {isc_info_ods_version, isc_info_end};
     char result[32];
     isc_database_info(st, &db_, sizeof items, items, sizeof result, result);
     return !(st[0] == 1 && st[1] > 0);
+}
+
+void FbAttachment::cancel() {
+    ISC_STATUS_ARRAY st;
+    fb_cancel_operation(st, &db_, fb_cancel_raise);
 }
 
 // ---- transaction ----
@@ -170,7 +209,7 @@ void FbTransaction::rollback() {
 // ---- statement ----
 
 FbStatement::FbStatement(FbTransaction& transaction, const std::string& sql)
-    : transaction_(transaction) {
+    : transaction_(&transaction) {
     ISC_STATUS_ARRAY st;
     isc_dsql_allocate_statement(st, transaction.attachment().handle(), &stmt_);
     FbCheck(st);
@@ -239,6 +278,12 @@ void FbStatement::allocateInput() {
 }
 
 int FbStatement::type() {
+    if (type_ < 0)
+        type_ = readType();
+    return type_;
+}
+
+int FbStatement::readType() {
     ISC_STATUS_ARRAY st;
     const char items[] = {isc_info_sql_stmt_type};
     char buf[16];
@@ -319,7 +364,7 @@ void FbStatement::bindBlob(int i, const std::string& bytes) {
     std::string bpb;
     if (target.sqlsubtype == 1)
         bpb = textBlobBpb(kUtf8CharsetId, target.sqlscale);
-    isc_create_blob2(st, transaction_.attachment().handle(), transaction_.handle(), &blob, &id,
+    isc_create_blob2(st, transaction_->attachment().handle(), transaction_->handle(), &blob, &id,
                      short(bpb.size()), bpb.empty() ? nullptr : bpb.data());
     FbCheck(st);
     for (size_t at = 0; at < bytes.size(); at += 32768) {
@@ -350,7 +395,7 @@ void FbStatement::readBlob(int i, std::string& out) {
     std::string bpb;
     if (v.sqlsubtype == 1)
         bpb = textBlobBpb(v.sqlscale, kUtf8CharsetId);
-    isc_open_blob2(st, transaction_.attachment().handle(), transaction_.handle(), &blob, &id,
+    isc_open_blob2(st, transaction_->attachment().handle(), transaction_->handle(), &blob, &id,
                    short(bpb.size()), reinterpret_cast<const ISC_UCHAR*>(bpb.data()));
     FbCheck(st);
     char buf[32768];
@@ -370,9 +415,19 @@ void FbStatement::readBlob(int i, std::string& out) {
     FbCheck(st);
 }
 
+void FbStatement::use(FbTransaction& transaction) {
+    transaction_ = &transaction;
+}
+
 void FbStatement::execute() {
     ISC_STATUS_ARRAY st;
-    isc_dsql_execute(st, transaction_.handle(), &stmt_, SQL_DIALECT_V6, in_->sqld ? in_ : nullptr);
+    if (executed_ && out_->sqld > 0) {
+        // The cursor of the last run may still be open (its transaction ending closes it).
+        ISC_STATUS_ARRAY ignored;
+        isc_dsql_free_statement(ignored, &stmt_, DSQL_close);
+    }
+    executed_ = true;
+    isc_dsql_execute(st, transaction_->handle(), &stmt_, SQL_DIALECT_V6, in_->sqld ? in_ : nullptr);
     FbCheck(st);
 }
 

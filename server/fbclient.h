@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "posprinter/util/kvexception.h"
@@ -18,6 +19,8 @@ public:
     ISC_STATUS code() const { return code_; }
     // The attachment is unusable (network failure, server shut down).
     bool connectionLost() const;
+    // The statement was stopped by FbAttachment::cancel.
+    bool cancelled() const { return code_ == isc_cancelled; }
 
 private:
     ISC_STATUS code_;
@@ -25,6 +28,9 @@ private:
 
 // Throws EFirebird when the status vector holds an error.
 void FbCheck(const ISC_STATUS* status);
+
+class FbStatement;
+class FbTransaction;
 
 struct FbLogin {
     std::string user = "SYSDBA";
@@ -41,13 +47,26 @@ public:
 
     // Creates a new database (UTF8 by default, dialect 3) and leaves it detached.
     static void createDatabase(const std::string& database, const FbLogin& login);
+    // Stores in the database how many pages the engine caches for it once opened.
+    static void setPageBuffers(const std::string& database, const FbLogin& login, int pages);
 
     isc_db_handle* handle() { return &db_; }
     // True while the attachment answers.
     bool alive();
+    // Asks the engine to stop what runs on this attachment, from any thread: the running
+    // call (or the next one) fails with "operation was cancelled".
+    void cancel();
+
+    // The statement of this text prepared on this attachment, set to run under `transaction`:
+    // prepared now the first time, kept for later requests (preparing costs more than many a
+    // query, and takes locks every request would queue for).
+    FbStatement& prepared(FbTransaction& transaction, const std::string& sql);
+    // Drops a kept statement (it failed and may be in any state).
+    void forget(const std::string& sql);
 
 private:
     isc_db_handle db_ = 0;
+    std::unordered_map<std::string, std::unique_ptr<FbStatement>> statements_;
 };
 
 class FbTransaction {
@@ -88,6 +107,8 @@ public:
 
     // One of isc_info_sql_stmt_*.
     int type();
+    // Runs from now on under this transaction (of the same attachment).
+    void use(FbTransaction& transaction);
 
     int paramCount() const { return in_->sqld; }
     const XSQLVAR& param(int i) const { return in_->sqlvar[i]; }
@@ -121,8 +142,11 @@ private:
     void allocateInput();
     void allocateOutput();
     char* paramBuffer(int i, short type, short length);
+    int readType();
 
-    FbTransaction& transaction_;
+    FbTransaction* transaction_;
+    int type_ = -1;
+    bool executed_ = false;
     isc_stmt_handle stmt_ = 0;
     XSQLDA* in_ = nullptr;
     XSQLDA* out_ = nullptr;

@@ -1,28 +1,30 @@
 #include "server/fbpool.h"
 
-namespace {
-constexpr size_t kMaxIdlePerDatabase = 8;
-}
-
 FbPool::Lease::~Lease() {
     if (attachment_)
         pool_.release(database_, std::move(attachment_));
 }
 
+namespace {
+// An attachment used this recently is taken as alive without asking its server.
+constexpr auto kTrustedIdle = std::chrono::seconds(5);
+} // namespace
+
 FbPool::Lease FbPool::acquire(const std::string& database) {
     for (;;) {
-        std::unique_ptr<FbAttachment> a;
+        Idle taken;
         {
             std::lock_guard lock(mutex_);
             auto& idle = idle_[database];
             if (idle.empty())
                 break;
-            a = std::move(idle.back());
+            taken = std::move(idle.back());
             idle.pop_back();
         }
-        // An idle attachment may have lost its server meanwhile.
-        if (a->alive())
-            return Lease(*this, database, std::move(a));
+        // One idle for long may have lost its server meanwhile.
+        if (std::chrono::steady_clock::now() - taken.since < kTrustedIdle ||
+            taken.attachment->alive())
+            return Lease(*this, database, std::move(taken.attachment));
     }
     return Lease(*this, database, std::make_unique<FbAttachment>(database, login_));
 }
@@ -30,6 +32,6 @@ FbPool::Lease FbPool::acquire(const std::string& database) {
 void FbPool::release(const std::string& database, std::unique_ptr<FbAttachment> attachment) {
     std::lock_guard lock(mutex_);
     auto& idle = idle_[database];
-    if (idle.size() < kMaxIdlePerDatabase)
-        idle.push_back(std::move(attachment));
+    if (idle.size() < maxIdle_)
+        idle.push_back({std::move(attachment), std::chrono::steady_clock::now()});
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Attachments kept open between requests, one pool per database: attaching costs far more
 // than a small query. A lease gives one attachment to one request at a time.
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -11,7 +12,10 @@
 
 class FbPool {
 public:
-    explicit FbPool(FbLogin login) : login_(std::move(login)) {}
+    // Keeps at most maxIdle idle attachments per database: as many as requests run at once,
+    // so a busy server does not attach and detach all the time.
+    explicit FbPool(FbLogin login, std::size_t maxIdle = 8)
+        : login_(std::move(login)), maxIdle_(maxIdle) {}
 
     class Lease {
     public:
@@ -35,7 +39,13 @@ public:
 private:
     void release(const std::string& database, std::unique_ptr<FbAttachment> attachment);
 
+    struct Idle {
+        std::unique_ptr<FbAttachment> attachment;
+        std::chrono::steady_clock::time_point since;
+    };
+
     FbLogin login_;
+    std::size_t maxIdle_;
     std::mutex mutex_;
-    std::map<std::string, std::vector<std::unique_ptr<FbAttachment>>> idle_;
+    std::map<std::string, std::vector<Idle>> idle_;
 };

@@ -2,27 +2,155 @@
 
 #include "platform/data/protocol/kvwire.h"
 #include "platform/net/kvgzip.h"
+#include "server/http_connections.h"
+#include "server/http_stream.h"
 
 #include <httplib.h>
 
 #include <cstdio>
+
+// The HTTP library's request reading and answering, driven by HttpConnections one request at
+// a time.
+class RequestProcessor : public httplib::Server {
+public:
+    bool process(httplib::Stream& stream, bool closeConnection, bool& connectionClosed) {
+        return process_request(stream, closeConnection, connectionClosed, nullptr);
+    }
+};
 
 namespace {
 
 constexpr char kJsonType[] = "application/json; charset=utf-8";
 // Small answers are not worth a gzip header and dictionary.
 constexpr size_t kCompressFrom = 1024;
-// Requests carry SQL and changed rows (an NF-e XML at most): far below this.
-constexpr size_t kMaxRequestBytes = 256u << 20;
+
+using Handled = httplib::Server::HandlerResponse;
 
 std::string route(const std::string& operation) {
     return std::string(kPoolerPath) + "/" + operation;
 }
 
+void setError(httplib::Response& res, int status, const QString& text) {
+    res.status = status;
+    const QByteArray body = ErrorAnswer(text);
+    res.set_content(body.constData(), size_t(body.size()), kJsonType);
+}
+
+QString statusText(int status, std::size_t maxRequestBytes) {
+    switch (status) {
+    case 404:
+        return QStringLiteral("Operação desconhecida.");
+    case 413:
+        return QStringLiteral("Requisição grande demais (o limite é de %1 MB).")
+            .arg(maxRequestBytes >> 20);
+    case 414:
+        return QStringLiteral("Endereço da requisição longo demais.");
+    case 415:
+        return QStringLiteral("Compressão da requisição não suportada (use gzip).");
+    default:
+        return QStringLiteral("Requisição HTTP inválida (erro %1).").arg(status);
+    }
+}
+
+// Framing a proxy and this server could read differently is refused.
+bool ambiguousLength(const httplib::Request& req) {
+    return req.get_header_value_count("Content-Length") > 1 ||
+           (req.has_header("Content-Length") && req.has_header("Transfer-Encoding"));
+}
+
+// A body must say its length (or come in chunks); without it HTTP/1.1 has none, while the
+// library would read until the client closes.
+bool lengthMissing(const httplib::Request& req) {
+    if (req.has_header("Content-Length"))
+        return false;
+    return QByteArray::fromStdString(req.get_header_value("Transfer-Encoding"))
+               .trimmed()
+               .compare("chunked", Qt::CaseInsensitive) != 0;
+}
+
+// The length the request announces as a number, 0 when it announces none (the library
+// refuses one that is not a number).
+std::size_t announcedLength(const httplib::Request& req) {
+    std::size_t n = 0;
+    for (char c : req.get_header_value("Content-Length")) {
+        if (c < '0' || c > '9')
+            return 0;
+        if (n > (std::size_t(-1) - 9) / 10)
+            return std::size_t(-1);
+        n = n * 10 + std::size_t(c - '0');
+    }
+    return n;
+}
+
+enum class Body { Read, TooLarge, Broken };
+
+// Reads the body, inflating a compressed one, and stops as soon as it passes the limit.
+Body readBody(const httplib::ContentReader& reader, const httplib::Response& res,
+              std::size_t maxBytes, std::string& body) {
+    bool over = false;
+    const bool read = reader([&](const char* data, size_t n) {
+        if (n > maxBytes - body.size()) {
+            over = true;
+            return false;
+        }
+        body.append(data, n);
+        return true;
+    });
+    const ActiveRequest* active = HttpConnections::current();
+    if (over || res.status == 413 || (active && active->stream && active->stream->overLimit()))
+        return Body::TooLarge;
+    return read ? Body::Read : Body::Broken;
+}
+
+// What the service may ask about the request's client while it works.
+CallContext currentCall() {
+    CallContext call;
+    if (const ActiveRequest* active = HttpConnections::current()) {
+        const int fd = active->fd;
+        call.clientGone = [fd] { return PeerHungUp(fd); };
+    }
+    return call;
+}
+
 } // namespace
 
+bool BasicAuthorizationMatches(const std::string& authorization, const QString& login,
+                               const QString& password) {
+    QString sentLogin, sentPassword;
+    if (!authorization.empty()) {
+        const QByteArray header = QByteArray::fromStdString(authorization).trimmed();
+        const qsizetype blank = header.indexOf(' ');
+        if (blank < 0 || header.left(blank).compare("Basic", Qt::CaseInsensitive) != 0)
+            return false;
+        const auto result = QByteArray::fromBase64Encoding(header.mid(blank + 1).trimmed(),
+                                                           QByteArray::AbortOnBase64DecodingErrors);
+        const QByteArray& decoded = result.decoded;
+        const qsizetype colon = result ? decoded.indexOf(':') : -1;
+        if (colon < 0)
+            return false;
+        sentLogin = QString::fromUtf8(decoded.left(colon));
+        sentPassword = QString::fromUtf8(decoded.mid(colon + 1));
+    }
+    return sentLogin == login && sentPassword == password;
+}
+
 HttpService::HttpService(RemoteService& service)
-    : service_(service), http_(std::make_unique<httplib::Server>()) {
+    : service_(service), http_(std::make_unique<RequestProcessor>()) {
+    const HttpLimits& limits = service_.settings().http;
+    http_->set_payload_max_length(limits.maxRequestBytes);
+    http_->set_keep_alive_timeout(limits.idleSeconds);
+    http_->set_keep_alive_max_count(size_t(limits.requestsPerConnection));
+    routes();
+    connections_ = std::make_unique<HttpConnections>(
+        limits, [this](httplib::Stream& stream, bool closeConnection, bool& connectionClosed) {
+            return http_->process(stream, closeConnection, connectionClosed);
+        });
+}
+
+HttpService::~HttpService() = default;
+
+void HttpService::routes() {
+    const std::size_t maxBytes = service_.settings().http.maxRequestBytes;
     const int gzipLevel = service_.settings().gzipLevel;
     auto reply = [this, gzipLevel](const httplib::Request& req, httplib::Response& res,
                                    const ServiceReply& r) {
@@ -39,64 +167,91 @@ HttpService::HttpService(RemoteService& service)
             std::fprintf(stderr, "%s %s -> %d (%lld bytes)\n", req.method.c_str(), req.path.c_str(),
                          r.status, static_cast<long long>(r.body.size()));
     };
-    auto body = [](const httplib::Request& req) {
-        return QByteArrayView(req.body.data(), qsizetype(req.body.size()));
+    // Each operation reads its body within the limit, then asks the service.
+    using Operation =
+        std::function<ServiceReply(const httplib::Request&, QByteArrayView, const CallContext&)>;
+    auto post = [this, reply, maxBytes](const std::string& path, Operation operation) {
+        http_->Post(path, [=](const httplib::Request& req, httplib::Response& res,
+                              const httplib::ContentReader& reader) {
+            std::string body;
+            switch (readBody(reader, res, maxBytes, body)) {
+            case Body::TooLarge:
+                setError(res, 413, statusText(413, maxBytes));
+                return;
+            case Body::Broken:
+                setError(res, res.status >= 400 ? res.status : 400,
+                         QStringLiteral("Corpo da requisição incompleto ou ilegível."));
+                return;
+            case Body::Read:
+                break;
+            }
+            const QByteArrayView view(body.data(), qsizetype(body.size()));
+            reply(req, res, operation(req, view, currentCall()));
+        });
     };
+    post(route(kOpenOperation),
+         [this](const httplib::Request&, QByteArrayView body, const CallContext& call) {
+             return service_.open(body, call);
+         });
+    post(route(kApplyOperation),
+         [this](const httplib::Request&, QByteArrayView body, const CallContext& call) {
+             return service_.apply(body, call);
+         });
+    post(route(kEventOperationPrefix) + R"(([A-Za-z0-9_]+))",
+         [this](const httplib::Request& req, QByteArrayView body, const CallContext&) {
+             return service_.event(QString::fromStdString(req.matches[1]), body);
+         });
 
-    http_->set_payload_max_length(kMaxRequestBytes);
-    http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        if (authorized(req.get_header_value("Authorization")))
-            return httplib::Server::HandlerResponse::Unhandled;
-        res.status = 401;
-        res.set_header("WWW-Authenticate", "Basic realm=\"Zarazorede\"");
-        res.set_content(R"({"error":"Usuário ou senha do servidor inválidos."})", kJsonType);
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    http_->Post(route(kOpenOperation),
-                [=, this](const httplib::Request& req, httplib::Response& res) {
-                    reply(req, res, service_.open(body(req)));
-                });
-    http_->Post(route(kApplyOperation),
-                [=, this](const httplib::Request& req, httplib::Response& res) {
-                    reply(req, res, service_.apply(body(req)));
-                });
-    http_->Post(route(kEventOperationPrefix) + R"(([A-Za-z0-9_]+))",
-                [=, this](const httplib::Request& req, httplib::Response& res) {
-                    const QString name = QString::fromStdString(req.matches[1]);
-                    reply(req, res, service_.event(name, body(req)));
-                });
+    http_->set_pre_routing_handler(
+        [this, maxBytes](const httplib::Request& req, httplib::Response& res) {
+            if (ambiguousLength(req)) {
+                setError(res, 400,
+                         QStringLiteral("Tamanho da requisição ambíguo (Content-Length repetido ou "
+                                        "junto de Transfer-Encoding)."));
+                return Handled::Handled;
+            }
+            if (req.method == "POST" && lengthMissing(req)) {
+                setError(res, 411, QStringLiteral("Requisição sem Content-Length."));
+                return Handled::Handled;
+            }
+            // Refused before a byte of it is read.
+            if (announcedLength(req) > maxBytes) {
+                setError(res, 413, statusText(413, maxBytes));
+                return Handled::Handled;
+            }
+            if (authorized(req.get_header_value("Authorization")))
+                return Handled::Unhandled;
+            res.set_header("WWW-Authenticate", "Basic realm=\"Zarazorede\"");
+            setError(res, 401, QStringLiteral("Usuário ou senha do servidor inválidos."));
+            return Handled::Handled;
+        });
+    // After an error the rest of the request may still be unread: the connection ends.
+    const httplib::Server::HandlerWithResponse onError = [maxBytes](const httplib::Request&,
+                                                                    httplib::Response& res) {
+        if (ActiveRequest* active = HttpConnections::current())
+            active->closeAfter = true;
+        res.set_header("Connection", "close");
+        if (res.body.empty())
+            setError(res, res.status, statusText(res.status, maxBytes));
+        return Handled::Handled;
+    };
+    http_->set_error_handler(onError);
 }
 
-HttpService::~HttpService() = default;
-
 bool HttpService::authorized(const std::string& authorization) const {
-    QString login, password;
-    const std::string prefix = "Basic ";
-    if (authorization.rfind(prefix, 0) == 0) {
-        const QByteArray decoded =
-            QByteArray::fromBase64(QByteArray::fromStdString(authorization.substr(prefix.size())));
-        const qsizetype colon = decoded.indexOf(':');
-        if (colon < 0)
-            return false;
-        login = QString::fromUtf8(decoded.left(colon));
-        password = QString::fromUtf8(decoded.mid(colon + 1));
-    } else if (!authorization.empty()) {
-        return false;
-    }
     const ServerSettings& s = service_.settings();
-    return login == s.login && password == s.password;
+    return BasicAuthorizationMatches(authorization, s.login, s.password);
 }
 
 int HttpService::bind(const std::string& address, int port) {
-    if (port == 0)
-        return http_->bind_to_any_port(address);
-    return http_->bind_to_port(address, port) ? port : -1;
+    return connections_->bind(address, port);
 }
 
-bool HttpService::run() {
-    return http_->listen_after_bind();
+void HttpService::run() {
+    connections_->run();
 }
 
 void HttpService::stop() {
-    http_->stop();
+    service_.stop();
+    connections_->stop();
 }

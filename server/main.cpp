@@ -3,19 +3,26 @@
 //   zarazorede-server --config FILE [--port N] [--listen ADDRESS] [--verbose]
 //
 // --port 0 picks a free port. Once listening it prints "listening on ADDRESS:PORT" on
-// standard output. TERM or INT stops it.
+// standard output. TERM or INT stops it within a few seconds, cancelling the statements
+// that run.
 #include "server/command_line.h"
 #include "server/http_server.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
+
+// Past this after TERM or INT, the process ends whatever still runs.
+constexpr auto kStopGrace = std::chrono::seconds(5);
 
 struct Options {
     QString config;
@@ -39,8 +46,11 @@ Options parse(int argc, char** argv) {
             o.listen = QString::fromLocal8Bit(args.value());
         else if (args.is("--verbose"))
             o.verbose = true;
+#ifdef ZZ_SERVER_TEST_HOOKS
+        // A test hook, built only with ZZ_SERVER_TEST_HOOKS (the test builds).
         else if (args.is("--test-pause-after-first-change"))
             o.pauseAfterFirstChangeMs = std::atoi(args.value());
+#endif
         else
             args.usage();
     }
@@ -49,19 +59,41 @@ Options parse(int argc, char** argv) {
     return o;
 }
 
+// Stops the server on TERM or INT, taken by this thread with sigwait so stopping never runs
+// inside a signal handler.
+void stopOnSignal(sigset_t wanted, HttpService& http) {
+    std::thread([wanted, &http] {
+        int sig = 0;
+        sigwait(&wanted, &sig);
+        http.stop();
+        std::this_thread::sleep_for(kStopGrace);
+        std::fprintf(stderr, "o servidor não parou a tempo; encerrando\n");
+        _exit(1);
+    }).detach();
+}
+
+// Every open connection takes a descriptor: allow as many as the system lets this process.
+void raiseDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const Options opt = parse(argc, argv);
     QCoreApplication app(argc, argv);
 
-    // Signals are taken by one thread with sigwait, so stopping never runs inside a handler.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    raiseDescriptorLimit();
 
     try {
         ServerSettings settings = ServerSettings::load(opt.config);
@@ -69,25 +101,22 @@ int main(int argc, char** argv) {
             settings.port = opt.port;
         if (!opt.listen.isEmpty())
             settings.listenAddress = opt.listen;
+        settings.checkSafeToListen();
+        if (settings.emptyLogin())
+            std::fprintf(stderr,
+                         "aviso: o servidor aceita clientes sem login; defina USUARIO e SENHA "
+                         "na seção [SERVIDOR] de %s\n",
+                         qPrintable(settings.fileName));
         RemoteService service(settings);
         service.setPauseAfterFirstChange(opt.pauseAfterFirstChangeMs);
         HttpService http(service);
         http.setVerbose(opt.verbose);
         const int port = http.bind(settings.listenAddress.toStdString(), settings.port);
-        if (port < 0) {
-            std::fprintf(stderr, "não foi possível escutar em %s:%d\n",
-                         qPrintable(settings.listenAddress), settings.port);
-            return 1;
-        }
         std::printf("listening on %s:%d\n", qPrintable(settings.listenAddress), port);
         std::fflush(stdout);
-        std::thread waiter([&] {
-            int sig = 0;
-            sigwait(&stopSignals, &sig);
-            http.stop();
-        });
-        waiter.detach();
-        return http.run() ? 0 : 1;
+        stopOnSignal(stopSignals, http);
+        http.run();
+        return 0;
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

@@ -1,6 +1,7 @@
 #include "server/remote_service.h"
 
 #include "platform/data/protocol/kvsqlparams.h"
+#include "server/read_rule.h"
 #include "server/service_requests.h"
 
 #include <QSet>
@@ -9,19 +10,6 @@
 #include <cstring>
 
 namespace {
-
-// The permission rule for reading: one SELECT statement (a trailing ";" is allowed).
-void checkSingleSelect(const QString& sql) {
-    QString code = SqlCodeOnly(sql).trimmed();
-    while (code.endsWith(u';'))
-        code = code.chopped(1).trimmed();
-    qsizetype n = 0;
-    while (n < code.size() && code[n].isLetter())
-        ++n;
-    const QString first = code.left(n).toUpper();
-    if (code.contains(u';') || (first != u"SELECT" && first != u"WITH"))
-        throw EPermission(QStringLiteral("Somente uma instrução SELECT é aceita para leitura."));
-}
 
 // Output names as the client sees them: a name already used gets "_1", "_2", ...
 std::vector<std::string> uniqueNames(const std::vector<FbColumnInfo>& columns) {
@@ -98,7 +86,76 @@ std::vector<std::string> readNames(FbTransaction& tr, const char* sql, const std
     return names;
 }
 
-QByteArray errorReply(const QString& text) {
+// Why the database work of a request was cancelled, as its client reads it.
+QString cancelText(StatementWatch::Reason reason, const QueryLimits& limits) {
+    switch (reason) {
+    case StatementWatch::Reason::TimeLimit:
+        return QString::fromUtf8(kDatabaseErrorPrefix) +
+               QStringLiteral("A instrução passou do tempo limite de %1 s do servidor "
+                              "(TEMPO_INSTRUCAO) e foi cancelada.")
+                   .arg(limits.statementSeconds);
+    case StatementWatch::Reason::ClientGone:
+        return QStringLiteral("Requisição cancelada: o cliente desconectou.");
+    default:
+        return QStringLiteral("Requisição cancelada: o servidor está sendo encerrado.");
+    }
+}
+
+// Counts what an open sends back and refuses to go past the limits (told after each row).
+class AnswerBudget {
+public:
+    AnswerBudget(const QueryLimits& limits, const JsonWriter& out) : limits_(limits), out_(out) {}
+    void row() {
+        if (++rows_ > limits_.maxRows)
+            throw Exception(QStringLiteral("A consulta passou do limite de %1 linhas por "
+                                           "requisição do servidor (MAX_LINHAS).")
+                                .arg(limits_.maxRows));
+        if (out_.data().size() > limits_.maxAnswerBytes)
+            throw Exception(QStringLiteral("A resposta passou do limite de %1 MB por requisição "
+                                           "do servidor (MAX_RESPOSTA_MB).")
+                                .arg(limits_.maxAnswerBytes >> 20));
+    }
+
+private:
+    const QueryLimits& limits_;
+    const JsonWriter& out_;
+    qint64 rows_ = 0;
+};
+
+// Writes the fields and rows of an executed statement; `isKey` tells whether a table's column
+// belongs to its primary key.
+void writeDataset(JsonWriter& out, FbStatement& stmt, AnswerBudget& budget,
+                  const std::function<bool(const std::string&, const std::string&)>& isKey) {
+    std::vector<FbColumnInfo> columns;
+    for (int i = 0; i < stmt.columnCount(); ++i)
+        columns.push_back(DescribeColumn(stmt.column(i)));
+    const std::vector<std::string> names = uniqueNames(columns);
+    out.beginObject();
+    out.key("fields");
+    out.beginArray();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const FbColumnInfo& c = columns[i];
+        const bool key = !c.relation.empty() && isKey(c.relation, c.column);
+        writeField(out, c, names[i], key);
+    }
+    out.endArray();
+    out.key("rows");
+    out.beginArray();
+    std::string scratch;
+    while (stmt.fetch()) {
+        out.beginArray();
+        for (int i = 0; i < stmt.columnCount(); ++i)
+            WriteColumnValue(out, stmt, i, scratch);
+        out.endArray();
+        budget.row();
+    }
+    out.endArray();
+    out.endObject();
+}
+
+} // namespace
+
+QByteArray ErrorAnswer(const QString& text) {
     JsonWriter out;
     out.beginObject();
     out.key("error");
@@ -107,36 +164,52 @@ QByteArray errorReply(const QString& text) {
     return out.take();
 }
 
-} // namespace
-
 RemoteService::RemoteService(ServerSettings settings)
-    : settings_(std::move(settings)), pool_(settings_.firebird) {}
+    : settings_(std::move(settings)),
+      pool_(settings_.firebird, std::size_t(settings_.http.workers)) {}
+
+void RemoteService::stop() {
+    watch_.stopAll();
+}
 
 ServiceReply RemoteService::guarded(const char* what, const std::function<QByteArray()>& body) {
     try {
         return {200, body()};
     } catch (const EJson& e) {
-        return {400, errorReply(QStringLiteral("Requisição inválida (%1): %2")
-                                    .arg(QString::fromUtf8(what), e.message()))};
+        return {400, ErrorAnswer(QStringLiteral("Requisição inválida (%1): %2")
+                                     .arg(QString::fromUtf8(what), e.message()))};
     } catch (const EFirebird& e) {
-        return {200, errorReply(QString::fromUtf8(kDatabaseErrorPrefix) + e.message())};
+        return {200, ErrorAnswer(QString::fromUtf8(kDatabaseErrorPrefix) + e.message())};
     } catch (const Exception& e) {
-        return {200, errorReply(e.message())};
+        return {200, ErrorAnswer(e.message())};
     } catch (const std::exception& e) {
-        return {200, errorReply(QString::fromUtf8(e.what()))};
+        return {200, ErrorAnswer(QString::fromUtf8(e.what()))};
     }
 }
 
-void RemoteService::withAttachment(const std::string& database,
+void RemoteService::withAttachment(const std::string& database, const CallContext& call,
                                    const std::function<void(FbAttachment&)>& work) {
     FbPool::Lease lease = pool_.acquire(database);
+    const auto deadline =
+        StatementWatch::Clock::now() + std::chrono::seconds(settings_.query.statementSeconds);
+    StatementWatch::Scope watched = watch_.watch(*lease, deadline, call.clientGone);
     try {
         work(*lease);
     } catch (const EFirebird& e) {
-        if (e.connectionLost())
+        const StatementWatch::Reason reason = watched.finish();
+        // A cancel may still be pending on the attachment: it must not hit the next request.
+        if (e.connectionLost() || reason != StatementWatch::Reason::None)
+            lease.discard();
+        if (reason != StatementWatch::Reason::None)
+            throw Exception(cancelText(reason, settings_.query));
+        throw;
+    } catch (...) {
+        if (watched.finish() != StatementWatch::Reason::None)
             lease.discard();
         throw;
     }
+    if (watched.finish() != StatementWatch::Reason::None)
+        lease.discard();
 }
 
 std::vector<std::string>
@@ -173,54 +246,46 @@ std::vector<std::string> RemoteService::primaryKey(FbTransaction& tr, const std:
                        "and c.rdb$relation_name = ? order by s.rdb$field_position");
 }
 
-ServiceReply RemoteService::open(QByteArrayView request) {
+ServiceReply RemoteService::open(QByteArrayView request, const CallContext& call) {
     return guarded("abertura", [&] {
         const OpenRequest req = ReadOpenRequest(request);
         for (const DatasetRequest& ds : req.datasets)
-            checkSingleSelect(ds.sql);
+            CheckReadStatement(ds.sql);
         const std::string database = settings_.databaseFor(req.welcome);
         JsonWriter out(1 << 16);
-        withAttachment(database, [&](FbAttachment& db) {
+        AnswerBudget budget(settings_.query, out);
+        withAttachment(database, call, [&](FbAttachment& db) {
             FbTransaction tr(db, FbTransaction::Mode::ReadSnapshot);
             out.beginObject();
             out.key("error");
             out.string(std::string_view());
             out.key("datasets");
             out.beginArray();
-            std::string scratch;
+            // The primary key of each table the datasets read from, looked up once.
+            std::map<std::string, std::vector<std::string>> keys;
             for (const DatasetRequest& ds : req.datasets) {
                 const SqlParamScan scan = ScanSqlParams(ds.sql);
-                FbStatement stmt(tr, scan.sql.toStdString());
-                if (stmt.type() != isc_info_sql_stmt_select)
-                    throw EPermission(
-                        QStringLiteral("Somente uma instrução SELECT é aceita para leitura."));
-                bindByName(stmt, scan.occurrences, ds.params);
-                stmt.execute();
-
-                std::vector<FbColumnInfo> columns;
-                for (int i = 0; i < stmt.columnCount(); ++i)
-                    columns.push_back(DescribeColumn(stmt.column(i)));
-                const std::vector<std::string> names = uniqueNames(columns);
-                out.beginObject();
-                out.key("fields");
-                out.beginArray();
-                for (size_t i = 0; i < columns.size(); ++i) {
-                    const FbColumnInfo& c = columns[i];
-                    const bool key = !c.relation.empty() &&
-                                     contains(primaryKey(tr, database, c.relation), c.column);
-                    writeField(out, c, names[i], key);
+                const std::string sql = scan.sql.toStdString();
+                try {
+                    FbStatement& stmt = db.prepared(tr, sql);
+                    if (stmt.type() != isc_info_sql_stmt_select)
+                        throw EPermission(
+                            QStringLiteral("Somente uma instrução SELECT é aceita para leitura."));
+                    bindByName(stmt, scan.occurrences, ds.params);
+                    stmt.execute();
+                    writeDataset(
+                        out, stmt, budget,
+                        [&](const std::string& table, const std::string& column) {
+                            auto it = keys.find(table);
+                            if (it == keys.end())
+                                it = keys.emplace(table, primaryKey(tr, database, table)).first;
+                            return contains(it->second, column);
+                        });
+                } catch (...) {
+                    // Kept statements are for the ones that ran well.
+                    db.forget(sql);
+                    throw;
                 }
-                out.endArray();
-                out.key("rows");
-                out.beginArray();
-                while (stmt.fetch()) {
-                    out.beginArray();
-                    for (int i = 0; i < stmt.columnCount(); ++i)
-                        WriteColumnValue(out, stmt, i, scratch);
-                    out.endArray();
-                }
-                out.endArray();
-                out.endObject();
             }
             out.endArray();
             out.endObject();

@@ -2,6 +2,8 @@
 // The remote data service: open (one or several SELECTs in one read transaction), apply (the
 // cached changes of one dataset in one write transaction) and the server events. Requests and
 // answers are the JSON documents of docs/remote-protocol.md; HTTP is the caller's business.
+// Each request's database work runs under a time limit and is cancelled when its client
+// hangs up or the server stops.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -12,21 +14,30 @@
 #include <string>
 #include <vector>
 
+#include "server/apply_journal.h"
 #include "server/fbpool.h"
 #include "server/server_settings.h"
+#include "server/statement_watch.h"
 
 struct ServiceReply {
     int status = 200; // 400 for a request that is not a valid protocol document
     QByteArray body;
 };
 
+// What the caller tells the service about one request.
+struct CallContext {
+    std::function<bool()> clientGone; // true once the client has hung up; may be empty
+};
+
 class RemoteService {
 public:
     explicit RemoteService(ServerSettings settings);
 
-    ServiceReply open(QByteArrayView request);
-    ServiceReply apply(QByteArrayView request);
+    ServiceReply open(QByteArrayView request, const CallContext& call = {});
+    ServiceReply apply(QByteArrayView request, const CallContext& call = {});
     ServiceReply event(const QString& name, QByteArrayView request);
+    // Cancels the database work that runs and refuses new work (the server stops).
+    void stop();
 
     const ServerSettings& settings() const { return settings_; }
     // Test hook: after writing the first change of an apply, say so on stderr and wait this
@@ -45,12 +56,16 @@ private:
     std::vector<std::string> cachedNames(std::map<std::string, std::vector<std::string>>& cache,
                                          FbTransaction& tr, const std::string& database,
                                          const std::string& table, const char* sql);
-    // Runs `work` on an attachment of the database; one that lost its server is dropped.
-    void withAttachment(const std::string& database,
+    // Runs `work` on an attachment of the database, watched: cancelled past the statement
+    // time limit, when the client hangs up, or when the server stops. An attachment that lost
+    // its server, or whose work was cancelled, is dropped.
+    void withAttachment(const std::string& database, const CallContext& call,
                         const std::function<void(FbAttachment&)>& work);
 
     ServerSettings settings_;
     FbPool pool_;
+    StatementWatch watch_;
+    ApplyJournal journal_;
     int pauseAfterFirstChangeMs_ = 0;
     std::mutex metaMutex_;
     std::map<std::string, std::vector<std::string>> columns_;
@@ -62,3 +77,6 @@ class EBadRequest : public Exception {
 public:
     using Exception::Exception;
 };
+
+// {"error": text}
+QByteArray ErrorAnswer(const QString& text);

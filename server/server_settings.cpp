@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <arpa/inet.h>
+
 namespace {
 
 const QString kServerSection = QStringLiteral("SERVIDOR");
@@ -24,6 +26,31 @@ Base splitWelcome(const QString& welcome) {
     return {welcome.left(bar).trimmed(), welcome.mid(bar + 1).trimmed()};
 }
 
+// A whole number setting of [SERVIDOR], held within [low, high].
+int readBounded(const IniFile& ini, const char* key, int def, int low, int high) {
+    return qBound(low, ini.readInteger(kServerSection, QString::fromLatin1(key), def), high);
+}
+
+void readHttpLimits(const IniFile& ini, HttpLimits& h) {
+    h.workers = readBounded(ini, "TRABALHADORES", h.workers, 1, 1024);
+    h.maxConnections = readBounded(ini, "CONEXOES", h.maxConnections, 1, 100000);
+    h.backlog = readBounded(ini, "FILA", h.backlog, 128, 65535);
+    h.requestReadSeconds = readBounded(ini, "TEMPO_LEITURA", h.requestReadSeconds, 1, 3600);
+    h.idleSeconds = readBounded(ini, "TEMPO_OCIOSO", h.idleSeconds, 1, 3600);
+    h.requestsPerConnection =
+        readBounded(ini, "REQUISICOES_POR_CONEXAO", h.requestsPerConnection, 1, 1000000);
+    h.maxRequestBytes =
+        std::size_t(readBounded(ini, "MAX_REQUISICAO_MB", int(h.maxRequestBytes >> 20), 1, 4096))
+        << 20;
+}
+
+void readQueryLimits(const IniFile& ini, QueryLimits& q) {
+    q.statementSeconds = readBounded(ini, "TEMPO_INSTRUCAO", q.statementSeconds, 1, 86400);
+    q.maxRows = readBounded(ini, "MAX_LINHAS", int(q.maxRows), 1, 2000000000);
+    q.maxAnswerBytes =
+        qint64(readBounded(ini, "MAX_RESPOSTA_MB", int(q.maxAnswerBytes >> 20), 1, 65536)) << 20;
+}
+
 } // namespace
 
 EPermission::EPermission(const QString& detail)
@@ -34,11 +61,17 @@ ServerSettings ServerSettings::load(const QString& fileName) {
         throw Exception(QStringLiteral("Arquivo de configuração não encontrado: ") + fileName);
     const IniFile ini(fileName);
     ServerSettings s;
-    s.listenAddress = ini.readString(kServerSection, QStringLiteral("ENDERECO"), s.listenAddress);
+    // An empty address would listen everywhere: only a written one reaches beyond loopback.
+    const QString address = ini.readString(kServerSection, QStringLiteral("ENDERECO"), QString());
+    if (!address.trimmed().isEmpty())
+        s.listenAddress = address.trimmed();
     s.port = ini.readInteger(kServerSection, QStringLiteral("PORTA"), s.port);
     s.login = ini.readString(kServerSection, QStringLiteral("USUARIO"), QString());
     s.password = ini.readString(kServerSection, QStringLiteral("SENHA"), QString());
-    s.gzipLevel = qBound(1, ini.readInteger(kServerSection, QStringLiteral("COMPRESSAO"), 1), 9);
+    s.gzipLevel = readBounded(ini, "COMPRESSAO", 1, 1, 9);
+    readHttpLimits(ini, s.http);
+    readQueryLimits(ini, s.query);
+    s.fileName = fileName;
     s.firebird.user =
         ini.readString(kFirebirdSection, QStringLiteral("USUARIO"), QStringLiteral("SYSDBA"))
             .toStdString();
@@ -67,6 +100,29 @@ std::string ServerSettings::databaseFor(const QString& welcome) const {
             return FirebirdConnectionString(welcome);
     }
     throw EPermission(QStringLiteral("Base de dados não autorizada neste servidor: ") + welcome);
+}
+
+void ServerSettings::checkSafeToListen() const {
+    if (emptyLogin() && !IsLoopbackAddress(listenAddress))
+        throw Exception(
+            QStringLiteral("Recusado: escutar em %1 deixaria a base aberta a qualquer um da rede "
+                           "sem login. Defina USUARIO e SENHA na seção [SERVIDOR] de %2, ou "
+                           "escute só nesta máquina (ENDERECO=127.0.0.1).")
+                .arg(listenAddress, fileName));
+}
+
+bool IsLoopbackAddress(const QString& address) {
+    const QString a = address.trimmed();
+    if (a.compare(u"localhost", Qt::CaseInsensitive) == 0)
+        return true;
+    const QByteArray text = a.toLatin1();
+    in_addr v4{};
+    if (inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, text.constData(), &v6) == 1)
+        return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+    return false;
 }
 
 std::string FirebirdConnectionString(const QString& welcome) {

@@ -1,8 +1,10 @@
 #pragma once
 // The server's settings file (INI):
 //
-//   [SERVIDOR]  PORTA (7002), ENDERECO (listening address, 0.0.0.0), USUARIO and SENHA (the
-//               login every client must send), COMPRESSAO (gzip level of answers, 1)
+//   [SERVIDOR]  PORTA (7002), ENDERECO (listening address, 127.0.0.1), USUARIO and SENHA (the
+//               login every client must send; required to listen beyond loopback),
+//               COMPRESSAO (gzip level of answers, 1), and the limits of HttpLimits and
+//               QueryLimits below
 //   [FIREBIRD]  USUARIO (SYSDBA) and SENHA: the database login
 //   [BASES]     one key per database the clients may open, each value a BASE text
 //               "host|path"; an empty host means the embedded engine
@@ -11,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <string>
 
 #include "posprinter/util/kvexception.h"
@@ -28,22 +31,53 @@ struct ModuleVersion {
     QString msg;
 };
 
+// How the server takes connections and requests (setting names in brackets).
+struct HttpLimits {
+    int workers = 32;                 // [TRABALHADORES] requests served at once
+    int maxConnections = 1000;        // [CONEXOES] open connections; more get 503
+    int backlog = 512;                // [FILA] connections waiting to be accepted
+    int requestReadSeconds = 30;      // [TEMPO_LEITURA] to receive one request, head and body
+    int idleSeconds = 15;             // [TEMPO_OCIOSO] a connection waits for its next request
+    int requestsPerConnection = 1000; // [REQUISICOES_POR_CONEXAO]
+    std::size_t maxRequestBytes = std::size_t(256) << 20; // [MAX_REQUISICAO_MB] body, inflated
+};
+
+// How much database work one request may cause.
+struct QueryLimits {
+    int statementSeconds = 300; // [TEMPO_INSTRUCAO] then the statement is cancelled
+    qint64 maxRows = 2000000;   // [MAX_LINHAS] rows of one open, all its datasets
+    // [MAX_RESPOSTA_MB] JSON of one answer. The program's largest (every order of 100,000)
+    // is some 30 MB; an answer near the cap takes about three times its size in memory
+    // while it is built and sent.
+    qint64 maxAnswerBytes = qint64(512) << 20;
+};
+
 struct ServerSettings {
-    QString listenAddress = QStringLiteral("0.0.0.0");
+    QString listenAddress = QStringLiteral("127.0.0.1");
     int port = 7002;
     QString login;
     QString password;
     int gzipLevel = 1;
+    HttpLimits http;
+    QueryLimits query;
     FbLogin firebird;
     QStringList bases;
     QMap<QString, ModuleVersion> versions; // by module name, upper case
+    QString fileName;
 
     static ServerSettings load(const QString& fileName);
 
     // The Firebird connection string for a client's BASE text; EPermission when the settings
     // do not list it.
     std::string databaseFor(const QString& welcome) const;
+
+    bool emptyLogin() const { return login.isEmpty() || password.isEmpty(); }
+    // Throws when the listening address reaches beyond this machine while no login guards it.
+    void checkSafeToListen() const;
 };
+
+// Whether an address names this machine only (127.0.0.0/8, ::1, "localhost").
+bool IsLoopbackAddress(const QString& address);
 
 // "host|path" as a Firebird connection string: the path alone for the embedded engine,
 // "host:path" for a server (the host may carry "/port").

@@ -2,6 +2,27 @@
 
 namespace {
 
+// Text that goes to the database as a C string would be cut at a NUL: refuse it instead.
+QString readCodeText(JsonReader& in, const char* what) {
+    const QString text = in.readString();
+    if (text.contains(QChar(0)))
+        in.fail(what);
+    return text;
+}
+
+// The longest apply id a client may choose.
+constexpr qsizetype kMaxApplyIdLength = 128;
+
+QString readApplyId(JsonReader& in) {
+    const QString id = in.readString();
+    if (id.isEmpty() || id.size() > kMaxApplyIdLength)
+        in.fail("id de gravação vazio ou longo demais");
+    for (QChar c : id)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            in.fail("id de gravação com caractere de controle");
+    return id;
+}
+
 // {"name": ..., "type": ..., "value": ...} in any member order.
 NamedValue readNamedValue(JsonReader& in) {
     NamedValue nv;
@@ -42,7 +63,7 @@ DatasetRequest readDataset(JsonReader& in) {
     DatasetRequest d;
     in.readObject([&](const QByteArray& key) {
         if (key == "sql")
-            d.sql = in.readString();
+            d.sql = readCodeText(in, "SQL com caractere nulo");
         else if (key == "params")
             d.params = readNamedValues(in);
         else
@@ -87,7 +108,7 @@ QString readRequest(QByteArrayView json,
     in.readObject([&](const QByteArray& key) {
         if (key != "welcome")
             return member(in, key);
-        welcome = in.readString();
+        welcome = readCodeText(in, "base com caractere nulo");
         return true;
     });
     in.expectEnd();
@@ -110,7 +131,9 @@ OpenRequest ReadOpenRequest(QByteArrayView json) {
 ApplyRequest ReadApplyRequest(QByteArrayView json) {
     ApplyRequest r;
     r.welcome = readRequest(json, [&](JsonReader& in, const QByteArray& key) {
-        if (key == "table")
+        if (key == "id")
+            r.id = readApplyId(in);
+        else if (key == "table")
             r.table = in.readString();
         else if (key == "changes")
             in.readArray([&] { r.changes.push_back(readChange(in)); });

@@ -31,12 +31,14 @@ struct ChangeRequest {
 };
 
 struct ApplyRequest {
+    QString id; // chosen by the client, the same on a retry of the same changes; may be empty
     QString welcome;
     QString table;
     std::vector<ChangeRequest> changes;
 };
 
-// Each throws EJson on a document that does not follow the protocol.
+// Each reads a request document from its bytes (as received, after inflating) and throws
+// EJson on one that does not follow the protocol.
 OpenRequest ReadOpenRequest(QByteArrayView json);
 ApplyRequest ReadApplyRequest(QByteArrayView json);
 std::vector<NamedValue> ReadEventRequest(QByteArrayView json);

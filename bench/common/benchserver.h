@@ -35,6 +35,7 @@ public:
     explicit BenchServer(const BenchDatabase& database);
     ~BenchServer() { stop(); }
     int port() const { return port_; }
+    qint64 pid() const { return process_.processId(); }
     static QString login() { return QStringLiteral("bench"); }
     static QString password() { return QStringLiteral("bench"); }
     // Stops the server (TERM, then waits for it); the destructor does it too.

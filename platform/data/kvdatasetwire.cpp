@@ -2,6 +2,8 @@
 
 #include "platform/data/protocol/kvsqlparams.h"
 
+#include <QUuid>
+
 #include <algorithm>
 
 namespace {
@@ -409,4 +411,13 @@ bool DataSetWire::writeApplyMembers(JsonWriter& out, const RemoteDataSet& ds) {
     }
     out.endArray();
     return written > 0;
+}
+
+QByteArray DataSetWire::withApplyId(RemoteDataSet& ds, const QByteArray& request) {
+    if (ds.unfinishedApply_ != request || ds.unfinishedApplyId_.isEmpty()) {
+        ds.unfinishedApply_ = request;
+        ds.unfinishedApplyId_ = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    }
+    // The request is an object: the id goes in right after its opening brace.
+    return "{\"id\":\"" + ds.unfinishedApplyId_ + "\"," + request.mid(1);
 }

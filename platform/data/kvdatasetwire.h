@@ -22,6 +22,10 @@ struct DataSetWire {
     // update table, no key).
     static bool writeApplyMembers(JsonWriter& out, const RemoteDataSet& ds);
 
+    // The apply request of these changes with its id as first member: the id of the last
+    // unfinished apply when it carried the same changes, else a new one.
+    static QByteArray withApplyId(RemoteDataSet& ds, const QByteArray& request);
+
     static void install(RemoteDataSet& ds, RemoteDataSet::OpenResult result) {
         ds.install(std::move(result));
     }

@@ -215,9 +215,10 @@ QString RemoteConnection::applyUpdates(RemoteDataSet& dataSet) {
         const bool anything = DataSetWire::writeApplyMembers(out, dataSet);
         out.endObject();
         if (anything) {
+            const QByteArray request = DataSetWire::withApplyId(dataSet, out.take());
             // The reader only views the text: keep the answer alive while it reads.
             const QByteArray answer =
-                call(QString::fromLatin1(kApplyOperation), out.take(), requestTimeoutMs_);
+                call(QString::fromLatin1(kApplyOperation), request, requestTimeoutMs_);
             JsonReader in(answer);
             const QString error = readError(in, nullptr);
             if (!error.isEmpty())

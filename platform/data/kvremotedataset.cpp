@@ -135,6 +135,7 @@ void RemoteDataSet::close() {
     current_ = -1;
     bof_ = eof_ = true;
     modified_ = false;
+    unfinishedApply_.clear();
     if (!persistentFields_)
         fields_.clear();
     notify([](DataSource& s) { emit s.dataSetChanged(); });
@@ -428,6 +429,7 @@ int RemoteDataSet::pendingChanges() const {
 
 void RemoteDataSet::cancelUpdates() {
     checkActive();
+    unfinishedApply_.clear();
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
         cancel();
     notify([](DataSource& s) { emit s.dataSetAboutToChange(); });
@@ -455,6 +457,7 @@ void RemoteDataSet::cancelUpdates() {
 }
 
 void RemoteDataSet::commitUpdates() {
+    unfinishedApply_.clear();
     for (Record& r : records_) {
         r.original.clear();
         r.status = RecordStatus::Unchanged;

@@ -183,4 +183,8 @@ private:
     QVariantList saved_; // values before the current edit
     quint64 nextChangeSeq_ = 1;
     std::vector<DataSource*> sources_;
+    // The last apply that did not come back done, and the id it went with: sent again with
+    // the same changes, it keeps its id, since the server may have written it already.
+    QByteArray unfinishedApply_;
+    QByteArray unfinishedApplyId_;
 };

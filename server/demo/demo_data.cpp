@@ -712,6 +712,9 @@ DemoSummary Loader::run() {
     return sum_;
 }
 
+// 512 MB of 16 KB pages: the working set of a 100,000-order demo.
+constexpr int kDemoPageBuffers = 32768;
+
 void setGenerator(FbAttachment& db, int value) {
     FbTransaction tr(db, FbTransaction::Mode::Write);
     const std::string sql =
@@ -728,16 +731,21 @@ void setGenerator(FbAttachment& db, int value) {
 DemoSummary CreateDemoDatabase(const std::string& database, const FbLogin& login,
                                const DemoOptions& options, bool schemaOnly) {
     FbAttachment::createDatabase(database, login);
-    FbAttachment db(database, login);
-    CreateSchemaTables(db);
     DemoSummary summary;
-    if (!schemaOnly) {
-        FbTransaction tr(db, FbTransaction::Mode::Write);
-        summary = Loader(tr, options).run();
-        tr.commit();
-        setGenerator(db, summary.users);
+    {
+        FbAttachment db(database, login);
+        CreateSchemaTables(db);
+        if (!schemaOnly) {
+            FbTransaction tr(db, FbTransaction::Mode::Write);
+            summary = Loader(tr, options).run();
+            tr.commit();
+            setGenerator(db, summary.users);
+        }
+        // Indexes and rules come after the bulk load: the rows above already agree with them.
+        CreateSchemaRules(db);
     }
-    // Indexes and rules come after the bulk load: the rows above already agree with them.
-    CreateSchemaRules(db);
+    // The engine's default cache (2048 pages) holds a sliver of a large demo: stations then
+    // queue on its misses. Pages are taken only as they are read.
+    FbAttachment::setPageBuffers(database, login, kDemoPageBuffers);
     return summary;
 }

@@ -211,7 +211,7 @@ TEST_F(Conformance, SystemTablesAndGeneratorsCanBeRead) {
     const qint64 b = scalar("select gen_id(GEN_KV_USUARIOS_ID, 1) from rdb$database ").toInteger();
     EXPECT_EQ(a, 6); // five demo users
     EXPECT_EQ(b, a + 1);
-    EXPECT_EQ(field(open("select gen_id(GEN_KV_USUARIOS_ID, 0) from rdb$database"), 0)
+    EXPECT_EQ(field(open("select gen_id(GEN_KV_USUARIOS_ID, 1) from rdb$database"), 0)
                   .value("name")
                   .toString(),
               "GEN_ID");
@@ -239,7 +239,7 @@ TEST_F(Conformance, BatchedOpenIsAllOrNothing) {
 
 // ---- apply ----
 
-TEST_F(Conformance, ApplyWritesInsertsUpdatesAndDeletesInOneTransaction) {
+TEST_F(Conformance, ApplyWritesInsertsAndUpdatesInOneTransaction) {
     const QString error = apply(
         "KV_USUARIOS",
         {
@@ -249,13 +249,12 @@ TEST_F(Conformance, ApplyWritesInsertsUpdatesAndDeletesInOneTransaction) {
                  QJsonArray{Param("IDUSUARIO", "integer", 50), Param("NOME", "string", "NOVO"),
                             Param("SENHA", "string", "x"), Param("INATIVO", "string", "N")}}},
             update({Param("IDUSUARIO", "integer", 2)}, {Param("PED_FINALIZAR", "string", "S")}),
-            QJsonObject{{"action", "delete"},
-                        {"key", QJsonArray{Param("IDUSUARIO", "integer", 4)}}},
+            update({Param("IDUSUARIO", "integer", 50)}, {Param("CRM", "string", "S")}),
         });
     EXPECT_EQ(error, "");
-    EXPECT_EQ(scalar("select nome from kv_usuarios where idusuario = 50").toString(), "NOVO");
+    EXPECT_EQ(scalar("select nome || crm from kv_usuarios where idusuario = 50").toString(),
+              "NOVOS");
     EXPECT_EQ(scalar("select ped_finalizar from kv_usuarios where idusuario = 2").toString(), "S");
-    EXPECT_EQ(scalar("select count(*) from kv_usuarios where idusuario = 4").toInt(), 0);
 }
 
 TEST_F(Conformance, AFailingChangeUndoesTheWholeApply) {
@@ -269,12 +268,12 @@ TEST_F(Conformance, AFailingChangeUndoesTheWholeApply) {
     EXPECT_TRUE(error.contains("IDUSUARIO=999")) << error.toStdString();
     EXPECT_EQ(scalar("select nome from kv_usuarios where idusuario = 2").toString(), "MARIA");
 
-    const QString deleteMissing =
-        apply("KV_MOVORC", {QJsonObject{{"action", "delete"},
-                                        {"key", QJsonArray{Param("LOJA", "string", "09"),
-                                                           Param("CODIGO_ORCAMENTO", "integer", 1),
-                                                           Param("TIPO", "integer", 1)}}}});
-    EXPECT_TRUE(deleteMissing.contains("Registro não encontrado")) << deleteMissing.toStdString();
+    const QString missingMovement = apply(
+        "KV_MOVORC", {update({Param("LOJA", "string", "09"),
+                              Param("CODIGO_ORCAMENTO", "integer", 1), Param("TIPO", "integer", 1)},
+                             {Param("OBS", "memo", "x")})});
+    EXPECT_TRUE(missingMovement.contains("Registro não encontrado"))
+        << missingMovement.toStdString();
 }
 
 TEST_F(Conformance, DatabaseErrorsCarryTheDatabasePrefix) {
@@ -358,6 +357,18 @@ TEST_F(Conformance, ReadingAcceptsExactlyOneSelect) {
         "execute block returns (x integer) as begin x = 1; suspend; end",
         "select * from kv_usuarios for update",
         "/* select */ drop table crm",
+        // A generator moves for good: only the next value of a new key may be taken.
+        "select gen_id(GEN_KV_USUARIOS_ID, -5) from rdb$database",
+        "select gen_id(GEN_KV_USUARIOS_ID, 0) from rdb$database",
+        "select gen_id(GEN_KV_USUARIOS_ID, :passo) from rdb$database",
+        "select gen_id(GEN_KV_USUARIOS_ID, 1 - 6) from rdb$database",
+        "select GEN_ID ( GEN_KV_USUARIOS_ID , 1 ), gen_id(GEN_KV_USUARIOS_ID, 2) from rdb$database",
+        "select gen_id(GEN_KV_USUARIOS_ID) from rdb$database",
+        // Other clients' statements and the logins are not the program's to read.
+        "select mon$sql_text from mon$statements",
+        "select * from \"MON$ATTACHMENTS\"",
+        "select 1 from rdb$database where exists (select 1 from Mon$Attachments)",
+        "select sec$user_name from sec$users",
     };
     for (const char* sql : refused) {
         SCOPED_TRACE(sql);
@@ -367,9 +378,18 @@ TEST_F(Conformance, ReadingAcceptsExactlyOneSelect) {
                         .startsWith("[PERMISSÃO NEGADA]"));
     }
     EXPECT_EQ(scalar("select count(*) from crm").toInt(), 60 + kCrmCaseCount);
-    EXPECT_TRUE(open("  -- comentário\n select 1 from rdb$database ;  ").contains("rows"));
-    EXPECT_TRUE(
-        open("with t as (select 1 as a from rdb$database) select a from t").contains("rows"));
+    EXPECT_EQ(scalar("select gen_id(GEN_KV_USUARIOS_ID, 1) from rdb$database").toInt(), 6);
+    const char* accepted[] = {
+        "  -- comentário\n select 1 from rdb$database ;  ",
+        "with t as (select 1 as a from rdb$database) select a from t",
+        "select 'mon$statements', 'gen_id(g, -5)' from rdb$database /* mon$attachments */",
+        "select 1 as gen_id from rdb$database",
+        "select gen_id(GEN_KV_USUARIOS_ID,1) from rdb$database",
+    };
+    for (const char* sql : accepted) {
+        SCOPED_TRACE(sql);
+        EXPECT_TRUE(open(QString::fromUtf8(sql)).contains("rows"));
+    }
 }
 
 TEST_F(Conformance, ApplyWritesOnlyTheProgramsTablesAndTheirColumns) {
@@ -391,6 +411,47 @@ TEST_F(Conformance, ApplyWritesOnlyTheProgramsTablesAndTheirColumns) {
          "CADORC\" SET X=1 --",
          {update(orderKey("01", 1), {Param("KV_OBS_RAPIDA", "string", "x")})}},
         {"update_without_key", "CADORC", {update({}, {Param("KV_OBS_RAPIDA", "string", "todos")})}},
+        // Only what the program does: users are made inactive, never deleted; orders come
+        // from the back office; a movement is never removed.
+        {"user_deleted",
+         "KV_USUARIOS",
+         {QJsonObject{{"action", "delete"},
+                      {"key", QJsonArray{Param("IDUSUARIO", "integer", 4)}}}}},
+        {"order_inserted",
+         "CADORC",
+         {QJsonObject{{"action", "insert"},
+                      {"values", QJsonArray{Param("LOJA", "string", "01"),
+                                            Param("ID", "integer", 999999)}}}}},
+        {"order_deleted",
+         "CADORC",
+         {QJsonObject{{"action", "delete"}, {"key", orderKey("01", 1)}}}},
+        {"movement_deleted",
+         "KV_MOVORC",
+         {QJsonObject{{"action", "delete"},
+                      {"key", QJsonArray{Param("LOJA", "string", "01"),
+                                         Param("CODIGO_ORCAMENTO", "integer", 1),
+                                         Param("TIPO", "integer", 1)}}}}},
+        // The row is named by its primary key, whole, and by nothing else.
+        {"key_not_primary",
+         "KV_USUARIOS",
+         {update({Param("INATIVO", "string", "S")}, {Param("SENHA", "string", "todos")})}},
+        {"key_partial",
+         "CADORC",
+         {update({Param("LOJA", "string", "01")}, {Param("KV_OBS_RAPIDA", "string", "todos")})}},
+        {"key_with_more",
+         "KV_USUARIOS",
+         {update({Param("IDUSUARIO", "integer", 2), Param("INATIVO", "string", "N")},
+                 {Param("SENHA", "string", "todos")})}},
+        {"key_repeated",
+         "KV_USUARIOS",
+         {update({Param("IDUSUARIO", "integer", 2), Param("idusuario", "integer", 3)},
+                 {Param("SENHA", "string", "todos")})}},
+        // One refused change refuses the whole apply.
+        {"refused_after_allowed",
+         "KV_USUARIOS",
+         {update({Param("IDUSUARIO", "integer", 2)}, {Param("SENHA", "string", "todos")}),
+          QJsonObject{{"action", "delete"},
+                      {"key", QJsonArray{Param("IDUSUARIO", "integer", 3)}}}}},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
@@ -400,6 +461,10 @@ TEST_F(Conformance, ApplyWritesOnlyTheProgramsTablesAndTheirColumns) {
                      "and id = 1 and loja = '01' and kv_obs_rapida = 'x'")
                   .toInt(),
               0);
+    EXPECT_EQ(scalar("select count(*) from kv_usuarios where senha = 'todos'").toInt(), 0);
+    EXPECT_EQ(scalar("select count(*) from kv_usuarios").toInt(), 5);
+    EXPECT_EQ(scalar("select count(*) from cadorc where id = 999999").toInt(), 0);
+    EXPECT_EQ(scalar("select count(*) from cadorc where loja = '01' and id = 1").toInt(), 1);
     // Values are bound, never spliced into the statement.
     const QString evil = "x'; delete from crm; --";
     EXPECT_EQ(

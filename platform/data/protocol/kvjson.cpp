@@ -224,14 +224,21 @@ JsonReader::Kind JsonReader::peek() {
     }
 }
 
-void JsonReader::beginObject() {
-    expect('{');
+void JsonReader::enter(char open) {
+    // Skipping a value recurses once per level: a document nested without end would take the
+    // stack with it.
+    if (first_.size() >= kMaxDepth)
+        fail("aninhamento profundo demais");
+    expect(open);
     first_.push_back(true);
 }
 
+void JsonReader::beginObject() {
+    enter('{');
+}
+
 void JsonReader::beginArray() {
-    expect('[');
-    first_.push_back(true);
+    enter('[');
 }
 
 bool JsonReader::separatorOrClose(char close) {

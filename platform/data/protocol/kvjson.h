@@ -57,6 +57,8 @@ private:
 class JsonReader {
 public:
     enum class Kind { Null, Bool, Number, String, Array, Object, End };
+    // Objects and arrays nested deeper than this are refused (EJson).
+    static constexpr size_t kMaxDepth = 64;
 
     // The text must outlive the reader.
     explicit JsonReader(QByteArrayView text);
@@ -96,6 +98,7 @@ public:
 private:
     void skipBlanks();
     void expect(char c);
+    void enter(char open);
     bool separatorOrClose(char close);
     // Scans the string at the cursor; returns its raw span and whether it holds escapes.
     std::string_view scanString(bool& escaped);

@@ -92,7 +92,7 @@ SqlParamScan ScanSqlParams(const QString& sql) {
     return out;
 }
 
-QString SqlCodeOnly(const QString& sql) {
+QString SqlCodeOnly(const QString& sql, bool keepQuotedIdentifiers) {
     QString out;
     out.reserve(sql.size());
     qsizetype i = 0;
@@ -104,7 +104,8 @@ QString SqlCodeOnly(const QString& sql) {
         }
         const QChar c = sql[i];
         if (c == u'"')
-            out.append(QStringLiteral("\"\""));
+            out.append(keepQuotedIdentifiers ? QStringView(sql).mid(i, skipped - i)
+                                             : QStringView(u"\"\""));
         else if (c == u'-' || c == u'/')
             out.append(u' ');
         else

@@ -13,8 +13,9 @@ struct SqlParamScan {
 SqlParamScan ScanSqlParams(const QString& sql);
 
 // The SQL with every comment turned into a blank and every string literal and quoted
-// identifier into an empty one ('' or ""), so the statement's own words can be inspected.
-QString SqlCodeOnly(const QString& sql);
+// identifier into an empty one ('' or ""), so the statement's own words can be inspected;
+// with keepQuotedIdentifiers the quoted identifiers stay as written.
+QString SqlCodeOnly(const QString& sql, bool keepQuotedIdentifiers = false);
 
 // The distinct parameter names in order of first appearance (compared without case).
 QStringList SqlParamNames(const QString& sql);

@@ -298,13 +298,10 @@ TEST_F(NFeAnexo, FailedSaveIsShownAndLeavesTheRowPending) {
     selecionaPedido(p);
     script.answerFileName(arquivo("nota.xml", nota.xml));
     // While the user looks at the DANFE, the order row goes away on the server.
-    respondePrevia(caminho("previa.pdf"), nullptr, [this, p] {
-        auto linha = abre(QStringLiteral("select * from cadorc where loja = '%1' and id = %2")
-                              .arg(p.loja)
-                              .arg(p.id),
-                          "CADORC");
-        linha->deleteRecord();
-        ASSERT_EQ(DM->DwConexao.applyUpdates(*linha), QString());
+    respondePrevia(caminho("previa.pdf"), nullptr, [p] {
+        servidor->executeDirect(QStringLiteral("delete from cadorc where loja = '%1' and id = %2")
+                                    .arg(p.loja)
+                                    .arg(p.id));
     });
     anotaErro();
     EXPECT_THROW(DM->CarregaXMLPedido(), EAbort);
@@ -343,12 +340,9 @@ TEST_F(NFeAnexo, SavingAnOrderAtPickedOffersTheAttachment) {
 TEST_F(NFeAnexo, MissingOrderRowIsAnErrorNotANewRow) {
     const PedidoTeste p = ultimoSemXML();
     selecionaPedido(p);
-    // Another user removes the order while it is on the list.
-    auto linha = abre(
-        QStringLiteral("select * from cadorc where loja = '%1' and id = %2").arg(p.loja).arg(p.id),
-        "CADORC");
-    linha->deleteRecord();
-    ASSERT_EQ(DM->DwConexao.applyUpdates(*linha), QString());
+    // The back office removes the order while it is on the list.
+    servidor->executeDirect(
+        QStringLiteral("delete from cadorc where loja = '%1' and id = %2").arg(p.loja).arg(p.id));
     carregaGuardado();
     ASSERT_EQ(script.records().size(), 1); // the error; no file dialog
     EXPECT_EQ(script.records()[0].text,

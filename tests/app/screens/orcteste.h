@@ -102,18 +102,26 @@ protected:
                    const QDateTime& data = QDateTime(QDate(2024, 6, 14), QTime(10, 0))) {
         static int ultimo = 2000000;
         const int id = ++ultimo;
-        auto modelo = abre(QStringLiteral("select * from CADORC where LOJA = '01' and ID = %1")
-                               .arg(kItemEdgeOrder));
-        auto novo = abre("select * from CADORC where ID = -1", "CADORC");
-        novo->append();
-        for (int i = 0; i < modelo->fieldCount(); ++i)
-            novo->field(i).setValue(modelo->field(i).value());
-        novo->fieldByName("ID").setAsInteger(id);
-        novo->fieldByName("GUID").setAsString(
-            QStringLiteral("6D1C0C1E-0000-4000-8000-%1").arg(id, 12, 10, QLatin1Char('0')));
-        novo->fieldByName("DATA").setAsDateTime(data);
-        novo->post();
-        EXPECT_EQ(DM->DwConexao.applyUpdates(*novo), QString());
+        // Orders come from the back office, which writes the database itself.
+        auto modelo = abre("select * from CADORC where ID = -1");
+        QStringList colunas, valores;
+        for (int i = 0; i < modelo->fieldCount(); ++i) {
+            const QString coluna = modelo->field(i).fieldName();
+            colunas << coluna;
+            if (coluna == "ID")
+                valores << QString::number(id);
+            else if (coluna == "GUID")
+                valores << QStringLiteral("'6D1C0C1E-0000-4000-8000-%1'")
+                               .arg(id, 12, 10, QLatin1Char('0'));
+            else if (coluna == "DATA")
+                valores << "'" + data.toString("yyyy-MM-dd hh:mm:ss") + "'";
+            else
+                valores << coluna;
+        }
+        servidor->executeDirect(QStringLiteral("insert into CADORC (%1) select %2 from CADORC "
+                                               "where LOJA = '01' and ID = %3")
+                                    .arg(colunas.join(u','), valores.join(u','))
+                                    .arg(kItemEdgeOrder));
         auto movimentos = abre("select * from KV_MOVORC where TIPO = -1", "KV_MOVORC");
         for (int passo = 1; passo <= status; ++passo) {
             movimentos->append();

@@ -1,7 +1,10 @@
 // The server's reading of a request body: the three protocol documents (open, apply, event)
 // with their named values, and the SQL of every dataset scanned for its parameters and for the
-// permission rule, as the server does before anything reaches the database.
+// permission rule, as the server does before anything reaches the database; and the same bytes
+// framed as a request head, as the server does before a worker takes the request.
 #include "platform/data/protocol/kvsqlparams.h"
+#include "server/http_connections.h"
+#include "server/read_rule.h"
 #include "server/service_requests.h"
 #include "tests/fuzz/common/fuzz_common.h"
 
@@ -18,6 +21,7 @@ void LerAbertura(const QByteArray& corpo) {
     for (const DatasetRequest& dataset : ReadOpenRequest(corpo).datasets) {
         LerValores(dataset.params);
         SqlCodeOnly(dataset.sql);
+        AceitaOuRecusa([&] { CheckReadStatement(dataset.sql); });
         // Each parameter of the text is bound by its name, as the server binds them.
         for (const QString& nome : ScanSqlParams(dataset.sql).occurrences)
             FindNamed(dataset.params, nome);
@@ -35,6 +39,9 @@ void LerAlteracoes(const QByteArray& corpo) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray corpo = EntradaFuzz(data, size);
+    // The same bytes as the head of a request, as the server frames it before any worker.
+    const RequestFrame quadro = ScanRequestHead(std::string_view(corpo.constData(), size));
+    Exigir(quadro.headBytes <= size, "o cabeçalho passa do fim da entrada");
     AceitaOuRecusa([&] { LerAbertura(corpo); });
     AceitaOuRecusa([&] { LerAlteracoes(corpo); });
     AceitaOuRecusa([&] { LerValores(ReadEventRequest(corpo)); });

@@ -164,7 +164,7 @@ TEST_F(DataSetTest, WithoutKeyFlagsTheTablesPrimaryKeyIdentifiesTheRow) {
     EXPECT_EQ(ds.fieldByName("KV_XML").asBytes(), xml);
 }
 
-TEST_F(DataSetTest, InsertsAndDeletesAreAppliedInTheOrderTheyWereMade) {
+TEST_F(DataSetTest, AMovementIsInsertedAndNeverDeleted) {
     RemoteDataSet ds(&connection, "qryKV_MOVORC");
     ds.setSql(
         "select * from KV_MOVORC where kv_movorc.loja = :loja and kv_movorc.codigo_orcamento = "
@@ -198,20 +198,14 @@ TEST_F(DataSetTest, InsertsAndDeletesAreAppliedInTheOrderTheyWereMade) {
     EXPECT_EQ(serverValue("select kv_data_hora" + order).toDateTime(),
               QDateTime(when.date(), when.time(), Qt::UTC));
 
-    // A delete and a new insert of the same key, in that order, in one apply.
+    // A recorded step is never undone: the server refuses the delete, which stays pending.
     ds.deleteRecord();
-    ds.append();
-    ds.fieldByName("LOJA").setAsString("01");
-    ds.fieldByName("CODIGO_ORCAMENTO").setAsInteger(kNullStatusOrder);
-    ds.fieldByName("TIPO").setAsInteger(1);
-    ds.fieldByName("IDUSUARIO").setAsInteger(1);
-    ds.post();
-    EXPECT_EQ(ds.pendingChanges(), 2);
-    EXPECT_EQ(connection.applyUpdates(ds), "");
-    EXPECT_EQ(serverValue("select idusuario from kv_movorc where loja = '01' and tipo = 1 and "
+    EXPECT_EQ(ds.pendingChanges(), 1);
+    EXPECT_TRUE(connection.applyUpdates(ds).startsWith("[PERMISSÃO NEGADA]"));
+    EXPECT_EQ(ds.pendingChanges(), 1);
+    EXPECT_EQ(serverCount("select count(*) from kv_movorc where loja = '01' and tipo = 1 and "
                           "codigo_orcamento = " +
-                          QString::number(kNullStatusOrder))
-                  .toInt(),
+                          QString::number(kNullStatusOrder)),
               1);
 }
 

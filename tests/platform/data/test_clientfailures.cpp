@@ -1,5 +1,6 @@
 // What the client sees when the server is away: texts holding "Socket", nothing lost.
 #include "tests/platform/data/zzdatasets.h"
+#include "tests/server/support/zzlossyproxy.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -126,6 +127,39 @@ TEST(ClientFailures, AServerStoppedInTheMiddleOfAnApplyWritesNothing) {
     EXPECT_EQ(probe.fieldByName("NOME").asString(), "PRIMEIRA");
     probe.next();
     EXPECT_EQ(probe.fieldByName("NOME").asString(), "SEGUNDA");
+}
+
+TEST_F(DataSetTest, AnApplyWhoseAnswerWasLostIsRetriedWithoutWritingTwice) {
+    RemoteDataSet ds(&connection, "qryUsuarios");
+    usersQuery(ds, 0);
+    ds.open();
+    ds.append();
+    ds.fieldByName("IDUSUARIO").setAsInteger(41);
+    ds.fieldByName("NOME").setAsString("NOVO");
+    ds.post();
+    // The server writes the row, and its answer is lost on the way back.
+    {
+        AnswerLosingProxy proxy(server.port());
+        connection.setPort(proxy.port());
+        EXPECT_TRUE(connection.applyUpdates(ds).contains("Socket"));
+        EXPECT_EQ(proxy.lost(), 1);
+    }
+    connection.setPort(server.port());
+    EXPECT_EQ(ds.pendingChanges(), 1);
+    EXPECT_EQ(serverCount("select count(*) from kv_usuarios where idusuario = 41"), 1);
+    // Saving again sends the same changes under the same id: done, not a duplicate key.
+    EXPECT_EQ(connection.applyUpdates(ds), "");
+    EXPECT_EQ(ds.pendingChanges(), 0);
+    EXPECT_EQ(serverCount("select count(*) from kv_usuarios where idusuario = 41"), 1);
+
+    // Once done, the same change made again is a new apply: written again.
+    for (const char* name : {"OUTRO", "NOVO", "OUTRO"}) {
+        ds.edit();
+        ds.fieldByName("NOME").setAsString(name);
+        ds.post();
+        ASSERT_EQ(connection.applyUpdates(ds), "");
+    }
+    EXPECT_EQ(serverValue("select nome from kv_usuarios where idusuario = 41").toString(), "OUTRO");
 }
 
 TEST_F(DataSetTest, AWrongMiddlewareLoginIsNotAConnectionFailure) {

@@ -14,10 +14,15 @@ protected:
         usersQuery(users, 0);
         users.open();
     }
-    // Moves the generator back, as rows written by other means leave it behind the keys.
-    void rewindGenerator(int by) {
-        serverValue(
-            QStringLiteral("select gen_id(%1, %2) from rdb$database").arg(kGenerator).arg(-by));
+    // Sets the generator back, as rows written by other means leave it behind the keys (the
+    // server reads it only forward).
+    void setGenerator(int value) {
+        server.executeDirect(
+            QStringLiteral("alter sequence %1 restart with %2").arg(kGenerator).arg(value));
+    }
+    qint64 nextGeneratorValue() {
+        return serverValue(QStringLiteral("select gen_id(%1, 1) from rdb$database").arg(kGenerator))
+            .toLongLong();
     }
 
     RemoteDataSet users{&connection, "qryUsuarios"};
@@ -25,7 +30,7 @@ protected:
 };
 
 TEST_F(HelperTest, GetIDSkipsKeysAlreadyTaken) {
-    rewindGenerator(3); // the generator now at 2, keys 1..5 taken
+    setGenerator(2); // keys 1..5 taken
     users.append();
     EXPECT_EQ(GetIDCore(users, scratch, kTable, kKey, kGenerator), 6);
     EXPECT_FALSE(scratch.active());
@@ -35,11 +40,8 @@ TEST_F(HelperTest, GetIDSkipsKeysAlreadyTaken) {
 TEST_F(HelperTest, GetIDOnAFieldWithAValueAsksNothing) {
     users.append();
     users.fieldByName(kKey).setAsInteger(42);
-    const qint64 before =
-        serverValue("select gen_id(GEN_KV_USUARIOS_ID, 0) from rdb$database").toLongLong();
     EXPECT_EQ(GetIDCore(users, scratch, kTable, kKey, kGenerator), -1);
-    EXPECT_EQ(serverValue("select gen_id(GEN_KV_USUARIOS_ID, 0) from rdb$database").toLongLong(),
-              before);
+    EXPECT_EQ(nextGeneratorValue(), 6); // five demo users: the generator did not move
 }
 
 TEST_F(HelperTest, ObtemIDFillsOnlyTheEmptyKeyOfAnInsertedRecord) {

@@ -2,6 +2,7 @@
 #include "tests/common/childprocess.h"
 
 #include "server/demo/demo_data.h"
+#include "server/fbclient.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -31,7 +32,92 @@ void fail(const QString& what) {
     throw std::runtime_error(what.toStdString());
 }
 
+// A user other than root cannot share the engine's default lock folder.
+void useOwnLockFolder() {
+    if (geteuid() != 0 && qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
+        const QString lock = QDir::tempPath() + QStringLiteral("/zz-firebird-%1").arg(geteuid());
+        QDir().mkpath(lock);
+        qputenv("FIREBIRD_LOCK", lock.toLocal8Bit());
+    }
+}
+
 } // namespace
+
+// ---- one server process ----
+
+ServerProcess::ServerProcess(const QString& settingsFile, int port, const QStringList& moreArgs) {
+    dieWithTest(process_);
+    QStringList args = {QStringLiteral("--config"), settingsFile, QStringLiteral("--port"),
+                        QString::number(port)};
+    process_.start(QString::fromUtf8(ZZ_SERVER_EXE), args + moreArgs);
+    if (!process_.waitForStarted(10000))
+        fail(QStringLiteral("o servidor não iniciou"));
+    QByteArray out;
+    while (!out.contains('\n')) {
+        if (!process_.waitForReadyRead(15000))
+            fail(QStringLiteral("o servidor não respondeu: ") +
+                 QString::fromUtf8(process_.readAllStandardError()));
+        out += process_.readAllStandardOutput();
+    }
+    const QByteArray line = out.left(out.indexOf('\n')).trimmed();
+    port_ = line.mid(line.lastIndexOf(':') + 1).toInt();
+    address_ = QString::fromUtf8(line.mid(13, line.lastIndexOf(':') - 13));
+    if (!line.startsWith("listening on ") || port_ <= 0)
+        fail(QStringLiteral("saída inesperada do servidor: ") + QString::fromUtf8(line));
+}
+
+ServerProcess::~ServerProcess() {
+    if (!terminate(10000))
+        kill();
+}
+
+bool ServerProcess::terminate(int waitMs) {
+    if (process_.state() == QProcess::NotRunning)
+        return true;
+    ::kill(pid_t(process_.processId()), SIGTERM);
+    return process_.waitForFinished(waitMs);
+}
+
+void ServerProcess::kill() {
+    if (process_.state() != QProcess::NotRunning) {
+        ::kill(pid_t(process_.processId()), SIGKILL);
+        process_.waitForFinished(5000);
+    }
+}
+
+bool ServerProcess::waitForLog(const QByteArray& text, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!log().contains(text)) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        process_.waitForReadyRead(50);
+    }
+    return true;
+}
+
+QByteArray ServerProcess::log() {
+    log_ += process_.readAllStandardError();
+    return log_;
+}
+
+ServerExit RunServerToExit(const QStringList& args, int timeoutMs) {
+    QProcess p;
+    dieWithTest(p);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QString::fromUtf8(ZZ_SERVER_EXE), args);
+    ServerExit e;
+    e.ended = p.waitForFinished(timeoutMs);
+    if (!e.ended) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    e.code = p.exitCode();
+    e.output = p.readAll();
+    return e;
+}
+
+// ---- the test server ----
 
 bool TestServer::onFirebirdServer() {
     return !firebirdServer().isEmpty();
@@ -40,29 +126,24 @@ bool TestServer::onFirebirdServer() {
 TestServer::TestServer(const ServerOptions& options) : options_(options) {
     if (!dir_.isValid())
         fail(QStringLiteral("sem pasta temporária"));
-    // A user other than root cannot share the engine's default lock folder.
-    if (geteuid() != 0 && qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
-        const QString lock = QDir::tempPath() + QStringLiteral("/zz-firebird-%1").arg(geteuid());
-        QDir().mkpath(lock);
-        qputenv("FIREBIRD_LOCK", lock.toLocal8Bit());
-    }
+    useOwnLockFolder();
     const QString path = dir_.filePath(QStringLiteral("teste.fdb"));
     welcome_ = firebirdServer() + u'|' + path;
     DemoOptions demo;
     demo.orders = options.orders;
     demo.seed = 7;
     demo.today = QDate::fromString(QString::fromLatin1(kTestToday), Qt::ISODate);
-    const std::string database =
+    database_ =
         onFirebirdServer() ? (firebirdServer() + u':' + path).toStdString() : path.toStdString();
-    CreateDemoDatabase(database, firebirdLogin(), demo, options.schemaOnly);
+    CreateDemoDatabase(database_, firebirdLogin(), demo, options.schemaOnly);
 
     settingsFile_ = dir_.filePath(QStringLiteral("servidor.ini"));
     QFile f(settingsFile_);
     if (!f.open(QIODevice::WriteOnly))
         fail(QStringLiteral("não consegui escrever ") + settingsFile_);
     QTextStream out(&f);
-    out << "[SERVIDOR]\nENDERECO=127.0.0.1\nUSUARIO=" << login() << "\nSENHA=" << password()
-        << "\n[FIREBIRD]\nUSUARIO=SYSDBA\nSENHA="
+    out << "[SERVIDOR]\nENDERECO=127.0.0.1\nUSUARIO=" << login() << "\nSENHA=" << password() << "\n"
+        << options.serverSettings << "\n[FIREBIRD]\nUSUARIO=SYSDBA\nSENHA="
         << QString::fromStdString(firebirdLogin().password) << "\n[BASES]\nTESTE=" << welcome_
         << "\n[VERSAO RORORUVERE]\nVERSAO=2.5.0.1\nLINK=http://127.0.0.1/Zarazorede.zip\n"
         << "MSG=Nova versão\n";
@@ -70,72 +151,44 @@ TestServer::TestServer(const ServerOptions& options) : options_(options) {
     start();
 }
 
-TestServer::~TestServer() {
-    stop();
-}
+TestServer::~TestServer() = default;
 
-void TestServer::start() {
-    process_ = std::make_unique<QProcess>();
-    dieWithTest(*process_);
-    QStringList args = {QStringLiteral("--config"), settingsFile_, QStringLiteral("--port"),
-                        QStringLiteral("0")};
+void TestServer::start(int port) {
+    QStringList args;
     if (options_.pauseAfterFirstChangeMs > 0)
         args << QStringLiteral("--test-pause-after-first-change")
              << QString::number(options_.pauseAfterFirstChangeMs);
-    process_->start(QString::fromUtf8(ZZ_SERVER_EXE), args);
-    if (!process_->waitForStarted(10000))
-        fail(QStringLiteral("o servidor não iniciou"));
-    log_.clear();
-    QByteArray out;
-    while (!out.contains('\n')) {
-        if (!process_->waitForReadyRead(15000))
-            fail(QStringLiteral("o servidor não respondeu: ") +
-                 QString::fromUtf8(process_->readAllStandardError()));
-        out += process_->readAllStandardOutput();
-    }
-    const QByteArray line = out.left(out.indexOf('\n')).trimmed();
-    port_ = line.mid(line.lastIndexOf(':') + 1).toInt();
-    if (!line.startsWith("listening on") || port_ <= 0)
-        fail(QStringLiteral("saída inesperada do servidor: ") + QString::fromUtf8(line));
-}
-
-void TestServer::stop() {
-    if (!process_ || process_->state() == QProcess::NotRunning)
-        return;
-    ::kill(pid_t(process_->processId()), SIGTERM);
-    if (!process_->waitForFinished(10000)) {
-        ::kill(pid_t(process_->processId()), SIGKILL);
-        process_->waitForFinished(5000);
-    }
+    process_.reset();
+    process_ = std::make_unique<ServerProcess>(settingsFile_, port, args);
 }
 
 void TestServer::kill() {
-    if (process_ && process_->state() != QProcess::NotRunning) {
-        ::kill(pid_t(process_->processId()), SIGKILL);
-        process_->waitForFinished(5000);
-    }
+    process_->kill();
 }
 
 void TestServer::restart() {
-    stop();
     start();
 }
 
 bool TestServer::waitForLog(const QByteArray& text, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!log_.contains(text)) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        process_->waitForReadyRead(50);
-        log_ += process_->readAllStandardError();
+    return process_->waitForLog(text, timeoutMs);
+}
+
+void TestServer::executeDirect(const QString& sql) {
+    const int keptPort = port();
+    process_.reset();
+    {
+        FbAttachment db(database_, firebirdLogin());
+        FbTransaction tr(db, FbTransaction::Mode::Write);
+        FbStatement(tr, sql.toStdString()).execute();
+        tr.commit();
     }
-    return true;
+    start(keptPort);
 }
 
 void TestServer::configure(RemoteConnection& connection) const {
     connection.setHost(QStringLiteral("127.0.0.1"));
-    connection.setPort(port_);
+    connection.setPort(port());
     connection.setLogin(login());
     connection.setPassword(password());
     connection.setWelcomeMessage(welcome_);
@@ -147,7 +200,7 @@ HttpResponse TestServer::post(const QString& operation, const QByteArray& json, 
     HttpRequest req;
     req.method = "POST";
     req.url = QStringLiteral("http://127.0.0.1:%1/TServerMethodDM.RESTDWPoolerDB1/%2")
-                  .arg(port_)
+                  .arg(port())
                   .arg(operation);
     req.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
     req.body = json;

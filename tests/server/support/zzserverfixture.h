@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -16,15 +17,55 @@ struct ServerOptions {
     int orders = 40; // demo size; 0 with schemaOnly for an empty schema
     bool schemaOnly = false;
     int pauseAfterFirstChangeMs = 0; // the server's test hook
+    QString serverSettings;          // more "KEY=value" lines for [SERVIDOR]
 };
+
+// One zarazorede-server process on a settings file.
+class ServerProcess {
+public:
+    // Starts it on the port (0: a free one) and waits for its "listening" line; throws when
+    // it does not come.
+    ServerProcess(const QString& settingsFile, int port = 0, const QStringList& moreArgs = {});
+    ~ServerProcess(); // TERM, then KILL when it does not end
+
+    int port() const { return port_; }
+    // The address it said it listens on.
+    const QString& address() const { return address_; }
+    qint64 pid() const { return process_.processId(); }
+    // TERM; true when the process ended within waitMs.
+    bool terminate(int waitMs);
+    // The exit status once it ended.
+    int exitCode() const { return process_.exitCode(); }
+    // KILL, as a crash would.
+    void kill();
+    // Waits until the server writes this text on its standard error (true) or gives up.
+    bool waitForLog(const QByteArray& text, int timeoutMs);
+    // Standard error so far.
+    QByteArray log();
+
+private:
+    QProcess process_;
+    QByteArray log_;
+    QString address_;
+    int port_ = 0;
+};
+
+// What a server run that is expected to end by itself did.
+struct ServerExit {
+    bool ended = false; // within the time given
+    int code = -1;
+    QByteArray output; // standard output and error
+};
+ServerExit RunServerToExit(const QStringList& args, int timeoutMs);
 
 class TestServer {
 public:
     explicit TestServer(const ServerOptions& options = ServerOptions());
     ~TestServer(); // stops the server
 
-    int port() const { return port_; }
+    int port() const { return process_->port(); }
     const QString& welcome() const { return welcome_; }
+    const QString& settingsFile() const { return settingsFile_; }
     static QString login() { return QStringLiteral("zarazorede"); }
     static QString password() { return QStringLiteral("s3nh@-Ç"); }
     // Whether the database lives on a Firebird server rather than the embedded engine.
@@ -44,18 +85,22 @@ public:
     void setPauseAfterFirstChange(int ms) { options_.pauseAfterFirstChangeMs = ms; }
     // Waits until the server writes this text on its standard error (true) or gives up.
     bool waitForLog(const QByteArray& text, int timeoutMs);
+    ServerProcess& process() { return *process_; }
+
+    // Changes the database as another program would, outside the middleware's rules: the
+    // server is stopped, the statement runs on its own attachment, and the server starts
+    // again on the same port.
+    void executeDirect(const QString& sql);
 
 private:
-    void start();
-    void stop();
+    void start(int port = 0);
 
     ServerOptions options_;
     QTemporaryDir dir_;
     QString settingsFile_;
     QString welcome_;
-    std::unique_ptr<QProcess> process_;
-    QByteArray log_;
-    int port_ = 0;
+    std::string database_;
+    std::unique_ptr<ServerProcess> process_;
 };
 
 // The demo data's reference date, fixed so tests see the same rows on every day.

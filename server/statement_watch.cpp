@@ -1,0 +1,70 @@
+#include "server/statement_watch.h"
+
+#include "server/fbclient.h"
+
+namespace {
+// How often time limits and clients are looked at.
+constexpr auto kLookEvery = std::chrono::milliseconds(100);
+} // namespace
+
+StatementWatch::StatementWatch() : thread_([this] { run(); }) {}
+
+StatementWatch::~StatementWatch() {
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+StatementWatch::Scope StatementWatch::watch(FbAttachment& db, Clock::time_point deadline,
+                                            std::function<bool()> clientGone) {
+    auto entry = std::make_shared<Entry>(Entry{&db, deadline, std::move(clientGone)});
+    std::lock_guard lock(mutex_);
+    if (stopping_)
+        cancel(*entry, Reason::Stopping);
+    entries_.push_back(entry);
+    return Scope(*this, entry);
+}
+
+StatementWatch::Reason StatementWatch::Scope::finish() {
+    if (entry_) {
+        std::lock_guard lock(watch_->mutex_);
+        watch_->entries_.remove(entry_);
+        reason_ = entry_->reason;
+        entry_.reset();
+    }
+    return reason_;
+}
+
+void StatementWatch::stopAll() {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    for (const auto& e : entries_)
+        if (e->reason == Reason::None)
+            cancel(*e, Reason::Stopping);
+}
+
+// Called with the mutex held: the entry's attachment stays alive until its scope finishes,
+// which takes the same mutex.
+void StatementWatch::cancel(Entry& entry, Reason reason) {
+    entry.reason = reason;
+    entry.db->cancel();
+}
+
+void StatementWatch::run() {
+    std::unique_lock lock(mutex_);
+    while (!quit_) {
+        wake_.wait_for(lock, kLookEvery);
+        const auto now = Clock::now();
+        for (const auto& e : entries_) {
+            if (e->reason != Reason::None)
+                continue;
+            if (now >= e->deadline)
+                cancel(*e, Reason::TimeLimit);
+            else if (e->clientGone && e->clientGone())
+                cancel(*e, Reason::ClientGone);
+        }
+    }
+}

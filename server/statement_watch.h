@@ -1,0 +1,71 @@
+#pragma once
+// Keeps an eye on the database work of running requests from one thread of its own, and
+// cancels it (FbAttachment::cancel) when its time limit passes, when its client hangs up, or
+// when the server stops, so no statement runs on for nobody.
+//
+//   StatementWatch::Scope scope = watch.watch(db, deadline, clientGone);
+//   ... statements on db ...
+//   if (scope.finish() != StatementWatch::Reason::None) ... // it was cancelled
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class FbAttachment;
+
+class StatementWatch {
+public:
+    using Clock = std::chrono::steady_clock;
+    enum class Reason { None, TimeLimit, ClientGone, Stopping };
+
+    StatementWatch();
+    ~StatementWatch();
+    StatementWatch(const StatementWatch&) = delete;
+    StatementWatch& operator=(const StatementWatch&) = delete;
+
+private:
+    struct Entry {
+        FbAttachment* db;
+        Clock::time_point deadline;
+        std::function<bool()> clientGone;
+        Reason reason = Reason::None;
+    };
+
+public:
+    class Scope {
+    public:
+        Scope(StatementWatch& watch, std::shared_ptr<Entry> entry)
+            : watch_(&watch), entry_(std::move(entry)) {}
+        Scope(Scope&& other) noexcept : watch_(other.watch_), entry_(std::move(other.entry_)) {}
+        Scope& operator=(Scope&&) = delete;
+        ~Scope() { finish(); }
+        // Stops watching (no cancel can come after it) and tells whether, and why, the work
+        // was cancelled.
+        Reason finish();
+
+    private:
+        StatementWatch* watch_;
+        std::shared_ptr<Entry> entry_;
+        Reason reason_ = Reason::None;
+    };
+
+    // Watches the work about to run on db. clientGone (may be empty) is asked now and then.
+    // Once stopAll() has run, the work is cancelled from the start.
+    Scope watch(FbAttachment& db, Clock::time_point deadline, std::function<bool()> clientGone);
+    // Cancels every watched work, and every work watched from now on.
+    void stopAll();
+
+private:
+    void run();
+    void cancel(Entry& entry, Reason reason);
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::list<std::shared_ptr<Entry>> entries_;
+    bool stopping_ = false;
+    bool quit_ = false;
+    std::thread thread_;
+};

@@ -1,0 +1,83 @@
+#pragma once
+// A loopback proxy in front of a server that passes each request on and loses its answer:
+// once the server starts answering, the proxy closes the client's connection. The request was
+// carried out; only its answer did not come back, as when a connection drops at that moment.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+class AnswerLosingProxy {
+public:
+    explicit AnswerLosingProxy(int serverPort) : serverPort_(serverPort) {
+        listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a = loopback(0);
+        ::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(listenFd_, 16);
+        socklen_t len = sizeof a;
+        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~AnswerLosingProxy() {
+        quit_ = true;
+        thread_.join();
+        ::close(listenFd_);
+    }
+    int port() const { return port_; }
+    // Answers lost so far.
+    int lost() const { return lost_; }
+
+private:
+    static sockaddr_in loopback(int port) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return a;
+    }
+    void run() {
+        while (!quit_) {
+            pollfd p{listenFd_, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            const int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                continue;
+            const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a = loopback(serverPort_);
+            if (::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+                relay(client, server);
+            ::close(server);
+            ::close(client);
+        }
+    }
+    // Client to server until the server answers; the answer goes nowhere.
+    void relay(int client, int server) {
+        char buf[65536];
+        while (!quit_) {
+            pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+            if (::poll(p, 2, 100) <= 0)
+                continue;
+            if (p[1].revents) {
+                if (::recv(server, buf, sizeof buf, 0) > 0)
+                    ++lost_;
+                return;
+            }
+            const ssize_t n = ::recv(client, buf, sizeof buf, 0);
+            if (n <= 0 || ::send(server, buf, size_t(n), MSG_NOSIGNAL) != n)
+                return;
+        }
+    }
+
+    int serverPort_;
+    int listenFd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> quit_{false};
+    std::atomic<int> lost_{0};
+    std::thread thread_;
+};

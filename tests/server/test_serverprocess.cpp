@@ -1,0 +1,128 @@
+// The server as a shop's administrator meets it: safe settings by default, a clear refusal of
+// a port in use, statements that stop when nobody waits for them, and TERM that ends it.
+#include "tests/server/support/zzprotocolclient.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Runs for minutes unless cancelled.
+const QString kRunaway =
+    QStringLiteral("select count(*) from rdb$types a, rdb$types b, rdb$types c, rdb$types d");
+
+QString writeSettings(const QTemporaryDir& dir, const QByteArray& text) {
+    const QString file = dir.filePath(QStringLiteral("servidor.ini"));
+    QFile f(file);
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+    return file;
+}
+
+// Opens the SQL on its own connection with this time-out; the error text, empty on success.
+std::string openWithin(const TestServer& server, const QString& sql, int timeoutMs) {
+    RemoteConnection connection;
+    server.configure(connection);
+    connection.setRequestTimeoutMs(timeoutMs);
+    RemoteDataSet ds(&connection, "q");
+    ds.setSql(sql);
+    try {
+        ds.open();
+        return {};
+    } catch (const Exception& e) {
+        return e.message().toStdString();
+    }
+}
+
+TEST(ServerProcess, WithoutServerSettingsItListensOnLoopbackAndWarnsOfTheEmptyLogin) {
+    QTemporaryDir dir;
+    const QString file = writeSettings(dir, "[BASES]\nA=|/nada.fdb\n");
+    ServerProcess server(file);
+    EXPECT_TRUE(server.waitForLog("sem login", 5000)) << server.log().toStdString();
+    EXPECT_TRUE(server.log().contains("USUARIO e SENHA")) << server.log().toStdString();
+    EXPECT_EQ(server.address(), "127.0.0.1");
+    HttpRequest req;
+    req.method = "POST";
+    req.url =
+        QStringLiteral("http://127.0.0.1:%1/TServerMethodDM.RESTDWPoolerDB1/Events/GetVersoes")
+            .arg(server.port());
+    req.body = R"({"params":[]})";
+    EXPECT_EQ(HttpExecute(req).status, 200);
+}
+
+TEST(ServerProcess, ListeningBeyondLoopbackNeedsALogin) {
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        QByteArray settings;
+        bool starts;
+    } cases[] = {
+        {"all_addresses_no_login", "[SERVIDOR]\nENDERECO=0.0.0.0\n", false},
+        {"all_addresses_login_without_password", "[SERVIDOR]\nENDERECO=0.0.0.0\nUSUARIO=loja\n",
+         false},
+        {"ipv6_all_no_login", "[SERVIDOR]\nENDERECO=::\n", false},
+        {"all_addresses_with_login", "[SERVIDOR]\nENDERECO=0.0.0.0\nUSUARIO=loja\nSENHA=x\n", true},
+        {"loopback_no_login", "[SERVIDOR]\nENDERECO=127.0.0.1\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = writeSettings(dir, c.settings + "[BASES]\nA=|/nada.fdb\n");
+        const ServerExit run = RunServerToExit({"--config", file, "--port", "0"}, 3000);
+        EXPECT_EQ(run.ended, !c.starts) << run.output.toStdString();
+        if (!c.starts) {
+            EXPECT_NE(run.code, 0);
+            EXPECT_TRUE(run.output.contains("USUARIO e SENHA")) << run.output.toStdString();
+            EXPECT_FALSE(run.output.contains("listening"));
+        }
+    }
+}
+
+TEST(ServerProcess, APortInUseIsAClearFailure) {
+    TestServer server;
+    const ServerExit second = RunServerToExit(
+        {"--config", server.settingsFile(), "--port", QString::number(server.port())}, 5000);
+    EXPECT_TRUE(second.ended);
+    EXPECT_NE(second.code, 0);
+    EXPECT_TRUE(second.output.contains("em uso")) << second.output.toStdString();
+    EXPECT_EQ(ScalarRaw(server, "select count(*) from kv_usuarios").toInt(), 5);
+}
+
+TEST(ServerProcess, TermStopsItWhileAStatementRuns) {
+    TestServer server;
+    auto running =
+        std::async(std::launch::async, [&] { return openWithin(server, kRunaway, 60000); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(server.process().terminate(4000));
+    EXPECT_EQ(server.process().exitCode(), 0);
+    EXPECT_FALSE(running.get().empty());
+}
+
+TEST(ServerProcess, StatementsWhoseClientsGaveUpStopRunning) {
+    TestServer server;
+    // Eight clients give up on a runaway statement: the server must not keep them running.
+    std::vector<std::future<std::string>> gaveUp;
+    for (int i = 0; i < 8; ++i)
+        gaveUp.push_back(
+            std::async(std::launch::async, [&] { return openWithin(server, kRunaway, 1000); }));
+    for (auto& f : gaveUp)
+        EXPECT_NE(f.get().find("Socket"), std::string::npos);
+    EXPECT_EQ(openWithin(server, "select count(*) from kv_usuarios", 20000), "");
+}
+
+TEST(ServerProcess, AStatementPastItsTimeLimitIsCancelled) {
+    ServerOptions options;
+    options.serverSettings = QStringLiteral("TEMPO_INSTRUCAO=1");
+    TestServer server(options);
+    const QString error = QString::fromStdString(openWithin(server, kRunaway, 60000));
+    EXPECT_TRUE(error.startsWith("[FireDAC][Phys][FB]")) << error.toStdString();
+    EXPECT_TRUE(error.contains("TEMPO_INSTRUCAO")) << error.toStdString();
+    EXPECT_EQ(openWithin(server, "select count(*) from kv_usuarios", 20000), "");
+}
+
+} // namespace
