@@ -40,14 +40,16 @@ BenchDatabase::BenchDatabase(const BenchOptions& options)
         BenchFail(QStringLiteral("a base de demonstração não foi criada"));
 }
 
-BenchServer::BenchServer(const BenchDatabase& database) {
+BenchServer::BenchServer(const BenchDatabase& database, const BenchDatabaseHost& where)
+    : welcome_(where.host + u'|' + database.path()) {
     const QString ini =
         QDir(database.folder()).absoluteFilePath(QStringLiteral("bench-server.ini"));
     QFile f(ini);
     if (!f.open(QIODevice::WriteOnly))
         BenchFail(QStringLiteral("não consegui escrever ") + ini);
-    f.write(QStringLiteral("[SERVIDOR]\nENDERECO=127.0.0.1\nUSUARIO=%1\nSENHA=%2\n[BASES]\nB=|%3\n")
-                .arg(login(), password(), database.path())
+    f.write(QStringLiteral("[SERVIDOR]\nENDERECO=127.0.0.1\nUSUARIO=%1\nSENHA=%2\n[BASES]\nB=%3\n"
+                           "[FIREBIRD]\nSENHA=%4\n")
+                .arg(login(), password(), welcome_, where.password)
                 .toUtf8());
     f.close();
     process_.start(

@@ -29,10 +29,19 @@ private:
     QString path_;
 };
 
+// Where the middleware server finds the database: by default its embedded engine opens the
+// file; a host ("address/port") is a Firebird server, with SYSDBA's password.
+struct BenchDatabaseHost {
+    QString host;
+    QString password;
+};
+
 // The middleware server serving one database to the login "bench" with password "bench".
 class BenchServer {
 public:
-    explicit BenchServer(const BenchDatabase& database);
+    explicit BenchServer(const BenchDatabase& database, const BenchDatabaseHost& where = {});
+    // The BASE text of the database it serves, for a client's welcome.
+    const QString& welcome() const { return welcome_; }
     ~BenchServer() { stop(); }
     int port() const { return port_; }
     qint64 pid() const { return process_.processId(); }
@@ -43,5 +52,6 @@ public:
 
 private:
     QProcess process_;
+    QString welcome_;
     int port_ = 0;
 };
