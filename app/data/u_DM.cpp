@@ -46,7 +46,9 @@ TDM::TDM(QObject* owner)
 void TDM::ConfiguraMotorRelatorios() {
     // The reports and the DANFE are laid out in the program's own fonts, so they look the same
     // on every machine, and their windows wait for the user like every other of the program.
-    registerReportFonts();
+    // The screens' font now; the reports' fonts with the first report (u_DMRelatorios.cpp,
+    // u_DMNFe.cpp).
+    registerScreenFonts();
     setReportDialogRunner([](QDialog& dialogo) { return interaction().execDialog(dialogo); });
 }
 
