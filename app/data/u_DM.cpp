@@ -10,6 +10,7 @@
 #include "platform/report/rpreport.h"
 #include "platform/widgets/interaction.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QIcon>
 
@@ -100,6 +101,18 @@ void TDM::DataModuleDestroy() {
 
 void TDM::DwConexaoStatus(const QString& AStatusText) {
     EscrevePainelPrincipal(TJanelaPrincipal::pnStatus, QStringLiteral("Status : ") + AStatusText);
+}
+
+void RelataStatusNaInterface(RemoteConnection& copia) {
+    copia.setStatusHandler([](const QString& status) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [status] {
+                if (DM)
+                    DM->DwConexaoStatus(status);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 bool TDM::UsuarioLogado() const {
