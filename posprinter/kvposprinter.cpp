@@ -31,6 +31,9 @@ QString NomeModelo(TKvPosPrinterModelo modelo) {
     return QString::fromLatin1(kNomesModelo[modelo]);
 }
 
+const char* const kNomesPagina[] = {"pcNone", "pc437",  "pc850", "pc852",
+                                    "pc860",  "pcUTF8", "pc1252"};
+
 QString Separador() {
     return QStringLiteral("\r\n") + QString(80, u'-') + QStringLiteral("\r\n");
 }
@@ -108,6 +111,8 @@ void TKvPosPrinter::SetAtivo(bool AValue) {
 }
 
 void TKvPosPrinter::GravarBanner(const QString& titulo, const QString& detalhes) {
+    if (!GravandoLog())
+        return;
     const QString momento =
         FormatarDataHora(DataHoraAtual(), QStringLiteral("dd/mm/yy hh:nn:ss:zzz"));
     GravarLog(TextoParaAnsi(Separador() + titulo + QStringLiteral(" - ") + momento + detalhes +
@@ -128,6 +133,7 @@ void TKvPosPrinter::Ativar() {
     GravarBanner(QStringLiteral("ATIVAR"), detalhes);
     ConfigurarHook();
     AjustarModeloPeloDispositivoUSB();
+    VerificarPaginaDeCodigo();
     device_.Ativar();
     ativo_ = true;
     PosPrinter()->Configurar();
@@ -162,6 +168,15 @@ void TKvPosPrinter::AjustarModeloPeloDispositivoUSB() {
             QStringLiteral("Porta: %1 não está conectada a uma Impressora").arg(Porta())));
     if (protocolo > 0 && protocolo <= ppExterno)
         SetModelo(static_cast<TKvPosPrinterModelo>(protocolo));
+}
+
+// Text sent in a page the printer cannot be set to would print as another page's characters.
+void TKvPosPrinter::VerificarPaginaDeCodigo() {
+    if (PosPrinter()->PaginaCodigoSuportada(PaginaDeCodigo))
+        return;
+    throw EPosPrinterException(TextoNativo(
+        QStringLiteral("Página de código %1 não suportada pelo modelo %2")
+            .arg(QLatin1String(kNomesPagina[PaginaDeCodigo]), PosPrinter()->ModeloStr())));
 }
 
 // ---- Vendor-library hooks
@@ -241,7 +256,8 @@ void TKvPosPrinter::EnviarStringDevice(QByteArray AString) {
             const QByteArray init = PosPrinter()->ComandoInicializa();
             Inicializada = init.isEmpty() || AString.contains(init);
             if (!Inicializada && AString != PosPrinter()->Cmd().Zera) {
-                GravarLog("EnviarStringDevice - Inicializando: " + init, true);
+                if (GravandoLog())
+                    GravarLog("EnviarStringDevice - Inicializando: " + init, true);
                 AString.prepend(init);
                 Inicializada = true;
             }
@@ -249,12 +265,11 @@ void TKvPosPrinter::EnviarStringDevice(QByteArray AString) {
         bool tratado = false;
         if (OnEnviarStringDevice)
             OnEnviarStringDevice(AnsiParaTexto(AString), tratado);
-        if (tratado) {
-            GravarLog("OnEnviarStringDevice(" + AString + ")", true);
-        } else {
-            GravarLog("EnviarStringDevice(" + AString + ")", true);
+        if (GravandoLog())
+            GravarLog((tratado ? "OnEnviarStringDevice(" : "EnviarStringDevice(") + AString + ")",
+                      true);
+        if (!tratado)
             device_.EnviaString(AString);
-        }
     } catch (...) {
         if (ControlePorta) {
             try {
@@ -299,7 +314,9 @@ QByteArray TKvPosPrinter::CodificarPaginaDeCodigo(const QString& texto) const {
     const int pagina = NumeroPaginaCodigo(PaginaDeCodigo);
     if (pagina == 0)
         return TextoParaAnsi(RemoverAcentos(texto));
-    return ConverterPaginaCodigo(TextoParaAnsi(texto), pagina, kPaginaCodigoAnsiSistema);
+    // Straight from the text to the printer's page: a detour through Windows-1252 would lose
+    // every character that page lacks (the Polish letters of 852, the box drawings of 437).
+    return TextoParaPaginaCodigo(texto, pagina);
 }
 
 QByteArray TKvPosPrinter::ProcessarTags(QByteArray texto) {
@@ -333,7 +350,8 @@ void TKvPosPrinter::Imprimir(const QString& AString, bool PulaLinha, bool Decodi
     Log(QStringLiteral("Imprimir, Copias:%1, DecodificarTags:%2, TraduzirTags:%3")
             .arg(Copias)
             .arg(SimNao(DecodificarTags), SimNao(TraduzirTags())));
-    GravarLog(TextoParaAnsi(texto), true);
+    if (GravandoLog())
+        GravarLog(TextoParaAnsi(texto), true);
 
     QByteArray bytes = CodificarPagina ? CodificarPaginaDeCodigo(texto) : TextoParaAnsi(texto);
     bytes = TrocarQuebras(bytes, cmd.PuloDeLinha);
@@ -509,10 +527,18 @@ QString TKvPosPrinter::ConfigurarRegiaoModoPagina(int AEsquerda, int ATopo, int 
 // ---- Log
 
 void TKvPosPrinter::Log(const QString& texto, bool traduz) {
-    GravarLog(TextoParaAnsi(texto), traduz, true);
+    if (GravandoLog())
+        GravarLog(TextoParaAnsi(texto), traduz, true);
+}
+
+bool TKvPosPrinter::GravandoLog() const {
+    return OnGravarLog || !ArqLOG.isEmpty();
 }
 
 void TKvPosPrinter::GravarLog(const QByteArray& AString, bool Traduz, bool AdicionaTempo) {
+    // Nobody takes the line: it is not even made readable.
+    if (!GravandoLog())
+        return;
     const QString linha = Traduz ? TraduzirNaoImprimiveis(AString) : AnsiParaTexto(AString);
     bool tratado = false;
     if (OnGravarLog)

@@ -150,6 +150,8 @@ public:
 
     void GravarLog(const QByteArray& AString, bool Traduz = false,
                    bool AdicionaTempo = true) override;
+    // A log handler or a log file.
+    bool GravandoLog() const override;
 
 private:
     const TKvTagProcessor& TagProcessorConst() const {
@@ -170,6 +172,8 @@ private:
     int Capacidade(int& valor);
     void VerificarLeituraPorta();
     void AjustarModeloPeloDispositivoUSB();
+    // Refuses a code page the model cannot set the printer to.
+    void VerificarPaginaDeCodigo();
     // Vendor-library printing on hook ports.
     void ConfigurarHook();
     void LiberarHook();

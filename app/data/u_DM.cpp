@@ -125,12 +125,9 @@ QString TDM::DireitoUsuario(const QString& flag) const {
 }
 
 bool TDM::DireitoConcedido(const QString& flag) const {
+    // Only "S" grants: an empty or unknown value (a row written by other means) grants
+    // nothing, and nobody logged in holds no right.
     return DireitoUsuario(flag) == QLatin1String("S");
-}
-
-bool TDM::DireitoNaoNegado(const QString& flag) const {
-    // Nobody logged in holds no right, whatever the rule.
-    return UsuarioLogado() && DireitoUsuario(flag) != QLatin1String("N");
 }
 
 bool TDM::BuscaUsuario(int idusuario, bool editar) {

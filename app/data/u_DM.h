@@ -8,7 +8,7 @@
 // first); their SQL, parameters and fields are set up in u_DMDatasets.cpp, their handlers are
 // in u_DMEventos.cpp. Screens reach them as DM->qryCADORC and so on, close them, set their
 // parameters and open them again; the logged-in user's rights are asked through
-// DireitoConcedido and DireitoNaoNegado, never by reading qryLogin's flags directly.
+// DireitoConcedido, never by reading qryLogin's flags directly.
 #include "platform/data/kvdatasource.h"
 #include "platform/data/kvremoteconnection.h"
 #include "platform/widgets/alertmanager.h"
@@ -81,12 +81,9 @@ public:
     // The logged-in user's right flag as text; empty while nobody is logged in. A name that is
     // not one of the flags raises EDatabase.
     QString DireitoUsuario(const QString& flag) const;
-    // The two ways a right is tested. Granted only when the flag is exactly "S": the ribbon
-    // entries and the movement window's steps.
+    // Whether the logged-in user holds the right: only when the flag is exactly "S", for every
+    // right the program tests (screens, order steps, the NF-e attachment).
     bool DireitoConcedido(const QString& flag) const;
-    // Refused only when the flag is exactly "N": the orders screen's "Movimentar" and the
-    // NF-e attachment. With nobody logged in this refuses too.
-    bool DireitoNaoNegado(const QString& flag) const;
     // Reopens qryUsuarios on one user; true when it holds exactly that row, which is put
     // into edit state when asked. A failed load is shown and closes the screen that asked.
     bool BuscaUsuario(int idusuario, bool editar);
@@ -151,6 +148,9 @@ public:
     void EscondeStatus();
     // The error window, titled after what the error text holds.
     void TrataErro(const QString& texto);
+    // The connection error window ("Erro ao conectar na NUVEM"): `aviso` and the error text,
+    // or only "Usuário ou senha do servidor inválidos" when the server refused the login.
+    void ExibeErroConexao(const QString& aviso, const QString& texto);
 
     // --- records -----------------------------------------------------------------------
     // Applies the dataset's cached changes; a failure is shown and ends the caller's action
@@ -177,8 +177,9 @@ public:
 
     // --- start-up ----------------------------------------------------------------------
     // The version check of the start-up (u_AtualizacaoVersao.cpp): when the server names a
-    // version other than the running executable's (compared as text), the update window,
-    // which installs it and ends this process, or closes when that fails.
+    // version newer than the running executable's (compared number by number), the update
+    // window, which installs it and ends this process, or closes when that fails or the user
+    // declines.
     void AtualizaSistema();
     // The server's answer for the module; all three empty when the server answered an error.
     void VerificaVersao(const QString& modulo, QString& versao, QString& link, QString& msg);
@@ -200,13 +201,16 @@ private:
 
 extern TDM* DM;
 
-// The title and message of the error window for an error text: the first of "Socket",
-// "[FireDAC][Phys][FB]" and "[PERMISSÃO NEGADA]" found (case-sensitive) decides.
+// The title and message of the error window for an error text: a login the server refused,
+// then the first of "Socket", "[FireDAC][Phys][FB]" and "[PERMISSÃO NEGADA]" found
+// (case-sensitive) decides.
 struct TituloErro {
     QString titulo;
     QString mensagem;
 };
 TituloErro ClassificaErro(const QString& texto);
+// A connection failure: `aviso` before the text, except for a refused login, told alone.
+TituloErro ErroDeConexao(const QString& aviso, const QString& texto);
 
 // The right flags of a user row, in their column order.
 const QStringList& FlagsDeDireito();

@@ -21,9 +21,10 @@ const QString kMascaraValor = QStringLiteral("#,##0.00");
 
 // ---- Values as the receipt prints them
 
-// A database value as receipt text: whatever tags it holds print as typed and never act.
-QString Texto(const RemoteDataSet& ds, const char* campo) {
-    return ProtegerTags(ds.fieldByName(QLatin1String(campo)).asString());
+// A database value as receipt text: whatever tags it holds print as typed and never act, and
+// its control bytes never reach the printer (a field of several lines keeps its breaks).
+QString Texto(const RemoteDataSet& ds, const char* campo, bool permiteQuebras = false) {
+    return ProtegerTags(ds.fieldByName(QLatin1String(campo)).asString(), permiteQuebras);
 }
 
 // Money is taken as currency, four decimals, before it is formatted.
@@ -38,8 +39,31 @@ QString Valor(double valor, const QString& mascara = kMascaraValor) {
     return FormatarNumeroComMascara(valor, mascara, FormatoRegionalAtual());
 }
 
-QString ValorMoeda(const RemoteDataSet& ds, const char* campo, const QString& mascara) {
-    return Valor(Moeda(ds, campo).toDouble(), mascara);
+// The amount in whole cents, halves away from zero: what the receipt prints of it.
+Currency Centavos(Currency valor) {
+    constexpr std::int64_t centavo = Currency::Escala / 100;
+    const std::int64_t raw = valor.raw();
+    const std::int64_t meio = raw >= 0 ? centavo / 2 : -centavo / 2;
+    return Currency::fromRaw((raw + meio) / centavo * centavo);
+}
+
+// An item's amounts as its line prints them: the net is worked out from the printed price and
+// discount, so that "quantity x price - discount = net" adds up on paper.
+struct ValoresItem {
+    Currency preco;
+    Currency desconto;
+    Currency liquido;
+};
+
+ValoresItem ValoresDoItem(const RemoteDataSet& item) {
+    ValoresItem v;
+    v.preco = Centavos(Moeda(item, "PRECO"));
+    v.desconto = Centavos(Moeda(item, "DESCONTO"));
+    const double quantidade = item.fieldByName(QStringLiteral("QTDE")).asFloat();
+    bool ok = false;
+    const Currency bruto = Currency::fromDouble(quantidade * v.preco.toDouble(), &ok);
+    v.liquido = Centavos(ok ? bruto : Currency()) - v.desconto;
+    return v;
 }
 
 QString Agora() {
@@ -96,15 +120,7 @@ QStringList Itens(RemoteDataSet& itens, int colunas) {
                       Texto(itens, "DESCRICAO_PRODUTO");
         linhas << Texto(itens, "COD") + u' ' + Texto(itens, "VARIACAO") + u' ' +
                       Texto(itens, "TAM");
-        const QString valores =
-            PreencheEsquerda(itens.fieldByName(QStringLiteral("QTDE")).asString(), u' ', 10) +
-            QStringLiteral(" x ") +
-            PreencheEsquerda(ValorMoeda(itens, "PRECO", kMascaraValor), u' ', 9) +
-            PreencheEsquerda(ValorMoeda(itens, "DESCONTO", QStringLiteral("- #,##0.00")), u' ', 9) +
-            u' ' +
-            PreencheEsquerda(ValorMoeda(itens, "VALOR_LIQUIDO", QStringLiteral("= #,##0.00")), u' ',
-                             15);
-        linhas << AlinhadoDireita(valores, colunas);
+        linhas << AlinhadoDireita(ValoresDoItemNaBobina(itens), colunas);
     }
     return linhas;
 }
@@ -135,7 +151,7 @@ QStringList Rodape(const RemoteDataSet& pedido, const QString& operador) {
     };
     // The note's own line breaks start new receipt lines.
     static const QRegularExpression quebra(QStringLiteral("\r\n|\r|\n"));
-    for (const QString& linha : Texto(pedido, "OBSERVACAO").split(quebra))
+    for (const QString& linha : Texto(pedido, "OBSERVACAO", true).split(quebra))
         linhas << linha;
     linhas << QString()
            << QStringLiteral("</ce><code128>") + Texto(pedido, "ID") + QStringLiteral("</code128>")
@@ -164,6 +180,15 @@ struct LeitorIni {
 };
 
 } // namespace
+
+QString ValoresDoItemNaBobina(const RemoteDataSet& item) {
+    const ValoresItem v = ValoresDoItem(item);
+    return PreencheEsquerda(item.fieldByName(QStringLiteral("QTDE")).asString(), u' ', 10) +
+           QStringLiteral(" x ") + PreencheEsquerda(Valor(v.preco.toDouble()), u' ', 9) +
+           PreencheEsquerda(Valor(v.desconto.toDouble(), QStringLiteral("- #,##0.00")), u' ', 9) +
+           u' ' +
+           PreencheEsquerda(Valor(v.liquido.toDouble(), QStringLiteral("= #,##0.00")), u' ', 15);
+}
 
 QString ArquivoConfiguracaoBobina() {
     return PastaDoPrograma() + QFileInfo(ArquivoDoPrograma()).fileName() + QStringLiteral(".ini");

@@ -16,5 +16,13 @@
 // The paper is always cut; the printer model and the code page are not in the file.
 #include <QString>
 
+class RemoteDataSet;
+
 // The printer settings file's full path.
 QString ArquivoConfiguracaoBobina();
+
+// The third line of an item on the receipt, without its alignment: the quantity, " x ", the
+// price, the discount ("- ") and the net amount ("= "), each padded to its column. The net is
+// worked out from the price and discount as printed (two decimals, halves away from zero),
+// so that every printed line adds up: quantity x price - discount = net.
+QString ValoresDoItemNaBobina(const RemoteDataSet& item);

@@ -131,8 +131,8 @@ void defineCRM(RemoteDataSet& ds) {
         "'Sim' when 'N' then 'Não' end as \"_descartado\", cadcli.nome, cadcli.fone1, "
         "cadcli.fone2, cadcli.cidade, cadven.nome as \"_vendedor\" from crm inner join cadcli on "
         "crm.cliente = cadcli.numero inner join cadven on crm.vendedor = cadven.numero where "
-        "crm.vendedor like :vend and crm.data_hora between :ini and :fim order by cadven.nome, "
-        "crm.data_hora desc",
+        "crm.vendedor like :vend and crm.data_hora >= :ini and crm.data_hora < :fim order by "
+        "cadven.nome, crm.data_hora desc",
         {{"vend", kTexto}, {"ini", kTexto}, {"fim", kTexto}});
     ds.setReadOnly(true);
     declara(ds, {texto("IDCRM", 36).obrigatorio(),
@@ -177,8 +177,8 @@ void defineCRM_Resumo(RemoteDataSet& ds) {
         "count(iif(crm.realizado = 'N',CRM.idcrm,null)) as \"EM ABERTO\", count(CRM.idcrm) as "
         "\"TOTAL GERAL\", SUM(CRM.RETORNO) as retorno from crm inner join cadcli on crm.cliente = "
         "cadcli.numero inner join cadven on crm.vendedor = cadven.numero where crm.vendedor like "
-        ":vend and crm.data_hora between :ini and :fim group by crm.vendedor, cadven.nome order "
-        "by count(iif(crm.realizado = 'S',CRM.idcrm,null)) desc",
+        ":vend and crm.data_hora >= :ini and crm.data_hora < :fim group by crm.vendedor, "
+        "cadven.nome order by count(iif(crm.realizado = 'S',CRM.idcrm,null)) desc",
         {{"vend", kTexto}, {"ini", kTexto}, {"fim", kTexto}});
     ds.setReadOnly(true);
     declara(ds, {texto("VENDEDOR", 3), texto("_vendedor", 40)});

@@ -83,6 +83,24 @@ QString ChaveAutorizada(const TNotasFiscais& notas, const QString& arquivo) {
     return chave;
 }
 
+// An access key names one invoice, and an invoice belongs to one order: a key another order
+// holds already is refused, naming that order.
+void RecusaChaveDeOutroPedido(TDM& dm, const QString& chave, const QString& arquivo) {
+    RemoteDataSet outros(&dm.DwConexao, QStringLiteral("qryChaveNFe"));
+    outros.setSql(QStringLiteral("select LOJA, ID from CADORC where KV_CHAVE_NFE = :CHAVE and "
+                                 "not (LOJA = :LOJA and ID = :ID) order by LOJA, ID"));
+    outros.paramByName(QStringLiteral("CHAVE")).setAsString(chave);
+    outros.paramByName(kLoja).setAsString(dm.qryXML_CADORC.fieldByName(kLoja).asString());
+    outros.paramByName(kID).setAsInteger(dm.qryXML_CADORC.fieldByName(kID).asInteger());
+    outros.open();
+    if (outros.isEmpty())
+        return;
+    throw Exception(QStringLiteral("A NF-e do arquivo %1 (chave %2) já está anexada ao pedido "
+                                   "%3/%4: o XML não foi anexado a este pedido.")
+                        .arg(NomeDoArquivo(arquivo), chave, outros.fieldByName(kLoja).asString(),
+                             outros.fieldByName(kID).asString()));
+}
+
 // The file's bytes exactly as they are on disk.
 QByteArray LeArquivo(const QString& arquivo) {
     QFile f(arquivo);
@@ -149,7 +167,7 @@ void TDM::ConfiguraNFe() {
 }
 
 void TDM::CarregaXMLPedido() {
-    if (!DireitoNaoNegado(QStringLiteral("PED_FATURAMENTO"))) {
+    if (!DireitoConcedido(QStringLiteral("PED_FATURAMENTO"))) {
         Alerta(QStringLiteral("Atenção!"), QStringLiteral("Acesso negado!"));
         return;
     }
@@ -162,6 +180,7 @@ void TDM::CarregaXMLPedido() {
         return;
     CarregaArquivo(notas, arquivo);
     const QString chave = ChaveAutorizada(notas, arquivo);
+    RecusaChaveDeOutroPedido(*this, chave, arquivo);
     const QByteArray xml = LeArquivo(arquivo);
     // A DANFE that fails to show still leaves the file attached; its error comes afterwards.
     std::exception_ptr erroDANFE;

@@ -17,6 +17,9 @@
 namespace {
 
 const QString kBuscandoDados = QStringLiteral("Buscando dados...");
+const QString kErroConexao = QStringLiteral("Erro ao conectar na NUVEM");
+const QString kAguardeTenteNovamente =
+    QStringLiteral("Aguarde alguns instantes e tente novamente.\r\nERRO : ");
 
 // The status window's place: the middle of the main window, or of the screen before it.
 void centraliza(QWidget& janela) {
@@ -32,11 +35,16 @@ void centraliza(QWidget& janela) {
 
 } // namespace
 
+TituloErro ErroDeConexao(const QString& aviso, const QString& texto) {
+    // Waiting does not mend a login the server refuses: the settings must change.
+    if (IsRemoteLoginRefused(texto))
+        return {kErroConexao, RemoteLoginRefusedText()};
+    return {kErroConexao, aviso + texto};
+}
+
 TituloErro ClassificaErro(const QString& texto) {
-    if (texto.contains(QStringLiteral("Socket"))) {
-        return {QStringLiteral("Erro ao conectar na NUVEM"),
-                QStringLiteral("Aguarde alguns instantes e tente novamente.\r\nERRO : ") + texto};
-    }
+    if (IsRemoteLoginRefused(texto) || texto.contains(QStringLiteral("Socket")))
+        return ErroDeConexao(kAguardeTenteNovamente, texto);
     if (texto.contains(QStringLiteral("[FireDAC][Phys][FB]")))
         return {QStringLiteral("Erro de BANCO DE DADOS"), texto};
     if (texto.contains(QStringLiteral("[PERMISSÃO NEGADA]")))
@@ -79,6 +87,11 @@ void TDM::EscondeStatus() {
             frmStatusDFe->hide();
     } catch (const std::exception&) {
     }
+}
+
+void TDM::ExibeErroConexao(const QString& aviso, const QString& texto) {
+    const TituloErro erro = ErroDeConexao(aviso, texto);
+    ExibeMsgErro(erro.titulo, erro.mensagem);
 }
 
 void TDM::TrataErro(const QString& texto) {
@@ -166,9 +179,7 @@ bool TDM::AbrePedidoParaImpressao(const QString& ALoja, int AID) {
     const BatchOpenResult aberto =
         DwConexao.openDataSets({&qryPrintCADORC, &qryPrintCADIORC, &qryPrintCADLOJ});
     if (aberto.error) {
-        ExibeMsgErro(QStringLiteral("Erro ao conectar na NUVEM"),
-                     QStringLiteral("Aguarde alguns instantes e tente novamente.\r\nERRO : ") +
-                         aberto.message);
+        ExibeErroConexao(kAguardeTenteNovamente, aberto.message);
         return false;
     }
     return true;

@@ -73,11 +73,12 @@ void TfrmErro::FormCreate() {
     memError->setPlainText(msgErro);
     ArquivoErro = NomeArquivoErro(QDateTime::currentDateTime());
     pasta_ = QDir::currentPath();
-    // A picture that cannot be made is reported, and the window still opens with its text.
+    // A picture that cannot be made (a folder the program cannot write, a full disk) goes to
+    // the log: no second window in front of the error the user must read.
     try {
         FazImagemErro();
     } catch (const std::exception& erro) {
-        MostraExcecao(erro);
+        qWarning("%s", qUtf8Printable(MensagemDe(erro)));
     }
 }
 
@@ -96,11 +97,8 @@ void TfrmErro::FazImagemErro() {
         pintor.drawText(QRect(5, 5, tela.width(), tela.height()), Qt::AlignLeft | Qt::AlignTop,
                         linha);
     }
-    QFile arquivo(ArquivoErro);
-    const QByteArray jpeg = BitmapParaJPEG(tela, 100);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(jpeg) != jpeg.size())
-        throw Exception(QStringLiteral("Não foi possível gravar a imagem %1").arg(ArquivoErro));
-    arquivo.close();
+    // Whole or not at all: a full disk leaves no cut picture behind.
+    SaveFileWhole(ArquivoErro, BitmapParaJPEG(tela, 100));
     MiniaturaJPEG(ArquivoErro, kLadoImagem, kLadoImagem);
     QFile::remove(ArquivoErro);
     QFile::rename(QStringLiteral("TEMP_REDIM.JPG"), ArquivoErro);

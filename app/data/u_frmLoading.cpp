@@ -1,5 +1,6 @@
 #include "app/data/u_frmLoading.h"
 
+#include "app/library/u_BibliotecaSistema.h"
 #include "posprinter/util/kvutil_pasta.h"
 
 #include <QCloseEvent>
@@ -34,9 +35,7 @@ void TfrmLoading::FormCreate() {
     QString origem = arquivo;
     if (!QFile::exists(arquivo)) {
         // Written out for the next run; this one plays the program's own copy.
-        QFile::copy(kRecurso, arquivo);
-        QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                           QFile::ReadOther);
+        GravaRecurso(kRecurso, arquivo);
         origem = kRecurso;
     }
     animacao_ = new QMovie(origem, QByteArray(), this);

@@ -49,5 +49,6 @@ void GravarParamCfg(const QString& fileName, const ConnectionSettings& settings)
     for (int i = 0; i < 4; ++i)
         ini.writeString(QString::fromLatin1(kSecaoConexao), QString::fromLatin1(kConexaoKeys[i]),
                         encoded(values[i]));
-    ini.save();
+    // The file holds the middleware login and the e-mail password: for its owner only.
+    ini.save(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

@@ -33,7 +33,8 @@ int PortaDoServidor();
 void DefinirPortaDoServidor(int porta);
 
 // Writes IP, BASE, USUARIO and SENHA (in this order) into CONEXAO, creating the file when
-// missing and keeping everything else in it. Throws Exception when it cannot be written.
+// missing and keeping everything else in it; the file is readable by its owner only (mode
+// 0600). Throws Exception when it cannot be written, leaving the old file whole.
 void GravarParamCfg(const QString& fileName, const ConnectionSettings& settings);
 
 // ---- The application's own routines: the running program and the machine, the question

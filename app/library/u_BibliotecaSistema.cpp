@@ -3,6 +3,8 @@
 #include "app/library/u_Biblioteca.h"
 #include "app/library/u_frmQuestionar.h"
 #include "platform/widgets/interaction.h"
+#include "posprinter/util/kvexception.h"
+#include "posprinter/util/kvinifile.h"
 #include "posprinter/util/kvutil_data.h"
 #include "posprinter/util/kvutil_dataformato.h"
 #include "posprinter/util/kvutil_pasta.h"
@@ -78,6 +80,53 @@ QString VersaoArquivo(const QString& arquivo) {
 
 QByteArray MarcaVersao(const QString& versao) {
     return inicioMarca() + versao.toLatin1() + ">>";
+}
+
+namespace {
+
+// The numbers of a version; empty when a part is not a decimal number.
+std::optional<QList<qulonglong>> numerosDaVersao(const QString& versao) {
+    QList<qulonglong> numeros;
+    for (const QString& parte : versao.trimmed().split(u'.')) {
+        bool digitos = !parte.isEmpty();
+        for (const QChar c : parte)
+            digitos = digitos && c >= u'0' && c <= u'9';
+        bool ok = false;
+        const qulonglong numero = parte.toULongLong(&ok);
+        if (!digitos || !ok)
+            return std::nullopt;
+        numeros.append(numero);
+    }
+    return numeros;
+}
+
+} // namespace
+
+std::optional<int> ComparaVersoes(const QString& a, const QString& b) {
+    const auto numerosA = numerosDaVersao(a);
+    const auto numerosB = numerosDaVersao(b);
+    if (!numerosA || !numerosB)
+        return std::nullopt;
+    for (qsizetype i = 0; i < std::max(numerosA->size(), numerosB->size()); ++i) {
+        const qulonglong x = numerosA->value(i, 0);
+        const qulonglong y = numerosB->value(i, 0);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+bool GravaRecurso(const QString& recurso, const QString& arquivo) {
+    try {
+        QFile origem(recurso);
+        if (!origem.open(QIODevice::ReadOnly))
+            throw Exception(QStringLiteral("Não foi possível ler ") + recurso);
+        SaveFileWhole(arquivo, origem.readAll());
+        return true;
+    } catch (const Exception& erro) {
+        qWarning("%s", qUtf8Printable(erro.message()));
+        return false;
+    }
 }
 
 QString ArquivoParametros() {

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // "Tolbrin - Zarazorede Win": the application's title, also the default error box's.
 const QString& TituloAplicacao();
 
@@ -21,6 +23,17 @@ const QString& TituloAplicacao();
 QString VersaoArquivo(const QString& arquivo);
 // The marker for a version, as the build stores it (for tools and tests that make files).
 QByteArray MarcaVersao(const QString& versao);
+
+// Compares two versions number by number ("1.10" comes after "1.9"; a missing number counts
+// as 0, so "1.0.0" and "1.0.0.0" are the same version): negative when `a` is older, 0 when
+// they are the same, positive when `a` is newer. Empty when either is not decimal numbers
+// joined by ".".
+std::optional<int> ComparaVersoes(const QString& a, const QString& b);
+
+// Writes a file the program carries compiled in (a resource path) to `arquivo`, whole or not
+// at all; false when it could not be written, which only goes to the log: the caller goes on
+// with the compiled-in copy.
+bool GravaRecurso(const QString& recurso, const QString& arquivo);
 
 // The connection settings file beside the executable (see LerParamCfg).
 QString ArquivoParametros();

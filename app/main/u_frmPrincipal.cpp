@@ -29,6 +29,8 @@ namespace {
 
 constexpr int kCorFundo = 5526617;
 constexpr int kLocalePortugues = 1046;
+// The localizer's texts as the program carries them.
+const QString kTraducaoEmbutida = QStringLiteral(":/DEV_TRADUCAO");
 const int kLarguraPainel[TfrmPrincipal::pnQuantidade] = {150, 250, 250, 200, 200};
 const char* const kTextoPainel[TfrmPrincipal::pnQuantidade] = {
     "Operador :", "Servidor :", "últ. alteração :", "Versao", "Registro :"};
@@ -60,8 +62,9 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent)
 }
 
 TfrmPrincipal::~TfrmPrincipal() {
-    // The screens go first: they may still reach the data module while closing.
-    Image3->closeAllSubWindows();
+    // The screens go first, while the data module they use is still there; the program is
+    // ending, so nothing is asked.
+    qDeleteAll(Image3->subWindowList());
     delete DM;
     if (frmPrincipal == this)
         frmPrincipal = nullptr;
@@ -80,19 +83,17 @@ void TfrmPrincipal::FormCreate() {
 }
 
 void TfrmPrincipal::CarregaTraducao() {
-    const QString arquivo = PastaDoPrograma() + QStringLiteral("TradDev.ini");
-    if (!QFileInfo(arquivo).isFile()) {
-        QFile recurso(QStringLiteral(":/DEV_TRADUCAO"));
-        QFile destino(arquivo);
-        if (!recurso.open(QIODevice::ReadOnly) || !destino.open(QIODevice::WriteOnly) ||
-            destino.write(recurso.readAll()) != recurso.size()) {
-            throw Exception(QStringLiteral("Não foi possível gravar %1: %2")
-                                .arg(arquivo, destino.errorString()));
-        }
-    }
-    cxLocalizer1.SetFileName(arquivo);
+    cxLocalizer1.SetFileName(ArquivoTraducao());
     cxLocalizer1.SetActive(true);
     cxLocalizer1.SetLocale(kLocalePortugues);
+}
+
+QString TfrmPrincipal::ArquivoTraducao() {
+    const QString arquivo = PastaDoPrograma() + QStringLiteral("TradDev.ini");
+    // A folder the program cannot write does not stop it: the texts are compiled in.
+    if (QFileInfo(arquivo).isFile() || GravaRecurso(kTraducaoEmbutida, arquivo))
+        return arquivo;
+    return kTraducaoEmbutida;
 }
 
 void TfrmPrincipal::CriaPaineis() {
@@ -167,8 +168,21 @@ void TfrmPrincipal::dxBarLargeButton36Click() {
 }
 
 void TfrmPrincipal::dxBarLargeButton37Click() {
-    // Screens already open stay open: each check reads the new user's rights when it runs.
-    MostraLogin(true);
+    // A screen was opened under the rights of the user who opened it: none outlives that user.
+    if (FechaTelas())
+        MostraLogin(true);
+}
+
+bool TfrmPrincipal::FechaTelas() {
+    for (QMdiSubWindow* tela : Image3->subWindowList()) {
+        // Each screen closes as its own close does, asking about an unsaved change; one the
+        // user keeps open keeps the user too.
+        if (!tela->close())
+            return false;
+        // Gone now, not later: its entry creates a new one for the next user.
+        delete tela;
+    }
+    return true;
 }
 
 void TfrmPrincipal::MostraLogin(bool limpa) {

@@ -30,7 +30,9 @@ public:
     void dxBarLargeButton48Click(); // "CRM"
     void dxBarLargeButton49Click(); // "Carteira Clientes"
     void dxBarLargeButton36Click(); // "Usuarios"
-    void dxBarLargeButton37Click(); // "Trocar Usuario"
+    // "Trocar Usuario": closes every open screen first; the login dialog follows only when
+    // all of them closed.
+    void dxBarLargeButton37Click();
 
     // The ribbon entry rule: refuses with the alert "Acesso negado!" unless the logged-in
     // user's flag is exactly "S".
@@ -50,6 +52,8 @@ public:
     // Closes the screen the user is working in (the current one of the MDI area, else the
     // active window unless it is this one).
     void FechaTelaAtiva() override;
+    // Closes every screen of the MDI area as its own close does; false when one stayed open.
+    bool FechaTelas();
     QWidget* Janela() override { return this; }
 
     // The first showing: the login dialog, then the logged-in user in panel 0. Run once,
@@ -73,6 +77,9 @@ private:
     // logged in, whose name goes to panel 0, or the process has ended.
     void MostraLogin(bool limpa);
     void CarregaTraducao();
+    // "TradDev.ini" beside the executable, written there from the program's own texts when
+    // missing; those texts themselves when it cannot be written.
+    static QString ArquivoTraducao();
     void CriaPaineis();
     void LigaRibbon();
     void RegistraTela(QWidget* tela, std::function<void()> aoFechar);

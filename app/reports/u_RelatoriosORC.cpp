@@ -11,19 +11,31 @@ namespace {
 
 constexpr double kLargura = 7.974; // of the region
 
-// The item columns: heading, where, and how wide (inches), in the order of the headings.
+// Money in the item lines and the totals: always two decimals.
+const QString kMoeda = QStringLiteral("##,##0.00");
+
+// The item columns: heading, where, and how wide (inches), in the order of the headings, with
+// the item's field each prints.
 struct Coluna {
     const char* titulo;
     double esquerda;
     double largura;
     bool direita;
+    const char* campo; // of the item; none for the variation, which joins two
+    bool dinheiro;
 };
 const Coluna kColunas[] = {
-    {"SEQ", 0.00, 0.30, false},       {"V/T", 0.32, 0.26, false},
-    {"CODIGO", 0.60, 0.55, false},    {"FORNECEDOR", 1.17, 1.07, false},
-    {"DESCRIÇÃO", 2.26, 2.32, false}, {"VARIAÇÃO", 4.60, 1.22, false},
-    {"TAMANHO", 5.84, 0.54, false},   {"QTE", 6.36, 0.44, true},
-    {"PÇO VENDA", 6.82, 0.56, true},  {"VL LIQUIDO", 7.40, 0.574, true},
+    {"SEQ", 0.00, 0.30, false, "NUM_ITEM", false},
+    {"V/T", 0.32, 0.26, false, "VENDA_TROCA", false},
+    {"CODIGO", 0.60, 0.55, false, "COD", false},
+    {"FORNECEDOR", 1.17, 1.07, false, "CODCOM", false},
+    {"DESCRIÇÃO", 2.26, 2.32, false, "DESCRICAO_PRODUTO", false},
+    {"VARIAÇÃO", 4.60, 1.22, false, nullptr, false},
+    {"TAMANHO", 5.84, 0.54, false, "TAM", false},
+    {"QTE", 6.36, 0.44, true, "QTDE", false},
+    {"PÇO VENDA", 6.82, 0.56, true, "PRECO", true},
+    // The item's net amount, after its discount: the column adds up to "TOTAL DO PEDIDO".
+    {"VL LIQUIDO", 7.40, 0.574, true, "VALOR_LIQUIDO", true},
 };
 
 QRectF CaixaColuna(const Coluna& c, double topo, double altura) {
@@ -101,11 +113,8 @@ void BlocoPedido(ReportBand* banda, TRvProject& p) {
 
 void LinhaItem(ReportBand* banda, TRvProject& p) {
     ReportDataSource* item = &p.rvDsPrintCADIORC;
-    const char* const campos[] = {"NUM_ITEM", "VENDA_TROCA", "COD",  "CODCOM", "DESCRICAO_PRODUTO",
-                                  nullptr,    "TAM",         "QTDE", "PRECO",  "VALOR_TOTAL"};
-    for (size_t i = 0; i < std::size(kColunas); ++i) {
-        const Coluna& c = kColunas[i];
-        if (!campos[i]) {
+    for (const Coluna& c : kColunas) {
+        if (!c.campo) {
             auto* variacao = Rotulo(banda, QString(), CaixaColuna(c, 0.0, 0.13), Fonte(8));
             variacao->name = QStringLiteral("VARIACAO");
             variacao->textFunc = [item] {
@@ -114,8 +123,10 @@ void LinhaItem(ReportBand* banda, TRvProject& p) {
             };
             continue;
         }
-        Campo(banda, item, QString::fromLatin1(campos[i]), CaixaColuna(c, 0.0, 0.13), Fonte(8),
-              Alinhamento(c));
+        ReportLabel* campo = Campo(banda, item, QString::fromLatin1(c.campo),
+                                   CaixaColuna(c, 0.0, 0.13), Fonte(8), Alinhamento(c));
+        if (c.dinheiro)
+            campo->displayFormat = kMoeda;
     }
 }
 
@@ -134,17 +145,16 @@ ReportCalc* Soma(ReportBand* banda, ReportSection* itens, const QString& rotulo,
 }
 
 void Totais(ReportBand* banda, ReportSection* itens, TRvProject& p) {
-    const QString moeda = QStringLiteral("##,##0.00");
     Regua(banda, 0.01, kLargura);
     Soma(banda, itens, QStringLiteral("Qte Total :"), QStringLiteral("QTDE"),
          QStringLiteral("##,##0.000"), 0.05, true);
-    Soma(banda, itens, QStringLiteral("Total Bruto"), QStringLiteral("VALOR_TOTAL"), moeda, 0.22,
+    Soma(banda, itens, QStringLiteral("Total Bruto"), QStringLiteral("VALOR_TOTAL"), kMoeda, 0.22,
          false);
     Rotulo(banda, QStringLiteral("Desconto %"), Caixa(5.2, 0.39, 1.3, 0.16), Fonte(8));
     Campo(banda, &p.rvDsPrintCADORC, QStringLiteral("PERDESC"),
           Caixa(6.5, 0.39, kLargura - 6.5, 0.16), Fonte(8), Qt::AlignRight);
-    Soma(banda, itens, QStringLiteral("Valor"), QStringLiteral("DESCONTO"), moeda, 0.56, false);
-    Soma(banda, itens, QStringLiteral("TOTAL DO PEDIDO"), QStringLiteral("VALOR_LIQUIDO"), moeda,
+    Soma(banda, itens, QStringLiteral("Valor"), QStringLiteral("DESCONTO"), kMoeda, 0.56, false);
+    Soma(banda, itens, QStringLiteral("TOTAL DO PEDIDO"), QStringLiteral("VALOR_LIQUIDO"), kMoeda,
          0.75, true);
     Rotulo(banda, QStringLiteral("Recebemos as mercadorias constantes neste pedido"),
            Caixa(0, 0.12, 4.8, 0.18), Fonte(9));

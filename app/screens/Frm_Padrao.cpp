@@ -362,10 +362,12 @@ void TFrmPadrao::butExportarClick() {
 }
 
 void TFrmPadrao::butSairClick() {
-    if (editando(datasetCRUD) &&
-        !Questionar(QStringLiteral("Sair?"), QStringLiteral("Deseja abandonar o lançamento?")))
-        return;
     FechaFormulario();
+}
+
+bool TFrmPadrao::PodeFechar() {
+    return !editando(datasetCRUD) ||
+           Questionar(QStringLiteral("Sair?"), QStringLiteral("Deseja abandonar o lançamento?"));
 }
 
 void TFrmPadrao::FechaFormulario() {
@@ -377,7 +379,12 @@ void TFrmPadrao::FechaFormulario() {
 }
 
 void TFrmPadrao::closeEvent(QCloseEvent* event) {
-    if (pesquisando_) {
+    // However the screen closes ("ESC | Sair", its window's close, a change of user), an
+    // unsaved change is only dropped when the user says so.
+    bool fecha = false;
+    if (!pesquisando_)
+        ExecutaGuardado([&] { fecha = PodeFechar(); });
+    if (!fecha) {
         event->ignore();
         return;
     }

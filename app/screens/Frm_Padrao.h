@@ -48,8 +48,8 @@ public:
     QString chave;      // the key column
     QString campoBusca; // the main search column
     QString sqlPadrao;  // the base SQL of the search
-    // An extra search condition; the inactive filter is appended to it at every search, so a
-    // derived form empties it before running the inherited search command.
+    // An extra search condition of the derived form; each search joins the inactive filter to
+    // it for that search only.
     QString Whereadicional;
     bool inativos = false; // the table has INATIVO: searches hide inactive rows
     bool Master = false;   // saving, deleting and adding refresh the search
@@ -68,7 +68,8 @@ public:
 
     // The search SQL: the select part of InstrucaoSQL, a condition matching the text against
     // every column `colunas` names for the SQL (asked only for a non-empty text; the SQL
-    // handed over has lost its sub-query block), whereAdicional, and a GROUP BY tail.
+    // handed over has lost its sub-query block), whereAdicional, and a GROUP BY tail. The
+    // search matches only what the grid shows (never a password kept in the table).
     static QString MontaSqlPesquisa(const QString& Texto, const QString& InstrucaoSQL,
                                     const QString& whereAdicional, bool Contenha,
                                     const std::function<QStringList(const QString&)>& colunas);
@@ -77,10 +78,16 @@ public:
     static QString TextoDaPesquisa(const QString& texto);
     // Whereadicional with the inactive filter of the table appended.
     static QString ComFiltroInativos(const QString& whereAdicional, const QString& tabela);
+    // Of the "TABLE.COLUMN" names, those whose column the grid shows (compared without case).
+    static QStringList SoColunasDaGrade(const QStringList& campos,
+                                        const QStringList& colunasDaGrade);
 
-    // Builds the search SQL and runs it on the task's copy of qryConsulta (the task's part).
+    // Builds the search SQL, matching the text against the columns of the SQL's tables that
+    // are among colunasDaGrade, and runs it on the task's copy of qryConsulta (the task's
+    // part).
     void PesquisaSql(const QString& Texto, const QString& Tabela, const QString& InstrucaoSQL,
-                     const QString& whereAdicional, bool Contenha, DetachedOpen& DataSet);
+                     const QString& whereAdicional, bool Contenha, DetachedOpen& DataSet,
+                     const QStringList& colunasDaGrade);
     // Fills Lista with "TABLE.COLUMN" of every non-BLOB column of the tables the SQL names,
     // asked on the task's scratch dataset; a failure is shown and leaves Lista as it is.
     void GetCamposTabelaS(const QString& InstrucaoSql, QStringList& Lista,
@@ -105,6 +112,7 @@ public:
     // --- handlers --------------------------------------------------------------------------
     void butLimparClick();
     void butExportarClick();
+    // Closes the screen; an unsaved change is dropped only when the user confirms.
     void butSairClick();
     void cxGridDBTableView1CellDblClick();
     void pg01Change();
@@ -147,9 +155,13 @@ private:
     void EdtPesquisaKeyDown(const QKeyEvent& tecla);
     void ReabreConsulta();
     void FechaFormulario();
+    // True unless the editing dataset holds a change the user chooses to keep.
+    bool PodeFechar();
     void DesligaGrade();
     void LigaGrade();
     void FechaEspera();
+    // The fields of the grid's columns shown now.
+    QStringList ColunasVisiveis() const;
     // Runs on this form's thread, waiting until it ran when called from the task.
     void NaInterface(const std::function<void()>& acao);
     void CorpoPesquisa(TarefaPesquisa& tarefa);

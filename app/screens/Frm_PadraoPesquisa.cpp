@@ -30,6 +30,7 @@ struct TFrmPadrao::TarefaPesquisa {
     QString tabela;
     QString sql;
     QString whereAdicional;
+    QStringList colunasDaGrade;
     bool contenha = true;
     qint64 inicio = 0;
     qint64 fim = 0;
@@ -124,6 +125,17 @@ QString TFrmPadrao::TextoDaPesquisa(const QString& texto) {
     return texto;
 }
 
+QStringList TFrmPadrao::SoColunasDaGrade(const QStringList& campos,
+                                         const QStringList& colunasDaGrade) {
+    QStringList pesquisados;
+    for (const QString& campo : campos) {
+        const QString coluna = campo.mid(campo.lastIndexOf(u'.') + 1);
+        if (colunasDaGrade.contains(coluna, Qt::CaseInsensitive))
+            pesquisados.append(campo);
+    }
+    return pesquisados;
+}
+
 QString TFrmPadrao::ComFiltroInativos(const QString& whereAdicional, const QString& tabela) {
     const QString filtro = primeiraPalavra(tabela).toUpper() + QStringLiteral(".INATIVO = 'N'");
     return whereAdicional.isEmpty() ? filtro : whereAdicional + QStringLiteral(" AND ") + filtro;
@@ -155,14 +167,15 @@ void TFrmPadrao::GetCamposTabelaS(const QString& InstrucaoSql, QStringList& List
 
 void TFrmPadrao::PesquisaSql(const QString& Texto, const QString& /*Tabela*/,
                              const QString& InstrucaoSQL, const QString& whereAdicional,
-                             bool Contenha, DetachedOpen& DataSet) {
+                             bool Contenha, DetachedOpen& DataSet,
+                             const QStringList& colunasDaGrade) {
     // The task's own scratch dataset: the data module's belongs to the form's thread.
     RemoteDataSet qryFiredac(&DataSet.connection(), QStringLiteral("qryFiredac"));
     const QString sql =
         MontaSqlPesquisa(Texto, InstrucaoSQL, whereAdicional, Contenha, [&](const QString& sem) {
             QStringList campos;
             GetCamposTabelaS(sem, campos, qryFiredac);
-            return campos;
+            return SoColunasDaGrade(campos, colunasDaGrade);
         });
     DataSet.dataSet().setSql(sql);
     DataSet.run();
@@ -177,15 +190,17 @@ void TFrmPadrao::butPesquisaClick() {
     const QString texto = TextoDaPesquisa(EdtPesquisa->text());
     if (texto != EdtPesquisa->text())
         EdtPesquisa->setText(texto);
-    if (inativos && !CbListarInativos->isChecked())
-        Whereadicional = ComFiltroInativos(Whereadicional, Tabela);
 
     // Closes qryConsulta and copies it for the task.
     auto tarefa = std::make_shared<TarefaPesquisa>(qryConsulta);
     tarefa->texto = EdtPesquisa->text();
     tarefa->tabela = Tabela;
     tarefa->sql = sqlPadrao;
-    tarefa->whereAdicional = Whereadicional;
+    // The inactive filter joins the derived form's condition for this search only.
+    tarefa->whereAdicional = inativos && !CbListarInativos->isChecked()
+                                 ? ComFiltroInativos(Whereadicional, Tabela)
+                                 : Whereadicional;
+    tarefa->colunasDaGrade = ColunasVisiveis();
     tarefa->contenha = RBContenha->isChecked();
     tarefa->inicio = inicio;
     // The connection's status still reaches the main window, on its own thread.
@@ -205,13 +220,21 @@ void TFrmPadrao::butPesquisaClick() {
 void TFrmPadrao::CorpoPesquisa(TarefaPesquisa& tarefa) {
     try {
         PesquisaSql(tarefa.texto, tarefa.tabela, tarefa.sql, tarefa.whereAdicional, tarefa.contenha,
-                    tarefa.abertura);
+                    tarefa.abertura, tarefa.colunasDaGrade);
     } catch (const std::exception& erro) {
         const QString mensagem = MensagemDe(erro);
         NaInterface([&] { MostraErro(kErro, mensagem); });
     }
     tarefa.fim = QDateTime::currentMSecsSinceEpoch();
     NaInterface([&] { TerminaPesquisa(tarefa); });
+}
+
+QStringList TFrmPadrao::ColunasVisiveis() const {
+    QStringList campos;
+    for (const GridColumn& coluna : cxGrid->columns())
+        if (cxGrid->isColumnVisible(coluna.field))
+            campos.append(coluna.field);
+    return campos;
 }
 
 bool TFrmPadrao::Terminou(const TarefaPesquisa& tarefa) {

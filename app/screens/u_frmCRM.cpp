@@ -126,6 +126,8 @@ void TfrmCRM::MontaConversa() {
     Excluir1 = PopupMenu1->addAction(QStringLiteral("Ver Conversa"));
     for (GridView* grade : {cxGrid2, cxGrid1})
         grade->setContextMenuHook([this](const QPoint& onde) { PopupMenu1->popup(onde); });
+    // A summary row is a salesperson, not a conversation.
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { Excluir1->setEnabled(TemConversa()); });
 
     pnlConversa = new QWidget(this, Qt::Tool);
     pnlConversa->setObjectName(QStringLiteral("pnlConversa"));
@@ -239,9 +241,17 @@ void TfrmCRM::butExportarClick() {
     ExportaGrade(*cxGrid2);
 }
 
+bool TfrmCRM::TemConversa() const {
+    const RemoteDataSet& crm = DM->qryCRM;
+    return PageControl1->currentIndex() != kPaginaResumo && crm.active() && !crm.isEmpty() &&
+           cxGrid2->currentRow() >= 0;
+}
+
 void TfrmCRM::Excluir1Click() {
-    if (!DM->qryListaVendedor.active() || DM->qryListaVendedor.isEmpty())
+    if (!TemConversa())
         return;
+    // The conversation of the row chosen in the detail grid.
+    DM->qryCRM.setRecNo(cxGrid2->currentRow() + 1);
     memConversa->clear();
     memConversa->setPlainText(DM->qryCRM.fieldByName(QStringLiteral("OBS")).asString());
     pnlConversa->show();

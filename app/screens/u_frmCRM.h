@@ -26,7 +26,7 @@ public:
     QPlainTextEdit* memConversa;
 
     // Reloads the listing of the page shown for the chosen salesperson and period: from the
-    // start date to the end date's next midnight, both included.
+    // start date's midnight to the end of the end date (its next midnight left out).
     void FiltraCrm();
 
     // The first showing: the conversation hidden, the last 15 days, the salesperson choice
@@ -46,8 +46,10 @@ public:
     void AdvGlowButton2Click();
     // Always the detail grid.
     void butExportarClick() override;
-    // "Ver Conversa": the current contact's conversation in the floating panel.
+    // "Ver Conversa": the conversation of the contact chosen in "Detalhe" in the floating
+    // panel; the item is disabled on "Resumo" and where no contact is chosen.
     void Excluir1Click();
+    bool TemConversa() const;
 
 private:
     void MontaGrades();

@@ -33,15 +33,26 @@ bool EhNumerico(FieldType tipo) {
 void PreencheVendedores(QComboBox& cmbVendedor) {
     const QSignalBlocker bloqueio(cmbVendedor);
     cmbVendedor.clear();
-    cmbVendedor.addItem(kTodos);
+    cmbVendedor.addItem(kTodos, QStringLiteral("%"));
     // Nothing is chosen yet: no listing loads until the user picks a salesperson.
     cmbVendedor.setCurrentIndex(-1);
     RemoteDataSet& lista = DM->qryListaVendedor;
     try {
         lista.close();
         lista.open();
-        for (lista.first(); !lista.eof(); lista.next())
-            cmbVendedor.addItem(lista.fieldByName(QStringLiteral("NOME")).asString());
+        QStringList nomes, codigos;
+        for (lista.first(); !lista.eof(); lista.next()) {
+            nomes.append(lista.fieldByName(QStringLiteral("NOME")).asString());
+            codigos.append(lista.fieldByName(QStringLiteral("VENDEDOR")).asString());
+        }
+        // Each item carries its salesperson's code; a name two salespeople share shows the
+        // code too, so that the user can tell which is which.
+        for (qsizetype i = 0; i < nomes.size(); ++i) {
+            const bool repetido = nomes.count(nomes[i]) > 1;
+            cmbVendedor.addItem(repetido ? nomes[i] + QStringLiteral(" (") + codigos[i] + u')'
+                                         : nomes[i],
+                                codigos[i]);
+        }
         lista.first();
     } catch (const std::exception& erro) {
         DM->ExibeMsgErro(QStringLiteral("Erro"),
@@ -52,17 +63,10 @@ void PreencheVendedores(QComboBox& cmbVendedor) {
 
 bool VendedorEscolhido(const QComboBox& cmbVendedor, QString& codigo) {
     const int indice = cmbVendedor.currentIndex();
-    const QString texto = cmbVendedor.currentText();
-    if (indice < 0 || cmbVendedor.itemText(indice) != texto || !DM->qryListaVendedor.active())
+    if (indice < 0 || cmbVendedor.itemText(indice) != cmbVendedor.currentText() ||
+        !DM->qryListaVendedor.active())
         return false;
-    if (texto == kTodos) {
-        codigo = QStringLiteral("%");
-        return true;
-    }
-    RemoteDataSet& lista = DM->qryListaVendedor;
-    if (!lista.locate(QStringLiteral("NOME"), {texto}))
-        return false;
-    codigo = lista.fieldByName(QStringLiteral("VENDEDOR")).asString();
+    codigo = cmbVendedor.itemData(indice).toString();
     return true;
 }
 

@@ -13,14 +13,14 @@ class QWidget;
 class RemoteDataSet;
 
 // Empties the choice, adds "Todos" and, after reopening qryListaVendedor, every NOME in its
-// order. A failure is shown as "Erro" / "Erro ao buscar vendedores : " + the message and
+// order, each item carrying its VENDEDOR code (a name shared by two salespeople shows its code
+// after it). A failure is shown as "Erro" / "Erro ao buscar vendedores : " + the message and
 // leaves what was added.
 void PreencheVendedores(QComboBox& cmbVendedor);
 
-// The salesperson code a listing is filtered by: "%" for "Todos", else the VENDEDOR of the
-// qryListaVendedor row whose NOME equals the chosen text exactly. False when no item is
-// selected (a name typed into the choice is not a choice), when qryListaVendedor is closed or
-// when no row has that name.
+// The salesperson code a listing is filtered by: "%" for "Todos", else the code of the item
+// chosen. False when no item is selected (a name typed into the choice is not a choice) or
+// when qryListaVendedor is closed.
 bool VendedorEscolhido(const QComboBox& cmbVendedor, QString& codigo);
 
 // A grid column over a field of the dataset, with the field's display format; numbers are

@@ -110,8 +110,7 @@ void TfrmLogin::butLoginClick() {
         login.open();
     } catch (const std::exception& erro) {
         // Not counted: the user may retry or correct the connection through the gear.
-        DM->ExibeMsgErro(QStringLiteral("Erro ao conectar na NUVEM"),
-                         QStringLiteral("Aguarde alguns instantes : ") + MensagemDe(erro));
+        DM->ExibeErroConexao(QStringLiteral("Aguarde alguns instantes : "), MensagemDe(erro));
         return;
     }
     if (login.isEmpty()) {

@@ -337,7 +337,7 @@ void TfrmORC::Movimentar1Click() {
         return;
     const int passo =
         ProximoPasso(DM->qryCADORC.fieldByName(QStringLiteral("KV_STATUS")).asInteger());
-    if (!DM->DireitoNaoNegado(DireitoDoPasso(passo))) {
+    if (!DM->DireitoConcedido(DireitoDoPasso(passo))) {
         DM->Alerta(QStringLiteral("Atenção!"), QStringLiteral("Acesso negado!"));
         return;
     }

@@ -97,6 +97,8 @@ private:
     // The tracking of one code: the status line, or nothing when the request failed or its
     // answer could not be read (already told when it failed).
     std::optional<QString> ConsultaObjetoCorreios(const QString& objeto);
+    // The same, raising the request's failure (ECorreios when it got no usable answer).
+    std::optional<QString> LeStatusCorreios(const QString& objeto);
 
     QButtonGroup* grupoStatus_;
     DataSetTableModel* modeloPedidos_;

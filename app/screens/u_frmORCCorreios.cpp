@@ -10,18 +10,30 @@ namespace {
 
 const QString kNaoLocalizado = QStringLiteral("Objeto nao localizado");
 
+void AvisaFalhaRastreio(const Exception& erro) {
+    DM->Alerta(QStringLiteral("Erro"),
+               QStringLiteral("Erro ao rastrear objeto : ") + erro.message());
+}
+
 } // namespace
 
 std::optional<QString> TfrmORC::ConsultaObjetoCorreios(const QString& objeto) {
+    try {
+        return LeStatusCorreios(objeto);
+    } catch (const Exception& erro) {
+        AvisaFalhaRastreio(erro);
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> TfrmORC::LeStatusCorreios(const QString& objeto) {
     DM->ExibeStatus(QStringLiteral("Rastreando ") + objeto);
     QString resposta;
     try {
         resposta = ConsultaCorreios(ConfiguracaoCorreiosAtual(), objeto);
-    } catch (const std::exception& erro) {
+    } catch (...) {
         DM->EscondeStatus();
-        DM->Alerta(QStringLiteral("Erro"),
-                   QStringLiteral("Erro ao rastrear objeto : ") + MensagemDe(erro));
-        return std::nullopt;
+        throw;
     }
     std::optional<QString> status;
     if (ObjetoNaoEncontrado(resposta)) {
@@ -50,8 +62,15 @@ void TfrmORC::RastrearObjetosCorreios() {
         const QString objeto = pedidos.fieldByName(QStringLiteral("KV_RASTREIO")).asString();
         if (objeto.isEmpty())
             continue;
-        // A request that failed leaves the order's last known status as it was.
-        const std::optional<QString> status = ConsultaObjetoCorreios(objeto);
+        std::optional<QString> status;
+        try {
+            status = LeStatusCorreios(objeto);
+        } catch (const Exception& erro) {
+            // The service cannot be reached (or refuses us): every other order would fail
+            // the same way. Told once; every order keeps its last known status.
+            AvisaFalhaRastreio(erro);
+            return;
+        }
         if (!status)
             continue;
         pedidos.edit();

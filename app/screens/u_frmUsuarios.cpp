@@ -69,8 +69,3 @@ void TfrmUsuarios::LigaCampos() {
 void TfrmUsuarios::CarregaCadastro() {
     DM->BuscaUsuario(qryConsulta.fieldByName(QStringLiteral("IDUSUARIO")).asInteger(), false);
 }
-
-void TfrmUsuarios::butPesquisaClick() {
-    Whereadicional.clear();
-    TFrmPadrao::butPesquisaClick();
-}

@@ -17,8 +17,6 @@ public:
 
     // Opens the chosen user in the data module's qryUsuarios.
     void CarregaCadastro() override;
-    // The inactive filter is added once per search.
-    void butPesquisaClick() override;
 
 private:
     void FormCreate();

@@ -117,7 +117,7 @@ void TInstalacaoAtualizacao::Prepara(const QString& zip, const QString& versaoEs
     // Installed with any other version, the new program would find itself outdated at once
     // and update again at every start.
     const QString versao = VersaoArquivo(novos + executavel);
-    if (!versaoEsperada.isEmpty() && versao != versaoEsperada)
+    if (!versaoEsperada.isEmpty() && ComparaVersoes(versao, versaoEsperada) != 0)
         falha(QStringLiteral("O executável do zip é da versão %1, e não da %2")
                   .arg(versao, versaoEsperada));
     tornaExecutavel(novos + executavel);

@@ -1,5 +1,5 @@
 // The data module's version check at start: the server's current version of the module
-// against the running executable's, and the update window when they differ.
+// against the running executable's, and the update window when the server's is newer.
 #include "app/data/u_DM.h"
 
 #include "app/library/u_BibliotecaSistema.h"
@@ -50,7 +50,9 @@ void TDM::AtualizaSistema() {
     const QString versaoLocal = VersaoArquivo(ArquivoDoPrograma());
     QString versao, link, msg;
     VerificaVersao(kModulo, versao, link, msg);
-    if (versao.isEmpty() || versao == versaoLocal)
+    // Only a newer version is offered: an older one, or the same one written otherwise
+    // ("1.0.0" for 1.0.0.0), would come back at every start.
+    if (ComparaVersoes(versao, versaoLocal).value_or(0) <= 0)
         return;
     auto janela = std::make_unique<TfrmAtualizacao>();
     frmAtualizacao = janela.get();

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QScopeGuard>
 
 #include <climits>
 
@@ -56,6 +57,8 @@ void TfrmAtualizacao::butAtualizarClick() {
     fKvDownload.DownloadNomeArq = QLatin1String(kArquivoZipAtualizacao);
     fKvDownload.URL = linkDownload;
     ErroDownload = false;
+    baixando_ = true;
+    const auto fim = qScopeGuard([this] { baixando_ = false; });
     try {
         fKvDownload.StartDownload();
     } catch (const EKvDownload& erro) {
@@ -153,9 +156,15 @@ void TfrmAtualizacao::BitBtn1Click() {
     Fecha();
 }
 
-void TfrmAtualizacao::butSairClick() {}
+void TfrmAtualizacao::butSairClick() {
+    reject();
+}
 
-void TfrmAtualizacao::reject() {}
+void TfrmAtualizacao::reject() {
+    // Half a download is not a decision: the window waits for it to end or fail.
+    if (!baixando_)
+        Fecha();
+}
 
 void TfrmAtualizacao::Fecha() {
     done(QDialog::Rejected);

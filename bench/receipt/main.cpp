@@ -1,6 +1,10 @@
-// Prints a 200-line receipt with a QR code and a 384-dot-wide logo 1,000 times through the
-// whole component (buffer, code page, line feeds, tags, image conversion, port) to a file
-// port, and reports receipts per second and the process's peak memory. One line per figure.
+// Prints a 200-line receipt with a QR code and a 384-dot-wide logo through the whole
+// component (buffer, code page, line feeds, tags, image conversion, port) to a file port, as
+// the program prints with no log configured, and checks that logging takes under 5% of that
+// time. The yardstick is the same component whose GravarLog does nothing at all: the two run
+// in alternating rounds after a warm-up. Prints receipts per second, the median and minimum
+// ratio, the cost of a log that is taken, and the peak memory; exits 1 when the goal is missed.
+#include "bench/common/rounds.h"
 #include "posprinter/kvposprinter.h"
 #include "posprinter/models/kvbmp.h"
 
@@ -10,17 +14,15 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
-#include <chrono>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr int kRecibos = 1000;
+constexpr int kRecibosPorRodada = 100;
+constexpr int kRodadas = 15;
 constexpr int kLinhas = 200;
+constexpr double kMetaLog = 1.05; // logging under 5% of a receipt's time
 
 // A 384 x 96 monochrome logo: a frame and diagonal stripes, as a Base64 BMP for "<bmp>".
 QString Logo() {
@@ -66,10 +68,27 @@ QStringList Recibo() {
     return r + final;
 }
 
-long PicoMemoriaKiB() {
-    rusage uso{};
-    getrusage(RUSAGE_SELF, &uso);
-    return uso.ru_maxrss;
+// The yardstick: the receipt with no logging at all.
+class SemLog : public TKvPosPrinter {
+public:
+    void GravarLog(const QByteArray&, bool, bool) override {}
+};
+
+// A component on its own file port, ready to print.
+template <class Impressora> std::unique_ptr<Impressora> Preparar(const QString& arquivo) {
+    auto impressora = std::make_unique<Impressora>();
+    impressora->SetModelo(ppEscPosEpson);
+    impressora->SetPorta(arquivo);
+    impressora->LinhasEntreCupons = 4;
+    impressora->Ativar();
+    return impressora;
+}
+
+void Imprimir(TKvPosPrinter& impressora, const QStringList& recibo) {
+    for (int i = 0; i < kRecibosPorRodada; ++i) {
+        impressora.Buffer().Assign(recibo);
+        impressora.Imprimir(QString(), false, true, true, 1);
+    }
 }
 
 } // namespace
@@ -78,27 +97,38 @@ int main() {
     QTemporaryDir pasta;
     if (!pasta.isValid())
         return 1;
-    const QString arquivo = pasta.filePath(QStringLiteral("recibos.prn"));
     const QStringList recibo = Recibo();
+    const auto real = Preparar<TKvPosPrinter>(pasta.filePath(QStringLiteral("real.prn")));
+    const auto semLog = Preparar<SemLog>(pasta.filePath(QStringLiteral("semlog.prn")));
 
-    TKvPosPrinter impressora;
-    impressora.SetModelo(ppEscPosEpson);
-    impressora.SetPorta(arquivo);
-    impressora.LinhasEntreCupons = 4;
-    impressora.Ativar();
+    const BenchRatios r = BenchAlternate(
+        kRodadas, [&] { Imprimir(*real, recibo); }, [&] { Imprimir(*semLog, recibo); });
+    const qint64 bytes = QFile(pasta.filePath(QStringLiteral("real.prn"))).size();
 
-    const Clock::time_point inicio = Clock::now();
-    for (int i = 0; i < kRecibos; ++i) {
-        impressora.Buffer().Assign(recibo);
-        impressora.Imprimir(QString(), false, true, true, 1);
-    }
-    const double segundos = std::chrono::duration<double>(Clock::now() - inicio).count();
-    impressora.Desativar();
+    // What a log costs when somebody takes it (a handler that drops every line): not a goal,
+    // the size of what returning first saves.
+    real->OnGravarLog = [](const QString&, bool& tratado) { tratado = true; };
+    const double comLogMs = BenchMilliseconds([&] { Imprimir(*real, recibo); });
+    real->Desativar();
+    semLog->Desativar();
 
-    const qint64 bytes = QFile(arquivo).size();
     std::printf("receipt lines: %d\n", static_cast<int>(recibo.size()));
-    std::printf("bytes per receipt: %lld\n", static_cast<long long>(bytes / kRecibos));
-    std::printf("receipts per second: %.1f\n", kRecibos / segundos);
-    std::printf("peak memory (MiB): %.1f\n", PicoMemoriaKiB() / 1024.0);
+    std::printf("bytes per receipt: %lld\n",
+                static_cast<long long>(bytes / ((kRodadas + 1) * kRecibosPorRodada)));
+    std::printf("receipts per second, no log configured: %.1f\n",
+                kRecibosPorRodada / (r.sideMs / 1000));
+    std::printf("receipts per second, no logging at all: %.1f\n",
+                kRecibosPorRodada / (r.yardstickMs / 1000));
+    std::printf("receipts per second, log taken by a handler: %.1f\n",
+                kRecibosPorRodada / (comLogMs / 1000));
+    std::printf("ratio no log configured / no logging, median of %d rounds: %.3f (goal <= %.2f)\n",
+                kRodadas, r.median, kMetaLog);
+    std::printf("ratio no log configured / no logging, minimum: %.3f\n", r.minimum);
+    std::printf("peak memory (MiB): %.1f\n", BenchPeakMemoryMiB());
+    if (r.median > kMetaLog) {
+        std::printf("GOAL MISSED: logging takes %.1f%% of a receipt's time with no log\n",
+                    (r.median - 1) * 100);
+        return 1;
+    }
     return 0;
 }

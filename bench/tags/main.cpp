@@ -1,37 +1,20 @@
-// Times the decoding of a tagged receipt into ESC/POS bytes: a 2,000-line receipt translated
-// 1,000 times, and the same translation of 2,000 and 20,000 lines to show it grows linearly
-// with the text. Prints one line per figure.
-#include "posprinter/models/kvescpos.h"
-#include "posprinter/models/kvposprinter_base.h"
+// Times the decoding of a tagged receipt into ESC/POS bytes through the printer component's own
+// tag handlers, as a print runs them with no log configured: a 2,000-line receipt decoded 1,000
+// times, and whether decoding grows linearly with the text. The linear check runs 2,000 lines
+// ten times against 20,000 lines once, in alternating rounds after a warm-up; the goal is a
+// median ratio of at most 12. Prints one line per figure and the peak memory; exits 1 when the
+// goal is missed.
+#include "bench/common/rounds.h"
+#include "posprinter/kvposprinter.h"
 
 #include <QByteArray>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <memory>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The component's side without a port: the decoding never reads from the printer.
-class Impressora : public TKvPosPrinterBase {
-public:
-    Impressora() : modelo_(std::make_unique<TKvEscPosEpson>(this)) { SetPosPrinter(modelo_.get()); }
-    bool Ativo() const override { return true; }
-    void Ativar() override {}
-    QByteArray TxRx(const QByteArray&, quint8, int, bool) override { return {}; }
-    int TemCheque() override { return 0; }
-    void GravarLog(const QByteArray&, bool, bool) override {}
-
-private:
-    std::unique_ptr<TKvEscPosEpson> modelo_;
-};
+constexpr double kMetaLinear = 12;
+constexpr int kRodadas = 7;
 
 // A receipt of about the given number of lines in the shape the order receipt has: a header,
 // items of three lines each (the third a right-aligned block), totals, a barcode and a cut.
@@ -52,40 +35,43 @@ QByteArray Recibo(int linhas) {
     return r;
 }
 
-double Traduzir(Impressora& impressora, const QByteArray& texto, int vezes, qsizetype& bytes) {
-    const Clock::time_point inicio = Clock::now();
+qsizetype Traduzir(TKvPosPrinter& impressora, const QByteArray& texto, int vezes) {
+    qsizetype bytes = 0;
     for (int i = 0; i < vezes; ++i)
         bytes += impressora.TagProcessor().DecodificarTagsFormatacao(texto).size();
-    return millisecondsSince(inicio);
+    return bytes;
 }
 
 } // namespace
 
 int main() {
-    Impressora impressora;
+    // The real component and its real log path: no log handler, no log file.
+    TKvPosPrinter impressora;
+    impressora.SetModelo(ppEscPosEpson);
     qsizetype bytes = 0;
 
     const QByteArray recibo = Recibo(2000);
     const int linhas = static_cast<int>(recibo.count('\n'));
     constexpr int kVezes = 1000;
-    const double ms = Traduzir(impressora, recibo, kVezes, bytes);
+    const double ms = BenchMilliseconds([&] { bytes += Traduzir(impressora, recibo, kVezes); });
     std::printf("recibo de %d linhas traduzido %d vezes: %.0f ms, %.0f linhas/s\n", linhas, kVezes,
                 ms, linhas * double(kVezes) / (ms / 1000.0));
 
-    // Linear growth: ten times the lines should take about ten times as long. Each size is
-    // timed over the same amount of text, in several rounds, keeping the best round, so a
-    // busy machine disturbs the ratio less.
-    const QByteArray pequeno = Recibo(2000);
+    // Ten times the lines should take about ten times as long.
     const QByteArray grande = Recibo(20000);
-    double msPequeno = 1e300;
-    double msGrande = 1e300;
-    for (int rodada = 0; rodada < 5; ++rodada) {
-        msPequeno = std::min(msPequeno, Traduzir(impressora, pequeno, 10, bytes) / 10);
-        msGrande = std::min(msGrande, Traduzir(impressora, grande, 1, bytes));
-    }
-    std::printf("2.000 linhas: %.2f ms\n", msPequeno);
-    std::printf("20.000 linhas: %.2f ms\n", msGrande);
-    std::printf("razao 20.000 / 2.000 linhas: %.2f (limite 12)\n", msGrande / msPequeno);
+    const BenchRatios r = BenchAlternate(
+        kRodadas, [&] { bytes += Traduzir(impressora, grande, 1); },
+        [&] { bytes += Traduzir(impressora, recibo, 10); });
+    std::printf("20.000 linhas: %.2f ms\n", r.sideMs);
+    std::printf("2.000 linhas, 10 vezes: %.2f ms\n", r.yardstickMs);
+    std::printf("razao 20.000 / (10 x 2.000) linhas, mediana de %d rodadas: %.2f (limite %.0f)\n",
+                kRodadas, r.median * 10, kMetaLinear);
+    std::printf("razao minima: %.2f\n", r.minimum * 10);
+    std::printf("pico de memoria (MiB): %.1f\n", BenchPeakMemoryMiB());
     std::printf("(%lld bytes traduzidos)\n", static_cast<long long>(bytes));
+    if (r.median * 10 > kMetaLinear) {
+        std::printf("META NAO ATINGIDA: a traducao nao cresce linearmente com o texto\n");
+        return 1;
+    }
     return 0;
 }

@@ -44,6 +44,15 @@ void readEventOutput(JsonReader& r, EventParams& params) {
 
 } // namespace
 
+const QString& RemoteLoginRefusedText() {
+    static const QString text = QStringLiteral("Usuário ou senha do servidor inválidos");
+    return text;
+}
+
+bool IsRemoteLoginRefused(const QString& errorText) {
+    return errorText.contains(RemoteLoginRefusedText());
+}
+
 // ---- event parameters ----
 
 EventParam& EventParams::add(const QString& name, EventParam::Direction direction, FieldType type) {
@@ -107,6 +116,9 @@ QByteArray RemoteConnection::call(const QString& operation, const QByteArray& bo
     setConnected(true);
     if (res.status == 200)
         return res.body;
+    // A wrong login is the settings' fault, not the network's: one text the program knows.
+    if (res.status == 401)
+        throw ERemote(RemoteLoginRefusedText(), res.status);
     // Error answers carry their text in "error" when the server could write one.
     QString text;
     try {
@@ -117,7 +129,7 @@ QByteArray RemoteConnection::call(const QString& operation, const QByteArray& bo
     if (text.isEmpty())
         text =
             QStringLiteral("Erro HTTP %1 do servidor %2:%3").arg(res.status).arg(host_).arg(port_);
-    throw ERemote(text);
+    throw ERemote(text, res.status);
 }
 
 std::vector<RemoteDataSet::OpenResult>

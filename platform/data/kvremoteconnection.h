@@ -6,8 +6,9 @@
 //
 // Failures come back as texts the application classifies: transport failures contain
 // "Socket", database errors start with "[FireDAC][Phys][FB]", refusals of the server's
-// permission rule with "[PERMISSÃO NEGADA]". Opening one dataset raises ERemote with that
-// text; the batched open, apply and server events return it.
+// permission rule with "[PERMISSÃO NEGADA]", and a middleware login the server refuses (HTTP
+// 401) gives RemoteLoginRefusedText() whatever the server wrote. Opening one dataset raises
+// ERemote with that text; the batched open, apply and server events return it.
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -18,8 +19,19 @@
 
 class ERemote : public Exception {
 public:
-    using Exception::Exception;
+    explicit ERemote(QString message, int httpStatus = 0)
+        : Exception(std::move(message)), httpStatus_(httpStatus) {}
+    // The HTTP status of the server's answer, 0 when the failure was not an HTTP error.
+    int httpStatus() const { return httpStatus_; }
+
+private:
+    int httpStatus_;
 };
+
+// "Usuário ou senha do servidor inválidos": the text of every call the server refused for the
+// middleware login (HTTP 401).
+const QString& RemoteLoginRefusedText();
+bool IsRemoteLoginRefused(const QString& errorText);
 
 // A parameter of a server event.
 struct EventParam {

@@ -14,6 +14,16 @@ QPageLayout layoutFor(const PreparedPage& page) {
     return QPageLayout(QPageSize(points, QPageSize::Point, QString(), QPageSize::FuzzyMatch),
                        QPageLayout::Portrait, QMarginsF());
 }
+// Says where the job could not start: the printer or file named, or that there is none.
+QString printStartFailure(const QPrinter& printer) {
+    QString target = printer.outputFileName();
+    if (target.isEmpty())
+        target = printer.printerName();
+    if (target.isEmpty())
+        return QStringLiteral(
+            "Não foi possível iniciar a impressão: nenhuma impressora está instalada.");
+    return QStringLiteral("Não foi possível iniciar a impressão em ") + target;
+}
 } // namespace
 
 ReportPrinter::ReportPrinter() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
@@ -90,8 +100,7 @@ void printReportPages(QPrinter& printer, const QList<PreparedPage>& pages,
     printer.setPageLayout(layoutFor(pages.first()));
     QPainter painter;
     if (!painter.begin(&printer))
-        throw Exception(QStringLiteral("Não foi possível iniciar a impressão em ") +
-                        printer.printerName());
+        throw Exception(printStartFailure(printer));
     for (qsizetype i = 0; i < pages.size(); ++i) {
         if (i > 0) {
             printer.setPageLayout(layoutFor(pages[i]));

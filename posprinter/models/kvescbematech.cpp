@@ -39,6 +39,9 @@ TKvEscBematech::TKvEscBematech(TKvPosPrinterBase* AOwner) : TKvPosPrinterClass(A
     c.DesligaItalico = ComandoBytes({ESC, '5'});
     // ESC ! 0, then condensed and italic off.
     c.FonteNormal = ComandoBytes({ESC, '!', 0}) + c.DesligaCondensado + c.DesligaItalico;
+    // Bold, double width and height and underline have commands of their own here, which the
+    // normal font does not count on ESC ! 0 to clear.
+    SetAtributosDaFonteNormal({ftCondensado, ftFonteB, ftItalico});
     c.FonteA = ComandoBytes({ESC, 'H'});
     c.FonteB = ComandoBytes({ESC, 0x0F});
     c.LigaExpandido = ComandoBytes({ESC, 'W', 1});
@@ -87,6 +90,10 @@ QByteArray TKvEscBematech::ComandoPaginaCodigo(TKvPosPaginaCodigo APagCodigo) {
         return {};
     }
     return ComandoBytes({ESC, 't', n});
+}
+
+bool TKvEscBematech::PaginaCodigoSuportada(TKvPosPaginaCodigo APagCodigo) {
+    return APagCodigo == pcNone || !ComandoPaginaCodigo(APagCodigo).isEmpty();
 }
 
 QByteArray TKvEscBematech::ComandoGaveta(int NumGaveta) {

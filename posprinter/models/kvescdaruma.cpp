@@ -63,6 +63,8 @@ TKvEscDaruma::TKvEscDaruma(TKvPosPrinterBase* AOwner) : TKvPosPrinterClass(AOwne
     c.EspacoEntreLinhasPadrao = ComandoBytes({ESC, '2'});
     c.EspacoEntreLinhas = ComandoBytes({ESC, '3'});
     c.FonteNormal = ComandoBytes({ESC, '!', 0, 0x12});
+    // DC2 ends the condensed font; the other attributes have commands of their own here.
+    SetAtributosDaFonteNormal({ftCondensado, ftFonteB});
     c.FonteA = ComandoBytes({0x14});
     c.FonteB = ComandoBytes({ESC, 0x0F});
     c.LigaCondensado = ComandoBytes({ESC, 0x0F});

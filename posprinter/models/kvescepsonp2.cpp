@@ -16,6 +16,8 @@ TKvEscEpsonP2::TKvEscEpsonP2(TKvPosPrinterBase* AOwner) : TKvPosPrinterClass(AOw
     c.EspacoEntreLinhas = ComandoBytes({ESC, '0'});
     // Condensed print (SI) is the normal font; DC2 leaves it for the wider one.
     c.FonteNormal = ComandoBytes({0x0F});
+    // SI sets only the font: bold, double width, italic and underline stay as they were.
+    SetAtributosDaFonteNormal({ftCondensado, ftFonteB});
     c.FonteA = ComandoBytes({0x12});
     c.FonteB = ComandoBytes({0x0F});
     c.LigaCondensado = ComandoBytes({0x0F});

@@ -81,6 +81,8 @@ public:
     QByteArray ComandoCodBarras(const QString& ATag, const QByteArray& ACodigo) override;
     QByteArray ComandoQrCode(const QByteArray& ACodigo) override;
     QByteArray ComandoPaginaCodigo(TKvPosPaginaCodigo APagCodigo) override;
+    // The pages it has a command for (and plain ASCII): 852 and 1252 it cannot print.
+    bool PaginaCodigoSuportada(TKvPosPaginaCodigo APagCodigo) override;
     QByteArray ComandoGaveta(int NumGaveta) override;
     QByteArray ComandoInicializa() override;
     void LerStatus(TKvPosPrinterStatus& AStatus) override;

@@ -27,8 +27,7 @@ bool EhTextoBinario(const QString& texto) {
 QByteArray TKvPosPrinterClass::ComandoImagemBMP(const QByteArray& Conteudo) {
     // The block's bytes are already in the printer's code page; a file name is read back
     // from it.
-    const QString texto =
-        Aparar(PaginaCodigoParaTexto(Conteudo, NumeroPaginaCodigo(PosPrinter()->PaginaDeCodigo)));
+    const QString texto = Aparar(PosPrinter()->TextoDoConteudo(Conteudo));
     if (texto.isEmpty())
         return {};
     if (EhTextoBinario(texto)) {

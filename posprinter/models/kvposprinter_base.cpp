@@ -1,6 +1,7 @@
 #include "posprinter/models/kvposprinter_base.h"
 
 #include "posprinter/tags/kvtags_vocabulario.h"
+#include "posprinter/util/kvutil_codepage.h"
 #include "posprinter/util/kvutil_preenchimento.h"
 
 #include <cmath>
@@ -52,6 +53,16 @@ int TKvPosPrinterBase::Colunas() const {
     if (FonteStatus.Contem(ftExpandido))
         return ColunasFonteExpandida();
     return ColunasFonteNormal;
+}
+
+QString TKvPosPrinterBase::TextoDoConteudo(const QByteArray& conteudo) const {
+    return PaginaCodigoParaTexto(conteudo, NumeroPaginaCodigo(PaginaDeCodigo));
+}
+
+QByteArray TKvPosPrinterBase::DadosQrCode(const QByteArray& conteudo) const {
+    if (PaginaDeCodigo == pcUTF8)
+        return conteudo;
+    return TextoParaUTF8(TextoDoConteudo(conteudo));
 }
 
 namespace {
@@ -109,5 +120,7 @@ QByteArray TKvPosPrinterBase::AjustarCodBarras(const QByteArray& ABarCode,
     } else {
         codigo = ABarCode;
     }
-    return codigo.left(255);
+    // Never cut: a code cut to fit would print as another, valid-looking code. The model's
+    // command refuses what its count cannot hold.
+    return codigo;
 }

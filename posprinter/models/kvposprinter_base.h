@@ -50,8 +50,14 @@ public:
     int ColunasFonteCondensada() const;
     int ColunasFonteExpandida() const;
 
-    // The code of a barcode block reduced to what its symbology accepts, at most 255 bytes.
+    // The code of a barcode block reduced to what its symbology accepts; never cut to a
+    // length (the model's command refuses a code too long for it).
     QByteArray AjustarCodBarras(const QByteArray& ABarCode, const QString& ABarCodeTag) const;
+    // The text of a block's content, read back from the code page the text was printed in.
+    QString TextoDoConteudo(const QByteArray& conteudo) const;
+    // The data of a QR code as UTF-8, the encoding phone scanners read, whatever the page of
+    // the text around it (ASCII data, such as an NFC-e address, is the same in both).
+    QByteArray DadosQrCode(const QByteArray& conteudo) const;
     // Follows a translated tag in FonteStatus, Alinhamento, ModoPagina and Inicializada.
     void AtualizarEstadoFonte(const QByteArray& ATag);
     void RetornarTags(QStringList& AStringList, bool IncluiAjuda) const {
@@ -70,6 +76,10 @@ public:
     // One log line; Traduz makes its control bytes readable.
     virtual void GravarLog(const QByteArray& AString, bool Traduz = false,
                            bool AdicionaTempo = true) = 0;
+    // Whether anybody takes the log lines. The lines that cost more than a few words to build
+    // (the bytes of every tag and send) are built only then: they would take most of a
+    // receipt's time for a log nobody reads.
+    virtual bool GravandoLog() const { return true; }
     // True when the port is of the serial, TCP or vendor-library kind: the kinds on which a
     // model may set the printer up when it is activated. The base knows no port.
     virtual bool PortaSerialTCPouDLL() const { return false; }

@@ -46,6 +46,10 @@ QByteArray TKvPosPrinterClass::ComandoPaginaCodigo(TKvPosPaginaCodigo) {
     return {};
 }
 
+bool TKvPosPrinterClass::PaginaCodigoSuportada(TKvPosPaginaCodigo) {
+    return true;
+}
+
 QByteArray TKvPosPrinterClass::ComandoGaveta(int) {
     return {};
 }
@@ -89,6 +93,16 @@ QByteArray TKvPosPrinterClass::ComandoFonteTabela(TKvPosTipoFonte TipoFonte, boo
 
 QByteArray TKvPosPrinterClass::ComandoFonte(TKvPosTipoFonte TipoFonte, bool Ligar) {
     return ComandoFonteTabela(TipoFonte, Ligar);
+}
+
+QByteArray TKvPosPrinterClass::ComandoFonteNormal(TKvPosFonte AFonteStatus) const {
+    QByteArray r = cmd_.FonteNormal;
+    for (int t = ftCondensado; t <= ftAlturaDupla; ++t) {
+        const auto tipo = static_cast<TKvPosTipoFonte>(t);
+        if (AFonteStatus.Contem(tipo) && !atributosDaFonteNormal_.Contem(tipo))
+            r += ComandoFonteTabela(tipo, false);
+    }
+    return r;
 }
 
 QByteArray TKvPosPrinterClass::ComandoConfiguraModoPagina() {

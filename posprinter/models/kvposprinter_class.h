@@ -94,11 +94,20 @@ public:
     // Spacing 0 is the printer's default spacing.
     virtual QByteArray ComandoEspacoEntreLinhas(quint8 Espacos);
     virtual QByteArray ComandoPaginaCodigo(TKvPosPaginaCodigo APagCodigo);
+    // Whether the printer can be set to print in the page. The base sends no page command:
+    // the printer prints in the page it is set to, which is taken to be the one asked for.
+    virtual bool PaginaCodigoSuportada(TKvPosPaginaCodigo APagCodigo);
     virtual QByteArray ComandoGaveta(int NumGaveta);
     // The line spacing and code page of the component's settings (without the reset).
     virtual QByteArray ComandoInicializa();
     virtual QByteArray ComandoPuloLinhas(int NLinhas);
     virtual QByteArray ComandoFonte(TKvPosTipoFonte TipoFonte, bool Ligar);
+    // The normal font ("</fn>") for the font state it ends: Cmd.FonteNormal, then the off
+    // command of every attribute on in the state that FonteNormal leaves as it was (inverse
+    // print after ESC ! 0), so the printer ends where the state does.
+    QByteArray ComandoFonteNormal(TKvPosFonte AFonteStatus) const;
+    // The attributes the model's FonteNormal itself turns off.
+    TKvPosFonte AtributosDaFonteNormal() const { return atributosDaFonteNormal_; }
     virtual QByteArray ComandoConfiguraModoPagina();
     virtual QByteArray ComandoPosicionaModoPagina(QPoint APoint);
     virtual QByteArray ComandoCarregaCheque(bool LerCMC7, quint8 SegundosEspera);
@@ -134,6 +143,7 @@ public:
 
 protected:
     void SetModeloStr(const QString& nome) { modeloStr_ = nome; }
+    void SetAtributosDaFonteNormal(TKvPosFonte atributos) { atributosDaFonteNormal_ = atributos; }
     // The command of the base font table for the type, on or off.
     QByteArray ComandoFonteTabela(TKvPosTipoFonte TipoFonte, bool Ligar) const;
 
@@ -142,5 +152,9 @@ private:
     TKvPosRazaoColunaFonte razaoColunaFonte_;
     QStringList tagsNaoSuportadas_;
     QString modeloStr_;
+    // ESC ! 0: the print modes (small font, bold, double height and width, underline); a
+    // model whose FonteNormal is another command says what it clears.
+    TKvPosFonte atributosDaFonteNormal_{ftCondensado, ftExpandido, ftNegrito,
+                                        ftSublinhado, ftFonteB,    ftAlturaDupla};
     TKvPosPrinterBase* posPrinter_;
 };

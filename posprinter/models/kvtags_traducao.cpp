@@ -134,7 +134,8 @@ void TKvPosPrinterBase::DoTraduzirTag(const QByteArray& ATag, QByteArray& TagTra
         traduzida = TraduzirTagTabela(ATag.toLower());
     TagTraduzida = traduzida;
     AtualizarEstadoFonte(ATag);
-    GravarLog("TraduzirTag(" + ATag + ") -> " + TagTraduzida, true);
+    if (GravandoLog())
+        GravarLog("TraduzirTag(" + ATag + ") -> " + TagTraduzida, true);
 }
 
 void TKvPosPrinterBase::DoTraduzirTagBloco(const QByteArray& ATag, const QByteArray& ConteudoBloco,
@@ -148,7 +149,9 @@ void TKvPosPrinterBase::DoTraduzirTagBloco(const QByteArray& ATag, const QByteAr
         return;
     }
     BlocoTraduzido = TraduzirBlocoTabela(ATag.toLower(), ConteudoBloco);
-    GravarLog("TraduzirTagBloco(" + ATag + ", " + ConteudoBloco + ") -> " + BlocoTraduzido, true);
+    if (GravandoLog())
+        GravarLog("TraduzirTagBloco(" + ATag + ", " + ConteudoBloco + ") -> " + BlocoTraduzido,
+                  true);
 }
 
 void TKvPosPrinterBase::DoAdicionarBlocoResposta(const QByteArray& ConteudoBloco) {
@@ -169,7 +172,7 @@ QByteArray TKvPosPrinterBase::TraduzirTagTabela(const QByteArray& tag) {
     if (const TagFonte* f = AcharTagFonte(tag))
         return m.ComandoFonte(f->fonte, f->ligar);
     if (tag == "</fn>")
-        return cmd.FonteNormal;
+        return m.ComandoFonteNormal(FonteStatus);
     if (tag == "</ae>")
         return cmd.AlinhadoEsquerda;
     if (tag == "</ce>")
@@ -234,7 +237,7 @@ QByteArray TKvPosPrinterBase::TraduzirBlocoTabela(const QByteArray& tag,
     if (tag == "<ce>")
         return TraduzirAlinhamento(alCentro, conteudo);
     if (tag == "<qrcode>")
-        return m.ComandoQrCode(conteudo);
+        return m.ComandoQrCode(DadosQrCode(conteudo));
     if (EhTagCodBarras(tag)) {
         const QString nome = AnsiParaTexto(tag);
         return m.ComandoCodBarras(nome, AjustarCodBarras(conteudo, nome));

@@ -234,6 +234,13 @@ void TKvDevice::SetHardFlow(bool AValue) {
     fsDeviceSerial->SetHardFlow(AValue);
 }
 
+const TKvSerialOnStatus& TKvDevice::OnStatus() const {
+    return fsDeviceSerial->OnStatus();
+}
+void TKvDevice::SetOnStatus(TKvSerialOnStatus AValue) {
+    fsDeviceSerial->SetOnStatus(std::move(AValue));
+}
+
 QString TKvDevice::ParamsString() {
     return fsDeviceSerial->ParamsString();
 }
@@ -293,7 +300,9 @@ void TKvDevice::SetHookLeString(TKvDeviceHookLeString AValue) {
 // ---- Sending and reading
 
 void TKvDevice::EnviaString(const QByteArray& AString) {
-    GravaLog(QByteArrayLiteral("EnviaString(") + AString + ')', true);
+    // The copy for the trace only when there is a trace: a send may be a whole receipt.
+    if (TemArqLog())
+        GravaLog(QByteArrayLiteral("EnviaString(") + AString + ')', true);
     fsDeviceAtivo->EnviaString(AString);
 }
 
@@ -309,7 +318,8 @@ QByteArray TKvDevice::LeString(int ATimeOutMilissegundos, int NumBytes,
                  ')',
              true);
     const QByteArray lido = fsDeviceAtivo->LeString(espera, NumBytes, Terminador);
-    GravaLog(QByteArrayLiteral("  ") + lido, true);
+    if (TemArqLog())
+        GravaLog(QByteArrayLiteral("  ") + lido, true);
     return lido;
 }
 
@@ -419,6 +429,7 @@ void TKvDevice::Assign(const TKvDevice& Source) {
     SetSoftFlow(Source.SoftFlow());
     SetHardFlow(Source.HardFlow());
     SetProcessMessages(Source.ProcessMessages());
+    SetOnStatus(Source.OnStatus());
     SetHookEnviaString(Source.HookEnviaString());
     SetHookLeString(Source.HookLeString());
     SetHookAtivar(Source.HookAtivar());

@@ -85,6 +85,9 @@ public:
     void SetSoftFlow(bool AValue);
     bool HardFlow() const;
     void SetHardFlow(bool AValue);
+    // Told when the serial port opens, writes, reads and closes.
+    const TKvSerialOnStatus& OnStatus() const;
+    void SetOnStatus(TKvSerialOnStatus AValue);
     // "BAUD=19200 PARITY=E ..." with only what differs from the defaults; writing it resets
     // the settings and then reads the words it holds.
     QString ParamsString();
@@ -141,6 +144,8 @@ public:
     // Bluetooth component under the USB and Bluetooth drivers.
     TKvUSBWinDeviceAPI& WinUSB() const;
     TKvBluetooth& BlueTooth() const;
+    // The parallel and file driver, whose stream and thread modes the caller may switch on.
+    TKvDeviceLPT& DeviceLPT() const { return *fsDeviceLPT; }
 
     // Copies the line, pacing and hook settings; not the port, the time-outs, the document
     // name or the trace file.

@@ -14,8 +14,12 @@ constexpr int kPausaMinima = 100;
 constexpr int kPausaReconexao = 100;
 constexpr int kMaxReconexoes = 5;
 constexpr int kTempoLeituraPadrao = 5000;
-// The imaging major class of the class of device.
-constexpr quint32 kClasseImagem = 0x600;
+// The major device class of the class of device (bits 8 to 12), its imaging value, and the
+// printer bit of the imaging minor class: an imaging device may be a camera, a scanner or a
+// display, and only a printer can take a receipt.
+constexpr quint32 kMascaraClasseMaior = 0x1F00;
+constexpr quint32 kClasseImagem = 0x0600;
+constexpr quint32 kImagemImpressora = 0x80;
 
 } // namespace
 
@@ -31,7 +35,8 @@ TKvDeviceBlueTooth::~TKvDeviceBlueTooth() {
 }
 
 bool TKvDeviceBlueTooth::IsPrinterDevice(const TKvBluetoothDevice& ABluetoothDevice) {
-    return (ABluetoothDevice.ClassDevice & kClasseImagem) == kClasseImagem;
+    const quint32 classe = ABluetoothDevice.ClassDevice;
+    return (classe & kMascaraClasseMaior) == kClasseImagem && (classe & kImagemImpressora) != 0;
 }
 
 std::optional<TKvBluetoothDevice> TKvDeviceBlueTooth::GetBluetoothDevice(const QString& AName) {

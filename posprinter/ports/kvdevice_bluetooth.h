@@ -40,7 +40,8 @@ public:
 
     // Appends "BTH:" + name of the paired printers (of every paired device with TodasPortas).
     void AcharPortasBlueTooth(QStringList& AStringList, bool TodasPortas);
-    // A device of the imaging major class (class-of-device bits 9 and 10).
+    // A device of the imaging major class (0x0600) with the printer bit (0x80) of its minor
+    // class; cameras, scanners and displays are not printers.
     static bool IsPrinterDevice(const TKvBluetoothDevice& ABluetoothDevice);
     // The first paired device whose name starts with AName, ignoring case, or else the
     // paired device whose address it is.

@@ -22,7 +22,14 @@ TKvFuncoesCups* CarregarCups() {
                           Carregar("cupsWriteRequestData", funcoes.WriteRequestData) &&
                           Carregar("cupsFinishDocument", funcoes.FinishDocument) &&
                           Carregar("cupsCancelJob2", funcoes.CancelJob2) &&
-                          Carregar("cupsSetServer", funcoes.SetServer);
+                          Carregar("cupsSetServer", funcoes.SetServer) &&
+                          Carregar("ippNewRequest", funcoes.NewRequest) &&
+                          Carregar("ippAddString", funcoes.AddString) &&
+                          Carregar("cupsDoRequest", funcoes.DoRequest) &&
+                          Carregar("ippFindAttribute", funcoes.FindAttribute) &&
+                          Carregar("ippGetInteger", funcoes.GetInteger) &&
+                          Carregar("ippGetString", funcoes.GetString) &&
+                          Carregar("ippDelete", funcoes.Delete);
     return completa ? &funcoes : nullptr;
 }
 

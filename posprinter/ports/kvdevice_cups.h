@@ -18,6 +18,14 @@ struct TKvFuncoesCups {
     decltype(&cupsCancelJob2) CancelJob2 = nullptr;
     // The server every later call talks to (a socket path or host); null for the default.
     decltype(&cupsSetServer) SetServer = nullptr;
+    // IPP requests, to follow a job after it was queued.
+    decltype(&ippNewRequest) NewRequest = nullptr;
+    decltype(&ippAddString) AddString = nullptr;
+    decltype(&cupsDoRequest) DoRequest = nullptr;
+    decltype(&ippFindAttribute) FindAttribute = nullptr;
+    decltype(&ippGetInteger) GetInteger = nullptr;
+    decltype(&ippGetString) GetString = nullptr;
+    decltype(&ippDelete) Delete = nullptr;
 };
 
 // The file the library is loaded from.

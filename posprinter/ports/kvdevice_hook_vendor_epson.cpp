@@ -79,20 +79,41 @@ void TEpsonUSBPrinter::Close() {
 
 void TEpsonUSBPrinter::WriteData(const QByteArray& AData) {
     EnsureConnected();
-    const char primeiro = AData.size() >= 2 ? AData.at(0) : 0;
-    const char segundo = AData.size() >= 2 ? AData.at(1) : 0;
-    const bool temTerceiro = AData.size() >= 3;
-    if (primeiro == kDLE && segundo == kEOT) {
-        FStatusToRead = temTerceiro ? static_cast<quint8>(AData.at(2)) : 0;
-    } else if (primeiro == kGS && segundo == 'I') {
-        FInfoToRead = temTerceiro ? AData.at(2) : ' ';
-    } else if (primeiro == kFS && segundo == 'b') {
-        FInfoToRead = 'b';
-    } else if (xEpsonComandoTX(AData.constData(), static_cast<int>(AData.size())) != 1) {
+    QByteArrayView resto(AData);
+    bool consulta = false;
+    while (const qsizetype tamanho = RegistrarConsulta(resto)) {
+        resto = resto.sliced(tamanho);
+        consulta = true;
+    }
+    // The queries alone: nothing goes to the printer.
+    if (consulta && resto.isEmpty())
+        return;
+    if (xEpsonComandoTX(resto.data(), static_cast<int>(resto.size())) != 1) {
         throw Exception(
             TextoNativo(QStringLiteral("Erro ao Enviar Dados para porta %1 da impressora %2")
                             .arg(fpPort, PrinterName())));
     }
+}
+
+qsizetype TEpsonUSBPrinter::RegistrarConsulta(QByteArrayView dados) {
+    if (dados.size() < 2)
+        return 0;
+    const char primeiro = dados.at(0);
+    const char segundo = dados.at(1);
+    const bool temTerceiro = dados.size() >= 3;
+    if (primeiro == kDLE && segundo == kEOT) {
+        FStatusToRead = temTerceiro ? static_cast<quint8>(dados.at(2)) : 0;
+        return temTerceiro ? 3 : 2;
+    }
+    if (primeiro == kGS && segundo == 'I') {
+        FInfoToRead = temTerceiro ? dados.at(2) : ' ';
+        return temTerceiro ? 3 : 2;
+    }
+    if (primeiro == kFS && segundo == 'b') {
+        FInfoToRead = 'b';
+        return 2;
+    }
+    return 0;
 }
 
 QByteArray TEpsonUSBPrinter::ReadData(int, int) {

@@ -3,6 +3,8 @@
 // EPSON printers through libInterfaceEpsonNF.so.
 #include "posprinter/ports/kvdevice_hook_vendor.h"
 
+#include <QByteArrayView>
+
 #include <cwchar>
 
 class TElginUSBPrinter : public TKvPosPrinterHook {
@@ -49,7 +51,8 @@ public:
     void Open(const QString& APort) override;
     void Close() override;
     // The ESC/POS status and information queries the printer models send (DLE EOT n, GS I n,
-    // FS b) are answered by the library at the next ReadData instead of being sent.
+    // FS b) at the start of the data are answered by the library at the next ReadData instead
+    // of being sent; whatever follows them is sent.
     void WriteData(const QByteArray& AData) override;
     // The answer to the pending query; empty when none is pending. The count and time-out
     // are not used.
@@ -59,6 +62,9 @@ public:
     static bool CanInitilize();
 
 private:
+    // Notes the query the data begins with as pending; the query's length in bytes, 0 when the
+    // data does not begin with one.
+    qsizetype RegistrarConsulta(QByteArrayView dados);
     QByteArray RespostaStatus(int consulta);
     QByteArray RespostaInformacao(char consulta);
     // The model name, read from the library the first time it is needed.

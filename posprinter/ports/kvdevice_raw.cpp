@@ -2,9 +2,20 @@
 
 #include "posprinter/ports/kvdevice_cups.h"
 #include "posprinter/ports/kvdevice_porta.h"
+#include "posprinter/ports/kvdevice_posix.h"
 #include "posprinter/util/kvutil_texto.h"
 
+#include <QDeadlineTimer>
+
 namespace {
+
+constexpr int kIntervaloAcompanhamento = 50; // ms between two looks at a job
+
+// What CUPS says of a job.
+struct EstadoTrabalho {
+    int estado = 0; // ipp_jstate_t; 0 when it could not be read
+    QString mensagem;
+};
 
 Exception ErroCUPS(const QString& mensagem) {
     return Exception(TextoNativo(mensagem));
@@ -12,6 +23,37 @@ Exception ErroCUPS(const QString& mensagem) {
 
 QString UltimoErroCUPS(const TKvFuncoesCups& cups) {
     return QString::fromUtf8(cups.LastErrorString());
+}
+
+EstadoTrabalho LerEstadoTrabalho(const TKvFuncoesCups& cups, int trabalho) {
+    ipp_t* pedido = cups.NewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const QByteArray uri = "ipp://localhost/jobs/" + QByteArray::number(trabalho);
+    cups.AddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
+    EstadoTrabalho lido;
+    ipp_t* resposta = cups.DoRequest(CUPS_HTTP_DEFAULT, pedido, "/"); // frees the request
+    if (resposta == nullptr)
+        return lido;
+    if (ipp_attribute_t* estado = cups.FindAttribute(resposta, "job-state", IPP_TAG_ENUM))
+        lido.estado = cups.GetInteger(estado, 0);
+    if (ipp_attribute_t* mensagem =
+            cups.FindAttribute(resposta, "job-printer-state-message", IPP_TAG_TEXT))
+        lido.mensagem = QString::fromUtf8(cups.GetString(mensagem, 0, nullptr));
+    cups.Delete(resposta);
+    return lido;
+}
+
+// What became of a job that will not print, for the user; empty while it may still print.
+QString MotivoDaFalha(int estado) {
+    switch (estado) {
+    case IPP_JSTATE_STOPPED:
+        return QStringLiteral("trabalho parado");
+    case IPP_JSTATE_CANCELED:
+        return QStringLiteral("trabalho cancelado");
+    case IPP_JSTATE_ABORTED:
+        return QStringLiteral("trabalho abortado");
+    default:
+        return {};
+    }
 }
 
 } // namespace
@@ -104,10 +146,55 @@ void TKvDeviceRaw::EnviaString(const QByteArray& AString) {
         DoException(ErroCUPS(QStringLiteral("Impressora %1 está parada").arg(fila.nome)));
     // An empty job would print nothing and only clutter the queue.
     if (!AString.isEmpty())
-        EnviarTrabalho(fila.nome, AString);
+        AcompanharTrabalho(fila.nome, EnviarTrabalho(fila.nome, AString));
 }
 
-void TKvDeviceRaw::EnviarTrabalho(const QString& fila, const QByteArray& dados) {
+bool TKvDeviceRaw::FilaParada(const QString& fila) {
+    for (const TKvFilaImpressao& f : ListarFilas(false)) {
+        if (f.nome == fila)
+            return f.parada;
+    }
+    return false;
+}
+
+void TKvDeviceRaw::AcompanharTrabalho(const QString& fila, int trabalho) {
+    const TKvFuncoesCups& cups = Cups();
+    const QDeadlineTimer prazo(fpOwner.TimeOutMilissegundos());
+    EstadoTrabalho lido;
+    for (;;) {
+        lido = LerEstadoTrabalho(cups, trabalho);
+        if (lido.estado == IPP_JSTATE_COMPLETED)
+            return;
+        const QString motivo = MotivoDaFalha(lido.estado);
+        if (!motivo.isEmpty())
+            FalharTrabalho(fila, trabalho, motivo, lido.mensagem);
+        if (prazo.hasExpired())
+            break;
+        Pausar(kIntervaloAcompanhamento);
+    }
+    GravaLog(QStringLiteral("  Trabalho %1: estado %2").arg(trabalho).arg(lido.estado));
+    // A job CUPS held (it could not send it and will try again later), or one waiting on a
+    // queue that stopped, would come out at some unknown time.
+    if (lido.estado == IPP_JSTATE_HELD)
+        FalharTrabalho(fila, trabalho, QStringLiteral("trabalho retido"), lido.mensagem);
+    if (lido.estado == IPP_JSTATE_PENDING && FilaParada(fila))
+        FalharTrabalho(fila, trabalho, QStringLiteral("impressora parada"), lido.mensagem);
+}
+
+void TKvDeviceRaw::FalharTrabalho(const QString& fila, int trabalho, const QString& motivo,
+                                  const QString& mensagemCups) {
+    const TKvFuncoesCups& cups = Cups();
+    cups.CancelJob2(CUPS_HTTP_DEFAULT, fila.toUtf8().constData(), trabalho, 0);
+    QString texto = QStringLiteral("Impressora %1 não imprimiu o trabalho %2: %3")
+                        .arg(fila)
+                        .arg(trabalho)
+                        .arg(motivo);
+    if (!mensagemCups.isEmpty())
+        texto += QStringLiteral(" (%1)").arg(mensagemCups);
+    DoException(ErroCUPS(texto));
+}
+
+int TKvDeviceRaw::EnviarTrabalho(const QString& fila, const QByteArray& dados) {
     const TKvFuncoesCups& cups = Cups();
     const QByteArray nomeFila = fila.toUtf8();
     const QByteArray titulo = fpOwner.NomeDocumento().toUtf8();
@@ -134,6 +221,7 @@ void TKvDeviceRaw::EnviarTrabalho(const QString& fila, const QByteArray& dados) 
     const ipp_status_t fim = cups.FinishDocument(CUPS_HTTP_DEFAULT, nomeFila.constData());
     if (!escrito || fim > IPP_STATUS_OK_EVENTS_COMPLETE)
         falha(trabalho);
+    return trabalho;
 }
 
 void TKvDeviceRaw::AcharPortasRAW(QStringList& AStringList) {

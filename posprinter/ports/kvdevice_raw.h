@@ -6,6 +6,13 @@
 // looked up again at every send; nothing is held between sends, and the pacing settings do not
 // apply.
 //
+// A job can still fail after CUPS took it (the printer cannot be reached and the backend gives
+// up): the send follows the job for up to the owner's time-out and raises when CUPS aborts,
+// cancels or stops it, or when the time runs out with the job held or waiting on a stopped
+// queue; such a job is cancelled, so the receipt never comes out later by surprise. A job still
+// being sent, or waiting behind others on a working queue, when the time runs out is left to
+// CUPS.
+//
 // The queues and the default queue are those of the CUPS server the process talks to (the
 // local one, or CUPS_SERVER / client.conf).
 #include "posprinter/ports/kvdevice_classe.h"
@@ -42,5 +49,11 @@ private:
     // The position of the port's queue in the list; raises when it has none.
     int GetPrinterIndex(const QList<TKvFilaImpressao>& filas);
     QList<TKvFilaImpressao> ListarFilas(bool exigirServico);
-    void EnviarTrabalho(const QString& fila, const QByteArray& dados);
+    bool FilaParada(const QString& fila);
+    // The job's number.
+    int EnviarTrabalho(const QString& fila, const QByteArray& dados);
+    void AcompanharTrabalho(const QString& fila, int trabalho);
+    // Cancels the job and raises the error of a receipt that was not printed.
+    [[noreturn]] void FalharTrabalho(const QString& fila, int trabalho, const QString& motivo,
+                                     const QString& mensagemCups);
 };

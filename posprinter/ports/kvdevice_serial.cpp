@@ -116,7 +116,7 @@ TKvDeviceSerial::~TKvDeviceSerial() = default;
 
 void TKvDeviceSerial::Conectar(const QString& APorta, int ATimeOutMilissegundos) {
     TKvDeviceClass::Conectar(APorta, ATimeOutMilissegundos);
-    Fechar();
+    FecharAvisando();
     fsTimeOut = ATimeOutMilissegundos;
     fsDispositivo = CaminhoDispositivoSerial(APorta);
     GravaLog(QStringLiteral("  Dispositivo: ") + fsDispositivo);
@@ -142,6 +142,39 @@ void TKvDeviceSerial::Conectar(const QString& APorta, int ATimeOutMilissegundos)
         throw;
     }
     ::tcflush(fd, TCIOFLUSH);
+    AvisarStatus(smConectado, APorta);
+}
+
+void TKvDeviceSerial::Desconectar(bool IgnorarErros) {
+    if (!Aberto()) {
+        TKvDeviceFluxo::Desconectar(IgnorarErros);
+        return;
+    }
+    // Closed also when closing reports an error: the handler hears of it either way.
+    try {
+        TKvDeviceFluxo::Desconectar(IgnorarErros);
+    } catch (...) {
+        AvisarStatus(smFechado, Porta());
+        throw;
+    }
+    AvisarStatus(smFechado, Porta());
+}
+
+void TKvDeviceSerial::FecharAvisando() {
+    if (!Aberto())
+        return;
+    Fechar();
+    AvisarStatus(smFechado, Porta());
+}
+
+void TKvDeviceSerial::AvisarStatus(TKvSerialStatusMotivo motivo, const QString& valor) const {
+    if (fsOnStatus)
+        fsOnStatus(motivo, valor);
+}
+
+void TKvDeviceSerial::AvisarContagem(TKvSerialStatusMotivo motivo, qsizetype bytes) const {
+    if (bytes > 0)
+        AvisarStatus(motivo, QString::number(bytes));
 }
 
 bool TKvDeviceSerial::EmLinha(int ATimeOutMilissegundos) {
@@ -173,12 +206,31 @@ void TKvDeviceSerial::EnviaString(const QByteArray& AString) {
     const auto enviarParte = [this](QByteArrayView parte) {
         const qsizetype escritos =
             EscreverParte(fsDescritor.fd(), parte, fsTimeOut, TKvTipoDescritor::Arquivo, Porta());
+        AvisarContagem(smEscritos, escritos);
         LimitarBanda(escritos, fsMaxBandwidth);
         return escritos;
     };
     if (!ComTrace([&] { return EnviarEmPartes(AString, enviarParte, kMaxFalhasEnvio); }))
         DoException(EKvDeviceException(
             TextoNativo(QStringLiteral("Erro ao enviar dados para a porta: %1").arg(Porta()))));
+}
+
+void TKvDeviceSerial::EnviaByte(quint8 AByte) {
+    TKvDeviceFluxo::EnviaByte(AByte);
+    AvisarContagem(smEscritos, 1);
+}
+
+QByteArray TKvDeviceSerial::LeString(int ATimeOutMilissegundos, int NumBytes,
+                                     const QByteArray& Terminador) {
+    const QByteArray lido = TKvDeviceFluxo::LeString(ATimeOutMilissegundos, NumBytes, Terminador);
+    AvisarContagem(smLidos, lido.size());
+    return lido;
+}
+
+quint8 TKvDeviceSerial::LeByte(int ATimeOutMilissegundos) {
+    const quint8 lido = TKvDeviceFluxo::LeByte(ATimeOutMilissegundos);
+    AvisarContagem(smLidos, 1);
+    return lido;
 }
 
 void TKvDeviceSerial::Limpar() {

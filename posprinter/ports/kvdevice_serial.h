@@ -26,8 +26,17 @@ public:
     // Not open: false at once. With RTS/CTS handshake ready is CTS high, with DTR/DSR DSR
     // high; otherwise ready at once.
     bool EmLinha(int ATimeOutMilissegundos) override;
+    void Desconectar(bool IgnorarErros = true) override;
     void EnviaString(const QByteArray& AString) override;
+    void EnviaByte(quint8 AByte) override;
+    QByteArray LeString(int ATimeOutMilissegundos, int NumBytes,
+                        const QByteArray& Terminador) override;
+    quint8 LeByte(int ATimeOutMilissegundos) override;
     void Limpar() override;
+
+    // Told when the port opens, writes, reads and closes.
+    const TKvSerialOnStatus& OnStatus() const { return fsOnStatus; }
+    void SetOnStatus(TKvSerialOnStatus AValue) { fsOnStatus = std::move(AValue); }
 
     // The device the last Conectar opened.
     const QString& Dispositivo() const { return fsDispositivo; }
@@ -62,8 +71,13 @@ protected:
 private:
     void AplicarTermios();
     void LigarLinhasDeControle();
+    void AvisarStatus(TKvSerialStatusMotivo motivo, const QString& valor) const;
+    void AvisarContagem(TKvSerialStatusMotivo motivo, qsizetype bytes) const;
+    // Closes an open port and tells the handler so.
+    void FecharAvisando();
 
     QString fsDispositivo;
+    TKvSerialOnStatus fsOnStatus;
     bool fsHardFlow = false;
     bool fsSoftFlow = false;
     TKvHandShake fsHandShake = hsNenhum;

@@ -25,6 +25,11 @@ enum TKvSerialParity { pNone, pOdd, pEven, pMark, pSpace };
 enum TKvSerialStop { s1, s1eMeio, s2 };
 enum TKvHandShake { hsNenhum, hsXON_XOFF, hsRTS_CTS, hsDTR_DSR };
 
+// What a serial port tells its status handler: it opened or closed (the value is the port's
+// name), or it wrote or read bytes (the value is their count in decimal).
+enum TKvSerialStatusMotivo { smConectado, smFechado, smEscritos, smLidos };
+using TKvSerialOnStatus = std::function<void(TKvSerialStatusMotivo Motivo, const QString& Valor)>;
+
 // What a USB device behind a port turns out to be.
 enum TKvUSBHardwareType { htUnknown, htPOSPrinter, htLabelPrinter, htFiscal };
 

@@ -150,12 +150,24 @@ QString NomeMesPorExtenso(int mes) {
     return TextoNativo(QString::fromUtf8(kMeses[static_cast<std::size_t>(mes - 1)]));
 }
 
-QString ProtegerTags(const QString& valor) {
+namespace {
+
+bool CaractereDeControle(QChar c, bool permiteQuebras) {
+    if (permiteQuebras && (c == u'\n' || c == u'\r' || c == u'\t'))
+        return false;
+    return c.category() == QChar::Other_Control;
+}
+
+} // namespace
+
+QString ProtegerTags(const QString& valor, bool PermiteQuebras) {
     QString seguro;
     seguro.reserve(valor.size());
     for (const QChar c : valor) {
         if (c == u'<' || c == u'>')
             seguro += QStringLiteral("<ignorar_tags>") + c + QStringLiteral("</ignorar_tags>");
+        else if (CaractereDeControle(c, PermiteQuebras))
+            seguro += u' ';
         else
             seguro += c;
     }

@@ -29,5 +29,8 @@ QString NomeMesPorExtenso(int mes);
 // A data value (a customer's name, a note) made safe to put into tagged text: each "<" and
 // ">" is enclosed in its own "<ignorar_tags>" block, so the value prints exactly as written,
 // counts as its own length inside alignment blocks, and can neither open a tag nor close a
-// block around it.
-QString ProtegerTags(const QString& valor);
+// block around it; and every control character (below 32, 127 and 128 to 159) becomes a
+// blank, so no byte of the value can reach the printer as a command (ESC @ resetting it,
+// GS V cutting the paper, DLE DC4 opening the drawer). A field that may hold several lines
+// (PermiteQuebras) keeps its line breaks (LF, CR) and tabs.
+QString ProtegerTags(const QString& valor, bool PermiteQuebras = false);

@@ -3,6 +3,7 @@
 #include "posprinter/util/kvutil_ansi.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QStringDecoder>
 
 #include "posprinter/util/kvexception.h"
@@ -216,14 +217,33 @@ void IniFile::deleteKey(const QString& section, const QString& key) {
         lines_.removeAt(k);
 }
 
-void IniFile::save() const {
+void SaveFileWhole(const QString& fileName, const QByteArray& bytes,
+                   std::optional<QFileDevice::Permissions> permissions) {
+    QSaveFile f(fileName);
+    // Unbuffered: a write the disk cuts short shows here, where its error can be read (the
+    // buffered flush at commit lets a short write pass).
+    bool ok = f.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    // Set on the temporary file, so the content is never readable with a wider mode.
+    ok = ok && (!permissions || f.setPermissions(*permissions));
+    for (qint64 escrito = 0; ok && escrito < bytes.size();) {
+        const qint64 n = f.write(bytes.constData() + escrito, bytes.size() - escrito);
+        ok = n > 0;
+        escrito += n;
+    }
+    ok = ok && f.commit();
+    if (!ok) {
+        const QString reason = f.errorString();
+        f.cancelWriting();
+        throw Exception(QStringLiteral("Não foi possível gravar %1: %2").arg(fileName, reason));
+    }
+}
+
+void IniFile::save(std::optional<QFileDevice::Permissions> permissions) const {
     QString text;
     for (const QString& l : lines_)
         text += l + QLatin1String("\r\n");
     QByteArray bytes = utf8_ ? text.toUtf8() : TextoParaAnsi(text);
     if (bom_)
         bytes.prepend("\xEF\xBB\xBF");
-    QFile f(fileName_);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        throw Exception("Não foi possível gravar " + fileName_);
+    SaveFileWhole(fileName_, bytes, permissions);
 }

@@ -3,8 +3,19 @@
 // first matching key wins, blanks around keys and values trimmed, ";" starts a comment line,
 // no escaping and no quoting. Edits keep every other line, comments included, in place.
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
+
+// Writes the bytes as the file's whole new content through a temporary file beside it, which
+// replaces the file only once it is complete: on any failure (full disk, no write access) the
+// old file stays as it was and Exception names the file and the system's reason. The new file
+// takes `permissions` when given, else those of the file it replaces (the default mode for a
+// new one).
+void SaveFileWhole(const QString& fileName, const QByteArray& bytes,
+                   std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
 class IniFile {
 public:
@@ -36,8 +47,9 @@ public:
     void deleteKey(const QString& section, const QString& key);
 
     // Writes the lines back to the file (CR LF line ends, the encoding it was read in;
-    // Windows-1252 for a new file). Throws Exception when the file cannot be written.
-    void save() const;
+    // Windows-1252 for a new file) through SaveFileWhole: Exception when the file cannot be
+    // written, and the old file whole.
+    void save(std::optional<QFileDevice::Permissions> permissions = std::nullopt) const;
 
 private:
     // Index of the section header line, -1 when absent.

@@ -382,6 +382,10 @@ struct FilaTeste {
     QString nome;
     int portaTCP;
     bool padrao = false;
+    // Options of the socket backend after "?" ("contimeout=1": give up connecting after a
+    // second), and the queue's error policy ("abort-job", "retry-job", "stop-printer").
+    QString opcoesDispositivo = {};
+    QString politicaDeErro = {};
 };
 
 // Points the CUPS client of this process (of this thread, as CUPS keeps it) at a server's
@@ -488,13 +492,16 @@ private:
     QString ConfiguracaoFilas() const {
         QString texto;
         for (const FilaTeste& fila : filas_) {
+            QString dispositivo = QStringLiteral("socket://127.0.0.1:%1").arg(fila.portaTCP);
+            if (!fila.opcoesDispositivo.isEmpty())
+                dispositivo += QStringLiteral("/?") + fila.opcoesDispositivo;
             texto +=
-                QStringLiteral(
-                    "<%1 %2>\nDeviceURI socket://127.0.0.1:%3\nState Idle\nAccepting Yes\n"
-                    "Shared No\n</Printer>\n")
+                QStringLiteral("<%1 %2>\nDeviceURI %3\nState Idle\nAccepting Yes\n")
                     .arg(fila.padrao ? QStringLiteral("DefaultPrinter") : QStringLiteral("Printer"),
-                         fila.nome)
-                    .arg(fila.portaTCP);
+                         fila.nome, dispositivo);
+            if (!fila.politicaDeErro.isEmpty())
+                texto += QStringLiteral("ErrorPolicy %1\n").arg(fila.politicaDeErro);
+            texto += QStringLiteral("Shared No\n</Printer>\n");
         }
         return texto;
     }

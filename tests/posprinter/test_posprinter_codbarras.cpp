@@ -52,18 +52,54 @@ TEST(CodBarras, QrLengthNeverWraps) {
 }
 
 TEST(CodBarras, BarcodeTooLongForItsCountIsAClearError) {
+    const auto erro = [](int bytes) {
+        return QStringLiteral(
+                   "Código de barras com %1 bytes, acima do máximo de 255 bytes do comando")
+            .arg(bytes);
+    };
+    const struct {
+        const char* shows;
+        QByteArray texto;
+        int bytes; // of the command's code; 0 when it fits
+    } cases[] = {
+        {"Code 128: the code and its selector", "<code128>" + QByteArray(300, '1') + "</code128>",
+         302},
+        {"Code 128 that just fits", "<code128>" + QByteArray(253, '1') + "</code128>", 0},
+        {"Code 128 one byte over", "<code128>" + QByteArray(254, '1') + "</code128>", 256},
+        // Set C packs two digits a byte: 600 digits are 300 bytes, never a shorter number.
+        {"Code 128 set C", "<code128c>" + QByteArray(600, '9') + "</code128c>", 302},
+        {"Code 128 set C that just fits", "<code128c>" + QByteArray(506, '9') + "</code128c>", 0},
+        {"Code 128 set C one pair over", "<code128c>" + QByteArray(508, '9') + "</code128c>", 256},
+        {"Code 39 is not cut either", "<code39>" + QByteArray(300, 'A') + "</code39>", 300},
+    };
+    for (const auto& k : cases) {
+        ImpressoraDeTeste impressora;
+        impressora.UsarModelo<TKvEscPosEpson>();
+        if (k.bytes == 0) {
+            EXPECT_NO_THROW(impressora.Decodificar(k.texto)) << k.shows;
+            continue;
+        }
+        try {
+            impressora.Decodificar(k.texto);
+            ADD_FAILURE() << k.shows << ": printed a code its count cannot hold";
+        } catch (const EPosPrinterException& e) {
+            EXPECT_EQ(e.message(), erro(k.bytes)) << k.shows;
+        }
+    }
+}
+
+// The set C digits reach the printer whole: 506 digits are 253 pairs after the selector.
+TEST(CodBarras, LongCode128SetCKeepsEveryDigit) {
     ImpressoraDeTeste impressora;
     impressora.UsarModelo<TKvEscPosEpson>();
-    // The tag text goes through the data adjustment (cut at 255) and then gets its selector.
-    try {
-        impressora.Decodificar("<code128>" + QByteArray(300, '1') + "</code128>");
-        FAIL() << "257 bytes do not fit the count";
-    } catch (const EPosPrinterException& e) {
-        EXPECT_EQ(e.message(),
-                  QStringLiteral(
-                      "Código de barras com 257 bytes, acima do máximo de 255 bytes do comando"));
+    QByteArray digitos;
+    QByteArray pares;
+    for (int i = 0; i < 253; ++i) {
+        digitos += QByteArray::number(10 + i % 90);
+        pares += static_cast<char>(10 + i % 90);
     }
-    EXPECT_NO_THROW(impressora.Decodificar("<code128>" + QByteArray(253, '1') + "</code128>"));
+    EXPECT_EQ(impressora.Decodificar("<code128c>" + digitos + "</code128c>"),
+              Hex("1D 77 02 1D 68 32 1D 48 00 1D 6B 49 FF") + "{C" + pares);
 }
 
 } // namespace

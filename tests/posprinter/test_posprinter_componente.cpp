@@ -218,6 +218,11 @@ TEST_F(Componente, PipelineOptions) {
         {"tags as plain text when not decoded", "<n>a</n>", false, false, true, pc850, "<n>a</n>"},
         {"code page 850", "ação", false, true, true, pc850, Hex("61 87 C6 6F")},
         {"code page 860", "ação", false, true, true, pc860, Hex("61 87 84 6F")},
+        // Straight to the page: letters and signs Windows-1252 lacks print as themselves.
+        {"code page 852 keeps its letters", "Łódź Ą", false, true, true, pc852,
+         Hex("9D A2 64 AB 20 A4")},
+        {"code page 437 box drawing", "┌─┐│", false, true, true, pc437, Hex("DA C4 BF B3")},
+        {"code page 850 box drawing", "╔═╗░", false, true, true, pc850, Hex("C9 CD BB B0")},
         {"code page 1252", "ação", false, true, true, pc1252, Hex("61 E7 E3 6F")},
         {"no code page: plain ASCII", "ação", false, true, true, pcNone, "acao"},
         {"not converted: the ANSI bytes", "ação", false, true, false, pc850, Hex("61 E7 E3 6F")},
@@ -229,6 +234,40 @@ TEST_F(Componente, PipelineOptions) {
         impressora.PaginaDeCodigo = k.pagina;
         impressora.Imprimir(QString::fromUtf8(k.texto), k.pulaLinha, k.decodificar, k.codificar, 1);
         EXPECT_EQ(Saida(), k.esperado) << k.shows;
+    }
+}
+
+// A page the model has no command for would print as the printer's own page: refused when the
+// printer is activated, before the port opens.
+TEST_F(Componente, CodePageTheModelCannotSelectIsRefusedAtActivation) {
+    const struct {
+        TKvPosPrinterModelo modelo;
+        TKvPosPaginaCodigo pagina;
+        const char* erro; // empty: activates
+    } cases[] = {
+        {ppEscBematech, pc852, "Página de código pc852 não suportada pelo modelo EscBematech"},
+        {ppEscBematech, pc1252, "Página de código pc1252 não suportada pelo modelo EscBematech"},
+        {ppEscVox, pc1252, "Página de código pc1252 não suportada pelo modelo EscElgin"},
+        {ppEscBematech, pc850, ""},
+        {ppEscBematech, pcUTF8, ""},
+        {ppEscBematech, pcNone, ""},
+        {ppEscPosEpson, pc852, ""},
+        {ppEscPosEpson, pc1252, ""},
+        // Without any page command the printer's own setting is the page.
+        {ppEscDaruma, pc852, ""},
+        {ppTexto, pc1252, ""},
+    };
+    for (const auto& k : cases) {
+        impressora.Desativar();
+        QFile::remove(Arquivo());
+        impressora.SetModelo(k.modelo);
+        impressora.PaginaDeCodigo = k.pagina;
+        const bool aceita = *k.erro == '\0';
+        EXPECT_EQ(Erro([&] { impressora.Ativar(); }),
+                  aceita ? QStringLiteral("<sem erro>") : QString::fromUtf8(k.erro))
+            << k.modelo << " " << k.pagina;
+        EXPECT_EQ(impressora.Ativo(), aceita) << k.modelo << " " << k.pagina;
+        EXPECT_EQ(QFile::exists(Arquivo()), aceita) << k.modelo << " " << k.pagina;
     }
 }
 

@@ -1,12 +1,16 @@
 // Barcodes and column images against the independent ESC/POS encoder from the npm registry
 // (installed as the other encoder tests do): the same symbology and data, the same 24-dot
 // bands with the same column counts.
+#include "posprinter/kvposprinter.h"
 #include "posprinter/models/kvescpos.h"
 
+#include "device_pares.h"
 #include "test_encoder_independente.h"
 #include "test_imagem_fixtures.h"
 #include "test_kvposprinter_harness.h"
 #include "test_qtprint.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +128,39 @@ TEST_F(Independente, ColumnImagesBandForBand) {
         const QList<QByteArray> nossas = Faixas(impressora.Decodificar(k.texto));
         EXPECT_EQ(nossas.size(), k.faixas) << k.shows;
         EXPECT_EQ(nossas, Faixas(Encoder(k.caso))) << k.shows;
+    }
+}
+
+// The whole component, text to port, in each code page: every character the page holds reaches
+// the printer as that page's byte, as the encoder encodes it (the page selected in front: ours
+// in the initialisation, after the line spacing).
+TEST_F(Independente, CodePagesCarryEveryCharacterOfThePage) {
+    const struct {
+        const char* caso;
+        TKvPosPaginaCodigo pagina;
+        const char* texto; // UTF-8
+    } cases[] = {
+        {"letras_cp852", pc852, "Łódź Ą"},
+        {"caixa_cp437", pc437, "┌─┐│"},
+        {"caixa_cp850", pc850, "╔═╗░"},
+        {"letras_cp860", pc860, "Ação ÕÂ"},
+        {"letras_windows1252", pc1252, "Ação € œ"},
+    };
+    for (const auto& k : cases) {
+        QTemporaryDir pasta;
+        ASSERT_TRUE(pasta.isValid());
+        const QString arquivo = pasta.filePath(QStringLiteral("saida.prn"));
+        TKvPosPrinter componente;
+        componente.SetModelo(ppEscPosEpson);
+        componente.SetPorta(arquivo);
+        componente.PaginaDeCodigo = k.pagina;
+        componente.Ativar();
+        componente.Imprimir(QString::fromUtf8(k.texto));
+        componente.Desativar();
+        QByteArray nosso = device_teste::LerArquivo(arquivo);
+        ASSERT_TRUE(nosso.startsWith(Hex("1B 32"))) << k.caso; // the default line spacing
+        nosso.remove(0, 2);
+        EXPECT_EQ(nosso, BytesDoCaso(k.caso, true)) << k.caso;
     }
 }
 

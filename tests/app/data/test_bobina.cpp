@@ -70,6 +70,43 @@ TEST_F(Bobina, TagTextTypedIntoTheRegisterPrintsAsTyped) {
     EXPECT_TRUE(script.records().isEmpty());
 }
 
+// A customer's name and a note holding printer commands (ESC @ resets the printer, GS V cuts
+// the paper, DLE DC4 opens the drawer, BEL beeps): each control byte prints as a blank, the
+// note keeps its line break and its tab, and the printer gets only the receipt's own commands.
+TEST_F(Bobina, ControlBytesInTheOrderNeverReachThePrinter) {
+    auto pedido = abre(QStringLiteral("select * from CADORC where LOJA = '%1' and ID = %2")
+                           .arg(kLojaRecibo)
+                           .arg(kReceiptOrder),
+                       QStringLiteral("CADORC"));
+    ASSERT_FALSE(pedido->isEmpty());
+    pedido->edit();
+    pedido->fieldByName(QStringLiteral("NOME_CLIENTE"))
+        .setAsString(QString::fromLatin1("Ana\x1B@\x1DV\x01"
+                                         "Costa\x10\x14\x01\x01\x05"));
+    pedido->fieldByName(QStringLiteral("OBSERVACAO"))
+        .setAsString(QString::fromLatin1("Entregar\x1B@ cedo\r\n\x07Sem\tpressa\x1D"
+                                         "V\x7F"));
+    pedido->post();
+    ASSERT_EQ(DM->DwConexao.applyUpdates(*pedido), QString());
+
+    QByteArray esperado = LeGolden("test_bobina_pedido.golden");
+    ASSERT_FALSE(esperado.isEmpty());
+    esperado.replace("9000001 Concei\x87\xC6o Ara\xA3jo M\x81ller", "9000001 Ana @ V Costa     ");
+    esperado.replace("Entregar ap\xA2s as 18h.\nCliente pede embrulho para presente.",
+                     "Entregar @ cedo\n Sem\tpressa V ");
+    const QByteArray impresso = imprimeNoArquivo(kReceiptOrder);
+    EXPECT_EQ(MarcaMomento(impresso, esperado, antes, depois), esperado);
+    // The receipt's own reset and cut, and nothing else of the kind.
+    EXPECT_EQ(impresso.count("\x1B@"), 1);
+    EXPECT_TRUE(impresso.startsWith("\x1B@"));
+    EXPECT_EQ(impresso.count("\x1DV"), 1);
+    EXPECT_TRUE(impresso.endsWith(QByteArray("\x1DV\x00\n", 4)));
+    EXPECT_FALSE(impresso.contains("\x10\x14"));
+    EXPECT_FALSE(impresso.contains('\x07'));
+    EXPECT_FALSE(impresso.contains('\x7F'));
+    EXPECT_TRUE(caixasDeErro().isEmpty());
+}
+
 TEST_F(Bobina, OrderWithoutItemsPrintsTwoRulesAndZeroTotals) {
     const QByteArray golden = LeGolden("test_bobina_vazio.golden");
     ASSERT_FALSE(golden.isEmpty());
@@ -160,6 +197,38 @@ TEST_F(Bobina, PrinterOutOfPaperRefusesTheReceiptAndIsClosed) {
     EXPECT_EQ(impressora.Recebido(), kPerguntas);
     EXPECT_FALSE(DM->KvPosPrinter1.Ativo());
     EXPECT_TRUE(DM->KvPosPrinter1.Buffer().Vazio());
+}
+
+TEST_F(Bobina, EveryItemLineAddsUpAsPrinted) {
+    // Item amounts as the database may hold them, with more than two decimals.
+    struct Caso {
+        const char* nome;
+        const char* qtde;
+        const char* preco;
+        const char* desconto;
+        const char* liquido;
+        QString linha;
+    };
+    const Caso casos[] = {
+        {"a discount of half a cent", "1", "89.9", "4.495", "85.405",
+         "         1 x     89,90   - 4,50         = 85,40"},
+        {"a price of half a cent", "2", "10.005", "0", "20.01",
+         "         2 x     10,01   - 0,00         = 20,02"},
+        {"a fractional quantity", "2.5", "10.33", "1.2", "24.625",
+         "       2,5 x     10,33   - 1,20         = 24,63"},
+        {"amounts that already add up", "3", "429.9", "257.94", "1031.76",
+         "         3 x    429,90 - 257,94      = 1.031,76"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        auto item = abre(QStringLiteral("select cast(%1 as double precision) as QTDE, cast(%2 as "
+                                        "numeric(18,4)) as PRECO, cast(%3 as numeric(18,4)) as "
+                                        "DESCONTO, cast(%4 as numeric(18,4)) as VALOR_LIQUIDO "
+                                        "from rdb$database")
+                             .arg(QLatin1String(caso.qtde), QLatin1String(caso.preco),
+                                  QLatin1String(caso.desconto), QLatin1String(caso.liquido)));
+        EXPECT_EQ(ValoresDoItemNaBobina(*item), caso.linha);
+    }
 }
 
 TEST_F(Bobina, NobodyLoggedInPrintsNoOperator) {

@@ -397,7 +397,7 @@ TEST_F(Datasets, SavingTheLoggedInUsersRowChangesTheirRightsAtOnce) {
     DM->qryUsuarios.fieldByName("INATIVO").setAsString("S");
     DM->qryUsuarios.post();
     EXPECT_FALSE(DM->UsuarioLogado());
-    EXPECT_FALSE(DM->DireitoNaoNegado("PEDIDOS"));
+    EXPECT_FALSE(DM->DireitoConcedido("PEDIDOS"));
 }
 
 TEST_F(Datasets, MovementPostIsSavedWithTheAlertAndAdvancesTheOrder) {

@@ -130,15 +130,23 @@ TEST_F(JanelaErro, CreationKeepsTheScreenPictureFittedIntoTheBox) {
     EXPECT_GT(quadro.pixelColor(5, 5).lightness(), 245); // the white margin
 }
 
-TEST_F(JanelaErro, PictureThatCannotBeMadeIsReportedAndTheWindowStillOpens) {
+QStringList avisosDoLog;
+
+TEST_F(JanelaErro, PictureThatCannotBeMadeGoesToTheLogAndTheWindowStillOpens) {
     criaDM({});
     ASSERT_TRUE(QDir(pasta.path()).mkdir("thumb.JPG")); // the working file cannot be written
+    avisosDoLog.clear();
+    const QtMessageHandler anterior =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& texto) {
+            avisosDoLog.append(texto);
+        });
     TfrmErro janela(nullptr, textoErro);
+    qInstallMessageHandler(anterior);
     EXPECT_EQ(janela.memError->toPlainText(), textoErro);
-    const auto mensagens = script.records(Kind::Message);
-    ASSERT_EQ(mensagens.size(), 1);
-    EXPECT_EQ(mensagens[0].messageKind, MessageKind::Error);
-    EXPECT_TRUE(mensagens[0].text.contains("thumb.JPG")) << mensagens[0].text.toStdString();
+    // No window in front of the error the user must read.
+    EXPECT_TRUE(script.records().isEmpty());
+    ASSERT_EQ(avisosDoLog.size(), 1);
+    EXPECT_TRUE(avisosDoLog[0].contains("thumb.JPG")) << avisosDoLog[0].toStdString();
 }
 
 TEST_F(JanelaErro, ExibeMsgErroShowsTitleAndTextModally) {

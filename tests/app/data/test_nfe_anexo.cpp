@@ -56,6 +56,18 @@ protected:
         return {ds->fieldByName("LOJA").asString(), ds->fieldByName("ID").asInteger()};
     }
 
+    // The n-th demo invoice under a key no order holds, as the invoice of another sale would
+    // be (the random code in its key changed; nothing checks the signature).
+    NotaDemo notaNova(int n = 0) {
+        static int serie = 0;
+        NotaDemo nota = notaDemo(n);
+        QString chave = nota.chave;
+        chave.replace(35, 8, QString::number(90000000 + ++serie));
+        nota.xml.replace(nota.chave.toLatin1(), chave.toLatin1());
+        nota.chave = chave;
+        return nota;
+    }
+
     void esperaSemPendencias() {
         EXPECT_EQ(DM->qryXML_CADORC.state(), DataSetState::Browse);
         EXPECT_EQ(DM->qryXML_CADORC.pendingChanges(), 0);
@@ -65,7 +77,7 @@ protected:
 } // namespace
 
 TEST_F(NFeAnexo, FileIsShownAndStoredWithItsBytesAndKey) {
-    const NotaDemo nota = notaDemo();
+    const NotaDemo nota = notaNova();
     const PedidoTeste p = pedido(kSemXML, 0);
     selecionaPedido(p);
     ASSERT_TRUE(gravado(p).xmlNulo);
@@ -103,9 +115,9 @@ TEST_F(NFeAnexo, FileIsShownAndStoredWithItsBytesAndKey) {
 }
 
 TEST_F(NFeAnexo, AnotherFileReplacesTheXmlAndSeveralDocumentsAreStoredWhole) {
-    const NotaDemo primeira = notaDemo(0);
-    const NotaDemo segunda = notaDemo(1);
-    const NotaDemo terceira = notaDemo(2);
+    const NotaDemo primeira = notaNova(0);
+    const NotaDemo segunda = notaNova(1);
+    const NotaDemo terceira = notaNova(2);
     const PedidoTeste p = pedido(kSemXML, 1);
     selecionaPedido(p);
     script.answerFileName(arquivo("uma.xml", primeira.xml));
@@ -145,12 +157,15 @@ TEST_F(NFeAnexo, CancelledFileDialogChangesNothing) {
     EXPECT_TRUE(alertas().isEmpty());
 }
 
-TEST_F(NFeAnexo, OnlyARefusedRightStopsTheAttachment) {
+TEST_F(NFeAnexo, OnlyTheRightSAllowsTheAttachment) {
     const PedidoTeste p = pedido(kSemXML, 2);
     selecionaPedido(p);
-    // "N" refuses, and so does nobody logged in.
+    // "N", an empty or a lower-case flag refuse, and so does nobody logged in.
+    criaUsuario(60, "SEMFLAG", {}, QString());
+    criaUsuario(61, "MINUSCULA", {}, QStringLiteral("s"));
     int vezes = 0;
-    for (const QString& usuario : {QStringLiteral("MARIA"), QString()}) {
+    for (const QString& usuario : {QStringLiteral("MARIA"), QStringLiteral("SEMFLAG"),
+                                   QStringLiteral("MINUSCULA"), QString()}) {
         SCOPED_TRACE(usuario.toStdString());
         if (usuario.isEmpty())
             DM->qryLogin.close();
@@ -160,16 +175,43 @@ TEST_F(NFeAnexo, OnlyARefusedRightStopsTheAttachment) {
         EXPECT_TRUE(script.records().isEmpty());
         const QStringList vistos = alertas();
         ASSERT_EQ(vistos.size(), ++vezes);
-        EXPECT_EQ(vistos[0], "Atenção! / Acesso negado!");
+        EXPECT_EQ(vistos.last(), "Atenção! / Acesso negado!");
         EXPECT_FALSE(DM->qryXML_CADORC.active());
     }
-    // An empty flag is no refusal.
-    criaUsuario(60, "SEMFLAG", {}, QString());
-    entraComo("SEMFLAG");
-    script.answerFileName(QString());
+    EXPECT_TRUE(gravado(p).xmlNulo);
+}
+
+TEST_F(NFeAnexo, AnInvoiceAnotherOrderHoldsIsRefusedNamingThatOrder) {
+    const NotaDemo nota = notaDemo(0);
+    auto dono = abre(
+        QStringLiteral("select loja, id from cadorc where kv_chave_nfe = '%1'").arg(nota.chave));
+    ASSERT_EQ(dono->recordCount(), 1);
+    const PedidoTeste outro{dono->fieldByName("LOJA").asString(),
+                            dono->fieldByName("ID").asInteger()};
+    const PedidoTeste p = pedido(kSemXML, 3);
+    selecionaPedido(p);
+    script.answerFileName(arquivo("nota.xml", nota.xml));
+    carregaGuardado();
+    // The file dialog, then the refusal; no preview, nothing stored.
+    ASSERT_EQ(script.records().size(), 2);
+    EXPECT_EQ(tiposRegistrados()[0], kFiltro);
+    EXPECT_EQ(script.records().last().kind, Kind::Message);
+    EXPECT_EQ(script.records().last().text,
+              QStringLiteral("A NF-e do arquivo nota.xml (chave %1) já está anexada ao pedido "
+                             "%2/%3: o XML não foi anexado a este pedido.")
+                  .arg(nota.chave, outro.loja)
+                  .arg(outro.id));
+    EXPECT_TRUE(gravado(p).xmlNulo);
+    esperaSemPendencias();
+    EXPECT_EQ(gravado(outro).chave, nota.chave);
+
+    // The order that holds it may take its own file again.
+    selecionaPedido(outro);
+    script.answerFileName(arquivo("nota.xml", nota.xml));
+    respondePrevia(caminho("de-novo.pdf"));
     DM->CarregaXMLPedido();
-    EXPECT_EQ(tiposRegistrados(), QStringList{kFiltro});
-    EXPECT_EQ(alertas().size(), vezes); // no new refusal
+    EXPECT_EQ(tiposRegistrados().mid(2), (QStringList{kFiltro, kPrevia}));
+    EXPECT_EQ(gravado(outro).chave, nota.chave);
 }
 
 TEST_F(NFeAnexo, FilesThatAreNoAuthorisedNFeAreRefusedAndTheOrderKeepsItsXml) {
@@ -232,7 +274,7 @@ TEST_F(NFeAnexo, FilesThatAreNoAuthorisedNFeAreRefusedAndTheOrderKeepsItsXml) {
 }
 
 TEST_F(NFeAnexo, FailingPreviewStillAttachesTheFileThenReportsTheError) {
-    const NotaDemo nota = notaDemo(2);
+    const NotaDemo nota = notaNova(2);
     const PedidoTeste p = pedido(kSemXML, 0);
     selecionaPedido(p);
     script.answerFileName(arquivo("nota.xml", nota.xml));
@@ -251,7 +293,7 @@ TEST_F(NFeAnexo, FailingPreviewStillAttachesTheFileThenReportsTheError) {
 }
 
 TEST_F(NFeAnexo, FailedSaveIsShownAndLeavesTheRowPending) {
-    const NotaDemo nota = notaDemo(0);
+    const NotaDemo nota = notaNova(0);
     const PedidoTeste p = ultimoSemXML();
     selecionaPedido(p);
     script.answerFileName(arquivo("nota.xml", nota.xml));
@@ -279,7 +321,7 @@ TEST_F(NFeAnexo, FailedSaveIsShownAndLeavesTheRowPending) {
 }
 
 TEST_F(NFeAnexo, SavingAnOrderAtPickedOffersTheAttachment) {
-    const NotaDemo nota = notaDemo(1);
+    const NotaDemo nota = notaNova(1);
     const PedidoTeste p = pedido("o.kv_status = 2 and o.kv_xml is null");
     selecionaPedido(p);
     script.answerDialog(QDialog::Accepted); // "Deseja carregar a nota fiscal?"

@@ -47,6 +47,8 @@ TEST_F(Dialogos, TrataErroTitlesByTheFirstMarkFoundCaseSensitive) {
         {"lower-case socket", "socket closed", "Erro na aplicação", false},
         {"lower-case database", "[firedac][phys][fb] x", "Erro na aplicação", false},
         {"empty", "", "Erro na aplicação", false},
+        // Waiting does not mend a login the server refuses: the text alone.
+        {"server login refused", RemoteLoginRefusedText(), "Erro ao conectar na NUVEM", false},
     };
     for (const CasoErro& caso : casos) {
         const TituloErro erro = ClassificaErro(caso.texto);

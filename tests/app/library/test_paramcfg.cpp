@@ -74,6 +74,24 @@ TEST_F(ParamCfg, MissingFileOrKeysReadAsEmptyAndBadBase64NeverFails) {
     EXPECT_EQ(ConnectionSettings::kPort, 7002);
 }
 
+TEST_F(ParamCfg, TheFileIsForItsOwnerOnly) {
+    const auto soDono = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto outros = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                        QFileDevice::WriteOther;
+    // Created so.
+    GravarParamCfg(file(), ConnectionSettings());
+    EXPECT_EQ(QFile(file()).permissions() & (soDono | outros), soDono);
+    // A file others could read (written by an older version, or by hand) is narrowed when
+    // the program writes it.
+    ASSERT_TRUE(
+        QFile::setPermissions(file(), soDono | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ConnectionSettings s;
+    s.senha = "segredo";
+    GravarParamCfg(file(), s);
+    EXPECT_EQ(QFile(file()).permissions() & (soDono | outros), soDono);
+    EXPECT_EQ(LerParamCfg(file()).senha, "segredo");
+}
+
 TEST_F(ParamCfg, AFolderThatCannotBeWrittenRaises) {
     EXPECT_THROW(GravarParamCfg(dir.filePath("nao/existe/Param.cfg"), ConnectionSettings()),
                  Exception);

@@ -8,6 +8,7 @@
 #include "app/library/u_frmQuestionar.h"
 #include "app/main/u_Programa.h"
 #include "platform/widgets/gridview.h"
+#include "tests/common/discocheio.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -90,8 +91,13 @@ TEST_F(Inicio, FirstRunAsksForTheSettingsAndWritesTheFourKeys) {
         EXPECT_TRUE(config.flag);
         EXPECT_TRUE(config.edtIP->text().isEmpty());
         EXPECT_TRUE(config.edtWelcomeMessage->text().isEmpty());
-        EXPECT_FALSE(config.edtUsuario->isVisibleTo(&config));
-        EXPECT_FALSE(config.edtSenha->isVisibleTo(&config));
+        // The middleware login is typed here too, the password masked.
+        EXPECT_TRUE(config.edtUsuario->isVisibleTo(&config));
+        EXPECT_TRUE(config.edtSenha->isVisibleTo(&config));
+        EXPECT_EQ(config.edtSenha->echoMode(), QLineEdit::Password);
+        EXPECT_TRUE(config.Label3->isVisibleTo(&config));
+        EXPECT_EQ(config.Label3->text(), "Usuario Conexão");
+        EXPECT_EQ(config.Label4->text(), "Senha Conexão");
         config.edtIP->setText("servidor.loja.com.br");
         config.edtWelcomeMessage->setText("|/dados/Produção.fdb");
         config.btnAceitar()->click();
@@ -109,6 +115,10 @@ TEST_F(Inicio, FirstRunAsksForTheSettingsAndWritesTheFourKeys) {
               QByteArray("|/dados/Produ\xE7\xE3o.fdb"));
     EXPECT_EQ(ini.readString("CONEXAO", "USUARIO", "?"), "");
     EXPECT_EQ(ini.readString("CONEXAO", "SENHA", "?"), "");
+    // Readable by its owner only.
+    EXPECT_EQ(QFile(caminho("Param.cfg")).permissions() &
+                  ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     // Start-up went on with what the file now says.
     EXPECT_EQ(DM->DwConexao.host(), "servidor.loja.com.br");
@@ -181,6 +191,31 @@ TEST_F(Inicio, MissingTradDevIsWrittenFromTheProgramAndKeptOnLaterStarts) {
     EXPECT_EQ(grade.navigator()->button(GridNavigator::Move::First)->toolTip(), "Primeiro");
 }
 
+TEST_F(Inicio, AFolderThatCannotBeWrittenStillStartsWithTheProgramsOwnTexts) {
+    escreveParam({});
+    {
+        // Nothing can be written beside the executable (nor in the current folder).
+        const DiscoCheio disco(0);
+        IniciaPrograma();
+        // An error window now: its picture cannot be written either, which goes to the log
+        // rather than to a window in front of the error.
+        anotaErro();
+        DM->ExibeMsgErro("Erro", "o erro que importa");
+    }
+    ASSERT_NE(frmPrincipal, nullptr);
+    EXPECT_TRUE(frmPrincipal->isVisible());
+    EXPECT_EQ(frmPrincipal->cxLocalizer1.FileName(), ":/DEV_TRADUCAO");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancelar");
+    EXPECT_FALSE(QFile::exists(caminho("TradDev.ini")));
+    // The version check's message (no server here) and the error window: nothing else.
+    ASSERT_EQ(script.records().size(), 2);
+    EXPECT_EQ(script.records()[0].kind, Kind::Message);
+    EXPECT_TRUE(script.records()[0].text.contains("Socket"))
+        << script.records()[0].text.toStdString();
+    EXPECT_EQ(textos, QStringList{"o erro que importa"});
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList{"Param.cfg"});
+}
+
 struct CasoVersao {
     const char* nome;
     QByteArray conteudo;
@@ -215,6 +250,21 @@ TEST(VersaoArquivo, ReadsTheMarkerTheBuildEmbeds) {
     QFile programa(QStringLiteral(ZZ_PROGRAMA));
     ASSERT_TRUE(programa.open(QIODevice::ReadOnly));
     EXPECT_TRUE(programa.read(4096).contains(MarcaVersao("1.0.0.0")));
+}
+
+TEST(ComparaVersoes, NumberByNumberWithMissingNumbersAsZero) {
+    const struct {
+        const char* a;
+        const char* b;
+        std::optional<int> esperado;
+    } casos[] = {
+        {"1.0.0.1", "1.0.0.0", 1},     {"1.0.0.0", "1.0.0.1", -1}, {"1.0.0", "1.0.0.0", 0},
+        {"1.0.0.10", "1.0.0.9", 1},    {"0.9.0.0", "1.0.0.0", -1}, {"2", "1.9.9.9", 1},
+        {" 1.2.3.4 ", "1.2.3.4", 0},   {"01.2", "1.2.0.0", 0},     {"1..2", "1.0.2", std::nullopt},
+        {"1.2a", "1.2", std::nullopt}, {"", "1.0", std::nullopt},  {"1.0", "-1", std::nullopt},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(ComparaVersoes(caso.a, caso.b), caso.esperado) << caso.a << " " << caso.b;
 }
 
 TEST(VersaoWindows, NamesTheSystemItsVersionAndKernel) {

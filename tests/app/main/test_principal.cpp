@@ -33,19 +33,13 @@ TEST_F(Principal, StatusPanelFollowsTheConnection) {
 struct CasoDireito {
     const char* nome;
     QVariant valor; // of every flag
-    bool concedido; // the rule that needs "S"
-    bool naoNegado; // the rule that refuses only "N"
+    bool concedido;
 };
 
-TEST_F(Principal, TheTwoRightRulesDifferOnlyForValuesOtherThanSAndN) {
+TEST_F(Principal, OnlySGrantsARight) {
     const CasoDireito casos[] = {
-        {"S", "S", true, true},
-        {"N", "N", false, false},
-        {"s", "s", false, true},
-        {"n", "n", false, true},
-        {"X", "X", false, true},
-        {"empty", "", false, true},
-        {"null", QVariant(), false, true},
+        {"S", "S", true},  {"N", "N", false},    {"s", "s", false},           {"n", "n", false},
+        {"X", "X", false}, {"empty", "", false}, {"null", QVariant(), false},
     };
     int id = 100;
     for (const CasoDireito& caso : casos) {
@@ -53,23 +47,19 @@ TEST_F(Principal, TheTwoRightRulesDifferOnlyForValuesOtherThanSAndN) {
         criaUsuario(id, nome, {}, caso.valor);
         entraComo(nome);
         ASSERT_TRUE(DM->UsuarioLogado()) << caso.nome;
-        for (const QString& flag : FlagsDeDireito()) {
+        for (const QString& flag : FlagsDeDireito())
             EXPECT_EQ(DM->DireitoConcedido(flag), caso.concedido) << caso.nome;
-            EXPECT_EQ(DM->DireitoNaoNegado(flag), caso.naoNegado) << caso.nome;
-        }
     }
     // A misspelt flag is never taken for a right.
-    EXPECT_THROW(DM->DireitoNaoNegado("PED_FATURA"), EDatabase);
-    // Nobody logged in, before any attempt or after a failed one: both rules refuse.
+    EXPECT_THROW(DM->DireitoConcedido("PED_FATURA"), EDatabase);
+    // Nobody logged in, before any attempt or after a failed one: no right.
     DM->qryLogin.close();
     abreLogin("ADMIN", "errada");
     for (bool aberto : {true, false}) {
         EXPECT_EQ(DM->qryLogin.active(), aberto);
         EXPECT_FALSE(DM->UsuarioLogado());
-        for (const QString& flag : FlagsDeDireito()) {
+        for (const QString& flag : FlagsDeDireito())
             EXPECT_FALSE(DM->DireitoConcedido(flag)) << flag.toStdString();
-            EXPECT_FALSE(DM->DireitoNaoNegado(flag)) << flag.toStdString();
-        }
         DM->qryLogin.close();
     }
 }

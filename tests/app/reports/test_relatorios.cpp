@@ -9,6 +9,7 @@
 
 #include "app/main/u_Programa.h"
 #include "platform/report/rppreview.h"
+#include "platform/report/rpprinter.h"
 
 #include <QRegularExpression>
 #include <QToolButton>
@@ -117,8 +118,9 @@ TEST_F(Relatorios, OrderPrintsEveryLabelAndFieldInItsBandWithTheTotalsUnderTheir
                            "VL LIQUIDO"),
             b1, itens);
 
-    // The three items the print query keeps, one line each in item order, with the item's
-    // total in the last column.
+    // The three items the print query keeps, one line each in item order: the price and the
+    // item's net amount after its 10 % (the last column adds up to the order's total), money
+    // with two decimals.
     RemoteDataSet& item = DM->qryPrintCADIORC;
     ASSERT_EQ(item.recordCount(), 3);
     int n = 0;
@@ -129,7 +131,7 @@ TEST_F(Relatorios, OrderPrintsEveryLabelAndFieldInItsBandWithTheTotalsUnderTheir
                      campo(item, "DESCRICAO_PRODUTO"), campo(item, "COR"), campo(item, "VARIACAO"));
         if (!campo(item, "TAM").isEmpty())
             esperado += QLatin1Char(' ') + campo(item, "TAM");
-        esperado += QStringLiteral(" 1 59,9 59,9");
+        esperado += QStringLiteral(" 1 59,90 53,91");
         naFaixa(linhas, esperado, itens + n * kItem, itens + (n + 1) * kItem);
     }
 
@@ -238,7 +240,7 @@ TEST_F(Relatorios, CrmListingOfTwoSalespeoplePrintsTwoGroupsWithTheirCountsAndTh
     DM->qryCRM.paramByName("INI").setAsDateTime(diaCasos().startOfDay());
     DM->qryCRM.paramByName("FIM").setAsDateTime(diaCasos().addDays(3).startOfDay());
     DM->qryCRM.open();
-    ASSERT_EQ(DM->qryCRM.recordCount(), 9);
+    ASSERT_EQ(DM->qryCRM.recordCount(), 8);
     const QString pdf = respondeSaidaPdf(QStringLiteral("crm.pdf"));
     DM->ExecutaRelatorio(QStringLiteral("relCRM"));
     ASSERT_EQ(pdfPageCount(pdf), 1);
@@ -257,7 +259,7 @@ TEST_F(Relatorios, CrmListingOfTwoSalespeoplePrintsTwoGroupsWithTheirCountsAndTh
         QString nome;
         int registros;
     };
-    QList<Grupo> grupos = {{nomeVendedor(QStringLiteral("001")), 7},
+    QList<Grupo> grupos = {{nomeVendedor(QStringLiteral("001")), 6},
                            {nomeVendedor(QStringLiteral("002")), 2}};
     std::sort(grupos.begin(), grupos.end(),
               [](const Grupo& a, const Grupo& b) { return a.nome < b.nome; });
@@ -283,7 +285,7 @@ TEST_F(Relatorios, CrmListingOfTwoSalespeoplePrintsTwoGroupsWithTheirCountsAndTh
         EXPECT_EQ(detalhes, grupos[g].registros);
         acima = contagens[g].topo;
     }
-    EXPECT_EQ(contagens[2].texto, QStringLiteral("Registros : 9"));
+    EXPECT_EQ(contagens[2].texto, QStringLiteral("Registros : 8"));
 
     // A detail line: every field of the row under its heading.
     RemoteDataSet& crm = DM->qryCRM;
@@ -371,6 +373,22 @@ TEST_F(Relatorios, CancelledOptionsPreviewAndFailuresEndThePrintCleanly) {
     EXPECT_EQ(textos, QStringList{QStringLiteral("Erro : Nome do arquivo não informado")});
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(script.pendingAnswers(), 0);
+}
+
+TEST_F(Relatorios, PrintingWithNoPrinterInstalledSaysSo) {
+    if (!ReportPrinter::printerNames().isEmpty())
+        GTEST_SKIP() << "this machine has a print queue";
+    script.answerDialog([](QDialog& d) {
+        auto& opcoes = dynamic_cast<ReportOutputDialog&>(d);
+        opcoes.setChoice({ReportDestination::Printer, 1, ReportFileFormat::Pdf, QString()});
+        opcoes.accept();
+    });
+    anotaErro();
+    DM->ImprimePedidoA4(QStringLiteral("01"), kItemEdgeOrder);
+    EXPECT_EQ(titulos, QStringList{QStringLiteral("Erro")});
+    EXPECT_EQ(textos, QStringList{QStringLiteral("Erro : Não foi possível iniciar a impressão: "
+                                                 "nenhuma impressora está instalada.")});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(Relatorios, NoConnectionShowsTheCloudErrorAndPrintsNothing) {

@@ -154,7 +154,7 @@ ServidorCorreios* Correios::correios = nullptr;
 
 const QString kCaminho = QStringLiteral("/v1/sro-rastro/");
 
-TEST_F(Correios, EachAnswerStoresItsStatusLineAndAFailureKeepsThePreviousOne) {
+TEST_F(Correios, EachAnswerStoresItsStatusLine) {
     const QString longa = QStringLiteral("Objeto em trânsito entre unidades ") + QString(90, 'z');
     struct Caso {
         const char* codigo;
@@ -180,7 +180,6 @@ TEST_F(Correios, EachAnswerStoresItsStatusLineAndAFailureKeepsThePreviousOne) {
          resposta("Objeto entregue ao destinatário", "2024-03-05T00:00:00.000"),
          {},
          "Objeto entregue ao destinatário - 05/03/2024"},
-        {"AA100000006BR", {}, 500, "{}", {}, "anterior"},
         {"AA 7/BR",
          kCaminho + "AA%207%2FBR",
          200,
@@ -194,12 +193,6 @@ TEST_F(Correios, EachAnswerStoresItsStatusLineAndAFailureKeepsThePreviousOne) {
          "",
          {{"Location", kCaminho + "AA100000001BR"}},
          "Objeto em trânsito - por favor aguarde - 05/03/2024 14:07:09"},
-        {"AA100000010BR",
-         {},
-         302,
-         "",
-         {{"Location", "http://127.0.0.1:1/v1/sro-rastro/X"}},
-         "anterior"},
         {"", {}, 200, "", {}, "anterior"}, // no code: not asked
     };
     QStringList codigos;
@@ -222,17 +215,11 @@ TEST_F(Correios, EachAnswerStoresItsStatusLineAndAFailureKeepsThePreviousOne) {
                                      : casos[i].esperado;
         EXPECT_EQ(statusNoServidor(pedidos[i]), esperado) << casos[i].codigo;
     }
-    // Alerts only for the requests that failed.
-    QStringList recebidos = alertas();
-    recebidos.sort();
-    ASSERT_EQ(recebidos.size(), 2) << recebidos.join(" | ").toStdString();
-    EXPECT_EQ(recebidos[0], "Erro / Erro ao rastrear objeto : HTTP 500");
-    EXPECT_TRUE(recebidos[1].startsWith("Erro / Erro ao rastrear objeto : Redirecionamento "
-                                        "recusado"))
-        << recebidos[1].toStdString();
+    // Every request had an answer: no alert.
+    EXPECT_TRUE(alertas().isEmpty());
     // One request a code (two for the redirect), with the headers of the original client.
     const QList<QJsonObject> pedidosFeitos = correios->pedidos();
-    EXPECT_EQ(pedidosFeitos.size(), 11);
+    EXPECT_EQ(pedidosFeitos.size(), 9);
     QStringList caminhos;
     for (const QJsonObject& p : pedidosFeitos) {
         caminhos << p["path"].toString();
@@ -241,14 +228,64 @@ TEST_F(Correios, EachAnswerStoresItsStatusLineAndAFailureKeepsThePreviousOne) {
         EXPECT_EQ(cabecalhos["Accept"].toString(), "text/html, */*");
     }
     EXPECT_TRUE(caminhos.contains(kCaminho + "AA%207%2FBR"));
-    // The status window showed each request and is down.
+    // The status window is down.
     ASSERT_NE(frmStatusDFe, nullptr);
     EXPECT_FALSE(frmStatusDFe->isVisible());
-    EXPECT_TRUE(frmStatusDFe->lblStatus->text().startsWith("Rastreando "));
     // The screen shows the stored lines.
     const int linha = linhaDo(pedidos[0].first, pedidos[0].second);
     EXPECT_EQ(frmORC->cxGrid2->displayText(linha, "KV_CORREIOS_STATUS"),
               "Objeto em trânsito - por favor aguarde - 05/03/2024 14:07:09");
+}
+
+TEST_F(Correios, AFailedRequestEndsTheRoundWithOneAlertAndEveryOrderKeepsItsStatus) {
+    const QStringList codigos = {"AE100000001BR", "AE100000002BR", "AE100000003BR"};
+    struct Caso {
+        const char* nome;
+        QStringList param; // the CORREIOS settings
+        int status;        // the service's answer to every code
+        QJsonObject cabecalhos;
+        QString alerta; // how it starts, after "Erro / Erro ao rastrear objeto : "
+        int pedidos;    // requests the service saw
+    };
+    const QString servidor = "CORREIOS|SERVIDOR|" + correios->host();
+    const QString confia = "CORREIOS|CERTIFICADO_CA|" + correios->certificado();
+    const Caso casos[] = {
+        {"host down", {"CORREIOS|SERVIDOR|127.0.0.1:1", confia}, 200, {}, "", 0},
+        {"TLS refused",
+         {servidor, "CORREIOS|CERTIFICADO_CA|" + correios->outroCertificado()},
+         200,
+         {},
+         "",
+         0},
+        {"HTTP error", {servidor, confia}, 503, {}, "HTTP 503", 1},
+        {"redirect away from TLS",
+         {servidor, confia},
+         302,
+         {{"Location", "http://127.0.0.1:1/v1/sro-rastro/X"}},
+         "Redirecionamento recusado",
+         1},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (const QString& codigo : codigos)
+            correios->responde(kCaminho + codigo, caso.status, "{}", caso.cabecalhos);
+        correios->esqueceEPedidos();
+        escreveParam(conexao(), caso.param);
+        const auto pedidos = preparaEnviados(codigos);
+        if (!frmORC)
+            abreTela();
+        escolhe(4);
+        frmORC->butRastreioCorreios->click();
+        const QStringList recebidos = alertas();
+        ASSERT_EQ(recebidos.size(), 1) << recebidos.join(" | ").toStdString();
+        EXPECT_TRUE(recebidos[0].startsWith("Erro / Erro ao rastrear objeto : " + caso.alerta))
+            << recebidos[0].toStdString();
+        for (int i = 0; i < pedidos.size(); ++i)
+            EXPECT_EQ(statusNoServidor(pedidos[i]), QStringLiteral("anterior %1").arg(i));
+        EXPECT_EQ(correios->pedidos().size(), caso.pedidos);
+        ASSERT_NE(frmStatusDFe, nullptr);
+        EXPECT_FALSE(frmStatusDFe->isVisible());
+    }
 }
 
 TEST_F(Correios, ACertificateThatIsNotTrustedIsRefused) {

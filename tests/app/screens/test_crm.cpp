@@ -1,5 +1,5 @@
-// The CRM screen against the demo database: opened from the ribbon, its salesperson and period
-// filters (the end date's next midnight included), the summary with its done percentage, the
+// The CRM screen against the demo database: opened from the ribbon, its salesperson (by code)
+// and period filters (to the end of the end date), the summary with its done percentage, the
 // print refused without rows, "Ver Conversa", the export and the way out.
 #include "tests/app/test_relatorios_apoio.h"
 
@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
@@ -58,7 +59,7 @@ TEST_F(CRM, OpensMaximizedOnTheLastFifteenDaysWithNothingChosenYet) {
     EXPECT_EQ(frmPrincipal->Image3->subWindowList().size(), 1);
 }
 
-TEST_F(CRM, SalespersonAndPeriodFilterTheLogUpToTheEndDatesNextMidnight) {
+TEST_F(CRM, SalespersonAndPeriodFilterTheLogToTheEndOfTheEndDate) {
     periodoDosCasos();
     EXPECT_FALSE(DM->qryCRM.active()) << "no salesperson chosen yet";
     const QString primeiro = nomeVendedor("001");
@@ -68,31 +69,32 @@ TEST_F(CRM, SalespersonAndPeriodFilterTheLogUpToTheEndDatesNextMidnight) {
     EXPECT_EQ(DM->qryCRM.paramByName("INI").value().toDateTime(), diaCasos().startOfDay());
     EXPECT_EQ(DM->qryCRM.paramByName("FIM").value().toDateTime(),
               diaCasos().addDays(3).startOfDay());
-    // 23:59 of the end date and the next midnight are in, a second later is out.
+    // 23:59 of the end date is in; the next day, from its midnight on, is out.
     const QList<QDateTime> lista = horarios();
-    EXPECT_EQ(lista.size(), 7);
+    EXPECT_EQ(lista.size(), 6);
+    EXPECT_TRUE(lista.contains(QDateTime(diaCasos(), QTime(9, 0))));
     EXPECT_TRUE(lista.contains(QDateTime(diaCasos().addDays(2), QTime(23, 59))));
-    EXPECT_TRUE(lista.contains(QDateTime(diaCasos().addDays(3), QTime(0, 0))));
+    EXPECT_FALSE(lista.contains(QDateTime(diaCasos().addDays(3), QTime(0, 0))));
     EXPECT_FALSE(lista.contains(QDateTime(diaCasos().addDays(3), QTime(0, 0, 1))));
     // Newest first, and the grid with its footer.
-    EXPECT_EQ(lista.first(), QDateTime(diaCasos().addDays(3), QTime(0, 0)));
-    EXPECT_EQ(frmCRM->cxGrid2->rowCount(), 7);
-    EXPECT_EQ(frmCRM->cxGrid2->footerText("NOME"), QStringLiteral("07 registros"));
+    EXPECT_EQ(lista.first(), QDateTime(diaCasos().addDays(2), QTime(23, 59)));
+    EXPECT_EQ(frmCRM->cxGrid2->rowCount(), 6);
+    EXPECT_EQ(frmCRM->cxGrid2->footerText("NOME"), QStringLiteral("06 registros"));
     EXPECT_EQ(frmCRM->cxGrid2->footerText("RETORNO"), QStringLiteral("150,00"));
     EXPECT_EQ(frmCRM->cxGrid2->displayText(0, "DATA_HORA"),
-              diaCasos().addDays(3).toString("dd/MM/yyyy"));
+              diaCasos().addDays(2).toString("dd/MM/yyyy") + " 23:59:00");
 
     // "Todos" lists both salespeople of the period.
     escolhe(QStringLiteral("Todos"));
     EXPECT_EQ(DM->qryCRM.paramByName("VEND").asString(), "%");
-    EXPECT_EQ(DM->qryCRM.recordCount(), 9);
+    EXPECT_EQ(DM->qryCRM.recordCount(), 8);
 
     // A name typed into the choice is no choice: changing the date then reloads nothing.
     frmCRM->cmbVendedor->setEditText(primeiro);
     frmCRM->dtFim->setDate(diaCasos().addDays(5));
     EXPECT_EQ(DM->qryCRM.paramByName("FIM").value().toDateTime(),
               diaCasos().addDays(3).startOfDay());
-    EXPECT_EQ(DM->qryCRM.recordCount(), 9);
+    EXPECT_EQ(DM->qryCRM.recordCount(), 8);
 }
 
 TEST_F(CRM, PeriodButtonsSetTheLastDaysUpToTodayAndReload) {
@@ -121,17 +123,17 @@ TEST_F(CRM, SummaryPageReloadsItsOwnListingWithTheDonePercentage) {
     ASSERT_TRUE(DM->qryCRM_Resumo.active());
     GridView& resumo = *frmCRM->cxGrid1;
     ASSERT_EQ(resumo.rowCount(), 2);
-    // Most done first: 3 done of 7, then 1 of 2.
+    // Most done first: 3 done of 6, then 1 of 2.
     EXPECT_EQ(resumo.displayText(0, "_vendedor"), nomeVendedor("001"));
     EXPECT_EQ(resumo.displayText(0, "TOTAL REALIZADO"), "3");
-    EXPECT_EQ(resumo.displayText(0, "TOTAL GERAL"), "7");
-    EXPECT_EQ(resumo.displayText(0, "EM ABERTO"), "4");
+    EXPECT_EQ(resumo.displayText(0, "TOTAL GERAL"), "6");
+    EXPECT_EQ(resumo.displayText(0, "EM ABERTO"), "3");
     EXPECT_EQ(resumo.displayText(0, "ANIVERSARIO"), "1");
     EXPECT_EQ(resumo.displayText(0, "OUTROS"), "1");
-    EXPECT_EQ(resumo.displayText(0, "PERC_REALIZADO"), "42,86%");
+    EXPECT_EQ(resumo.displayText(0, "PERC_REALIZADO"), "50,00%");
     EXPECT_EQ(resumo.displayText(1, "PERC_REALIZADO"), "50,00%");
     EXPECT_EQ(resumo.displayText(1, "RETORNO"), "80,50");
-    EXPECT_EQ(resumo.footerText("TOTAL GERAL"), "9");
+    EXPECT_EQ(resumo.footerText("TOTAL GERAL"), "8");
     EXPECT_EQ(resumo.footerText("TOTAL REALIZADO"), "4");
     EXPECT_EQ(resumo.footerText("RETORNO"), "230,50");
     // Odd lines tinted.
@@ -144,9 +146,9 @@ TEST_F(CRM, SummaryPageReloadsItsOwnListingWithTheDonePercentage) {
     frmCRM->dtIni->setDate(diaCasos().addDays(1));
     EXPECT_EQ(DM->qryCRM_Resumo.paramByName("INI").value().toDateTime(),
               diaCasos().addDays(1).startOfDay());
-    EXPECT_EQ(DM->qryCRM.recordCount(), 9);
+    EXPECT_EQ(DM->qryCRM.recordCount(), 8);
     frmCRM->PageControl1->setCurrentIndex(0);
-    EXPECT_EQ(DM->qryCRM.recordCount(), 9 - 2);
+    EXPECT_EQ(DM->qryCRM.recordCount(), 8 - 2);
 }
 
 TEST_F(CRM, PrintNeedsRowsInTheLogWhicheverPageIsShown) {
@@ -170,12 +172,12 @@ TEST_F(CRM, PrintNeedsRowsInTheLogWhicheverPageIsShown) {
     frmCRM->AdvGlowButton2->click();
     ASSERT_EQ(script.records(Kind::Dialog).size(), 1);
     const QList<LinhaPdf> linhas = LinhasPdf(pdf);
-    EXPECT_EQ(LinhasCom(linhas, QStringLiteral("Registros : 9")).size(), 1);
+    EXPECT_EQ(LinhasCom(linhas, QStringLiteral("Registros : 8")).size(), 1);
     EXPECT_EQ(LinhasCom(linhas, QStringLiteral("Impresso por : ANA")).size(), 1);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(CRM, SeeConversationShowsTheCurrentContactsTalk) {
+TEST_F(CRM, SeeConversationShowsTheChosenContactsTalk) {
     periodoDosCasos();
     escolhe(QStringLiteral("Todos"));
     frmCRM->cxGrid2->setCurrentRow(2);
@@ -184,12 +186,62 @@ TEST_F(CRM, SeeConversationShowsTheCurrentContactsTalk) {
     ASSERT_FALSE(conversa.isEmpty());
     frmCRM->memConversa->setPlainText(QStringLiteral("anterior"));
     EXPECT_EQ(frmCRM->Excluir1->text(), QStringLiteral("Ver Conversa"));
+    emit frmCRM->PopupMenu1->aboutToShow();
+    EXPECT_TRUE(frmCRM->Excluir1->isEnabled());
+    // The dataset wandered off (a print, a reload of the page): the grid's row still counts.
+    DM->qryCRM.setRecNo(1);
     frmCRM->Excluir1->trigger();
     EXPECT_EQ(frmCRM->memConversa->toPlainText(), conversa);
     EXPECT_TRUE(frmCRM->memConversa->isReadOnly());
     EXPECT_TRUE(frmCRM->pnlConversa->isVisible());
     EXPECT_EQ(frmCRM->pnlConversa->windowTitle(), QStringLiteral("Conversa"));
     EXPECT_EQ(frmCRM->pnlConversa->size(), QSize(370, 223));
+}
+
+TEST_F(CRM, SeeConversationIsOffWhereNoConversationIsChosen) {
+    periodoDosCasos();
+    escolhe(QStringLiteral("Todos"));
+    frmCRM->cxGrid2->setCurrentRow(0);
+    // "Resumo": a row there is a salesperson, not a conversation.
+    frmCRM->PageControl1->setCurrentIndex(1);
+    frmCRM->cxGrid1->setCurrentRow(1);
+    emit frmCRM->PopupMenu1->aboutToShow();
+    EXPECT_FALSE(frmCRM->Excluir1->isEnabled());
+    frmCRM->Excluir1->trigger(); // even if it were reached
+    EXPECT_FALSE(frmCRM->pnlConversa->isVisible());
+    // "Detalhe" without rows.
+    frmCRM->PageControl1->setCurrentIndex(0);
+    frmCRM->but5->click(); // the demo's contacts are all older
+    ASSERT_TRUE(DM->qryCRM.isEmpty());
+    emit frmCRM->PopupMenu1->aboutToShow();
+    EXPECT_FALSE(frmCRM->Excluir1->isEnabled());
+    frmCRM->Excluir1->trigger();
+    EXPECT_FALSE(frmCRM->pnlConversa->isVisible());
+}
+
+TEST_F(CRM, TwoSalespeopleOfTheSameNameAreToldApartAndChosenByCode) {
+    // The two salespeople of the cases under one name, as two people called alike would be
+    // (the list keeps its columns and order; only the names meet).
+    const QString nome = nomeVendedor("001");
+    DM->qryListaVendedor.close();
+    DM->qryListaVendedor.setSql(
+        QStringLiteral("select distinct crm.vendedor, '%1' as nome from crm inner join cadven on "
+                       "crm.vendedor = cadven.numero where cadven.numero in ('001', '002') "
+                       "order by 1")
+            .arg(nome));
+    frmCRM->butSair->click();
+    processaExclusoes();
+    frmPrincipal->dxBarLargeButton48->click();
+    ASSERT_NE(frmCRM, nullptr);
+    EXPECT_EQ(itens(*frmCRM->cmbVendedor),
+              (QStringList{"Todos", nome + " (001)", nome + " (002)"}));
+    periodoDosCasos();
+    escolhe(nome + " (002)");
+    EXPECT_EQ(DM->qryCRM.paramByName("VEND").asString(), "002");
+    EXPECT_EQ(DM->qryCRM.recordCount(), 2);
+    escolhe(nome + " (001)");
+    EXPECT_EQ(DM->qryCRM.paramByName("VEND").asString(), "001");
+    EXPECT_EQ(DM->qryCRM.recordCount(), 6);
 }
 
 TEST_F(CRM, ExportWritesTheDetailGridAndOpensIt) {

@@ -295,6 +295,36 @@ TEST_F(Login, GearOpensTheLiveConnectionSettings) {
     EXPECT_EQ(usuario(), "ADMIN");
 }
 
+TEST_F(Login, AServerLoginTheServerRefusesIsToldAsSuchAndMendedThroughTheGear) {
+    // The settings carry a middleware password the server does not take.
+    ConexaoTeste conexao;
+    conexao.base = servidor->welcome();
+    conexao.usuario = TestServer::login();
+    conexao.senha = "errada";
+    escreveParam(conexao);
+    DM->DwConexao.setPassword("errada");
+    respondeLogin([](TfrmLogin& login) {
+        entra(login, "ADMIN", "admin");
+        EXPECT_EQ(login.tentativas, 0); // not the user's password: not counted
+        login.butSeting->click();
+        entra(login, "ADMIN", "admin");
+    });
+    anotaErro();
+    script.answerDialog([](QDialog& d) {
+        auto& config = dynamic_cast<TfrmConfigConexao&>(d);
+        EXPECT_EQ(config.edtSenha->text(), "errada");
+        config.edtSenha->setText(TestServer::password());
+        config.btnAceitar()->click();
+    });
+    primeiraExibicao();
+    EXPECT_EQ(titulos, QStringList{"Erro ao conectar na NUVEM"});
+    EXPECT_EQ(textos, QStringList{"Usuário ou senha do servidor inválidos"});
+    EXPECT_EQ(usuario(), "ADMIN");
+    EXPECT_EQ(decodifica(IniFile(caminho("Param.cfg")).readString("CONEXAO", "SENHA", "")),
+              TestServer::password());
+    EXPECT_EQ(script.pendingAnswers(), 0);
+}
+
 TEST_F(Login, DraggingTheHeaderMovesTheDialog) {
     respondeLogin([](TfrmLogin& login) {
         const QPoint antes = login.pos();

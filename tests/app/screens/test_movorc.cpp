@@ -146,10 +146,10 @@ TEST_F(Mov, AnOrderIsFollowedFromPlacedToFinished) {
     EXPECT_EQ(noServidor(pedidoNoServidor("kv_rastreio", loja, id)), "AA123456789BR");
 }
 
-TEST_F(Mov, TheMenuRefusesOnlyNAndTheStepPicturesNeedS) {
+TEST_F(Mov, EveryWayToAStepNeedsItsFlagToBeS) {
     criaUsuario(301, "VAZIO",
                 {{"PED_FINANCEIRO", ""},
-                 {"PED_SEPARACAO", ""},
+                 {"PED_SEPARACAO", "s"},
                  {"PED_FATURAMENTO", ""},
                  {"PED_EXPEDICAO", ""},
                  {"PED_FINALIZAR", ""}});
@@ -158,17 +158,14 @@ TEST_F(Mov, TheMenuRefusesOnlyNAndTheStepPicturesNeedS) {
     const auto separado = pedido(2);
     recusado(separado.first, separado.second);
 
-    // An empty flag passes the menu, but its step picture refuses it.
+    // An empty or lower-case flag is no right either: the menu refuses as the pictures do.
     entraComo("VAZIO");
     const auto efetuado = pedido(0);
-    EXPECT_TRUE(movimenta(efetuado.first, efetuado.second, [&](TfrmMovOrc& janela) {
-        EXPECT_EQ(janela.Passo(), 1);
-        janela.imgPago->click();
-        EXPECT_EQ(alertas(), QStringList{kNegado});
-        EXPECT_EQ(janela.Passo(), 1);
-        janela.BitBtn1()->click();
-    }));
+    recusado(efetuado.first, efetuado.second);
+    const auto pago = pedido(1);
+    recusado(pago.first, pago.second);
     EXPECT_EQ(noServidor(movimentoNoServidor("count(*)", efetuado.first, efetuado.second, 1)), "0");
+    EXPECT_EQ(noServidor(pedidoNoServidor("kv_status", pago.first, pago.second)), "1");
 
     // Opened at step 3, step 1 is shown as stored with the later steps greyed.
     entraComo("ADMIN", "admin");

@@ -4,12 +4,17 @@
 // stops while the screen is open.
 #include "orcteste.h"
 
+#include "app/data/u_DMBobina.h"
 #include "app/screens/u_frmORCStatus.h"
+#include "platform/report/rpsystem.h"
+#include "posprinter/util/kvinifile.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeView>
 
@@ -21,6 +26,28 @@ protected:
         OrcTest::SetUp();
         entraComo("ADMIN", "admin");
         abreTela();
+    }
+
+    // A right click on the row (-1: below the rows) and a click on the item of the menu that
+    // opens.
+    static void pelaMenu(int linha, QAction* item) {
+        QTreeView* vista = frmORC->cxGrid2->view();
+        const QPoint onde = linha >= 0 ? vista->visualRect(vista->model()->index(linha, 0)).center()
+                                       : QPoint(5, vista->viewport()->height() - 5);
+        QContextMenuEvent clique(QContextMenuEvent::Mouse, onde,
+                                 vista->viewport()->mapToGlobal(onde));
+        QCoreApplication::sendEvent(vista->viewport(), &clique);
+        QMenu* menu = frmORC->PopupMenu2;
+        ASSERT_TRUE(menu->isVisible());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        EXPECT_FALSE(menu->isVisible());
+    }
+
+    static QString pdfTexto(const QString& arquivo) {
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {arquivo, "-"});
+        pdftotext.waitForFinished(30000);
+        return QString::fromUtf8(pdftotext.readAllStandardOutput());
     }
 
     // The orders the screen's query lists for a LIKE pattern.
@@ -198,6 +225,60 @@ TEST_F(Orc, ContextMenuEnablesTheDanfeOnlyForOrdersWithAnAccessKey) {
         textos << item->text();
     EXPECT_EQ(textos, QStringList({"Movimentar", "Observações", "Imprimir", "Imprimir Bobina",
                                    "Carregar XML", "Imprimir NF-e"}));
+}
+
+TEST_F(Orc, TheMenusPrintAndAttachEntriesWorkOnTheRowClickedAndNeedAnOrder) {
+    // The receipt goes to a file, as a file port prints it.
+    const QString bobina = caminho("bobina.prn");
+    {
+        IniFile ini(ArquivoConfiguracaoBobina());
+        ini.writeString("PosPrinter", "Porta", "FILE:" + bobina);
+        ini.save();
+    }
+    escolhe(6);
+    const auto [loja, id] = pedidoNoStatus(0);
+    const auto outro = pedidoNoStatus(3);
+    vaiPara(outro.first, outro.second);
+
+    // "Imprimir": the A4 order of the row clicked, to a PDF.
+    const QString pdf = caminho("pedido.pdf");
+    script.answerDialog([pdf](QDialog& d) {
+        auto& opcoes = dynamic_cast<ReportOutputDialog&>(d);
+        opcoes.setChoice({ReportDestination::File, 1, ReportFileFormat::Pdf, pdf});
+        opcoes.accept();
+    });
+    pelaMenu(linhaDo(loja, id), frmORC->Imprimir1);
+    EXPECT_EQ(DM->qryCADORC.fieldByName("ID").asInteger(), id); // the click chose the row
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("NOTA :\\s+%1\\b").arg(id))
+                    .match(pdfTexto(pdf))
+                    .hasMatch())
+        << pdfTexto(pdf).toStdString();
+
+    // "Imprimir Bobina": the receipt of the same row.
+    pelaMenu(linhaDo(loja, id), frmORC->ImprimirBobina1);
+    QFile recibo(bobina);
+    ASSERT_TRUE(recibo.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(recibo.readAll().contains(QStringLiteral("AMENTO : %1").arg(id).toLatin1()));
+
+    // "Carregar XML": the file dialog of the attachment (cancelled: nothing changes).
+    script.answerFileName(QString());
+    const qsizetype arquivos = script.records(Kind::OpenFile).size();
+    pelaMenu(linhaDo(loja, id), frmORC->CarregarXML1);
+    EXPECT_EQ(script.records(Kind::OpenFile).size(), arquivos + 1);
+
+    // With no order on the list (a load that failed), the entries do nothing.
+    servidor->kill();
+    anotaErro();
+    escolhe(3);
+    servidor->restart();
+    apontaServidor();
+    ASSERT_EQ(frmORC->cxGrid2->rowCount(), 0);
+    const qsizetype antes = script.records().size();
+    for (QAction* item : {frmORC->Imprimir1, frmORC->ImprimirBobina1, frmORC->CarregarXML1})
+        pelaMenu(-1, item);
+    EXPECT_EQ(script.records().size(), antes);
+    EXPECT_TRUE(alertas().isEmpty());
+    EXPECT_EQ(script.pendingAnswers(), 0);
 }
 
 TEST_F(Orc, QuickObservationIsSavedAndAsksForTheInvoiceOnlyAtPicked) {

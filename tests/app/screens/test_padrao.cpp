@@ -97,24 +97,28 @@ TEST_F(Padrao, EmptyTextListsEveryActiveUser) {
     EXPECT_EQ(registrosNoStatus(*form), nomes.size()) << form->TextoStatus(1).toStdString();
     EXPECT_TRUE(form->qryConsulta.sql().endsWith(" where KV_USUARIOS.INATIVO = 'N'"))
         << form->qryConsulta.sql().toStdString();
-    // The filter is added once per search, however many searches run.
-    pesquisa(*form, "");
-    EXPECT_EQ(form->Whereadicional, "KV_USUARIOS.INATIVO = 'N'");
     EXPECT_TRUE(interacoes().isEmpty());
 }
 
-TEST_F(Padrao, TheBaseFormAppendsTheInactiveFilterAtEverySearch) {
+TEST_F(Padrao, TheInactiveFilterJoinsTheFormsConditionOncePerSearch) {
     TFrmTeste usuarios("select * from kv_usuarios where idusuario = :idusuario", "KV_USUARIOS",
                        {"NOME"});
     usuarios.inativos = true;
-    pesquisa(usuarios, "");
-    pesquisa(usuarios, "");
-    EXPECT_EQ(usuarios.Whereadicional, "KV_USUARIOS.INATIVO = 'N' AND KV_USUARIOS.INATIVO = 'N'");
-    // Ticking "Listar Inativos" leaves the condition as it is.
-    usuarios.Whereadicional.clear();
+    usuarios.Whereadicional = "KV_USUARIOS.IDUSUARIO > 1";
+    const QString filtrado = " where KV_USUARIOS.IDUSUARIO > 1 AND KV_USUARIOS.INATIVO = 'N'";
+    for (int vez = 0; vez < 3; ++vez) {
+        pesquisa(usuarios, "");
+        EXPECT_TRUE(usuarios.qryConsulta.sql().endsWith(filtrado))
+            << vez << ": " << usuarios.qryConsulta.sql().toStdString();
+        EXPECT_EQ(usuarios.qryConsulta.sql().count("INATIVO"), 1) << vez;
+        EXPECT_EQ(usuarios.Whereadicional, "KV_USUARIOS.IDUSUARIO > 1") << vez;
+    }
+    EXPECT_FALSE(coluna(usuarios, "NOME").contains("ADMIN")); // IDUSUARIO 1
+    EXPECT_FALSE(coluna(usuarios, "NOME").contains("CARLOS"));
+    // "Listar Inativos" ticked: the form's own condition alone.
     usuarios.CbListarInativos->setChecked(true);
     pesquisa(usuarios, "");
-    EXPECT_TRUE(usuarios.Whereadicional.isEmpty());
+    EXPECT_TRUE(usuarios.qryConsulta.sql().endsWith(" where KV_USUARIOS.IDUSUARIO > 1"));
     EXPECT_TRUE(coluna(usuarios, "NOME").contains("CARLOS"));
 }
 
@@ -152,15 +156,17 @@ TEST_F(Padrao, TextIsMatchedAgainstEveryColumnOfEveryType) {
     EXPECT_TRUE(interacoes().isEmpty());
 }
 
-TEST_F(Padrao, BlobColumnsAreLeftOutOfTheSearch) {
-    TFrmTeste pedidos("select cadorc.loja, cadorc.id, cadorc.observacao from cadorc where "
-                      "cadorc.id = :id",
-                      "CADORC", {"LOJA", "ID"});
+TEST_F(Padrao, BlobColumnsAreLeftOutOfTheSearchEvenWhenShown) {
+    TFrmTeste pedidos("select cadorc.loja, cadorc.id, cadorc.kv_rastreio, cadorc.observacao from "
+                      "cadorc where cadorc.id = :id",
+                      "CADORC", {"LOJA", "ID", "KV_RASTREIO", "OBSERVACAO"});
     pesquisa(pedidos, "01");
     const QString sql = pedidos.qryConsulta.sql();
     EXPECT_TRUE(sql.contains("UPPER(CADORC.KV_RASTREIO) like '%01%'")) << sql.toStdString();
     EXPECT_FALSE(sql.contains("CADORC.OBSERVACAO)"));
     EXPECT_FALSE(sql.contains("CADORC.KV_XML"));
+    // A column of the table the grid does not show is not searched either.
+    EXPECT_FALSE(sql.contains("CADORC.CLIENTE)"));
     EXPECT_GT(pedidos.cxGrid->rowCount(), 0);
     EXPECT_TRUE(interacoes().isEmpty());
 }
@@ -253,7 +259,8 @@ TEST_F(Padrao, AnUnreachableServerIsReportedAndTheScreenComesBack) {
     ASSERT_EQ(titulos, (QStringList{"Erro", "Erro"}));
     EXPECT_TRUE(textos[0].startsWith("Erro : Socket")) << textos[0].toStdString();
     EXPECT_TRUE(textos[1].startsWith("Socket")) << textos[1].toStdString();
-    EXPECT_EQ(form->TextoStatus(1), "0 registro(s) recebido(s) em 0 segundos.");
+    // However long the failure took on a loaded machine.
+    EXPECT_EQ(registrosNoStatus(*form), 0) << form->TextoStatus(1).toStdString();
     EXPECT_EQ(form->cxGridDBTableView1->dataSource(), &form->dsConsulta);
     EXPECT_EQ(frmLoading, nullptr);
     // The connection's status reached the main window from the task.

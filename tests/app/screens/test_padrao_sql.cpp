@@ -130,6 +130,26 @@ TEST(PadraoSql, TheInactiveFilterNamesTheTablesFirstWordAndJoinsWithAnd) {
               "KV_USUARIOS.INATIVO = 'N' AND KV_USUARIOS.INATIVO = 'N'");
 }
 
+TEST(PadraoSql, OnlyTheColumnsTheGridShowsAreSearched) {
+    const QStringList colunas = {"KV_USUARIOS.IDUSUARIO", "KV_USUARIOS.NOME", "KV_USUARIOS.SENHA",
+                                 "CADVEN.NOME", "KV_USUARIOS.ULTIMA_ATUALIZACAO"};
+    const struct {
+        const char* nome;
+        QStringList grade;
+        QStringList esperado;
+    } casos[] = {
+        {"the password is never searched",
+         {"IDUSUARIO", "NOME", "ULTIMA_ATUALIZACAO"},
+         {"KV_USUARIOS.IDUSUARIO", "KV_USUARIOS.NOME", "CADVEN.NOME",
+          "KV_USUARIOS.ULTIMA_ATUALIZACAO"}},
+        {"names compared without case", {"idusuario"}, {"KV_USUARIOS.IDUSUARIO"}},
+        {"a grid field of no table", {"_vendedor"}, {}},
+        {"a grid without columns searches nothing", {}, {}},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(TFrmPadrao::SoColunasDaGrade(colunas, caso.grade), caso.esperado) << caso.nome;
+}
+
 TEST(BibliotecaTexto, TextoEntre) {
     struct Caso {
         QString texto, abre, fecha, esperado;

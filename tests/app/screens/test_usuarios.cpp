@@ -5,6 +5,7 @@
 #include "test_padrao_apoio.h"
 
 #include "app/data/u_frmStatusDFe.h"
+#include "app/screens/u_frmCRM.h"
 
 #include <QCheckBox>
 #include <QMdiSubWindow>
@@ -238,6 +239,78 @@ TEST_F(Usuarios, AFailedLoadOfTheChosenUserClosesTheRegister) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frmUsuarios, nullptr);
     EXPECT_TRUE(frmPrincipal->Image3->subWindowList().isEmpty());
+}
+
+TEST_F(Usuarios, AChangeOfUserClosesEveryScreenSoNoRightOutlivesItsUser) {
+    // ADMIN has the register and the CRM open; MARIA, who holds neither right, takes over.
+    frmPrincipal->dxBarLargeButton48->click();
+    ASSERT_EQ(frmPrincipal->Image3->subWindowList().size(), 2);
+    respondeLogin([](TfrmLogin& login) { entra(login, "MARIA", "1234"); });
+    frmPrincipal->dxBarLargeButton37->click();
+    EXPECT_EQ(DM->qryLogin.fieldByName("NOME").asString(), "MARIA");
+    EXPECT_EQ(frmUsuarios, nullptr);
+    EXPECT_EQ(frmCRM, nullptr);
+    EXPECT_TRUE(frmPrincipal->Image3->subWindowList().isEmpty());
+    // She cannot reach the register again, nor grant herself its right.
+    EXPECT_EQ(abreUsuarios(), nullptr);
+    EXPECT_EQ(alertas().last(), "Atenção! / Acesso negado!");
+    EXPECT_EQ(usuarioNoServidor(2)->fieldByName("USUARIOS").asString(), "N");
+    EXPECT_EQ(script.pendingAnswers(), 0);
+}
+
+TEST_F(Usuarios, AChangeOfUserAsksBeforeDroppingAnUnsavedEdit) {
+    abreUsuario("JOAO");
+    digita(form->DBEdit2, "JOAO PEDRO");
+    ASSERT_EQ(DM->qryUsuarios.state(), DataSetState::Edit);
+    const qsizetype dialogos = script.records(Kind::Dialog).size();
+
+    // Cancel keeps the edit, the screen and the user: no login dialog.
+    script.answerDialog(QDialog::Rejected);
+    frmPrincipal->dxBarLargeButton37->click();
+    ASSERT_EQ(script.records(Kind::Dialog).size(), dialogos + 1);
+    EXPECT_EQ(script.records(Kind::Dialog).last().title, "Sair?");
+    EXPECT_EQ(frmUsuarios, form);
+    EXPECT_EQ(form->DBEdit2->text(), "JOAO PEDRO");
+    EXPECT_EQ(DM->qryLogin.fieldByName("NOME").asString(), "ADMIN");
+
+    // OK drops it, closes the screen and goes on to the login.
+    script.answerDialog(QDialog::Accepted);
+    respondeLogin([](TfrmLogin& login) { entra(login, "ANA", "1234"); });
+    frmPrincipal->dxBarLargeButton37->click();
+    EXPECT_EQ(frmUsuarios, nullptr);
+    EXPECT_EQ(DM->qryLogin.fieldByName("NOME").asString(), "ANA");
+    EXPECT_EQ(usuarioNoServidor(3)->fieldByName("NOME").asString(), "JOAO");
+    EXPECT_EQ(script.pendingAnswers(), 0);
+}
+
+TEST_F(Usuarios, ClosingTheScreensWindowAsksLikeEsc) {
+    abreUsuario("ANA");
+    digita(form->DBEdit2, "ANA LUCIA");
+    script.answerDialog(QDialog::Rejected);
+    EXPECT_FALSE(form->parentWidget()->close());
+    EXPECT_EQ(frmUsuarios, form);
+    EXPECT_EQ(script.records(Kind::Dialog).last().title, "Sair?");
+    EXPECT_EQ(form->DBEdit2->text(), "ANA LUCIA");
+}
+
+TEST_F(Usuarios, TheSearchMatchesOnlyTheColumnsTheGridShows) {
+    // Every demo user's password is a number; none shows in the grid.
+    pesquisa(*form, "1234");
+    EXPECT_EQ(form->cxGrid->rowCount(), 0);
+    const QString sql = form->qryConsulta.sql();
+    EXPECT_FALSE(sql.contains("SENHA")) << sql.toStdString();
+    EXPECT_FALSE(sql.contains("KV_USUARIOS.CRM")) << sql.toStdString();
+    for (const char* coluna : {"IDUSUARIO", "NOME", "ULTIMA_ATUALIZACAO"})
+        EXPECT_TRUE(sql.contains(QStringLiteral("UPPER(KV_USUARIOS.%1)").arg(coluna))) << coluna;
+    // What the grid shows is still found.
+    pesquisa(*form, "ARI");
+    EXPECT_EQ(coluna(*form, "NOME"), QStringList{"MARIA"});
+    pesquisa(*form, "3");
+    EXPECT_TRUE(coluna(*form, "IDUSUARIO").contains("3"));
+    // A column hidden from the header is left out too.
+    form->cxGrid->setColumnVisible("NOME", false);
+    pesquisa(*form, "ARI");
+    EXPECT_EQ(form->cxGrid->rowCount(), 0);
 }
 
 TEST_F(Usuarios, TheRibbonOpensTheRegisterOnceAndAsksTheRight) {

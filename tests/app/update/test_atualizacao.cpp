@@ -89,15 +89,18 @@ struct CasoVersao {
     bool oferece;
 };
 
-TEST_F(Atualizacao, TheWindowIsOfferedOnlyForAVersionThatDiffersAsText) {
+TEST_F(Atualizacao, OnlyANewerVersionIsOffered) {
     const QString link = "https://127.0.0.1:1/Zarazorede.zip";
     const CasoVersao casos[] = {
         {"module unknown to the server", {false, {}, {}, {}}, false},
         {"empty version", {true, "", link, "x"}, false},
         {"same version", {true, "1.0.0.0", link, ""}, false},
         {"newer version", {true, "1.0.0.1", link, "Nova versão"}, true},
-        {"shorter text of the same number", {true, "1.0.0", link, ""}, true},
-        {"older version", {true, "0.9.0.0", link, ""}, true},
+        {"shorter text of the same number", {true, "1.0.0", link, ""}, false},
+        {"older version", {true, "0.9.0.0", link, ""}, false},
+        {"newer by number, older as text", {true, "1.0.0.10", link, ""}, true},
+        {"newer in fewer parts", {true, "2.0", link, ""}, true},
+        {"not a version", {true, "versão nova", link, ""}, false},
     };
     for (const CasoVersao& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -163,23 +166,30 @@ TEST_F(Atualizacao, AServerThatCannotBeReachedFailsTheCheck) {
     EXPECT_TRUE(script.records().isEmpty());
 }
 
-TEST_F(Atualizacao, TheWindowCannotBeDeclined) {
+TEST_F(Atualizacao, TheUserDeclinesWithTheCloseImageEscOrTheWindowsClose) {
     ServidorVersoes servidor({true, "2.0.0.0", "https://127.0.0.1:1/z.zip", ""});
     apontaPara(servidor);
-    script.answerDialog([](QDialog& d) {
-        auto& janela = dynamic_cast<TfrmAtualizacao&>(d);
-        janela.show();
-        janela.butSair()->click();
-        EXPECT_TRUE(janela.isVisible()) << "close image";
-        QTest::keyClick(&janela, Qt::Key_Escape);
-        EXPECT_TRUE(janela.isVisible()) << "Esc";
-        janela.close();
-        EXPECT_TRUE(janela.isVisible()) << "window manager's close";
-        janela.BitBtn1Click(); // the hidden Cancel closes
-        EXPECT_FALSE(janela.isVisible());
-    });
-    DM->AtualizaSistema();
-    EXPECT_EQ(script.pendingAnswers(), 0);
+    const std::function<void(TfrmAtualizacao&)> recusas[] = {
+        [](TfrmAtualizacao& janela) { janela.butSair()->click(); },
+        [](TfrmAtualizacao& janela) { QTest::keyClick(&janela, Qt::Key_Escape); },
+        [](TfrmAtualizacao& janela) { janela.close(); },
+    };
+    for (const auto& recusa : recusas) {
+        script.answerDialog([&recusa](QDialog& d) {
+            auto& janela = dynamic_cast<TfrmAtualizacao&>(d);
+            janela.show();
+            recusa(janela);
+            EXPECT_FALSE(janela.isVisible());
+            EXPECT_EQ(janela.result(), QDialog::Rejected);
+        });
+        // The start goes on with the version it has; nothing was downloaded.
+        DM->AtualizaSistema();
+        EXPECT_EQ(script.pendingAnswers(), 0);
+        EXPECT_EQ(frmAtualizacao, nullptr);
+        EXPECT_FALSE(QFile::exists(naInstalacao("TEMP_ZARAZOREDE.ZIP")));
+    }
+    // And the next start offers it again.
+    EXPECT_EQ(script.records(Kind::Dialog).size(), 3);
 }
 
 struct Progresso {
@@ -221,6 +231,12 @@ TEST_F(Atualizacao, AnUpdateReplacesTheExecutableStartsTheNewOneAndEndsThisProce
         janela.fKvDownload.CaFile = http.certificado();
         const auto monitor = janela.fKvDownload.OnHookMonitor;
         janela.fKvDownload.OnHookMonitor = [&, monitor](qint64 a, qint64 b, double c, qint64 e) {
+            if (progresso.isEmpty()) {
+                // Half a download is no decision: declining now leaves the window as it is.
+                janela.butSair()->click();
+                janela.reject();
+                EXPECT_EQ(janela.result(), 0);
+            }
             monitor(a, b, c, e);
             progresso.append({janela.ProgressBar1->value(), janela.ProgressBar1->maximum(),
                               janela.lConnectionInfo->text(), janela.butAtualizar->isEnabled()});

@@ -240,14 +240,16 @@ TEST_F(Instalacao, WithoutTheDownloadedFileTheWindowSaysItWillTryAgain) {
     EXPECT_EQ(conteudoDaPasta(instalacao), original);
 }
 
-TEST_F(Instalacao, EnterRunsAtualizarEscDoesNothing) {
+TEST_F(Instalacao, EnterRunsAtualizarEscDeclines) {
     TfrmAtualizacao janela;
     janela.linkDownload = http.endereco("falta.zip");
     janela.fKvDownload.CaFile = http.certificado();
     janela.show();
     QTest::keyClick(&janela, Qt::Key_Escape);
-    EXPECT_TRUE(janela.isVisible());
+    EXPECT_FALSE(janela.isVisible());
+    EXPECT_EQ(janela.result(), QDialog::Rejected);
     EXPECT_TRUE(http.pedidos().isEmpty());
+    janela.show();
     anotaErro();
     QTest::keyClick(&janela, Qt::Key_Return);
     EXPECT_EQ(http.pedidos(), QStringList{"/falta.zip"});

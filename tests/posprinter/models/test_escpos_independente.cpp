@@ -149,6 +149,19 @@ TEST_F(EscPosIndependente, Code128) {
     }
 }
 
+TEST_F(EscPosIndependente, NormalFontEndsInversePrint) {
+    // ESC ! 0 does not end GS B: after "</fn>" ours send GS B 0 as the encoder does to turn
+    // inverse print off. The encoder selects its code page before the text, ours reset the
+    // print mode: both aside, the bytes are the same.
+    QByteArray nosso = impressora.Imprimir(QStringLiteral("<in>X</fn>Y"));
+    QByteArray deles = Encoder("invertido");
+    ASSERT_EQ(nosso.count(Hex("1B 21 00")), 1);
+    nosso.replace(Hex("1B 21 00"), "");
+    ASSERT_EQ(deles.count(Hex("1B 74 02")), 1);
+    deles.replace(Hex("1B 74 02"), "");
+    EXPECT_EQ(nosso, deles);
+}
+
 TEST_F(EscPosIndependente, DrawerPulse) {
     // The encoder takes the pulse in milliseconds (2 ms a unit): 100 and 400 are our default
     // 50 and 200 units.

@@ -138,8 +138,11 @@ TEST(ModeloBase, BarcodeDataAdjustment) {
     for (const Case& k : cases)
         EXPECT_EQ(impressora.AjustarCodBarras(k.codigo, QString::fromLatin1(k.tag)), k.ajustado)
             << k.tag << " " << k.codigo.constData();
+    // Never cut: a cut code would print as another code.
     EXPECT_EQ(impressora.AjustarCodBarras(QByteArray(300, 'x'), QStringLiteral("<code128>")),
-              QByteArray(255, 'x'));
+              QByteArray(300, 'x'));
+    EXPECT_EQ(impressora.AjustarCodBarras(QByteArray(600, '7'), QStringLiteral("<code128c>")),
+              QByteArray(600, '7'));
     EXPECT_EQ(impressora.AjustarCodBarras("", QStringLiteral("<inter>")), QByteArray());
 }
 

@@ -37,4 +37,58 @@ TEST(QrCodeModelos, LengthMustFitTheTwoCountBytes) {
     }
 }
 
+// Phone scanners read QR data as UTF-8: it goes so whatever the page of the receipt's text,
+// and ASCII data (an NFC-e address) is the same either way.
+TEST(QrCodeModelos, DataIsUtf8WhateverTheCodePage) {
+    const QByteArray acao = "A\xC3\xA7\xC3\xA3o";
+    struct Case {
+        const char* shows;
+        TKvPosPaginaCodigo pagina;
+        const char* texto; // UTF-8
+        QByteArray dados;
+    } cases[] = {
+        {"code page 850", pc850, "Ação", acao},
+        // The data is what the page gave the text: page 437 has no "ã" and prints "a".
+        {"code page 437", pc437, "Ação",
+         "A\xC3\xA7"
+         "ao"},
+        {"code page 852", pc852, "Łódź",
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA"},
+        {"code page 860", pc860, "Ação", acao},
+        {"Windows-1252", pc1252, "Ação €5",
+         acao + " \xE2\x82\xAC"
+                "5"},
+        {"UTF-8", pcUTF8, "Ação", acao},
+        {"no code page: the plain text printed", pcNone, "Ação", "Acao"},
+        {"an address is unchanged", pc850, "https://nfce.fazenda.sp.gov.br/qrcode?p=3524|2|1",
+         "https://nfce.fazenda.sp.gov.br/qrcode?p=3524|2|1"},
+    };
+    for (const Case& k : cases) {
+        ImpressoraModelo impressora;
+        impressora.UsarModelo<TKvEscPosEpson>();
+        impressora.PaginaDeCodigo = k.pagina;
+        const QByteArray bytes = impressora.Imprimir(
+            QStringLiteral("<qrcode>") + QString::fromUtf8(k.texto) + QStringLiteral("</qrcode>"));
+        const QByteArray armazenar =
+            Hex("1D 28 6B") + InteiroParaBytesLE(k.dados.size() + 3, 2) + Hex("31 50 30");
+        EXPECT_NE(bytes.indexOf(armazenar + k.dados + Hex("1D 28 6B 03 00 31 51 30")), -1)
+            << k.shows << ": " << BytesParaHexa(bytes).toStdString();
+    }
+    // Every model takes the same data.
+    const struct {
+        const char* modelo;
+        UsarModeloFn usar;
+    } modelos[] = {{"Bematech", Usar<TKvEscBematech>},   {"Elgin", Usar<TKvEscElgin>},
+                   {"Daruma", Usar<TKvEscDaruma>},       {"Diebold", Usar<TKvEscDiebold>},
+                   {"CustomPos", Usar<TKvEscCustomPos>}, {"ZJiang", Usar<TKvEscZJiang>},
+                   {"Datecs", Usar<TKvEscDatecs>}};
+    for (const auto& m : modelos) {
+        ImpressoraModelo impressora;
+        m.usar(impressora);
+        EXPECT_TRUE(impressora.Imprimir(QStringLiteral("<qrcode>Ação</qrcode>")).contains(acao))
+            << m.modelo;
+    }
+}
+
 } // namespace

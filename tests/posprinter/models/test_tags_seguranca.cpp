@@ -132,6 +132,38 @@ TEST(ProtegerTagsValor, ValuesCannotEndTheBlockAroundThem) {
     EXPECT_EQ(impressora.Imprimir(ProtegerTags(QStringLiteral("<e>x</e>"))), "<e>x</e>");
 }
 
+TEST(ProtegerTagsValor, ControlCharactersNeverReachThePrinter) {
+    const QString nul(1, QChar(0));
+    struct Case {
+        const char* shows;
+        QString valor;
+        bool quebras;
+        QByteArray bytes; // what the value prints as, between bold on and off
+    } cases[] = {
+        {"ESC @ would reset the printer", QStringLiteral("Jo\x1B@ao"), false, "Jo @ao"},
+        {"GS V would cut the paper", QStringLiteral("a\x1DV\x01z"), false, "a V z"},
+        {"DLE DC4 would open the drawer", QStringLiteral("\x10\x14\x01") + nul + u'\x05', false,
+         "     "},
+        {"BEL, DEL and a C1 control", QStringLiteral("\x07x\x7Fy") + QChar(0x9B) + u'z', false,
+         " x y z"},
+        {"a one-line field loses its breaks and tabs", QStringLiteral("a\r\nb\tc"), false,
+         "a  b c"},
+        {"a field of several lines keeps them", QStringLiteral("a\r\nb\tc"), true, "a\nb\tc"},
+        {"and still loses the other controls", QStringLiteral("a\x1B\nb\x1D"), true, "a \nb "},
+        {"text with accents and tags untouched", QStringLiteral("Ação <n>"), false,
+         "A\x87\xC6o <n>"},
+    };
+    for (const Case& k : cases) {
+        ImpressoraDeTeste impressora;
+        EscPos(impressora, 48);
+        const QByteArray impresso = impressora.Imprimir(
+            QStringLiteral("<n>") + ProtegerTags(k.valor, k.quebras) + QStringLiteral("</n>"));
+        EXPECT_EQ(impresso, kNegrito + k.bytes + kNormal) << k.shows;
+    }
+    // The default is a one-line field.
+    EXPECT_EQ(ProtegerTags(QStringLiteral("a\nb")), QStringLiteral("a b"));
+}
+
 TEST(TextoMalFormado, PrintsAsTheLanguageSays) {
     struct Case {
         const char* shows;

@@ -62,8 +62,8 @@ TEST(TagsEscPos, CharacterAndOwnTags) {
         {"<c> then <n>", "<c><n>", Hex("1B 21 01 1B 21 09")},
         {"bold while inverse", "<in><n>", Hex("1D 42 01 1B 21 08 1D 42 01")},
         {"tags in capitals", "<N>x</N>", Hex("1B 21 08 78 1B 21 00")},
-        {"</fn> leaves inverse and font B to the printer", "<in></fb></fn><n>",
-         Hex("1D 42 01 1B 4D 01 1B 21 00 1B 21 08")},
+        {"</fn> also ends inverse print, which ESC ! 0 leaves on", "<in></fb></fn><n>",
+         Hex("1D 42 01 1B 4D 01 1B 21 00 1D 42 00 1B 21 08")},
     });
 }
 

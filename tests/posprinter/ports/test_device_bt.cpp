@@ -141,6 +141,11 @@ TObjetos ObjetosDoBlueZ() {
         {{device, Dispositivo(nullptr, "33:44:55:66:77:88", 0x000680, true, "Cozinha")}});
     objetos.insert(caminho("/dev_66_77_88_99_AA_BB"),
                    {{device, Dispositivo("MPT-II", "66:77:88:99:aa:bb", 0x040680, true)}});
+    // Neither a wearable nor a device without a class is a printer.
+    objetos.insert(caminho("/dev_77_88_99_AA_BB_CC"),
+                   {{device, Dispositivo("Relogio", "77:88:99:aa:bb:cc", 0x000704, true)}});
+    objetos.insert(caminho("/dev_88_99_AA_BB_CC_DD"),
+                   {{device, Dispositivo("Generico", "88:99:aa:bb:cc:dd", 0x001F00, true)}});
     return objetos;
 }
 
@@ -220,7 +225,8 @@ TEST_F(PortaBluetooth, ListaOsPareados) {
     porta_.AcharPortasBlueTooth(todas, true);
     EXPECT_EQ(todas, (QStringList{QStringLiteral("COM1"), QStringLiteral("BTH:MPT-II"),
                                   QStringLiteral("BTH:Fone JBL"), QStringLiteral("BTH:Cozinha"),
-                                  QStringLiteral("BTH:MPT-II")}));
+                                  QStringLiteral("BTH:MPT-II"), QStringLiteral("BTH:Relogio"),
+                                  QStringLiteral("BTH:Generico")}));
 }
 
 TEST_F(PortaBluetooth, EscolheODispositivoPeloNomeOuEndereco) {
@@ -392,14 +398,30 @@ TEST(EnderecoBluetooth, Gramatica) {
 
 TEST(ClasseBluetooth, ImpressoraEAClasseDeImagem) {
     const struct {
+        const char* shows;
         quint32 classe;
         bool impressora;
-    } casos[] = {{0x040680, true},  {0x000600, true},  {0x000680, true},  {0x240404, false},
-                 {0x5a020c, false}, {0x000200, false}, {0x000400, false}, {0, false}};
+    } casos[] = {
+        {"printer with service bits", 0x040680, true},
+        {"printer alone", 0x000680, true},
+        {"printer that is also a scanner", 0x0006C0, true},
+        {"imaging without the printer bit", 0x000600, false},
+        {"camera", 0x000620, false},
+        {"scanner", 0x000640, false},
+        {"display", 0x000610, false},
+        {"uncategorised device: every major bit set", 0x001F00, false},
+        {"uncategorised with a printer-like minor", 0x001F80, false},
+        {"wearable wrist watch", 0x000704, false},
+        {"wearable with the printer bit in its minor", 0x000780, false},
+        {"audio headset", 0x240404, false},
+        {"phone", 0x5a020c, false},
+        {"computer with the printer bit in its minor", 0x000180, false},
+        {"nothing", 0, false},
+    };
     for (const auto& c : casos)
         EXPECT_EQ(TKvDeviceBlueTooth::IsPrinterDevice({QString(), QString(), c.classe}),
                   c.impressora)
-            << std::hex << c.classe;
+            << c.shows << " " << std::hex << c.classe;
 }
 
 } // namespace

@@ -248,6 +248,52 @@ TEST_F(HookDeFabricante, EpsonRespondeStatusPelaBiblioteca) {
     }
 }
 
+// A send that starts with a query: the library answers the query and the printer gets the
+// rest, never less.
+TEST_F(HookDeFabricante, EpsonRespondeAConsultaEEnviaORestoDoEnvio) {
+    Instalar(kEpson);
+    const struct {
+        const char* nome;
+        QByteArray envio;
+        QList<QByteArray> respostas; // the reads that follow, in order
+        QStringList chamadas;        // what the library received for the send
+    } casos[] = {
+        {"status and a print",
+         QByteArrayLiteral("\x10\x04\x02\x1b@texto"),
+         {"\x40"},
+         {QStringLiteral("Le_Status"), QStringLiteral("ComandoTX 1b40746578746f")}},
+        {"information and a print",
+         QByteArrayLiteral("\x1dIBabc"),
+         {"_EPSON"},
+         {QStringLiteral("ComandoTX 616263")}},
+        {"MICR and a print",
+         QByteArrayLiteral("\x1c"
+                           "bxy"),
+         {QByteArray()},
+         {QStringLiteral("ComandoTX 7879")}},
+        {"status and information, then a cut",
+         QByteArrayLiteral("\x10\x04\x01\x1dIA\x1dV\x00"),
+         {QByteArray(1, '\0'), "A"},
+         {QStringLiteral("Le_Status_Gaveta"), QStringLiteral("ComandoTX 1d5600")}},
+        {"a query in the middle is data",
+         QByteArrayLiteral("ab\x10\x04\x02"),
+         {QByteArray()},
+         {QStringLiteral("ComandoTX 6162100402")}},
+    };
+    for (const auto& c : casos) {
+        auto hook = Conectado(QStringLiteral("EPSON"));
+        hook->WriteData(c.envio);
+        for (const QByteArray& resposta : c.respostas)
+            EXPECT_EQ(hook->ReadData(1, 100), resposta) << c.nome;
+        EXPECT_EQ(hook->ReadData(1, 100), QByteArray()) << c.nome;
+        QStringList chamadas = Chamadas();
+        chamadas.sort();
+        QStringList esperadas = c.chamadas;
+        esperadas.sort();
+        EXPECT_EQ(chamadas, esperadas) << c.nome;
+    }
+}
+
 TEST_F(HookDeFabricante, EpsonLeOModeloUmaVez) {
     Instalar(kEpson);
     auto hook = Conectado(QStringLiteral("EPSON"));

@@ -14,40 +14,53 @@
 
 using device_teste::CupsdPrivado;
 using device_teste::MensagemDoErro;
+using device_teste::PortaSemEscuta;
 using device_teste::ServidorTCP;
 
 namespace {
+
+// Starts the daemon and points the process's CUPS client at it.
+void LigarCupsd(CupsdPrivado& cupsd) {
+    ASSERT_EQ(cupsd.Iniciar(), QString());
+    ASSERT_TRUE(device_teste::UsarServidorCups(cupsd.Socket()));
+}
+
+void DesligarCupsd(CupsdPrivado& cupsd) {
+    device_teste::UsarServidorCups(QString());
+    cupsd.Parar();
+}
+
+// The titles of the queue's jobs by number (asked through the library the port loads), of all
+// of them or of those that may still print.
+QMap<int, QString> TrabalhosDaFila(const char* fila, int quais) {
+    const QString biblioteca = QString::fromLatin1(kBibliotecaCups);
+    void* obter = nullptr;
+    void* liberar = nullptr;
+    if (!CarregarFuncaoBiblioteca(biblioteca, QStringLiteral("cupsGetJobs2"), obter) ||
+        !CarregarFuncaoBiblioteca(biblioteca, QStringLiteral("cupsFreeJobs"), liberar))
+        return {{-1, QStringLiteral("<sem cupsGetJobs2>")}};
+    cups_job_t* trabalhos = nullptr;
+    const int quantidade = reinterpret_cast<decltype(&cupsGetJobs2)>(obter)(
+        CUPS_HTTP_DEFAULT, &trabalhos, fila, 0, quais);
+    QMap<int, QString> porNumero;
+    for (int i = 0; i < quantidade; ++i)
+        porNumero.insert(trabalhos[i].id, QString::fromUtf8(trabalhos[i].title));
+    reinterpret_cast<decltype(&cupsFreeJobs)>(liberar)(quantidade, trabalhos);
+    return porNumero;
+}
 
 class FilaDeImpressao : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(balcao_.Escutando());
         ASSERT_TRUE(caixa_.Escutando());
-        const QString erro = cupsd_.Iniciar();
-        ASSERT_EQ(erro, QString());
-        ASSERT_TRUE(device_teste::UsarServidorCups(cupsd_.Socket()));
+        ASSERT_NO_FATAL_FAILURE(LigarCupsd(cupsd_));
     }
-    void TearDown() override {
-        device_teste::UsarServidorCups(QString());
-        cupsd_.Parar();
-    }
+    void TearDown() override { DesligarCupsd(cupsd_); }
 
-    // The titles of the queue's jobs, oldest first (asked through the library the port loads).
+    // The titles of the queue's jobs, oldest first.
     static QStringList TitulosDosTrabalhos(const char* fila) {
-        const QString biblioteca = QString::fromLatin1(kBibliotecaCups);
-        void* obter = nullptr;
-        void* liberar = nullptr;
-        if (!CarregarFuncaoBiblioteca(biblioteca, QStringLiteral("cupsGetJobs2"), obter) ||
-            !CarregarFuncaoBiblioteca(biblioteca, QStringLiteral("cupsFreeJobs"), liberar))
-            return {QStringLiteral("<sem cupsGetJobs2>")};
-        cups_job_t* trabalhos = nullptr;
-        const int quantidade = reinterpret_cast<decltype(&cupsGetJobs2)>(obter)(
-            CUPS_HTTP_DEFAULT, &trabalhos, fila, 0, CUPS_WHICHJOBS_ALL);
-        QMap<int, QString> porNumero;
-        for (int i = 0; i < quantidade; ++i)
-            porNumero.insert(trabalhos[i].id, QString::fromUtf8(trabalhos[i].title));
-        reinterpret_cast<decltype(&cupsFreeJobs)>(liberar)(quantidade, trabalhos);
-        return porNumero.values();
+        return TrabalhosDaFila(fila, CUPS_WHICHJOBS_ALL).values();
     }
 
     ServidorTCP balcao_;
@@ -148,16 +161,68 @@ TEST_F(FilaDeImpressao, ServicoParadoRecusaOEnvio) {
                 }).startsWith(QStringLiteral("Serviço de impressão indisponível")));
 }
 
+// Queues whose printer cannot be reached: the socket backend gives up connecting after a
+// second and fails the job, which CUPS then aborts, holds for a later try, or keeps waiting
+// on a queue it stops, as each queue's error policy says. The send says the receipt was not
+// printed, naming the queue, and the job is cancelled so it never comes out later.
+struct CasoSemImpressora {
+    const char* fila; // its error policy's queue
+    int tempoMs;      // the port's time-out
+    const char* motivo;
+};
+
+class FilaSemImpressora : public ::testing::TestWithParam<CasoSemImpressora> {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(LigarCupsd(cupsd_)); }
+    void TearDown() override { DesligarCupsd(cupsd_); }
+
+    PortaSemEscuta fechada_;
+    CupsdPrivado cupsd_{{{QStringLiteral("abortar"), fechada_.Porta(), false,
+                          QStringLiteral("contimeout=1"), QStringLiteral("abort-job")},
+                         {QStringLiteral("reter"), fechada_.Porta(), false,
+                          QStringLiteral("contimeout=1"), QStringLiteral("retry-job")},
+                         {QStringLiteral("parar"), fechada_.Porta(), false,
+                          QStringLiteral("contimeout=1"), QStringLiteral("stop-printer")}}};
+};
+
+TEST_P(FilaSemImpressora, ReciboNaoImpressoEUmErroEOTrabalhoSaiDaFila) {
+    const CasoSemImpressora& k = GetParam();
+    TKvDevice porta;
+    porta.SetPorta(QStringLiteral("RAW:") + QLatin1String(k.fila));
+    porta.SetTimeOutMilissegundos(k.tempoMs);
+    porta.Ativar();
+    const QString erro = MensagemDoErro([&] { porta.EnviaString(QByteArrayLiteral("cupom\n")); });
+    EXPECT_TRUE(erro.startsWith(
+        QStringLiteral("Impressora %1 não imprimiu o trabalho ").arg(QLatin1String(k.fila))))
+        << erro.toStdString();
+    EXPECT_TRUE(erro.contains(QStringLiteral(": ") + QString::fromUtf8(k.motivo)))
+        << erro.toStdString();
+    EXPECT_TRUE(TrabalhosDaFila(k.fila, CUPS_WHICHJOBS_ACTIVE).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PoliticaDeErro, FilaSemImpressora,
+    ::testing::Values(
+        // The backend's first retry comes after five seconds: well within the time-out, the
+        // send ends as soon as CUPS aborts the job.
+        CasoSemImpressora{"abortar", 30000, "trabalho abortado"},
+        // CUPS would try again in five minutes, and the receipt would come out then.
+        CasoSemImpressora{"reter", 9000, "trabalho retido"},
+        // Restarting the queue would print it.
+        CasoSemImpressora{"parar", 9000, "impressora parada"}),
+    [](const ::testing::TestParamInfo<CasoSemImpressora>& info) {
+        return std::string(info.param.fila);
+    });
+
 // A server without queues.
 TEST(FilaDeImpressaoVazia, AsteriscoSemImpressoras) {
     CupsdPrivado cupsd({});
-    ASSERT_EQ(cupsd.Iniciar(), QString());
-    ASSERT_TRUE(device_teste::UsarServidorCups(cupsd.Socket()));
+    ASSERT_NO_FATAL_FAILURE(LigarCupsd(cupsd));
     TKvDevice porta;
     porta.SetPorta(QStringLiteral("*"));
     EXPECT_EQ(MensagemDoErro([&] { porta.Ativar(); }),
               QStringLiteral("Erro Nenhuma impressora Padrão foi detectada"));
-    device_teste::UsarServidorCups(QString());
+    DesligarCupsd(cupsd);
 }
 
 } // namespace

@@ -73,6 +73,40 @@ TEST_F(PortaSerial, BytesChegamExatamente) {
     EXPECT_EQ(impressora_.Ler(dados.size() + 1), dados + '\x1b');
 }
 
+// The status handler, given to another port and copied over with Assign, hears the port open,
+// write, read and close, in that order, with the port's name and the byte counts.
+TEST_F(PortaSerial, StatusOuveAberturaEnvioLeituraEFechamento) {
+    QStringList eventos;
+    TKvDevice origem;
+    origem.SetOnStatus([&](TKvSerialStatusMotivo motivo, const QString& valor) {
+        static const char* const nomes[] = {"conectado", "fechado", "escritos", "lidos"};
+        eventos << QLatin1String(nomes[motivo]) + u' ' + valor;
+    });
+    porta_.Assign(origem);
+    porta_.Ativar();
+    porta_.EnviaString(QByteArrayLiteral("abc"));
+    porta_.EnviaByte(0x1b);
+    ASSERT_EQ(impressora_.Ler(4), QByteArrayLiteral("abc\x1b"));
+    impressora_.Escrever(QByteArrayLiteral("ok!"));
+    EXPECT_EQ(porta_.LeString(1000, 2), QByteArrayLiteral("ok"));
+    EXPECT_EQ(porta_.LeByte(1000), '!');
+    porta_.Desativar();
+    porta_.Desativar(); // already closed: nothing more
+    const QString nome = impressora_.Escravo();
+    EXPECT_EQ(eventos,
+              (QStringList{QStringLiteral("conectado ") + nome, QStringLiteral("escritos 3"),
+                           QStringLiteral("escritos 1"), QStringLiteral("lidos 2"),
+                           QStringLiteral("lidos 1"), QStringLiteral("fechado ") + nome}));
+
+    // Without a handler the port goes on as before.
+    eventos.clear();
+    porta_.SetOnStatus({});
+    porta_.Ativar();
+    porta_.EnviaString(QByteArrayLiteral("x"));
+    porta_.Desativar();
+    EXPECT_TRUE(eventos.isEmpty());
+}
+
 TEST_F(PortaSerial, EnvioVazioNaoEnviaNemFalha) {
     porta_.Ativar();
     porta_.EnviaString(QByteArray());

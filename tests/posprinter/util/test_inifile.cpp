@@ -1,5 +1,6 @@
 #include "posprinter/util/kvexception.h"
 #include "posprinter/util/kvinifile.h"
+#include "tests/common/discocheio.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,6 +79,65 @@ TEST(IniFile, SaveToUnwritablePlaceThrows) {
     IniFile ini(QDir::tempPath() + "/no/such/dir/x.ini");
     ini.writeString("S", "K", "V");
     EXPECT_THROW(ini.save(), Exception);
+}
+
+TEST(IniFile, AFailedSaveReportsItAndKeepsTheOldFileWhole) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Param.cfg");
+    const QByteArray antigo = "[CONEXAO]\r\nIP=MTI3LjAuMC4x\r\n";
+    writeAll(path, antigo);
+    IniFile ini(path);
+    ini.writeString("CONEXAO", "BASE", QString(4000, u'x'));
+    {
+        const DiscoCheio disco(1024);
+        try {
+            ini.save();
+            ADD_FAILURE() << "a save on a full disk reported success";
+        } catch (const Exception& erro) {
+            EXPECT_TRUE(erro.message().startsWith("Não foi possível gravar " + path + ": "))
+                << erro.message().toStdString();
+        }
+    }
+    EXPECT_EQ(readAll(path), antigo);
+    // Nothing left behind beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Param.cfg"});
+    // With room again, the same save goes through whole.
+    ini.save();
+    EXPECT_EQ(IniFile(path).readString("CONEXAO", "BASE", ""), QString(4000, u'x'));
+}
+
+TEST(IniFile, ASaveGivesTheFileTheModeAskedOrKeepsItsOwn) {
+    QTemporaryDir dir;
+    const auto dono = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto modo = [](const QString& path) {
+        return QFile(path).permissions() &
+               ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    };
+    struct Caso {
+        const char* nome;
+        std::optional<QFileDevice::Permissions> antes; // none: the file does not exist yet
+        std::optional<QFileDevice::Permissions> pedido;
+        QFileDevice::Permissions depois;
+    };
+    const auto leitura = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const Caso casos[] = {
+        {"a new file with the mode asked", std::nullopt, dono, dono},
+        {"a readable file narrowed to its owner", dono | leitura, dono, dono},
+        {"no mode asked keeps the file's own", dono | QFileDevice::ReadGroup, std::nullopt,
+         dono | QFileDevice::ReadGroup},
+    };
+    for (const Caso& caso : casos) {
+        const QString path = dir.filePath(QString::fromLatin1(caso.nome) + ".ini");
+        if (caso.antes) {
+            writeAll(path, "[S]\r\nK=1\r\n");
+            ASSERT_TRUE(QFile::setPermissions(path, *caso.antes));
+        }
+        IniFile ini(path);
+        ini.writeString("S", "K", "2");
+        ini.save(caso.pedido);
+        EXPECT_EQ(modo(path), caso.depois) << caso.nome;
+        EXPECT_EQ(IniFile(path).readString("S", "K", ""), "2") << caso.nome;
+    }
 }
 
 } // namespace
