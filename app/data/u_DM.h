@@ -151,6 +151,9 @@ public:
     // The connection error window ("Erro ao conectar na NUVEM"): `aviso` and the error text,
     // or only "Usuário ou senha do servidor inválidos" when the server refused the login.
     void ExibeErroConexao(const QString& aviso, const QString& texto);
+    // The connection error window of a load the server did not answer: "Aguarde alguns
+    // instantes e tente novamente." and the error text.
+    void ExibeErroDeCarga(const QString& texto);
 
     // --- records -----------------------------------------------------------------------
     // Applies the dataset's cached changes; a failure is shown and ends the caller's action

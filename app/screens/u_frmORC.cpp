@@ -313,7 +313,7 @@ void TfrmORC::FiltraOrcamento(int status) {
     const BatchOpenResult resultado =
         DM->DwConexao.openDataSets({&DM->qryListaMovOrc, &DM->qryCADORC});
     if (resultado.error)
-        AvisaFalhaNaNuvem(resultado.message);
+        DM->ExibeErroDeCarga(resultado.message);
 }
 
 void TfrmORC::cxGridDBTableView2CustomDrawCell(int linha, GridRowStyle& estilo) const {

@@ -62,12 +62,6 @@ struct TMovimentosPedidos::Busca {
     std::shared_future<void> fim;
 };
 
-void AvisaFalhaNaNuvem(const QString& erro) {
-    DM->ExibeMsgErro(QStringLiteral("Erro ao conectar na NUVEM"),
-                     QStringLiteral("Aguarde alguns instantes e tente novamente.\r\nERRO : ") +
-                         erro);
-}
-
 TMovimentosPedidos::TMovimentosPedidos(QObject* parent)
     : QObject(parent), lote_(&DM->DwConexao, QStringLiteral("qryListaMovOrc")) {
     DeclaraListaMovOrc(lote_);
@@ -200,7 +194,7 @@ void TMovimentosPedidos::Falhou(const Busca& busca) {
             atual_.reset();
     }
     if (busca.mostrados)
-        AvisaFalhaNaNuvem(busca.erro);
+        DM->ExibeErroDeCarga(busca.erro);
 }
 
 void TMovimentosPedidos::TentaJuntar() {

@@ -66,6 +66,3 @@ private:
     bool juntando_ = false;
     QTimer novaTentativa_;
 };
-
-// The error window of a load of the orders screen that the server did not answer.
-void AvisaFalhaNaNuvem(const QString& erro);

@@ -21,22 +21,10 @@ double statusLineMb(qint64 pid, const QByteArray& key) {
 
 } // namespace
 
-double BenchMedian(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 double BenchMinimum(const std::vector<double>& values) {
     return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
 }
 
 double BenchPeakMemoryMb(qint64 pid) {
     return statusLineMb(pid, "VmHWM");
-}
-
-double BenchMemoryMb() {
-    return statusLineMb(0, "VmRSS");
 }
