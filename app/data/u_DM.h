@@ -56,8 +56,8 @@ public:
     // One movement row (loja, codigo_orcamento, tipo).
     RemoteDataSet qryKV_MOVORC;
     DataSource dsKV_MOVORC;
-    // The movements of some orders of one status (parameter status): of those whose detail the
-    // orders screen has shown, which its SQL names (SqlListaMovOrc).
+    // The movements of the orders of one status (parameter status); the orders screen narrows
+    // them to the orders whose detail it has shown, which its SQL then names (SqlListaMovOrc).
     RemoteDataSet qryListaMovOrc;
     DataSource dsListaMovOrc;
     // One order with its customer, its items and its store, for the print roads.

@@ -221,8 +221,9 @@ const char kTodosOsStatus[] = "o.kv_status like :status";
 const char kUmStatus[] = "o.kv_status = :status";
 
 void defineCADORC(RemoteDataSet& ds) {
-    // Stored with "1"; the orders screen passes a status code or "%" for all.
-    consulta(ds, sqlPedidos(kUmStatus), {{"status", kTexto, QStringLiteral("1")}});
+    // Stored with "1" and LIKE, which takes a code as well as "%"; the orders screen passes a
+    // status code or "%" through DefineStatusPedidos, which picks the SQL that fits.
+    consulta(ds, sqlPedidos(kTodosOsStatus), {{"status", kTexto, QStringLiteral("1")}});
     ds.setUpdateTable(QStringLiteral("CADORC"));
     declara(ds, {texto("LOJA", 2).chave().obrigatorio(),
                  inteiro("ID").chave().obrigatorio().centralizado(),
@@ -309,8 +310,9 @@ QString SqlListaMovOrcDoStatus() {
 }
 
 void DeclaraListaMovOrc(RemoteDataSet& ds) {
-    // Stored with "1", like qryCADORC; the orders screen names the orders.
-    consulta(ds, SqlListaMovOrc({}), {{"status", kTexto, QStringLiteral("1")}});
+    // Stored with "1", like qryCADORC, for every movement of the status; the orders screen
+    // names the orders whose movements it shows.
+    consulta(ds, SqlListaMovOrcDoStatus(), {{"status", kTexto, QStringLiteral("1")}});
     ds.setUpdateTable(QStringLiteral("KV_MOVORC"));
     camposMovimento(ds);
     declara(ds, {inteiro("IDUSUARIO"), dataHora("DATA_HORA"), memo("OBS"),

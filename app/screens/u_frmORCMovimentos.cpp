@@ -14,18 +14,14 @@
 
 namespace {
 
-// Orders the SQL of qryListaMovOrc names one by one; past them it selects every movement of
-// the status, as the list of every order's movements did.
+// Orders the SQL of qryListaMovOrc names one by one. Past them it selects every movement of the
+// status, as the list of every order's movements did: the rows fetched stay as they are, and
+// only a refresh brings all the others.
 constexpr qsizetype kMaximoPedidos = 2000;
 // Orders one fetch asks for.
 constexpr qsizetype kPedidosPorBusca = 200;
 // While qryListaMovOrc holds an edit not saved, fetched rows wait and try again this often.
 constexpr int kEsperaMs = 100;
-
-ChavePedido chaveDaLinha(const RemoteDataSet& ds, int linha) {
-    return {ds.valueAt(linha, ds.fieldByName(QStringLiteral("LOJA")).index()).toString(),
-            ds.valueAt(linha, ds.fieldByName(QStringLiteral("CODIGO_ORCAMENTO")).index()).toInt()};
-}
 
 QList<ChavePedido> emOrdem(const QSet<ChavePedido>& pedidos) {
     QList<ChavePedido> lista = pedidos.values();
@@ -53,8 +49,7 @@ struct TMovimentosPedidos::Busca {
     explicit Busca(RemoteDataSet& lote) : abertura(lote), fim(pronta.get_future().share()) {}
 
     DetachedOpen abertura;
-    QList<ChavePedido> pedidos; // empty when every movement of the status is fetched
-    bool todos = false;
+    QList<ChavePedido> pedidos;
     bool mostrados = false; // holds an order whose detail is open: a failure is told
     int geracao = 0;
     QString erro;
@@ -69,10 +64,14 @@ TMovimentosPedidos::TMovimentosPedidos(QObject* parent)
     novaTentativa_.setInterval(kEsperaMs);
     connect(&novaTentativa_, &QTimer::timeout, this,
             [this] { ExecutaGuardado([this] { TentaJuntar(); }); });
-    // A refresh or a new list: a fetch on its way is stale.
+    // A refresh or a new list: a fetch on its way is stale. A refresh of every movement of the
+    // status leaves nothing to fetch.
     connect(&DM->dsListaMovOrc, &DataSource::dataSetChanged, this, [this] {
-        if (!juntando_)
-            ++geracao_;
+        if (juntando_)
+            return;
+        ++geracao_;
+        const RemoteDataSet& movimentos = DM->qryListaMovOrc;
+        todos_ = todos_ || (movimentos.active() && movimentos.sql() == SqlListaMovOrcDoStatus());
     });
 }
 
@@ -126,18 +125,14 @@ QList<ChavePedido> TMovimentosPedidos::Faltando() const {
 void TMovimentosPedidos::Proxima() {
     if (busca_ || esperando_ || !DM->qryListaMovOrc.active())
         return;
-    QList<ChavePedido> faltando = Faltando();
+    const QList<ChavePedido> faltando = Faltando().mid(0, kPedidosPorBusca);
     if (faltando.isEmpty())
         return;
-    const bool todos = carregados_.size() + faltando.size() > kMaximoPedidos;
-    faltando = faltando.mid(0, kPedidosPorBusca);
     // The copy takes the parameter "status" of qryListaMovOrc.
     CopySqlAndParams(DM->qryListaMovOrc, lote_);
-    lote_.setSql(todos ? SqlListaMovOrcDoStatus() : SqlListaMovOrc(faltando));
+    lote_.setSql(SqlListaMovOrc(faltando));
     auto busca = std::make_shared<Busca>(lote_);
-    busca->todos = todos;
-    if (!todos)
-        busca->pedidos = faltando;
+    busca->pedidos = faltando;
     busca->mostrados = std::any_of(faltando.begin(), faltando.end(), [this](const auto& pedido) {
         return mostrados_.contains(pedido);
     });
@@ -184,10 +179,6 @@ void TMovimentosPedidos::Chegou(const std::shared_ptr<Busca>& busca) {
 
 void TMovimentosPedidos::Falhou(const Busca& busca) {
     // Asked for again when shown again: fetched again at once, they would fail again.
-    if (busca.todos) {
-        mostrados_.clear();
-        atual_.reset();
-    }
     for (const ChavePedido& pedido : busca.pedidos) {
         mostrados_.removeAll(pedido);
         if (atual_ == pedido)
@@ -217,15 +208,11 @@ bool TMovimentosPedidos::Junta() {
     if (!movimentos.active() || movimentos.state() != DataSetState::Browse ||
         movimentos.pendingChanges() > 0)
         return false;
-    const Busca& busca = *esperando_;
     std::vector<QVariantList> linhas = RowsOf(movimentos);
-    for (int linha = 0; linha < lote_.recordCount(); ++linha) {
-        if (!busca.todos || !carregados_.contains(chaveDaLinha(lote_, linha)))
-            linhas.push_back(RowAs(lote_, linha, movimentos));
-    }
+    for (int linha = 0; linha < lote_.recordCount(); ++linha)
+        linhas.push_back(RowAs(lote_, linha, movimentos));
     lote_.close();
-    todos_ = todos_ || busca.todos;
-    for (const ChavePedido& pedido : busca.pedidos)
+    for (const ChavePedido& pedido : esperando_->pedidos)
         carregados_.insert(pedido);
     mostrados_.removeIf([this](const ChavePedido& pedido) { return Carregado(pedido); });
     const int registro = movimentos.recNo();
@@ -235,8 +222,9 @@ bool TMovimentosPedidos::Junta() {
             // Setting the SQL closes the dataset, and the rows come back at once below: its
             // views hear only of the new rows, which leave the old ones where they were.
             const QSignalBlocker quieto(&DM->dsListaMovOrc);
-            movimentos.setSql(todos_ ? SqlListaMovOrcDoStatus()
-                                     : SqlListaMovOrc(emOrdem(carregados_)));
+            movimentos.setSql(todos_ || carregados_.size() > kMaximoPedidos
+                                  ? SqlListaMovOrcDoStatus()
+                                  : SqlListaMovOrc(emOrdem(carregados_)));
         }
         SetRows(movimentos, std::move(linhas));
     }

@@ -55,8 +55,8 @@ private:
     QSet<ChavePedido> carregados_;
     QList<ChavePedido> mostrados_; // asked for by a detail that opened, oldest first
     std::optional<ChavePedido> atual_;
-    // Every movement of the status is in: too many orders were fetched one by one to name
-    // them in a statement.
+    // Every movement of the status is in: a refresh brought them (when too many orders were
+    // fetched one by one to name them in a statement).
     bool todos_ = false;
     std::shared_ptr<Busca> busca_;     // running
     std::shared_ptr<Busca> esperando_; // its rows in lote_, waiting for qryListaMovOrc

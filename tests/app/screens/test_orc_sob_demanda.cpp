@@ -160,6 +160,37 @@ TEST_F(SobDemanda, MovementsFetchedAsDetailsOpenAreTheRowsOfTheWholeList) {
     }
 }
 
+TEST_F(SobDemanda, TheMovementsOfManyOrdersAreNamedInListsTheDatabaseTakes) {
+    // More orders than one IN list may hold (1,500), in two stores; most do not exist.
+    QList<ChavePedido> pedidos;
+    for (int id = 1; id <= 1800; ++id)
+        pedidos.append({id % 2 ? QStringLiteral("01") : QStringLiteral("02"), id});
+    escolhe(kTodos);
+    GridView& grade = *frmORC->cxGrid2;
+    QStringList existentes;
+    for (int linha = 0; linha < grade.rowCount(); ++linha) {
+        pedidos.append({grade.value(linha, "LOJA").toString(), grade.value(linha, "ID").toInt()});
+        existentes << QStringLiteral("(m.loja = '%1' and m.codigo_orcamento = %2)")
+                          .arg(pedidos.last().loja)
+                          .arg(pedidos.last().id);
+    }
+    RemoteDataSet ds(&DM->DwConexao, QStringLiteral("qryMuitos"));
+    ds.setSql(SqlListaMovOrc(pedidos));
+    ds.paramByName("status").setAsString("%");
+    ASSERT_NO_THROW(ds.open());
+    EXPECT_EQ(QString::number(ds.recordCount()),
+              noServidor("select count(*) from kv_movorc m join kv_usuarios u on u.idusuario = "
+                         "m.idusuario join cadorc o on o.loja = m.loja and o.id = "
+                         "m.codigo_orcamento where o.kv_status is not null and (" +
+                         existentes.join(" or ") + ")"));
+    EXPECT_GT(ds.recordCount(), 0);
+    // No order: nothing, and the database reads no movement to say so.
+    ds.close();
+    ds.setSql(SqlListaMovOrc({}));
+    ds.open();
+    EXPECT_TRUE(ds.isEmpty());
+}
+
 TEST_F(SobDemanda, AFailedFetchIsToldForAnOpenDetailOnlyAndTriedAgainWhenShownAgain) {
     escolhe(5);
     GridView& grade = *frmORC->cxGrid2;
