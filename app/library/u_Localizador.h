@@ -3,8 +3,11 @@
 // from "TradDev.ini". The section named after the locale ("[1046]") holds the texts our grid
 // and dialogs ask for by name; the sections "[1046.<context>]" translate the interface
 // library's own texts (file dialog, standard buttons, edit menus) by their original text.
-// Once active with a locale, it answers Qt's translation requests for the whole program.
+// Once active with a locale, it answers Qt's translation requests for the whole program, with
+// Qt's own translations of that locale (Debian's qt6-translations-l10n) behind it for the texts
+// the file does not name, and gives the report engine its window texts.
 #include <QHash>
+#include <QLocale>
 #include <QTranslator>
 
 class GridView;
@@ -33,7 +36,10 @@ public:
 
 private:
     void Carrega();
+    // Adds the texts of an INI file of this form, over those read before.
+    void LeTextos(const QString& arquivo);
     void Instala(bool instalar);
+    void CarregaTraducoesQt();
 
     QString fileName_;
     bool active_ = false;
@@ -41,7 +47,18 @@ private:
     bool instalado_ = false;
     QHash<QString, QString> nomeados_;
     QHash<QString, QHash<QString, QString>> contextos_;
+    QTranslator traducoesQt_;
+    QLocale localeAnterior_;
 };
+
+// The program's own copy of the texts (a resource), written out as "TradDev.ini" when the
+// file is missing and read under it, so that texts newer than the file still reach the user.
+QString RecursoTraducao();
+
+// Before the application object exists: the dates Qt's own dialogs show (the file dialogs'
+// modification dates) in Brazilian form, whatever the machine's regional settings; the
+// program's own texts never take the machine's locale.
+void PreparaDatasDoSistema();
 
 // The localizer in use (the main window's), or nullptr before it exists.
 TLocalizador* LocalizadorAtual();
@@ -49,3 +66,5 @@ TLocalizador* LocalizadorAtual();
 QString TextoLocalizado(const QString& nome, const QString& padrao);
 // A grid's own texts from the localizer.
 void LocalizaGrade(GridView& grade);
+// The report engine's window texts from the localizer (its own where the file names none).
+void LocalizaRelatorios();

@@ -1,5 +1,6 @@
 // The program's main block.
 #include "app/library/u_BibliotecaSistema.h"
+#include "app/library/u_Localizador.h"
 #include "app/main/u_Programa.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ constexpr NotaVersao notaVersao() {
 } // namespace
 
 int main(int argc, char** argv) {
+    PreparaDatasDoSistema();
     QApplication aplicacao(argc, argv);
     return ExecutaPrograma();
 }

@@ -29,8 +29,6 @@ namespace {
 
 constexpr int kCorFundo = 5526617;
 constexpr int kLocalePortugues = 1046;
-// The localizer's texts as the program carries them.
-const QString kTraducaoEmbutida = QStringLiteral(":/DEV_TRADUCAO");
 const int kLarguraPainel[TfrmPrincipal::pnQuantidade] = {150, 250, 250, 200, 200};
 const char* const kTextoPainel[TfrmPrincipal::pnQuantidade] = {
     "Operador :", "Servidor :", "últ. alteração :", "Versao", "Registro :"};
@@ -91,16 +89,17 @@ void TfrmPrincipal::CarregaTraducao() {
 QString TfrmPrincipal::ArquivoTraducao() {
     const QString arquivo = PastaDoPrograma() + QStringLiteral("TradDev.ini");
     // A folder the program cannot write does not stop it: the texts are compiled in.
-    if (QFileInfo(arquivo).isFile() || GravaRecurso(kTraducaoEmbutida, arquivo))
+    if (QFileInfo(arquivo).isFile() || GravaRecurso(RecursoTraducao(), arquivo))
         return arquivo;
-    return kTraducaoEmbutida;
+    return RecursoTraducao();
 }
 
 void TfrmPrincipal::CriaPaineis() {
     for (int i = 0; i < pnQuantidade; ++i) {
         auto* painel = new QLabel(QString::fromUtf8(kTextoPainel[i]), StatusBar1);
         painel->setObjectName(QStringLiteral("Painel%1").arg(i));
-        painel->setFixedWidth(kLarguraPainel[i]);
+        // At least the design width, wider when the text needs it (a long company name).
+        painel->setMinimumWidth(kLarguraPainel[i]);
         painel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         painel->setContentsMargins(4, 0, 4, 0);
         StatusBar1->addWidget(painel);

@@ -39,13 +39,15 @@ GridColumn ColunaIconeTipo() {
     GridColumn coluna;
     coluna.field = QStringLiteral("TIPO");
     coluna.width = 26;
-    const std::pair<const char*, QColor> tipos[] = {{"W", QColor(0x25, 0xD3, 0x66)},
-                                                    {"M", QColor(0x2b, 0x57, 0x9a)},
-                                                    {"L", QColor(0xE6, 0x7E, 0x22)},
-                                                    {"I", QColor(0xC1, 0x35, 0x84)}};
-    for (const auto& [letra, cor] : tipos)
-        coluna.items.append(
-            {QString::fromLatin1(letra), QString(), IconeTipo(QString::fromLatin1(letra), cor)});
+    // The type's name is what the exports write in place of the picture.
+    const std::tuple<const char*, QColor, const char*> tipos[] = {
+        {"W", QColor(0x25, 0xD3, 0x66), "Whatsapp"},
+        {"M", QColor(0x2b, 0x57, 0x9a), "Mensagem"},
+        {"L", QColor(0xE6, 0x7E, 0x22), "Ligação"},
+        {"I", QColor(0xC1, 0x35, 0x84), "Instagram"}};
+    for (const auto& [letra, cor, nome] : tipos)
+        coluna.items.append({QString::fromLatin1(letra), QString(),
+                             IconeTipo(QString::fromLatin1(letra), cor), QString::fromUtf8(nome)});
     return coluna;
 }
 

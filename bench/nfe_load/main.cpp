@@ -1,175 +1,302 @@
-// bench_nfe_load [--dump] [--itens N] [--vezes N] [--pasta DIR] [arquivo.xml ...]
+// bench_nfe_load [--rodadas N] [--pasta DIR] [arquivo.xml ...]
+// bench_nfe_load --dump arquivo.xml ...
 //
-// Loads each file (or, without files, a generated nfeProc of N items, 990 by default) through
-// TNotasFiscais::LoadFromString and prints one line per figure: the items read, the access
-// key, the best time in milliseconds, xmllint's best time for parsing the same file and the
-// ratio of the two. For the generated document it also loads one of a tenth of the items and
-// prints the ratio of the two times (the load must grow linearly). With --dump the loaded
-// model of every document is printed as JSON instead. With --pasta the generated documents
-// are written to that folder and kept, to be profiled or read by other tools.
+// Loads NF-e files as the program loads a chosen file (TNotasFiscais::LoadFromFile), each
+// load a whole process of its own, against xmllint
+// --noout parsing the same file, in alternating rounds after a warm-up. One line per figure:
+// the median and minimum wall times of both, their ratio and our peak memory.
+//
+// Without files it generates nfeProc documents of 99, 990 and 9,900 items and a text of
+// 400,000 tiny documents, and checks the goals: at 990 items at most 0.8 times xmllint's time,
+// t(990)/t(99) and t(9,900)/t(990) at most 11 (the load grows linearly), and the text of tiny
+// documents refused within 20 times its size in memory. A goal missed makes the exit status 1.
+//
+// With --dump the loaded model of every document is printed as JSON instead; a file the
+// library refuses prints its message and exits with status 1. --pasta keeps the generated
+// documents in that folder.
+#include "bench/common/benchfigures.h"
 #include "nfe/reader/kvnfe_componente.h"
 #include "nfe_fixtures.h"
 #include "nfe_json.h"
-#include "posprinter/util/kvutil_ansi.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
+#include <exception>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
-struct Carga {
-    int documentos = 0;
-    int itens = 0;
-    QString chave;
+// ---- one whole process ----
+
+struct Processo {
     double ms = 0;
+    long picoKB = 0; // the peak resident memory the process reports on its standard output
+    int status = -1; // its exit status; -1 when it did not exit normally
 };
 
-// The text as the program hands a file to the collection: one character per byte.
-Carga Carregar(const QString& texto, int vezes) {
-    Carga c;
-    c.ms = std::numeric_limits<double>::max();
-    for (int v = 0; v < vezes; ++v) {
-        TKvNFe kvnfe;
-        QElapsedTimer t;
-        t.start();
-        kvnfe.NotasFiscais().LoadFromString(texto);
-        c.ms = std::min(c.ms, t.nsecsElapsed() / 1e6);
-        TNotasFiscais& notas = kvnfe.NotasFiscais();
-        c.documentos = notas.Count();
-        c.itens = 0;
-        for (int i = 0; i < notas.Count(); ++i)
-            c.itens += notas.GetItem(i).NFe().Det.Count();
-        c.chave = notas.Count() ? notas.GetItem(0).NFe().procNFe.chNFe : QString();
-    }
-    return c;
+double Agora() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-// xmllint's best wall time for parsing the file, process start included; negative when
-// xmllint is not installed.
-double TempoXmllint(const QString& arquivo, int vezes) {
-    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-    if (xmllint.isEmpty())
-        return -1;
-    double melhor = std::numeric_limits<double>::max();
-    for (int v = 0; v < vezes; ++v) {
-        QElapsedTimer t;
-        t.start();
-        if (QProcess::execute(xmllint, {QStringLiteral("--noout"), arquivo}) != 0)
-            return -1;
-        melhor = std::min(melhor, t.nsecsElapsed() / 1e6);
-    }
-    return melhor;
-}
-
-QString LerArquivo(const QString& caminho) {
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(caminho));
+// Runs the program with its arguments and waits for it; its standard error is discarded, its
+// standard output read for the number it reports. (The kernel's own peak for a child counts
+// the parent's memory at the spawn, so the child measures itself.)
+Processo Rodar(const QStringList& argumentos) {
+    std::vector<QByteArray> bytes;
+    for (const QString& a : argumentos)
+        bytes.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    int saida[2];
+    if (pipe(saida) != 0)
         return {};
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_adddup2(&acoes, saida[1], 1);
+    posix_spawn_file_actions_addclose(&acoes, saida[0]);
+    posix_spawn_file_actions_addopen(&acoes, 2, "/dev/null", O_WRONLY, 0);
+    Processo p;
+    const double inicio = Agora();
+    pid_t pid = 0;
+    const bool iniciou = posix_spawn(&pid, argv[0], &acoes, nullptr, argv.data(), environ) == 0;
+    close(saida[1]);
+    QByteArray relato;
+    char bloco[256];
+    for (ssize_t n; iniciou && (n = read(saida[0], bloco, sizeof bloco)) > 0;)
+        relato.append(bloco, n);
+    int status = 0;
+    if (iniciou && waitpid(pid, &status, 0) == pid) {
+        p.ms = Agora() - inicio;
+        p.picoKB = relato.trimmed().toLong();
+        p.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    return AnsiParaTexto(f.readAll());
+    close(saida[0]);
+    posix_spawn_file_actions_destroy(&acoes);
+    return p;
 }
 
-void Linha(const QString& nome, const char* figura, const QString& valor) {
-    std::printf("%s %s %s\n", qPrintable(nome), figura, qPrintable(valor));
-}
+// ---- what the child process does ----
 
-void Medir(const QString& nome, const QString& arquivo, int vezes) {
-    const Carga c = Carregar(LerArquivo(arquivo), vezes);
-    Linha(nome, "documents", QString::number(c.documentos));
-    Linha(nome, "items", QString::number(c.itens));
-    Linha(nome, "access_key", c.chave.isEmpty() ? QStringLiteral("-") : c.chave);
-    Linha(nome, "load_ms", QString::number(c.ms, 'f', 3));
-    const double xmllint = TempoXmllint(arquivo, vezes);
-    if (xmllint > 0) {
-        Linha(nome, "xmllint_ms", QString::number(xmllint, 'f', 3));
-        Linha(nome, "load_to_xmllint_ratio", QString::number(c.ms / xmllint, 'f', 3));
+// The file loaded as the program loads it, then the process's peak memory printed; the
+// library's message on failure.
+int CarregarArquivo(const QString& caminho) {
+    int status = 0;
+    try {
+        TKvNFe kvnfe;
+        kvnfe.NotasFiscais().LoadFromFile(caminho);
+        status = kvnfe.NotasFiscais().Count() > 0 ? 0 : 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        status = 1;
     }
+    std::printf("%ld\n", PeakMemoryKB());
+    return status;
 }
 
-void Despejar(const QString& texto) {
-    TKvNFe kvnfe;
-    kvnfe.NotasFiscais().LoadFromString(texto);
-    QJsonArray documentos;
-    for (int i = 0; i < kvnfe.NotasFiscais().Count(); ++i)
-        documentos.append(NFeParaJson(kvnfe.NotasFiscais().GetItem(i).NFe()));
-    const QByteArray json =
-        QJsonDocument(documentos.size() == 1 ? QJsonDocument(documentos[0].toObject())
-                                             : QJsonDocument(documentos))
-            .toJson(QJsonDocument::Indented);
-    std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
+int Despejar(const QStringList& arquivos) {
+    for (const QString& a : arquivos) {
+        try {
+            TKvNFe kvnfe;
+            kvnfe.NotasFiscais().LoadFromFile(a);
+            QJsonArray documentos;
+            for (int i = 0; i < kvnfe.NotasFiscais().Count(); ++i)
+                documentos.append(NFeParaJson(kvnfe.NotasFiscais().GetItem(i).NFe()));
+            const QByteArray json =
+                (documentos.size() == 1 ? QJsonDocument(documentos[0].toObject())
+                                        : QJsonDocument(documentos))
+                    .toJson(QJsonDocument::Indented);
+            std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(a), e.what());
+            return 1;
+        }
+    }
+    return 0;
 }
 
-QString Gerar(int itens) {
-    OpcoesNFe o;
-    o.envelope = Envelope::NfeProc;
-    o.itens = itens;
-    o.todosImpostos = o.gruposProduto = o.transporte = o.cobranca = o.cartao = o.infAdic = true;
-    o.outrosGrupos = o.assinatura = true;
-    o.pagamentos = 2;
-    o.quebraLinha = QStringLiteral("\n");
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + GerarNFe(o);
+// ---- figures ----
+
+// Both sides of one file over the rounds.
+struct Medicao {
+    QString arquivo;
+    BenchSamples nosso, xmllint, razao;
+    long picoKB = 0;
+    bool falhou = false;
+};
+
+class Bancada {
+public:
+    Bancada(QString programa, QString xmllint)
+        : programa_(std::move(programa)), xmllint_(std::move(xmllint)) {}
+
+    Processo Nosso(const QString& arquivo) const {
+        return Rodar({programa_, QStringLiteral("--carregar"), arquivo});
+    }
+    Processo Xmllint(const QString& arquivo) const {
+        return Rodar({xmllint_, QStringLiteral("--noout"), arquivo});
+    }
+
+    // One round over every file, the two sides in the order the round gives.
+    void Rodada(std::vector<Medicao>& medicoes, bool nossoPrimeiro) const {
+        for (Medicao& m : medicoes) {
+            Processo nosso, deles;
+            if (nossoPrimeiro) {
+                nosso = Nosso(m.arquivo);
+                deles = Xmllint(m.arquivo);
+            } else {
+                deles = Xmllint(m.arquivo);
+                nosso = Nosso(m.arquivo);
+            }
+            m.falhou = m.falhou || nosso.status != 0 || deles.status != 0;
+            m.nosso.add(nosso.ms);
+            m.xmllint.add(deles.ms);
+            m.razao.add(nosso.ms / deles.ms);
+            m.picoKB = std::max(m.picoKB, nosso.picoKB);
+        }
+    }
+
+private:
+    QString programa_;
+    QString xmllint_;
+};
+
+void Imprimir(const Medicao& m) {
+    const QString nome = QFileInfo(m.arquivo).fileName();
+    PrintFigures(nome, "load_ms", m.nosso);
+    PrintFigures(nome, "xmllint_ms", m.xmllint);
+    PrintFigures(nome, "load_to_xmllint_ratio", m.razao);
+    PrintFigure(nome, "peak_memory_kb", double(m.picoKB), 0);
+    if (m.falhou)
+        std::printf("%s failed\n", qPrintable(nome));
+}
+
+// A warm-up round, then the rounds in alternating order; the figures of every file printed.
+// False when a load failed.
+bool MedirTodos(const Bancada& bancada, std::vector<Medicao>& medicoes, int rodadas) {
+    std::vector<Medicao> aquecimento = medicoes;
+    bancada.Rodada(aquecimento, true);
+    for (int r = 0; r < rodadas; ++r)
+        bancada.Rodada(medicoes, r % 2 == 0);
+    bool ok = true;
+    for (const Medicao& m : medicoes) {
+        Imprimir(m);
+        ok = ok && !m.falhou;
+    }
+    return ok;
+}
+
+// ---- generated documents ----
+
+// 400,000 documents of a few dozen bytes each: about 20 MB.
+QByteArray MuitosDocumentos() {
+    const QByteArray um = "<NFe><infNFe Id=\"NFe1\" versao=\"4.00\"></infNFe></NFe>\n";
+    return um.repeated(400000);
+}
+
+bool Gravar(const QString& caminho, const QByteArray& bytes) {
+    QFile f(caminho);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The growth of our time from one size to the next, round by round.
+BenchSamples Crescimento(const Medicao& menor, const Medicao& maior) {
+    BenchSamples a;
+    for (std::size_t r = 0; r < menor.nosso.values.size(); ++r)
+        a.add(maior.nosso.values[r] / menor.nosso.values[r]);
+    return a;
+}
+
+int Metas(const Bancada& bancada, const QDir& pasta, int rodadas) {
+    std::vector<Medicao> medicoes;
+    for (int itens : {99, 990, 9900}) {
+        const QString caminho = pasta.filePath(QStringLiteral("nfeProc_%1.xml").arg(itens));
+        if (!Gravar(caminho, GerarNFeCompleta(itens, QStringLiteral("\n")).toUtf8()))
+            return 2;
+        medicoes.push_back(Medicao{caminho, {}, {}, {}});
+    }
+    bool ok = MedirTodos(bancada, medicoes, rodadas);
+    const BenchSamples de99 = Crescimento(medicoes[0], medicoes[1]);
+    const BenchSamples de990 = Crescimento(medicoes[1], medicoes[2]);
+    PrintFigures(QStringLiteral("generated"), "growth_ratio_990_to_99_items", de99);
+    PrintFigures(QStringLiteral("generated"), "growth_ratio_9900_to_990_items", de990);
+    ok = CheckGoal("load_to_xmllint_ratio_990_items", medicoes[1].razao.median(), 0.8) && ok;
+    ok = CheckGoal("growth_ratio_990_to_99_items", de99.median(), 11) && ok;
+    ok = CheckGoal("growth_ratio_9900_to_990_items", de990.median(), 11) && ok;
+
+    // The text of many tiny documents is refused, within 20 times its size.
+    const QString muitos = pasta.filePath(QStringLiteral("muitos_documentos.xml"));
+    const QByteArray bytes = MuitosDocumentos();
+    if (!Gravar(muitos, bytes))
+        return 2;
+    const Processo recusa = bancada.Nosso(muitos);
+    const double vezes = recusa.picoKB * 1024.0 / double(bytes.size());
+    PrintFigure(QStringLiteral("muitos_documentos.xml"), "exit_status", recusa.status, 0);
+    PrintFigure(QStringLiteral("muitos_documentos.xml"), "peak_memory_kb", double(recusa.picoKB),
+                0);
+    PrintFigure(QStringLiteral("muitos_documentos.xml"), "peak_memory_to_file_size", vezes);
+    ok = CheckGoal("many_documents_refused", recusa.status == 1 ? 0 : 1, 0) && ok;
+    ok = CheckGoal("many_documents_peak_memory_to_file_size", vezes, 20) && ok;
+    return ok ? 0 : 1;
+}
+
+int Arquivos(const Bancada& bancada, const QStringList& arquivos, int rodadas) {
+    std::vector<Medicao> medicoes;
+    for (const QString& a : arquivos)
+        medicoes.push_back(Medicao{a, {}, {}, {}});
+    return MedirTodos(bancada, medicoes, rodadas) ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QStringList argumentos = app.arguments().mid(1);
-    bool despejar = false;
-    int itens = 990, vezes = 5;
-    QStringList arquivos;
+    QStringList argumentos;
+    for (int i = 1; i < argc; ++i)
+        argumentos << QString::fromLocal8Bit(argv[i]);
+    if (argumentos.size() == 2 && argumentos[0] == u"--carregar")
+        return CarregarArquivo(argumentos[1]);
+    if (!argumentos.isEmpty() && argumentos[0] == u"--dump")
+        return Despejar(argumentos.mid(1));
+
+    int rodadas = 7;
     QString pastaGerados;
+    QStringList arquivos;
     for (int i = 0; i < argumentos.size(); ++i) {
-        if (argumentos[i] == u"--dump")
-            despejar = true;
-        else if (argumentos[i] == u"--itens" && i + 1 < argumentos.size())
-            itens = argumentos[++i].toInt();
-        else if (argumentos[i] == u"--vezes" && i + 1 < argumentos.size())
-            vezes = std::max(1, argumentos[++i].toInt());
+        if (argumentos[i] == u"--rodadas" && i + 1 < argumentos.size())
+            rodadas = std::max(1, argumentos[++i].toInt());
         else if (argumentos[i] == u"--pasta" && i + 1 < argumentos.size())
             pastaGerados = argumentos[++i];
         else
-            arquivos.append(argumentos[i]);
+            arquivos << argumentos[i];
     }
-
+    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    if (xmllint.isEmpty()) {
+        std::fprintf(stderr, "xmllint not found (package libxml2-utils)\n");
+        return 2;
+    }
+    const Bancada bancada(QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath(), xmllint);
+    if (!arquivos.isEmpty())
+        return Arquivos(bancada, arquivos, rodadas);
     QTemporaryDir temporaria;
     const QDir pasta(pastaGerados.isEmpty() ? temporaria.path() : pastaGerados);
-    if (arquivos.isEmpty()) {
-        for (int n : {itens, std::max(1, itens / 10)}) {
-            const QString caminho = pasta.filePath(QStringLiteral("nfeProc_%1.xml").arg(n));
-            QFile f(caminho);
-            if (!f.open(QIODevice::WriteOnly))
-                return 1;
-            f.write(Gerar(n).toUtf8());
-            arquivos.append(caminho);
-        }
-        if (despejar)
-            arquivos = arquivos.mid(0, 1);
-    }
-    if (despejar) {
-        for (const QString& a : arquivos)
-            Despejar(LerArquivo(a));
-        return 0;
-    }
-    for (const QString& a : arquivos)
-        Medir(QFileInfo(a).fileName(), a, vezes);
-    if (argumentos.filter(QRegularExpression(QStringLiteral("\\.xml$"))).isEmpty()) {
-        const double grande = Carregar(LerArquivo(arquivos[0]), vezes).ms;
-        const double pequeno = Carregar(LerArquivo(arquivos[1]), vezes).ms;
-        std::printf("generated growth_ratio_%d_to_%d_items %.3f\n", itens, std::max(1, itens / 10),
-                    grande / pequeno);
-    }
-    return 0;
+    return Metas(bancada, pasta, rodadas);
 }

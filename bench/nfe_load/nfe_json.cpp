@@ -33,6 +33,10 @@ public:
     Obj& dt(const char* chave, TDateTime v) { return set(chave, Data(v)); }
     Obj& dh(const char* chave, TDateTime v) { return set(chave, DataHora(v)); }
     template <typename E> Obj& c(const char* chave, E v) { return set(chave, CodigoDoValor(v)); }
+    // A code that may have been kept as written because its table lacks it.
+    template <typename E> Obj& c(const char* chave, E v, const QString& escrito) {
+        return set(chave, CodigoComoEscrito(v, escrito));
+    }
     // A CNPJ or a CPF, named by its length.
     Obj& doc(const QString& v) { return s(v.size() == 11 ? "CPF" : "CNPJ", v); }
     Obj& o(const char* chave, const Obj& filho) { return set(chave, filho.json_); }
@@ -130,7 +134,7 @@ Obj Partes(const TNFe& nfe, Obj raiz) {
                        .s("IEST", e.IEST)
                        .s("IM", e.IM)
                        .s("CNAE", e.CNAE)
-                       .c("CRT", e.CRT));
+                       .c("CRT", e.CRT, e.CRTEscrito));
     const TAvulsa& av = nfe.Avulsa;
     raiz.o("avulsa", Obj()
                          .s("CNPJ", av.CNPJ)
@@ -292,7 +296,10 @@ Obj Prod(const TProd& p, bool v4) {
 
 Obj ICMS(const TICMS& t) {
     Obj o;
-    o.c("orig", t.orig).c("CST", t.CST).c("CSOSN", t.CSOSN).c("modBC", t.modBC);
+    o.c("orig", t.orig, t.origEscrito)
+        .c("CST", t.CST, t.CSTEscrito)
+        .c("CSOSN", t.CSOSN, t.CSOSNEscrito)
+        .c("modBC", t.modBC);
     o.c("modBCST", t.modBCST).c("motDesICMS", t.motDesICMS).c("motDesICMSST", t.motDesICMSST);
     o.s("UFST", t.UFST);
     const std::pair<const char*, Currency> valores[] = {{"pRedBC", t.pRedBC},
@@ -532,13 +539,13 @@ QJsonArray Pagamentos(const TpagCollection& pag) {
     return Lista_(pag, [](const TpagCollectionItem& p) {
         return Obj()
             .c("indPag", p.indPag)
-            .c("tPag", p.tPag)
+            .c("tPag", p.tPag, p.tPagEscrito)
             .s("xPag", p.xPag)
             .m("vPag", p.vPag)
             .o("card", Obj()
                            .c("tpIntegra", p.tpIntegra)
                            .s("CNPJ", p.CNPJ)
-                           .c("tBand", p.tBand)
+                           .c("tBand", p.tBand, p.tBandEscrito)
                            .s("cAut", p.cAut));
     });
 }

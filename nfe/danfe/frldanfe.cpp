@@ -87,6 +87,9 @@ void TfrlDANFeRL::Imprimir(TKvNFeDANFeRL* ADANFe, const QList<const TNFe*>& ANot
         ultimo->nextReport = forms[i]->RLNFe();
     }
     TDFeReportFortes::AjustarReport(*primeiro, *ADANFe);
+    const ReportMargins minimas = reportPrinter().minimumMargins(primeiro->pageSize);
+    for (const auto& form : forms)
+        form->fpMargensMinimas = minimas;
     if (ADANFe->MostraPreview) {
         FiltroPadraoTemporario filtro(&forms.back()->RLPDFFilter1);
         primeiro->previewModal();
@@ -112,7 +115,6 @@ void TfrlDANFeRL::SalvarPDF(TKvNFeDANFeRL* ADANFe, const TNFe* ANFe, const QStri
     TDFeReportFortes::AjustarReport(*form->RLNFe(), *ADANFe);
     TDFeReportFortes::AjustarFiltroPDF(form->RLPDFFilter1, *ADANFe, AFile);
     form->DefinirInformacoesPDF();
-    form->fpAuxDiferencaPDF = 10;
     form->RLNFe()->prepare();
     form->RLPDFFilter1.writePages(form->RLNFe()->pages());
 }
@@ -123,7 +125,6 @@ void TfrlDANFeRL::SalvarPDF(TKvNFeDANFeRL* ADANFe, const TNFe* ANFe, QIODevice& 
     TDFeReportFortes::AjustarReport(*form->RLNFe(), *ADANFe);
     TDFeReportFortes::AjustarFiltroStream(form->RLPDFFilter1, *ADANFe);
     form->DefinirInformacoesPDF();
-    form->fpAuxDiferencaPDF = 10;
     form->RLNFe()->prepare();
     form->RLPDFFilter1.writePages(form->RLNFe()->pages(), AStream);
 }

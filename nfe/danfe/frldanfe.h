@@ -26,11 +26,13 @@ public:
     TfrlDANFeRL(const TfrlDANFeRL&) = delete;
     TfrlDANFeRL& operator=(const TfrlDANFeRL&) = delete;
 
-    // Prints the notes as one job, one form made by AFormulario per note. An empty list does
-    // nothing. Errors reach the caller after every form is freed.
+    // Prints the notes as one job, one form made by AFormulario per note, within the
+    // printer's printable area. An empty list does nothing. Errors reach the caller after
+    // every form is freed.
     static void Imprimir(TKvNFeDANFeRL* ADANFe, const QList<const TNFe*>& ANotas,
                          const TFabrica& AFormulario);
-    // Writes one note's DANFE as a PDF file, or into a stream.
+    // Writes one note's DANFE as a PDF file, or into a stream; no widget is needed (a service
+    // or a command-line tool writes them under a QGuiApplication).
     static void SalvarPDF(TKvNFeDANFeRL* ADANFe, const TNFe* ANFe, const QString& AFile,
                           const TFabrica& AFormulario);
     static void SalvarPDF(TKvNFeDANFeRL* ADANFe, const TNFe* ANFe, QIODevice& AStream,
@@ -43,7 +45,12 @@ public:
     TKvNFeDANFeRL* fpDANFe = nullptr;
     QColor fpCorDestaqueProdutos;
     int fpLinhasUtilizadas = 0;
+    // Kept at 0: the program's fonts fit the layout's widths in every output, so no value
+    // needs narrowing for the PDF.
     int fpAuxDiferencaPDF = 0;
+    // The printer's unprintable edges (millimetres) when the job goes to paper: the
+    // layout's margins are moved out to them. Zero for a PDF.
+    ReportMargins fpMargensMinimas;
     int fpQuantItens = 0;
     int fpItemAtual = 0;
 

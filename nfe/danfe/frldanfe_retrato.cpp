@@ -49,6 +49,9 @@ TfrlDANFeRLRetrato::TfrlDANFeRLRetrato() {
     FModelo.Secao(QStringLiteral("subItens"))->setRecordEvent([this](int recNo, bool& eof) {
         subItensDataRecord(recNo, eof);
     });
+    FModelo.Secao(QStringLiteral("subContinuacao"))->setRecordEvent([this](int recNo, bool& eof) {
+        subContinuacaoDataRecord(recNo, eof);
+    });
     B(QStringLiteral("rlbItens"))->beforePrint = [this](ReportBand&, bool& printIt) {
         rlbItensBeforePrint(printIt);
     };
@@ -146,12 +149,16 @@ void TfrlDANFeRLRetrato::rlbDadosAdicionaisBeforePrint(bool&) {
 void TfrlDANFeRLRetrato::rlbContinuacaoInformacoesComplementaresBeforePrint(bool&) {
     if (RLNFe()->pageNumber() == 1 && !Opcoes().ImprimeContinuacaoDadosAdicionaisPrimeiraPagina)
         RLNFe()->newPageNeeded();
+    LinhasContinuacao();
 }
 
 // ---- filling ----
 
 void TfrlDANFeRLRetrato::Preencher() {
     TDFeReportFortes::AjustarMargem(*RLNFe(), Opcoes());
+    LimitarMargens();
+    FTotalLiquido = Opcoes().ImprimeTotalLiquido;
+    FContinuacoes.clear();
     B(QStringLiteral("rlbCanceladaDenegada"))->visible = false;
     AjustarAlturaItens();
     CarregarLogoEMarcaDagua();
@@ -177,7 +184,6 @@ void TfrlDANFeRLRetrato::Preencher() {
     LegendasItens();
     DadosAdicionais();
     LayoutCanhoto();
-    LinhasContinuacao();
     fpQuantItens = fpNFe->Det.Count();
     CrescimentoAutomatico();
 }
@@ -230,53 +236,39 @@ void TfrlDANFeRLRetrato::SistemaUsuarioHomologacao() {
     usuario->visible = !Opcoes().Usuario.isEmpty();
     usuario->text = QStringLiteral("DATA / HORA DA IMPRESSÃO: ") +
                     FormatarDataHora(DataHoraAtual()) + QStringLiteral(" - ") + Opcoes().Usuario;
-    C(QStringLiteral("rllHomologacao"))->visible = fpNFe->Ide.tpAmb == taHomologacao;
+    // Over the item area of every page, where it covers nothing the note prints.
+    B(QStringLiteral("rlbHomologacao"))->visible = fpNFe->Ide.tpAmb == taHomologacao;
 }
 
+// The status prints in the banner over the item area of every page, wrapped to as many lines
+// as it needs: over the key's barcode it would hide the barcode and be cut at both ends.
 void TfrlDANFeRLRetrato::SituacaoDocumento() {
-    ReportLabel* motivo = L(QStringLiteral("rllXmotivo"));
-    ReportLabel* banner = L(QStringLiteral("RLLCanceladaDenegada"));
-    ReportBand* bandaBanner = B(QStringLiteral("rlbCanceladaDenegada"));
+    L(QStringLiteral("rllXmotivo"))->visible = false;
     const QStringList protocolo = {QStringLiteral("rllDadosVariaveis3_Descricao"),
                                    QStringLiteral("rllDadosVariaveis3")};
     Mostrar(protocolo, true);
-    motivo->visible = true;
-    if (Opcoes().Cancelada) {
-        bandaBanner->visible = true;
-        motivo->text = banner->text = QStringLiteral("NF-e CANCELADA");
-        return;
-    }
     const int cStat = fpNFe->procNFe.cStat;
     const TpcnTipoEmissao tpEmis = fpNFe->Ide.tpEmis;
-    switch (cStat) {
-    case 100:
-        motivo->visible = false;
-        return;
-    case 101:
-    case 135:
-    case 151:
-    case 155:
-        motivo->text = QStringLiteral("NF-e CANCELADA");
-        return;
-    case 110:
-    case 205:
-    case 301:
-    case 302:
-        motivo->text = banner->text = QStringLiteral("NF-e DENEGADA");
-        bandaBanner->visible = true;
-        return;
-    default:
-        break;
-    }
-    if (cStat <= 0) {
+    QString situacao;
+    if (Opcoes().Cancelada) {
+        situacao = QStringLiteral("NF-e CANCELADA");
+    } else if (AutorizadoOUso(cStat)) {
+        // Authorised: nothing to say.
+    } else if (cStat == 101 || cStat == 135 || cStat == 151 || cStat == 155) {
+        situacao = QStringLiteral("NF-e CANCELADA");
+    } else if (cStat == 110 || cStat == 205 || cStat == 301 || cStat == 302) {
+        situacao = QStringLiteral("NF-e DENEGADA");
+    } else if (cStat <= 0) {
         if (tpEmis == teNormal || tpEmis == teSCAN) {
-            motivo->text = QStringLiteral("NF-E NÃO ENVIADA PARA SEFAZ");
+            situacao = QStringLiteral("NF-E NÃO ENVIADA PARA SEFAZ");
             Mostrar(protocolo, false);
         }
-        return;
+    } else {
+        situacao = fpNFe->procNFe.xMotivo;
+        Mostrar(protocolo, false);
     }
-    motivo->text = fpNFe->procNFe.xMotivo;
-    Mostrar(protocolo, false);
+    M(QStringLiteral("RLLCanceladaDenegada"))->text = situacao;
+    B(QStringLiteral("rlbCanceladaDenegada"))->visible = !situacao.isEmpty();
 }
 
 void TfrlDANFeRLRetrato::FormularioContinuoELogo() {
@@ -345,8 +337,6 @@ void TfrlDANFeRLRetrato::AjustarFontes() {
                 auto* label = dynamic_cast<ReportLabel*>(c.get());
                 if (label && label->autoSize)
                     label->adjustSize();
-                if ((c->alignment & Qt::AlignLeft) && fpAuxDiferencaPDF != 0)
-                    c->rect.setWidth(c->rect.width() - fpAuxDiferencaPDF);
             }
         }
     }

@@ -3,9 +3,18 @@
 // report starts, the form fills every control from its note and adapts the template to the
 // DANFE component's options; the bands then print in the engine's order (stub and issuer at
 // the top of page 1, the title boxes once, the item table over as many pages as it needs,
-// the additional data at the bottom of page 1).
+// the additional data at the bottom of page 1). Nothing is cut at a page's foot or left
+// out: an item or an additional-data text taller than a page goes on over the next pages,
+// and what a box has no room for (duplicates, payments, volumes) goes on in the additional
+// data.
 #include "nfe/danfe/frldanfe.h"
 #include "nfe/danfe/frldanfe_modelo.h"
+
+#include <QStringList>
+
+#include <vector>
+
+struct TDetCollectionItem;
 
 class TfrlDANFeRLRetrato : public TfrlDANFeRL {
 public:
@@ -22,6 +31,7 @@ private:
     void rlbContinuacaoInformacoesComplementaresBeforePrint(bool& printIt);
     void subItensDataRecord(int RecNo, bool& Eof);
     void rlbItensBeforePrint(bool& printIt);
+    void subContinuacaoDataRecord(int RecNo, bool& Eof);
 
     // The filling routine, in its order.
     void Preencher();
@@ -51,6 +61,18 @@ private:
     void LayoutCanhotoBarra();
     void LinhasContinuacao();
     void CrescimentoAutomatico();
+    void LimitarMargens();
+
+    // Pages: the height a page after the first offers its bands, below the issuer header
+    // (with the column headers over the item area when comColunas), and the parts an item
+    // or the continued additional data is printed in so that each fits such a page.
+    double AlturaDePaginaSeguinte(bool comColunas) const;
+    void PecasDoItem(int item);
+    void PartesDaContinuacao(const QString& texto);
+    void PreencherValoresDoItem(const TDetCollectionItem& det);
+    void LimparValoresDoItem();
+    // The texts that went on in the additional data because their boxes had no room.
+    void ContinuarNosDadosAdicionais(const QString& titulo, const QStringList& entradas);
 
     // Controls of the template by name.
     ReportControl* C(const QString& nome) const { return FModelo.Controle(nome); }
@@ -63,8 +85,29 @@ private:
     void Mostrar(const QStringList& nomes, bool visivel) const;
     void Texto(const QString& nome, const QString& texto) const;
     const TKvNFeDANFeRL& Opcoes() const { return *fpDANFe; }
+    bool UsaCSOSN() const;
+
+    // A part of an item: lines [desde, ate) of its description in its row (values only in
+    // the first part), or of its additional information in the band under the row. A text
+    // printed in one part is one line of its own, wrapped as it prints.
+    struct TPecaItem {
+        int desde = 0;
+        int ate = 1;
+        bool informacao = false;
+    };
 
     TModeloRelatorio FModelo;
     int FNumItem = 0;
     QString FRecebemoDe;
+    // The print's own view of ImprimeTotalLiquido: a percentage discount switches it off for
+    // this print only, never on the component.
+    bool FTotalLiquido = true;
+    std::vector<TPecaItem> FPecas; // the parts of item FNumItem
+    int FPeca = 0;
+    QStringList FDescricao;   // the description's lines, when the item is printed in parts
+    QStringList FInformacao;  // the additional information's lines, likewise
+    QStringList FContinuacao; // the parts of the continued additional data
+    int FParteContinuacao = 0;
+    bool FDadosCrescem = false; // the additional-data box grows with its text
+    QStringList FContinuacoes;  // what the boxes had no room for, for the additional data
 };

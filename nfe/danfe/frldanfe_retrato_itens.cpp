@@ -5,6 +5,7 @@
 #include "nfe/danfe/kvnfe_danferl.h"
 #include "nfe/model/kvnfe_codigos.h"
 #include "nfe/model/kvnfe_model.h"
+#include "platform/report/rpmetrics.h"
 #include "posprinter/util/kvutil_numero.h"
 
 namespace {
@@ -107,45 +108,108 @@ void TfrlDANFeRLRetrato::ColunasItens() {
                  QStringLiteral("VALOR TOTAL"));
 }
 
+// The items carry a CSOSN in the simple regime and for the individual micro-entrepreneur, a
+// CST in the others; with a regime code the table lacks, whatever the items carry.
+bool TfrlDANFeRLRetrato::UsaCSOSN() const {
+    const TpcnCRT crt = fpNFe->Emit.CRT;
+    if (crt != crtNaoListado)
+        return crt == crtSimplesNacional || crt == crtMEI;
+    for (int i = 0; i < fpNFe->Det.Count(); ++i) {
+        const TICMS& icms = fpNFe->Det.Items(i).Imposto.ICMS;
+        if (icms.CST != cstVazio || !icms.CSTEscrito.isEmpty())
+            return false;
+    }
+    return fpNFe->Det.Count() > 0;
+}
+
 void TfrlDANFeRLRetrato::LegendasItens() {
-    Texto(QStringLiteral("lblCST"),
-          fpNFe->Emit.CRT == crtSimplesNacional ? QStringLiteral("CSOSN") : QStringLiteral("CST"));
-    TKvNFeDANFeRL& opcoes = *fpDANFe;
-    if (opcoes.ImprimeDescPorPercentual) {
+    Texto(QStringLiteral("lblCST"), UsaCSOSN() ? QStringLiteral("CSOSN") : QStringLiteral("CST"));
+    if (Opcoes().ImprimeDescPorPercentual) {
         Texto(QStringLiteral("lblPercValorDesc"), QStringLiteral("PERC.(%)"));
-        opcoes.ImprimeTotalLiquido = false;
+        FTotalLiquido = false;
     } else {
         Texto(QStringLiteral("lblPercValorDesc"), QStringLiteral("VALOR"));
     }
-    if (opcoes.ImprimeTotalLiquido && C(QStringLiteral("txtValorDesconto"))->visible) {
+    if (FTotalLiquido && C(QStringLiteral("txtValorDesconto"))->visible) {
         Texto(QStringLiteral("lblValorTotal"), QStringLiteral("DESCONTO"));
         Texto(QStringLiteral("lblPercValorDesc1"), QStringLiteral("LÍQUIDO"));
     }
 }
 
+// One record per part of an item: nearly every item is one part, its row; an item taller
+// than a page goes on over the pages after it (PecasDoItem).
 void TfrlDANFeRLRetrato::subItensDataRecord(int RecNo, bool& Eof) {
-    FNumItem = RecNo - 1;
-    Eof = RecNo > fpNFe->Det.Count();
+    if (RecNo == 1) {
+        FNumItem = -1;
+        FPecas.clear();
+        FPeca = 0;
+    }
+    if (++FPeca >= int(FPecas.size())) {
+        ++FNumItem;
+        FPeca = 0;
+        FPecas.clear();
+    }
+    Eof = FNumItem >= fpNFe->Det.Count();
+    if (!Eof && FPecas.empty())
+        PecasDoItem(FNumItem);
 }
 
-void TfrlDANFeRLRetrato::rlbItensBeforePrint(bool&) {
+void TfrlDANFeRLRetrato::rlbItensBeforePrint(bool& printIt) {
+    const TPecaItem& peca = FPecas[std::size_t(FPeca)];
+    ReportBand* informacao = B(QStringLiteral("RLBandInfAd"));
+    informacao->visible = peca.informacao;
+    if (peca.informacao) {
+        printIt = false;
+        Texto(QStringLiteral("RLMemoInfAd"),
+              FInformacao.mid(peca.desde, peca.ate - peca.desde).join(u'\n'));
+        return;
+    }
     const TDetCollectionItem& det = fpNFe->Det.Items(FNumItem);
+    if (peca.desde == 0)
+        PreencherValoresDoItem(det);
+    else
+        LimparValoresDoItem();
+    Texto(QStringLiteral("rlmDescricao"),
+          FDescricao.mid(peca.desde, peca.ate - peca.desde).join(u'\n'));
+
+    ReportLabel* fundo = L(QStringLiteral("FundoItem"));
+    fundo->visible = Opcoes().AlternaCoresProdutos && FNumItem % 2 == 1;
+    fundo->background = fpCorDestaqueProdutos;
+    fundo->rect.setHeight(B(QStringLiteral("rlbItens"))->height);
+}
+
+namespace {
+
+// The row's value labels.
+const QStringList& ValoresDaLinha() {
+    static const QStringList nomes = {
+        QStringLiteral("txtNCM"),           QStringLiteral("txtCST"),
+        QStringLiteral("txtCFOP"),          QStringLiteral("txtValorTotal"),
+        QStringLiteral("txtValorDesconto"), QStringLiteral("txtBaseICMS"),
+        QStringLiteral("txtValorICMS"),     QStringLiteral("txtValorIPI"),
+        QStringLiteral("txtAliqICMS"),      QStringLiteral("txtAliqIPI")};
+    return nomes;
+}
+
+} // namespace
+
+void TfrlDANFeRLRetrato::PreencherValoresDoItem(const TDetCollectionItem& det) {
     const TProd& prod = det.Prod;
     const TImposto& imposto = det.Imposto;
     const TKvNFeDANFeRL& o = Opcoes();
     Texto(QStringLiteral("txtCodigo"), o.ManterCodigo(prod.cEAN, prod.cProd));
-    Texto(QStringLiteral("rlmDescricao"), o.ManterXProd(*fpNFe, FNumItem));
-    const QString infAd = QString(det.infAdProd.trimmed()).replace(u';', QStringLiteral("\r\n"));
-    Texto(QStringLiteral("RLMemoInfAd"), infAd);
-    B(QStringLiteral("RLBandInfAd"))->visible =
-        !infAd.isEmpty() && o.ExibeInforAdicProduto == infSeparadamente;
     Texto(QStringLiteral("txtNCM"), prod.NCM);
     Texto(QStringLiteral("txtCFOP"), prod.CFOP);
     QString cst;
-    if (imposto.ISSQN.cListServ.isEmpty())
-        cst = CodigoDoValor(imposto.ICMS.orig) + (fpNFe->Emit.CRT == crtSimplesNacional
-                                                      ? CodigoDoValor(imposto.ICMS.CSOSN)
-                                                      : CodigoDoValor(imposto.ICMS.CST));
+    if (imposto.ISSQN.cListServ.isEmpty()) {
+        const TICMS& icms = imposto.ICMS;
+        const QString csosn = CodigoComoEscrito(icms.CSOSN, icms.CSOSNEscrito);
+        const QString situacao = CodigoComoEscrito(icms.CST, icms.CSTEscrito);
+        // The code the item carries, when it carries only the other one.
+        cst = CodigoComoEscrito(icms.orig, icms.origEscrito) +
+              (UsaCSOSN() ? (csosn.isEmpty() ? situacao : csosn)
+                          : (situacao.isEmpty() ? csosn : situacao));
+    }
     Texto(QStringLiteral("txtCST"), cst);
 
     const bool tributavel = o.ImprimeValor == iuTributavel;
@@ -167,7 +231,7 @@ void TfrlDANFeRLRetrato::rlbItensBeforePrint(bool&) {
     // total column keeps the item's value.
     const double d = o.ManterVDesc(prod.vDesc, prod.vUnCom, prod.qCom.toDouble());
     const double vProd = prod.vProd.toDouble();
-    const bool liquido = o.ImprimeTotalLiquido && C(QStringLiteral("txtValorDesconto"))->visible;
+    const bool liquido = FTotalLiquido && C(QStringLiteral("txtValorDesconto"))->visible;
     Texto(QStringLiteral("txtValorTotal"), Numero(liquido ? d : vProd));
     Texto(QStringLiteral("txtValorDesconto"), Numero(liquido ? vProd - d : d));
     Texto(QStringLiteral("txtBaseICMS"), Numero(imposto.ICMS.vBC));
@@ -175,23 +239,33 @@ void TfrlDANFeRLRetrato::rlbItensBeforePrint(bool&) {
     Texto(QStringLiteral("txtAliqICMS"), Numero(imposto.ICMS.pICMS));
     Texto(QStringLiteral("txtValorIPI"), Numero(imposto.IPI.vIPI));
     Texto(QStringLiteral("txtAliqIPI"), Numero(imposto.IPI.pIPI));
+}
 
-    ReportLabel* fundo = L(QStringLiteral("FundoItem"));
-    fundo->visible = o.AlternaCoresProdutos && FNumItem % 2 == 1;
-    fundo->background = fpCorDestaqueProdutos;
-    fundo->rect.setHeight(B(QStringLiteral("rlbItens"))->height);
+// The parts after an item's first carry only the rest of its description.
+void TfrlDANFeRLRetrato::LimparValoresDoItem() {
+    for (const QString& nome :
+         ValoresDaLinha() + QStringList{QStringLiteral("txtCodigo"), QStringLiteral("txtUnidade"),
+                                        QStringLiteral("txtQuantidade"),
+                                        QStringLiteral("txtValorUnitario")})
+        Texto(nome, QString());
 }
 
 void TfrlDANFeRLRetrato::DadosAdicionais() {
     ReportMemo* auxiliar = M(QStringLiteral("rlmDadosAdicionaisAuxiliar"));
     ReportMemo* caixa = M(QStringLiteral("rlmDadosAdicionais"));
     ReportBand* continuacao = B(QStringLiteral("rlbContinuacaoInformacoesComplementares"));
+    // What the boxes had no room for goes on here, each under its own title.
+    for (const QString& resto : FContinuacoes)
+        auxiliar->text += (auxiliar->text.isEmpty() ? QString() : QStringLiteral("\r\n")) + resto;
     const QString texto = auxiliar->text;
-    if (Opcoes().ExpandirDadosAdicionaisAuto ||
-        auxiliar->requiredHeight() <= caixa->rect.height()) {
+    FContinuacao.clear();
+    // The box grows with its text only while it leaves half the page to the rest.
+    FDadosCrescem = Opcoes().ExpandirDadosAdicionaisAuto &&
+                    auxiliar->requiredHeight() <= AlturaDePaginaSeguinte(false) / 2;
+    if (FDadosCrescem || auxiliar->requiredHeight() <= caixa->rect.height()) {
         continuacao->visible = false;
     } else {
-        // Cut after the last whole word that fits; the rest continues in the summary band.
+        // Cut after the last whole word that fits; the rest continues after the items.
         // Lines wrap greedily, so a longer prefix never needs fewer lines: the last blank or
         // line break whose prefix fits is found by halving instead of word by word.
         continuacao->visible = true;
@@ -216,7 +290,7 @@ void TfrlDANFeRLRetrato::DadosAdicionais() {
             }
         }
         auxiliar->text = texto.left(qMax<qsizetype>(corte, 0));
-        M(QStringLiteral("rlmContinuacaoDadosAdicionais"))->text = texto.mid(corte + 1);
+        PartesDaContinuacao(texto.mid(corte + 1));
     }
     caixa->text = auxiliar->text;
     M(QStringLiteral("rlmDadosFisco"))->text = fpNFe->procNFe.xMsg;
@@ -236,10 +310,9 @@ void TfrlDANFeRLRetrato::ISSQN() {
     Texto(QStringLiteral("rllISSQNValorISSQN"), Numero(iss.vISS));
 }
 
+// The frame of one part of the continued additional data follows its text.
 void TfrlDANFeRLRetrato::LinhasContinuacao() {
     ReportBand* banda = B(QStringLiteral("rlbContinuacaoInformacoesComplementares"));
-    if (!banda->visible)
-        return;
     ReportMemo* memo = M(QStringLiteral("rlmContinuacaoDadosAdicionais"));
     memo->rect.setHeight(memo->requiredHeight());
     ReportControl* inferior = C(QStringLiteral("LinhaDCInferior"));
@@ -255,7 +328,7 @@ void TfrlDANFeRLRetrato::LinhasContinuacao() {
 }
 
 void TfrlDANFeRLRetrato::CrescimentoAutomatico() {
-    if (!Opcoes().ExpandirDadosAdicionaisAuto)
+    if (!FDadosCrescem)
         return;
     // The band grows with its text; its height is settled here, before the page reserves
     // room for it.

@@ -137,26 +137,60 @@ void TfrlDANFeRLRetrato::Transporte() {
     Volumes();
 }
 
+namespace {
+
+// A volume's values in the order of the box's columns.
+QStringList TextosDoVolume(const TVolCollectionItem& v) {
+    const QString peso = MascaraDecimais(3);
+    return QStringList{v.qVol > 0 ? QString::number(v.qVol) : QString(),
+                       v.esp,
+                       v.marca,
+                       v.nVol,
+                       v.pesoL > Currency() ? Valor(v.pesoL, peso) : QString(),
+                       v.pesoB > Currency() ? Valor(v.pesoB, peso) : QString()};
+}
+
+// A volume as the additional data lists it: its filled values, each after its caption.
+QString VolumeEmTexto(const TVolCollectionItem& v) {
+    static const QStringList legendas = {
+        QStringLiteral("QUANTIDADE"), QStringLiteral("ESPÉCIE"),      QStringLiteral("MARCA"),
+        QStringLiteral("NUMERAÇÃO"),  QStringLiteral("PESO LÍQUIDO"), QStringLiteral("PESO BRUTO")};
+    const QStringList valores = TextosDoVolume(v);
+    QStringList partes;
+    for (qsizetype k = 0; k < valores.size(); ++k)
+        if (!valores[k].isEmpty())
+            partes << legendas[k] + u' ' + valores[k];
+    return partes.join(u' ');
+}
+
+} // namespace
+
+void TfrlDANFeRLRetrato::ContinuarNosDadosAdicionais(const QString& titulo,
+                                                     const QStringList& entradas) {
+    if (!entradas.isEmpty())
+        FContinuacoes << titulo + QStringLiteral(": ") + entradas.join(QStringLiteral("; "));
+}
+
 void TfrlDANFeRLRetrato::Volumes() {
     static const QStringList nomes = {
         QStringLiteral("rllTransQTDE"),    QStringLiteral("rllTransEspecie"),
         QStringLiteral("rllTransMarca"),   QStringLiteral("rllTransNumeracao"),
         QStringLiteral("rllTransPesoLiq"), QStringLiteral("rllTransPesoBruto")};
     const TVolCollection& vols = fpNFe->Transp.Vol;
-    const auto textos = [](const TVolCollectionItem& v) {
-        const QString peso = MascaraDecimais(3);
-        return QStringList{v.qVol > 0 ? QString::number(v.qVol) : QString(),
-                           v.esp,
-                           v.marca,
-                           v.nVol,
-                           v.pesoL > Currency() ? Valor(v.pesoL, peso) : QString(),
-                           v.pesoB > Currency() ? Valor(v.pesoB, peso) : QString()};
-    };
     for (const QString& nome : nomes)
         Texto(nome, QString());
     ReportBand* banda = B(QStringLiteral("rlbTransp"));
-    for (int i = 0; i < vols.Count(); ++i) {
-        const QStringList valores = textos(vols.Items(i));
+    // The box grows a row a volume while it still fits a page of its own; the volumes after
+    // that go on in the additional data.
+    const double linha = C(QStringLiteral("rllTransQTDE"))->rect.height();
+    const int cabem = 1 + qMax(0, int((AlturaDePaginaSeguinte(false) - banda->height) / linha));
+    const int impressos = qMin(vols.Count(), cabem);
+    QStringList restantes;
+    for (int i = impressos; i < vols.Count(); ++i)
+        restantes << VolumeEmTexto(vols.Items(i));
+    ContinuarNosDadosAdicionais(QStringLiteral("CONTINUAÇÃO DOS VOLUMES TRANSPORTADOS"), restantes);
+    for (int i = 0; i < impressos; ++i) {
+        const QStringList valores = TextosDoVolume(vols.Items(i));
         for (qsizetype k = 0; k < nomes.size(); ++k) {
             ReportLabel* modelo = L(nomes[k]);
             if (i == 0) {
@@ -175,8 +209,7 @@ void TfrlDANFeRLRetrato::Volumes() {
         }
     }
     ReportControl* frame = C(QStringLiteral("rliTransp"));
-    const double extra =
-        qMax(0, vols.Count() - 1) * C(QStringLiteral("rllTransQTDE"))->rect.height();
+    const double extra = qMax(0, impressos - 1) * linha;
     frame->rect.setHeight(frame->rect.height() + extra);
     for (auto it = FModelo.Posicoes().cbegin(); it != FModelo.Posicoes().cend(); ++it) {
         if (it.key()->band() == banda && it.value().papel == TPosicaoLinha::Papel::Divider &&
@@ -256,6 +289,13 @@ void TfrlDANFeRLRetrato::Duplicatas() {
         Texto(QStringLiteral("rllFatData") + n, FormatarData(dups.Items(i).dVenc));
         Texto(QStringLiteral("rllFatValor") + n, Valor(dups.Items(i).vDup));
     }
+    QStringList restantes;
+    for (int i = preenchidos; i < dups.Count(); ++i)
+        restantes << QStringLiteral("Nº %1 VENC. %2 VALOR %3")
+                         .arg(dups.Items(i).nDup, FormatarData(dups.Items(i).dVenc),
+                              Valor(dups.Items(i).vDup));
+    if (banda->visible)
+        ContinuarNosDadosAdicionais(QStringLiteral("CONTINUAÇÃO DAS DUPLICATAS"), restantes);
     ReportControl* frame = C(QStringLiteral("rliFatura"));
     frame->rect.setHeight(AlturaQuadroSlots(preenchidos));
     for (const QString& divisor :
@@ -277,9 +317,17 @@ void TfrlDANFeRLRetrato::Pagamentos() {
     for (int i = 0; i < preenchidos; ++i) {
         const TpagCollectionItem& p = pags.Items(i);
         Texto(QStringLiteral("RLPagDescricao") + QString::number(i),
-              DescricaoFormaPagamento(p.tPag, p.xPag).left(22));
+              DescricaoFormaPagamento(p.tPag, p.xPag, p.tPagEscrito).left(22));
         Texto(QStringLiteral("RLPagValor") + QString::number(i), Valor(p.vPag));
     }
+    QStringList restantes;
+    for (int i = preenchidos; i < pags.Count(); ++i) {
+        const TpagCollectionItem& p = pags.Items(i);
+        restantes << DescricaoFormaPagamento(p.tPag, p.xPag, p.tPagEscrito) +
+                         QStringLiteral(" R$ ") + Valor(p.vPag);
+    }
+    if (banda->visible)
+        ContinuarNosDadosAdicionais(QStringLiteral("CONTINUAÇÃO DOS PAGAMENTOS"), restantes);
     ReportControl* frame = C(QStringLiteral("rliPagamentoReal"));
     frame->rect.setHeight(AlturaQuadroSlots(preenchidos));
     for (const QString& divisor :

@@ -10,11 +10,18 @@ namespace {
 
 const QString kPesos = QStringLiteral("43298765432987654329876543298765432");
 
+// Every field has its width in digits whatever the note holds (a municipality code of 0, a
+// document written with its mask), so the data is always 36 digits and its barcode encodes
+// the very digits printed under it.
+QString Digitos(const QString& texto, int largura) {
+    return CompletarZeros(SomenteDigitos(texto), largura);
+}
+
 QString CodigoUF(const TNFe& nfe) {
     if (nfe.Dest.EnderDest.UF == QLatin1String("EX"))
         return QStringLiteral("99");
     const int cMun = nfe.Ide.tpNF == tnSaida ? nfe.Dest.EnderDest.cMun : nfe.Emit.EnderEmit.cMun;
-    return QString::number(cMun).left(2);
+    return Digitos(QString::number(cMun).left(2), 2);
 }
 
 QString CodigoEmissao(TpcnTipoEmissao tpEmis) {
@@ -48,8 +55,8 @@ QString GerarChaveContingencia(const TNFe& FNFe) {
     const TICMSTot& tot = FNFe.Total.ICMSTot;
     QString chave = CodigoUF(FNFe);
     chave += CodigoEmissao(FNFe.Ide.tpEmis);
-    chave += exterior ? QString(14, u'0') : CompletarZeros(FNFe.Dest.CNPJCPF.trimmed(), 14);
-    chave += ZerosAEsquerda(CentavosPar(tot.vNF), 14);
+    chave += exterior ? QString(14, u'0') : Digitos(FNFe.Dest.CNPJCPF, 14);
+    chave += Digitos(ZerosAEsquerda(CentavosPar(tot.vNF), 14), 14);
     chave += tot.vICMS != Currency() ? u'1' : u'2';
     chave += tot.vST != Currency() ? u'1' : u'2';
     chave += InteiroComZeros(DecodificarDataHora(FNFe.Ide.dEmi).dia, 2);

@@ -176,7 +176,8 @@ QString TKvDFeDANFeReport::ManterVprod(double dVProd, double dvDesc) const {
 }
 
 QString TKvDFeDANFeReport::ManterCst(TpcnCRT dCRT, TpcnCSOSNIcms dCSOSN, TpcnCSTIcms dCST) const {
-    return dCRT == crtSimplesNacional ? CodigoDoValor(dCSOSN) : CodigoDoValor(dCST);
+    return dCRT == crtSimplesNacional || dCRT == crtMEI ? CodigoDoValor(dCSOSN)
+                                                        : CodigoDoValor(dCST);
 }
 
 QString TKvDFeDANFeReport::ManterdvTotTrib(double dvTotTrib) const {

@@ -367,7 +367,7 @@ bool TKvNFeDANFEClass::ManterColunaDesconto(double Value) const {
 
 QString TKvNFeDANFEClass::ManterProtocolo(const TNFe& aNFE) const {
     const TpcnTipoEmissao tpEmis = aNFE.Ide.tpEmis;
-    if ((tpEmis != teContingencia && tpEmis != teFSDA) || aNFE.procNFe.cStat != 100)
+    if ((tpEmis != teContingencia && tpEmis != teFSDA) || !AutorizadoOUso(aNFE.procNFe.cStat))
         return QString();
     return QStringLiteral("PROTOCOLO DE AUTORIZAÇÃO DE USO: ") + aNFE.procNFe.nProt + u' ' +
            FormatarDataHora(aNFE.procNFe.dhRecbto) + u';';
@@ -386,16 +386,28 @@ QString TKvNFeDANFEClass::ManterPagamentos(const TNFe& aNFE) const {
     for (int i = 0; i < aNFE.pag.Count(); ++i) {
         const TpagCollectionItem& p = aNFE.pag.Items(i);
         texto = AdicionarPagamento(texto, prefixo,
-                                   DescricaoFormaPagamento(p.tPag, p.xPag) + QStringLiteral(" R$") +
-                                       Numero(p.vPag));
+                                   DescricaoFormaPagamento(p.tPag, p.xPag, p.tPagEscrito) +
+                                       QStringLiteral(" R$") + Numero(p.vPag));
     }
     return texto + u')' + SeparadorDetalhamentos();
 }
 
+// A part that does not end its line itself (the complementary information, the fiscal text
+// without a complement) is ended with a ";" before the next one, so no two run together.
 QString TKvNFeDANFEClass::ManterInformacoesDadosAdicionais(const TNFe& aNFE) const {
-    QString texto = ManterProtocolo(aNFE) + ManterSuframa(aNFE) + ManterPagamentos(aNFE) +
-                    ManterDocreferenciados(aNFE) + ManterInfAdFisco(aNFE) + ManterObsFisco(aNFE) +
-                    ManterProcreferenciado(aNFE) + ManterInfContr(aNFE) + ManterInfCompl(aNFE) +
-                    ManterContingencia(aNFE);
+    QString texto;
+    for (const QString& parte :
+         {ManterProtocolo(aNFE), ManterSuframa(aNFE), ManterPagamentos(aNFE),
+          ManterDocreferenciados(aNFE), ManterInfAdFisco(aNFE), ManterObsFisco(aNFE),
+          ManterProcreferenciado(aNFE), ManterInfContr(aNFE), ManterInfCompl(aNFE),
+          ManterContingencia(aNFE)}) {
+        if (parte.isEmpty())
+            continue;
+        const bool terminada = texto.trimmed().endsWith(u';') || texto.endsWith(u'\n') ||
+                               texto.endsWith(SeparadorDetalhamentos());
+        if (!texto.isEmpty() && !terminada)
+            texto += u';';
+        texto += parte;
+    }
     return texto.replace(u';', QStringLiteral("\r\n"));
 }

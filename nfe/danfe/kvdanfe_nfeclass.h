@@ -64,5 +64,11 @@ private:
     double FTributosPercentualPersonalizado = 0;
 };
 
+// Whether the protocol's status authorises the note's use: 100, or 150 (authorised out of
+// time, an authorisation all the same).
+inline bool AutorizadoOUso(int cStat) {
+    return cStat == 100 || cStat == 150;
+}
+
 // "NFCe Ref.:", "CFe-SAT Ref.:" or "NFe Ref.:" by the model digits of a referenced key.
 QString DescricaoModeloReferenciado(const QString& chave);

@@ -57,15 +57,17 @@ constexpr EntradaCodigo<TpcnCSTIcms> CSTIcmsEscrita[] = {
     {u"50", cst50},     {u"51", cst51},     {u"60", cst60},     {u"70", cst70},
     {u"80", cst80},     {u"81", cst81},     {u"90", cst90},     {u"90", cstICMSOutraUF},
     {u"SN", cstICMSSN}, {u"10", cstPart10}, {u"90", cstPart90}, {u"41", cstRep41},
-    {u"60", cstRep60}};
+    {u"60", cstRep60},  {u"02", cst02},     {u"15", cst15},     {u"53", cst53},
+    {u"61", cst61}};
 
 constexpr EntradaCodigo<TpcnCSTIcms> CSTIcmsLeitura[] = {
-    {u"", cstVazio},     {u"00", cst00},         {u"10", cst10},         {u"20", cst20},
-    {u"30", cst30},      {u"40", cst40},         {u"41", cst41},         {u"45", cst45},
-    {u"50", cst50},      {u"51", cst51},         {u"60", cst60},         {u"70", cst70},
-    {u"80", cst80},      {u"81", cst81},         {u"90", cst90},         {u"91", cstICMSOutraUF},
-    {u"SN", cstICMSSN},  {u"10part", cstPart10}, {u"90part", cstPart90}, {u"41rep", cstRep41},
-    {u"60rep", cstRep60}};
+    {u"", cstVazio},      {u"00", cst00},         {u"10", cst10},         {u"20", cst20},
+    {u"30", cst30},       {u"40", cst40},         {u"41", cst41},         {u"45", cst45},
+    {u"50", cst50},       {u"51", cst51},         {u"60", cst60},         {u"70", cst70},
+    {u"80", cst80},       {u"81", cst81},         {u"90", cst90},         {u"91", cstICMSOutraUF},
+    {u"SN", cstICMSSN},   {u"10part", cstPart10}, {u"90part", cstPart90}, {u"41rep", cstRep41},
+    {u"60rep", cstRep60}, {u"02", cst02},         {u"15", cst15},         {u"53", cst53},
+    {u"61", cst61}};
 
 constexpr EntradaCodigo<TpcnDeterminacaoBaseIcms> DeterminacaoBaseIcms[] = {
     {u"0", dbiMargemValorAgregado},
@@ -125,7 +127,8 @@ constexpr EntradaCodigo<TpcnIndicadorProcesso> IndicadorProcesso[] = {{u"0", ipS
 constexpr EntradaCodigo<TpcnCRT> CRT[] = {{u"", crtRegimeNormal},
                                           {u"1", crtSimplesNacional},
                                           {u"2", crtSimplesExcessoReceita},
-                                          {u"3", crtRegimeNormal}};
+                                          {u"3", crtRegimeNormal},
+                                          {u"4", crtMEI}};
 
 constexpr EntradaCodigo<TpcnIndicadorTotal> IndicadorTotal[] = {{u"0", itNaoSomaTotalNFe},
                                                                 {u"1", itSomaTotalNFe}};
@@ -154,24 +157,31 @@ constexpr EntradaCodigo<TpcnPresencaComprador> PresencaComprador[] = {
     {u"5", pcPresencialForaEstabelecimento},
     {u"9", pcOutros}};
 
-constexpr EntradaCodigo<TpcnFormaPagamento> FormaPagamento[] = {{u"01", fpDinheiro},
-                                                                {u"02", fpCheque},
-                                                                {u"03", fpCartaoCredito},
-                                                                {u"04", fpCartaoDebito},
-                                                                {u"05", fpCreditoLoja},
-                                                                {u"10", fpValeAlimentacao},
-                                                                {u"11", fpValeRefeicao},
-                                                                {u"12", fpValePresente},
-                                                                {u"13", fpValeCombustivel},
-                                                                {u"14", fpDuplicataMercantil},
-                                                                {u"15", fpBoletoBancario},
-                                                                {u"16", fpDepositoBancario},
-                                                                {u"17", fpPagamentoInstantaneo},
-                                                                {u"18", fpTransfBancario},
-                                                                {u"19", fpProgramaFidelidade},
-                                                                {u"90", fpSemPagamento},
-                                                                {u"98", fpRegimeEspecial},
-                                                                {u"99", fpOutro}};
+constexpr EntradaCodigo<TpcnFormaPagamento> FormaPagamento[] = {
+    {u"01", fpDinheiro},
+    {u"02", fpCheque},
+    {u"03", fpCartaoCredito},
+    {u"04", fpCartaoDebito},
+    {u"05", fpCreditoLoja},
+    {u"10", fpValeAlimentacao},
+    {u"11", fpValeRefeicao},
+    {u"12", fpValePresente},
+    {u"13", fpValeCombustivel},
+    {u"14", fpDuplicataMercantil},
+    {u"15", fpBoletoBancario},
+    {u"16", fpDepositoBancario},
+    {u"17", fpPagamentoInstantaneo},
+    {u"18", fpTransfBancario},
+    {u"19", fpProgramaFidelidade},
+    {u"90", fpSemPagamento},
+    {u"98", fpRegimeEspecial},
+    {u"99", fpOutro},
+    {u"20", fpPagamentoInstantaneoEstatico},
+    {u"21", fpCreditoEmLoja},
+    {u"22", fpPagamentoEletronicoNaoInformado},
+    {u"23", fpPagamentoInstantaneoAutomatico},
+    {u"24", fpBookTransfer},
+    {u"91", fpPagamentoPosterior}};
 
 constexpr EntradaCodigo<TpcnBandeiraCartao> BandeiraCartao[] = {
     {u"01", bcVisa},        {u"02", bcMasterCard}, {u"03", bcAmericanExpress},

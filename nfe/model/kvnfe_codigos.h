@@ -17,13 +17,32 @@ template <typename E> struct EntradaCodigo {
 
 template <typename E> using TabelaCodigos = std::span<const EntradaCodigo<E>>;
 
+// Whether a code of a table (ASCII) and a text are equal without regard to letter case, as
+// QStringView::compare without case compares them: a text of another length never is, and
+// one with a character past ASCII (which may fold to an ASCII letter) is left to it.
+inline bool MesmoCodigo(QStringView codigo, QStringView texto) {
+    if (codigo.size() != texto.size())
+        return false;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const char16_t a = codigo[i].unicode(), b = texto[i].unicode();
+        if (a == b)
+            continue;
+        if (b >= 0x80)
+            return codigo.compare(texto, Qt::CaseInsensitive) == 0;
+        const auto minuscula = [](char16_t c) { return c >= u'A' && c <= u'Z' ? c | 0x20 : c; };
+        if (minuscula(a) != minuscula(b))
+            return false;
+    }
+    return true;
+}
+
 // The value of a code text, compared without regard to letter case. ok tells whether the
 // table holds the code; when it does not, the result is the value of the table's first entry
 // (not necessarily the first declared value), which callers that ignore ok keep.
 template <typename E> E TextoParaEnumerado(bool& ok, QStringView texto, TabelaCodigos<E> tabela) {
     const EntradaCodigo<E>* achada = nullptr;
     for (const EntradaCodigo<E>& entrada : tabela) {
-        if (entrada.codigo.compare(texto, Qt::CaseInsensitive) == 0)
+        if (MesmoCodigo(entrada.codigo, texto))
             achada = &entrada;
     }
     ok = achada != nullptr;
@@ -112,6 +131,12 @@ template <typename E> E ValorDoCodigo(QStringView codigo, bool* ok = nullptr) {
 // The code of a value ("the code of a TpcnTipoNFe value"): CodigoDoValor(tnSaida) is "1".
 template <typename E> QString CodigoDoValor(E valor) {
     return EnumeradoParaTexto(valor, TabelaDeCodigos(valor));
+}
+
+// The code to print for a value read from a document: the code as written when the table
+// lacked it (escrito not empty), otherwise the value's own code.
+template <typename E> QString CodigoComoEscrito(E valor, const QString& escrito) {
+    return escrito.isEmpty() ? CodigoDoValor(valor) : escrito;
 }
 
 // Enumerations read only from codes, and written only as codes.

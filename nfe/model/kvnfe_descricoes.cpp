@@ -52,7 +52,14 @@ constexpr EntradaCodigo<TpcnFormaPagamento> FormaPagamento[] = {
     {u"Programa Fidelidade", fpProgramaFidelidade},
     {u"Sem Pagamento", fpSemPagamento},
     {u"Regime Especial NFF", fpRegimeEspecial},
-    {u"Outro", fpOutro}};
+    {u"Outro", fpOutro},
+    {u"Pagamento Instantâneo (PIX) – Estático", fpPagamentoInstantaneoEstatico},
+    {u"Crédito em Loja", fpCreditoEmLoja},
+    {u"Pagamento Eletrônico não Informado – falha de hardware do sistema emissor",
+     fpPagamentoEletronicoNaoInformado},
+    {u"Pagamento Instantâneo (PIX) – Automático", fpPagamentoInstantaneoAutomatico},
+    {u"TEF \"Book Transfer\"", fpBookTransfer},
+    {u"Pagamento Posterior", fpPagamentoPosterior}};
 
 constexpr EntradaCodigo<TpcnModalidadeFrete> ModalidadeFrete[] = {
     {u"2 - TERCEIROS", mfContaTerceiros},
@@ -163,8 +170,15 @@ QString DescricaoOrigemProcesso(TpcnIndicadorProcesso valor) {
 }
 
 QString DescricaoFormaPagamento(TpcnFormaPagamento valor, const QString& xPag) {
+    return DescricaoFormaPagamento(valor, xPag, QString());
+}
+
+QString DescricaoFormaPagamento(TpcnFormaPagamento valor, const QString& xPag,
+                                const QString& escrito) {
     if (valor == fpOutro && !xPag.isEmpty())
         return xPag;
+    if (valor == fpNaoListado)
+        return xPag.isEmpty() ? escrito : escrito + QStringLiteral(" - ") + xPag;
     return Texto(valor, FormaPagamento);
 }
 

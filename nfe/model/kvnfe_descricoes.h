@@ -11,6 +11,10 @@ QString DescricaoOrigemProcesso(TpcnIndicadorProcesso valor);
 // The free description xPag when the means is fpOutro and xPag is filled, otherwise the
 // printed name of the means.
 QString DescricaoFormaPagamento(TpcnFormaPagamento valor, const QString& xPag);
+// The same for a payment read from a document: a means its table lacks prints as its code
+// as written (with xPag after it when filled).
+QString DescricaoFormaPagamento(TpcnFormaPagamento valor, const QString& xPag,
+                                const QString& escrito);
 // The names of the first two modes changed with layout 4.00 (sender and recipient).
 QString DescricaoModalidadeFrete(TpcnModalidadeFrete valor, TpcnVersaoDF versao);
 

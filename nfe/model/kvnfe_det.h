@@ -230,6 +230,10 @@ struct TICMS {
     TpcnOrigemMercadoria orig{};
     TpcnCSTIcms CST{};
     TpcnCSOSNIcms CSOSN{};
+    // The codes as written, each when its value is the NaoListado one.
+    QString origEscrito;
+    QString CSTEscrito;
+    QString CSOSNEscrito;
     TpcnDeterminacaoBaseIcms modBC{};
     Currency pRedBC;
     Currency vBC;

@@ -2,6 +2,10 @@
 // The enumerations of the NF-e documents. Each value is one byte holding its position in the
 // declaration, which is why the order below matters: a new model field holds the first value
 // unless its constructor says otherwise. Their code texts are in kvnfe_codigos.h.
+//
+// A value named NaoListado stands for a code its table lacks: the reader keeps such a code
+// as written beside the value (the field's "Escrito" text), so a code of a newer layout is
+// never taken for another one.
 #include <cstdint>
 
 // Shared by the fiscal documents.
@@ -49,7 +53,8 @@ enum TpcnOrigemMercadoria : std::uint8_t {
     oeEstrangeiraAdquiridaBrasilSemSimilar,
     oeNacionalConteudoImportacaoSuperior70,
     oeReservadoParaUsoFuturo,
-    oeVazio
+    oeVazio,
+    oeNaoListado
 };
 
 enum TpcnCSOSNIcms : std::uint8_t {
@@ -63,7 +68,8 @@ enum TpcnCSOSNIcms : std::uint8_t {
     csosn300,
     csosn400,
     csosn500,
-    csosn900
+    csosn900,
+    csosnNaoListado
 };
 
 enum TpcnCSTIcms : std::uint8_t {
@@ -87,7 +93,13 @@ enum TpcnCSTIcms : std::uint8_t {
     cstVazio,
     cstICMSOutraUF,
     cstICMSSN,
-    cstRep60
+    cstRep60,
+    // The monophasic taxation of fuels.
+    cst02,
+    cst15,
+    cst53,
+    cst61,
+    cstNaoListado
 };
 
 enum TpcnDeterminacaoBaseIcms : std::uint8_t {
@@ -169,7 +181,14 @@ enum TpcnIndicadorProcesso : std::uint8_t {
     ipOutros
 };
 
-enum TpcnCRT : std::uint8_t { crtSimplesNacional, crtSimplesExcessoReceita, crtRegimeNormal };
+// crtMEI: the individual micro-entrepreneur, whose items carry a CSOSN as in the simple regime.
+enum TpcnCRT : std::uint8_t {
+    crtSimplesNacional,
+    crtSimplesExcessoReceita,
+    crtRegimeNormal,
+    crtMEI,
+    crtNaoListado
+};
 
 enum TpcnIndicadorTotal : std::uint8_t { itSomaTotalNFe, itNaoSomaTotalNFe };
 
@@ -215,10 +234,19 @@ enum TpcnFormaPagamento : std::uint8_t {
     fpProgramaFidelidade,
     fpSemPagamento,
     fpRegimeEspecial,
-    fpOutro
+    fpOutro,
+    fpPagamentoInstantaneoEstatico,
+    fpCreditoEmLoja,
+    fpPagamentoEletronicoNaoInformado,
+    fpPagamentoInstantaneoAutomatico,
+    fpBookTransfer,
+    fpPagamentoPosterior,
+    fpNaoListado
 };
 
-// bcNenhum (255) is "no brand": the empty code, and the brand of a new payment.
+// bcNenhum (255) is "no brand": the empty code, and the brand of a new payment. The
+// authorities' list of brands changes by publication: a code outside the table is
+// bcNaoListada (254), kept as written.
 enum TpcnBandeiraCartao : std::uint8_t {
     bcVisa,
     bcMasterCard,
@@ -248,6 +276,7 @@ enum TpcnBandeiraCartao : std::uint8_t {
     bcVR,
     bcTicket,
     bcOutros,
+    bcNaoListada = 254,
     bcNenhum = 255
 };
 

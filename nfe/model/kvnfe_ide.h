@@ -150,6 +150,7 @@ struct TEmit {
     QString IM;   // municipal registration
     QString CNAE;
     TpcnCRT CRT = crtRegimeNormal;
+    QString CRTEscrito; // the code as written when CRT is crtNaoListado
     bool operator==(const TEmit&) const = default;
 };
 

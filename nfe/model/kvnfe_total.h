@@ -173,12 +173,14 @@ struct TCobr {
 struct TpagCollectionItem {
     TpcnIndicadorPagamento indPag = ipNenhum;
     TpcnFormaPagamento tPag{};
-    QString xPag; // description of another means
+    QString tPagEscrito; // the code as written when tPag is fpNaoListado
+    QString xPag;        // description of another means
     Currency vPag;
     TtpIntegra tpIntegra{};
     QString CNPJ; // card processor
     TpcnBandeiraCartao tBand = bcNenhum;
-    QString cAut; // authorisation code of the card payment
+    QString tBandEscrito; // the code as written when tBand is bcNaoListada
+    QString cAut;         // authorisation code of the card payment
     bool operator==(const TpagCollectionItem&) const = default;
 };
 

@@ -1,5 +1,7 @@
 #include "nfe/reader/kvleitor.h"
 
+#include "nfe/reader/kvleitor_valores.h"
+
 #include "nfe/model/kvobjectlist.h"
 #include "posprinter/util/kvexception.h"
 #include "posprinter/util/kvutil_codepage.h"
@@ -13,10 +15,10 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <optional>
+
+using namespace ValoresDoLeitor;
 
 namespace {
 
@@ -51,10 +53,45 @@ bool EspacoXML(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
+// The XML entities of markup characters, which is what a value's "&" nearly always starts.
+struct EntidadeBasica {
+    QStringView nome;
+    QChar caractere;
+};
+constexpr EntidadeBasica kEntidadesBasicas[] = {{u"&amp;", u'&'},   {u"&lt;", u'<'},
+                                                {u"&gt;", u'>'},    {u"&quot;", u'"'},
+                                                {u"&apos;", u'\''}, {u"&#39;", u'\''}};
+
+// The text with those entities decoded in one left-to-right pass, as the library's routine
+// decodes them; none when it holds any other "&" (or a lone surrogate, which that routine's
+// way through UTF-8 changes), which is left to the routine.
+std::optional<QString> EntidadesBasicas(QStringView t) {
+    if (std::any_of(t.begin(), t.end(), [](QChar c) { return c.isSurrogate(); }))
+        return std::nullopt;
+    QString r;
+    r.reserve(t.size());
+    qsizetype copiado = 0;
+    for (qsizetype i = t.indexOf(u'&'); i >= 0; i = t.indexOf(u'&', copiado)) {
+        const QStringView aqui = t.sliced(i);
+        const auto e =
+            std::find_if(std::begin(kEntidadesBasicas), std::end(kEntidadesBasicas),
+                         [&](const EntidadeBasica& e) { return aqui.startsWith(e.nome); });
+        if (e == std::end(kEntidadesBasicas))
+            return std::nullopt;
+        r.append(t.sliced(copiado, i - copiado));
+        r.append(e->caractere);
+        copiado = i + e->nome.size();
+    }
+    r.append(t.sliced(copiado));
+    return r;
+}
+
 // Entities decoded once, left to right, by the library's XML text routine.
 QString DecodificarEntidades(const QString& texto) {
     if (!texto.contains(u'&'))
         return texto;
+    if (std::optional<QString> basicas = EntidadesBasicas(texto))
+        return *basicas;
     return ConverterEntidadesXML(TextoParaUTF8(texto), true, true);
 }
 
@@ -79,116 +116,6 @@ QString DecodificarValor(QStringView valor) {
     return DecodificarTextoXML(valor.toString());
 }
 
-// Delphi's Copy: characters from the 1-based position, as many as there are.
-QString Copiar(const QString& texto, qsizetype posicao, qsizetype quantos) {
-    return texto.mid(posicao - 1, quantos);
-}
-
-int Parte(const QString& valor, qsizetype posicao, qsizetype quantos) {
-    return TextoParaInteiro(Copiar(valor, posicao, quantos));
-}
-
-TDateTime LerData(const QString& v, int pAno, int pMes, int pDia, int tamanhoAno = 4) {
-    return CodificarData(Parte(v, pAno, tamanhoAno), Parte(v, pMes, 2), Parte(v, pDia, 2));
-}
-
-TDateTime ComHora(TDateTime data, TDateTime hora) {
-    return data >= 0 ? data + hora : data - hora;
-}
-
-TDateTime LerDataHora(const QString& v) {
-    const bool comBarra = v.contains(u'/');
-    const bool separado = v.size() >= 11 && (v[10] == u'T' || v[10] == u' ');
-    int pDia = 9, pMes = 6, pAno = 1, pHora = 12;
-    if (comBarra) {
-        pDia = 1;
-        pMes = 4;
-        pAno = 7;
-        pHora = separado ? 12 : 11;
-    }
-    bool segundoOk = false;
-    int segundo = Copiar(v, pHora + 6, 2).toInt(&segundoOk);
-    if (!segundoOk || segundo < 0)
-        segundo = 0;
-    const TDateTime data = LerData(v, pAno, pMes, pDia);
-    return ComHora(data, CodificarHora(Parte(v, pHora, 2), Parte(v, pHora + 3, 2), segundo));
-}
-
-TDateTime LerDataHoraCFe(const QString& v) {
-    const TDateTime data = LerData(v, 1, 5, 7);
-    return ComHora(data, CodificarHora(Parte(v, 9, 2), Parte(v, 11, 2), Parte(v, 13, 2)));
-}
-
-int CasasDoTipo(TpcnTipoCampo tipo) {
-    switch (tipo) {
-    case tcDe2:
-        return 2;
-    case tcDe3:
-        return 3;
-    case tcDe4:
-        return 4;
-    case tcDe5:
-        return 5;
-    case tcDe6:
-        return 6;
-    case tcDe7:
-        return 7;
-    case tcDe8:
-        return 8;
-    case tcDe10:
-        return 10;
-    default:
-        return 0;
-    }
-}
-
-// The digits of the value as a whole number; 0 when there are none or too many.
-template <typename T> T InteiroDosDigitos(QStringView valor) {
-    qint64 n = 0;
-    bool algum = false;
-    for (QChar c : valor) {
-        if (c < u'0' || c > u'9')
-            continue;
-        algum = true;
-        if (__builtin_mul_overflow(n, 10, &n) || __builtin_add_overflow(n, c.unicode() - u'0', &n))
-            return 0;
-    }
-    if (!algum || n > std::numeric_limits<T>::max())
-        return 0;
-    return static_cast<T>(n);
-}
-
-// A plain decimal (digits with at most one point and four places after it) read straight
-// into currency: exact, so what Currency::fromText gives, without its copies; this is how
-// nearly every amount of a document is written. Anything else (a sign, a comma, an
-// exponent, more places, too many digits) is left to Currency::fromText.
-std::optional<Currency> MoedaSimples(QStringView valor) {
-    qint64 raw = 0;
-    int casas = -1; // none before the point
-    bool algumDigito = false;
-    for (QChar c : valor) {
-        if (c == u'.' && casas < 0) {
-            casas = 0;
-            continue;
-        }
-        if (c < u'0' || c > u'9' || casas == 4)
-            return std::nullopt;
-        if (casas >= 0)
-            ++casas;
-        algumDigito = true;
-        if (__builtin_mul_overflow(raw, 10, &raw) ||
-            __builtin_add_overflow(raw, c.unicode() - u'0', &raw))
-            return std::nullopt;
-    }
-    if (!algumDigito)
-        return std::nullopt;
-    for (int k = std::max(casas, 0); k < 4; ++k) {
-        if (__builtin_mul_overflow(raw, 10, &raw))
-            return std::nullopt;
-    }
-    return Currency::fromRaw(raw);
-}
-
 // With "=" at its end the name is searched as it is; otherwise name= and then "name ".
 qsizetype PosicaoAtributo(QStringView grupo, QStringView atributo, qsizetype de) {
     if (atributo.endsWith(u'='))
@@ -198,47 +125,6 @@ qsizetype PosicaoAtributo(QStringView grupo, QStringView atributo, qsizetype de)
 }
 
 } // namespace
-
-QString TValorLeitor::Texto() const {
-    if (const QString* t = std::get_if<QString>(&valor_))
-        return *t;
-    if (const int* i = std::get_if<int>(&valor_))
-        return QString::number(*i);
-    if (const qint64* l = std::get_if<qint64>(&valor_))
-        return QString::number(*l);
-    return NumeroParaTexto(std::get<double>(valor_));
-}
-
-int TValorLeitor::Inteiro() const {
-    const qint64 v = Inteiro64();
-    return v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()
-               ? 0
-               : static_cast<int>(v);
-}
-
-qint64 TValorLeitor::Inteiro64() const {
-    if (const QString* t = std::get_if<QString>(&valor_)) {
-        bool ok = false;
-        const qint64 v = Aparar(*t).toLongLong(&ok);
-        return ok ? v : 0;
-    }
-    if (const int* i = std::get_if<int>(&valor_))
-        return *i;
-    if (const qint64* l = std::get_if<qint64>(&valor_))
-        return *l;
-    const double d = std::trunc(std::get<double>(valor_));
-    return std::isfinite(d) && std::fabs(d) < 9.2e18 ? static_cast<qint64>(d) : 0;
-}
-
-double TValorLeitor::Numero() const {
-    if (const QString* t = std::get_if<QString>(&valor_))
-        return TextoParaNumeroPadrao(*t, 0);
-    if (const int* i = std::get_if<int>(&valor_))
-        return *i;
-    if (const qint64* l = std::get_if<qint64>(&valor_))
-        return static_cast<double>(*l);
-    return std::get<double>(valor_);
-}
 
 QStringView TLeitor::Faixa::Vista() const {
     return texto ? QStringView(texto->texto).mid(inicio, fim - inicio) : QStringView();
@@ -319,8 +205,11 @@ void TLeitor::DefinirNivel(int nivel, Faixa faixa) {
     geracoes_[nivel] = proximaGeracao_++;
 }
 
+// The levels that hold a group are always the first ones (a group is cut only from the level
+// above, and a failed cut empties its level and every one below): clearing stops at the
+// first empty level.
 void TLeitor::LimparNiveisDesde(int nivel) {
-    for (int n = nivel; n <= MaiorNivel; ++n)
+    for (int n = nivel; n <= MaiorNivel && niveis_[n].texto; ++n)
         DefinirNivel(n, {});
 }
 
@@ -472,6 +361,20 @@ qsizetype TLeitor::ProximoInicio(const Faixa& faixa, const TIndiceTags::Nome& no
     return achado;
 }
 
+qsizetype TLeitor::InicioDeTagNoArquivo(QStringView nome, qsizetype de) const {
+    if (!documento_)
+        return -1;
+    const Faixa documento{documento_, 0, documento_->texto.size()};
+    return ProximoInicio(documento, documento_->Indice().Procurar(nome), de, documento.fim);
+}
+
+qsizetype TLeitor::FimDeTagNoArquivo(QStringView nome, qsizetype de) const {
+    if (!documento_)
+        return -1;
+    const Faixa documento{documento_, 0, documento_->texto.size()};
+    return ProximoFecho(documento, documento_->Indice().Procurar(nome), de, documento.fim, false);
+}
+
 // The first "<nome>" (or "</nome>" with fim) of the group, the name compared without regard
 // to ASCII case; -1 when absent.
 qsizetype TLeitor::PrimeiraTag(const TIndiceTags::Nome& nome, bool fim) const {
@@ -521,6 +424,14 @@ QStringView TLeitor::ValorBruto(QStringView TAG, QStringView TAGparada) const {
     return ApararVista(t.mid(inicio, fim - inicio));
 }
 
+QStringView TLeitor::rCampoTexto(QStringView TAG, QString& decodificado) {
+    const QStringView bruto = ValorBruto(TAG, {});
+    if (std::none_of(bruto.begin(), bruto.end(), [](QChar c) { return c == u'&' || c == u'<'; }))
+        return bruto;
+    decodificado = DecodificarTextoXML(bruto.toString());
+    return decodificado;
+}
+
 TValorLeitor TLeitor::rCampo(TpcnTipoCampo Tipo, QStringView TAG, QStringView TAGparada) {
     const QStringView bruto = ValorBruto(TAG, TAGparada);
     if (Tipo == tcStr)
@@ -542,14 +453,31 @@ TValorLeitor TLeitor::rCampo(TpcnTipoCampo Tipo, QStringView TAG, QStringView TA
     default:
         break;
     }
+    const int casas = CasasDoTipo(Tipo);
+    if (casas > 0 && !floatIsIntString_) {
+        if (const std::optional<double> simples = NumeroSimples(bruto))
+            return TValorLeitor(*simples);
+    }
     const QString valor = DecodificarEntidades(bruto);
-    if (const int casas = CasasDoTipo(Tipo); casas > 0) {
+    if (casas > 0) {
         if (floatIsIntString_)
             return TValorLeitor(DecimalImplicitoParaNumero(valor, casas));
         return TValorLeitor(TextoParaNumeroPadrao(valor, 0));
     }
     if (valor.isEmpty())
         return TValorLeitor(0.0);
+    try {
+        return ConverterDataHora(Tipo, valor);
+    } catch (const EConvertError& e) {
+        // Where the value stands is what the user needs to find it.
+        throw EConvertError(TextoNativo(QStringLiteral("Tag <%1> com conteúdo inválido: %2 (%3)")
+                                            .arg(ApararVista(TAG).toString(), valor, e.message())));
+    }
+}
+
+// A date or time kind of rCampo from its non-empty value; EConvertError when it does not
+// match its pattern.
+TValorLeitor TLeitor::ConverterDataHora(TpcnTipoCampo Tipo, const QString& valor) {
     switch (Tipo) {
     case tcDat:
         return TValorLeitor(LerData(valor, 1, 6, 9));
@@ -604,13 +532,14 @@ TValorLeitor TLeitor::rAtributo(QStringView Atributo, QStringView Tag) {
     if (b < 0)
         return TValorLeitor(QString());
     QStringView r = grupo.mid(b + atributo.size());
-    const qsizetype aspasDuplas = r.indexOf(u'"');
-    const qsizetype apostrofo = r.indexOf(u'\'');
-    const QChar aspas =
-        aspasDuplas >= 0 && (apostrofo < 0 || aspasDuplas < apostrofo) ? u'"' : u'\'';
-    const qsizetype abre = r.indexOf(aspas);
-    if (abre < 0)
+    // The value is enclosed by whichever quote comes first: found without a look for the
+    // other through the rest of the document.
+    const auto primeira =
+        std::find_if(r.begin(), r.end(), [](QChar c) { return c == u'"' || c == u'\''; });
+    if (primeira == r.end())
         return TValorLeitor(QString());
+    const QChar aspas = *primeira;
+    const qsizetype abre = primeira - r.begin();
     const qsizetype fecha = r.indexOf(aspas, abre + 1);
     if (fecha < 0)
         return TValorLeitor(QString());

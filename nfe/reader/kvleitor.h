@@ -100,9 +100,13 @@ public:
     bool Cortar(int nivel, QStringView TagInicio, QStringView TagFim = {}, int item = 1);
     // The field TAG of the current group (tag names compared without regard to ASCII case)
     // converted by its kind; a field behind the start tag of TAGparada reads empty. Dates
-    // that do not match their pattern raise EConvertError; tcBoolStr, tcStrOrig and
-    // tcNumStr raise Exception.
+    // that do not match their pattern raise EConvertError naming the tag and the value;
+    // tcBoolStr, tcStrOrig and tcNumStr raise Exception.
     TValorLeitor rCampo(TpcnTipoCampo Tipo, QStringView TAG, QStringView TAGparada = {});
+    // rCampo of kind tcStr as a view: the field's own characters when they need no decoding
+    // (no entity, no CDATA section), else `decodificado`. For values read only to be looked
+    // up, without a copy.
+    QStringView rCampoTexto(QStringView TAG, QString& decodificado);
     // A decimal field straight into currency, from its digits: four places, a tie rounded to
     // the even last digit; 0 when empty or unreadable.
     Currency rCampoMoeda(TpcnTipoCampo Tipo, QStringView TAG, QStringView TAGparada = {});
@@ -110,6 +114,12 @@ public:
     QString rCampoCNPJCPF(QStringView TAGparada = {});
     // The value of the attribute (after Tag when given), decoded; empty when absent.
     TValorLeitor rAtributo(QStringView Atributo, QStringView Tag = {});
+
+    // In the whole document (Arquivo), found through its tag index: the first start tag of
+    // the name at or after `de` ("<nome>", "<nome:" or "<nome" and a blank), and the first
+    // "</nome>"; -1 when none.
+    qsizetype InicioDeTagNoArquivo(QStringView nome, qsizetype de) const;
+    qsizetype FimDeTagNoArquivo(QStringView nome, qsizetype de) const;
 
     // The last occurrence of SubStr in S; 0 when none.
     static qsizetype PosLast(const QString& SubStr, const QString& S);
@@ -168,6 +178,7 @@ private:
     void LimparNiveisDesde(int nivel);
     qsizetype PularOcorrencias(int nivel, const TIndiceTags::Nome& nomeFim, int item);
     QStringView ValorBruto(QStringView TAG, QStringView TAGparada) const;
+    static TValorLeitor ConverterDataHora(TpcnTipoCampo Tipo, const QString& valor);
 
     std::shared_ptr<const TextoIndexado> documento_;
     Faixa grupo_;

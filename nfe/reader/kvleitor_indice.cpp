@@ -1,8 +1,11 @@
 #include "nfe/reader/kvleitor_indice.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -27,7 +30,7 @@ bool FimDoNome(char16_t c) {
 void TIndiceTags::Construir(QStringView t) {
     marcas_.clear();
     // The list of each mark, until the lists are laid out.
-    std::vector<qsizetype> listaDaMarca;
+    std::vector<quint32> listaDaMarca;
     // A small text (one item of a document) has few names: a small table to start with.
     bitsTabela_ = t.size() < 4096 ? 6 : 9;
     tabela_.assign(std::size_t(1) << bitsTabela_, Entrada{});
@@ -50,17 +53,17 @@ void TIndiceTags::Construir(QStringView t) {
             ++j;
         const bool fechada = j != fim && *j == u'>';
         const qsizetype tamanhoNome = std::min<qsizetype>(j - c - 1, INT32_MAX);
-        marcas_.push_back({c - inicio, static_cast<qint32>(tamanhoNome), fechada});
-        listaDaMarca.push_back(2 * Internar(hash) + (fecho ? 1 : 0));
+        marcas_.push_back({quint32(c - inicio), quint32(tamanhoNome), fechada});
+        listaDaMarca.push_back(quint32(2 * Internar(hash) + (fecho ? 1 : 0)));
         c = j != fim && *j == u'<' ? j : std::find(j, fim, u'<');
     }
     MontarListas(listaDaMarca);
 }
 
 // The lists side by side in one array: count, sum up, then place each mark in text order.
-void TIndiceTags::MontarListas(const std::vector<qsizetype>& listaDaMarca) {
+void TIndiceTags::MontarListas(const std::vector<quint32>& listaDaMarca) {
     inicioLista_.assign(2 * nomes_ + 1, 0);
-    for (qsizetype l : listaDaMarca)
+    for (quint32 l : listaDaMarca)
         ++inicioLista_[l + 1];
     for (qsizetype l = 0; l < 2 * nomes_; ++l)
         inicioLista_[l + 1] += inicioLista_[l];
@@ -72,18 +75,72 @@ void TIndiceTags::MontarListas(const std::vector<qsizetype>& listaDaMarca) {
     cursores_.assign(inicioLista_.begin(), inicioLista_.end() - 1);
 }
 
-TIndiceTags::Nome TIndiceTags::Procurar(QStringView nome) const {
-    Nome r;
-    r.texto = nome;
+namespace {
+
+// The hash of a name for the index, or none when the index cannot hold the name.
+std::optional<quint64> HashDoNome(QStringView nome) {
     quint64 hash = kSementeHash;
     for (QChar c : nome) {
         if (FimDoNome(c.unicode()))
-            return r;
+            return std::nullopt;
         hash = Misturar(hash, c.unicode());
     }
-    r.indexavel = !nome.isEmpty();
+    return nome.isEmpty() ? std::nullopt : std::optional<quint64>(hash);
+}
+
+// The reader asks for the same few hundred tag names, written once in its code, again and
+// again: their hashes are remembered by where the name lies, and the characters compared
+// before a remembered hash is trusted.
+struct HashLembrado {
+    const char16_t* dados = nullptr;
+    qsizetype tamanho = -1;
+    std::optional<quint64> hash;
+    char16_t copia[16];
+};
+
+// An open-addressed table by the name's address: the reader's names all fit, and a table
+// that fills up (names made on the fly, as tests make them) starts afresh.
+std::optional<quint64> HashLembradoDoNome(QStringView nome) {
+    constexpr std::size_t Lugares = 2048;
+    if (nome.size() > qsizetype(std::size(HashLembrado{}.copia)))
+        return HashDoNome(nome);
+    thread_local std::array<HashLembrado, Lugares> lembrados;
+    thread_local std::size_t ocupados = 0;
+    const auto endereco = reinterpret_cast<std::uintptr_t>(nome.utf16());
+    const std::size_t bytes = std::size_t(nome.size()) * sizeof(char16_t);
+    std::size_t lugar = std::size_t((endereco * 0x9E3779B97F4A7C15ULL) >> 53);
+    for (;; lugar = (lugar + 1) % Lugares) {
+        HashLembrado& l = lembrados[lugar];
+        if (!l.dados)
+            break;
+        if (l.dados == nome.utf16() && l.tamanho == nome.size()) {
+            if (std::equal(nome.utf16(), nome.utf16() + nome.size(), l.copia))
+                return l.hash;
+            break; // the same place holds another name now: it is written again
+        }
+    }
+    if (2 * ++ocupados > Lugares) {
+        lembrados.fill(HashLembrado{});
+        ocupados = 1;
+        lugar = std::size_t((endereco * 0x9E3779B97F4A7C15ULL) >> 53);
+    }
+    HashLembrado& l = lembrados[lugar];
+    l.dados = nome.utf16();
+    l.tamanho = nome.size();
+    std::memcpy(l.copia, nome.utf16(), bytes);
+    l.hash = HashDoNome(nome);
+    return l.hash;
+}
+
+} // namespace
+
+TIndiceTags::Nome TIndiceTags::Procurar(QStringView nome) const {
+    Nome r;
+    r.texto = nome;
+    const std::optional<quint64> hash = HashLembradoDoNome(nome);
+    r.indexavel = hash.has_value();
     if (r.indexavel && !tabela_.empty())
-        r.numero = NumeroDoHash(hash);
+        r.numero = NumeroDoHash(*hash);
     return r;
 }
 

@@ -15,12 +15,14 @@
 class TIndiceTags {
 public:
     // A "<" of the text: its name runs to the next ">" (then closed) or to the next "<" or
-    // the end of the text (a length beyond 32 bits is kept as the largest 32-bit one: it
-    // is only ever compared with the length of a name looked for).
+    // the end of the text (a length beyond 31 bits is kept as the largest 31-bit one: it is
+    // only ever compared with the length of a name looked for). Eight bytes, as the texts
+    // indexed are far shorter than 4 G characters, so the marks of a long document take
+    // half the memory.
     struct Marca {
-        qsizetype posicao;
-        qint32 tamanhoNome;
-        bool fechada;
+        quint32 posicao;
+        quint32 tamanhoNome : 31;
+        quint32 fechada : 1;
     };
 
     // A tag name looked up once for the searches of one question.
@@ -67,7 +69,7 @@ private:
     qsizetype NumeroDoHash(quint64 hash) const;
     qsizetype Internar(quint64 hash);
     void Crescer();
-    void MontarListas(const std::vector<qsizetype>& listaDaMarca);
+    void MontarListas(const std::vector<quint32>& listaDaMarca);
 
     std::vector<Marca> marcas_;
     // The names as numbers: an open-addressing table from the hash of a name (ASCII letters

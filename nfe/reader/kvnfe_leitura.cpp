@@ -3,6 +3,7 @@
 #include "nfe/reader/kvnfe_leitura.h"
 
 #include "posprinter/util/kvexception.h"
+#include "posprinter/util/kvutil_erros.h"
 #include "posprinter/util/kvutil_numero.h"
 #include "posprinter/util/kvutil_texto.h"
 
@@ -17,6 +18,15 @@ bool TemDigito(const QString& texto) {
 }
 
 } // namespace
+
+int TNFeR::InteiroExigido(const QString& onde, const QString& texto) {
+    try {
+        return TextoParaInteiro(texto);
+    } catch (const EConvertError& e) {
+        throw EConvertError(TextoNativo(
+            QStringLiteral("%1 com conteúdo inválido: %2 (%3)").arg(onde, texto, e.message())));
+    }
+}
 
 bool TNFeR::LerXml() {
     LerInfNFe();
@@ -46,6 +56,10 @@ bool TNFeR::LerXml() {
 
 void TNFeR::LerInfNFe() {
     leitor_.SetGrupo(leitor_.Arquivo());
+    // Without an infNFe element the first "Id=" of the text belongs to something else (the
+    // protocol's): it must not become the note's key.
+    if (leitor_.InicioDeTagNoArquivo(u"infNFe", 0) < 0)
+        throw Exception(TextoNativo(QStringLiteral("Não encontrei o atributo: Id")));
     nfe_.infNFe.ID = leitor_.rAtributo(QStringLiteral("Id="), QStringLiteral("infNFe")).Texto();
     if (!TemDigito(nfe_.infNFe.ID))
         throw Exception(TextoNativo(QStringLiteral("Não encontrei o atributo: Id")));
@@ -140,7 +154,7 @@ void TNFeR::LerEmit() {
     emitente.IEST = Str(QStringLiteral("IEST"));
     emitente.IM = Str(QStringLiteral("IM"));
     emitente.CNAE = Str(QStringLiteral("CNAE"));
-    emitente.CRT = Codigo<TpcnCRT>(QStringLiteral("CRT"));
+    emitente.CRT = CodigoOuEscrito(QStringLiteral("CRT"), emitente.CRTEscrito, crtNaoListado);
     if (Extrai(1, QStringLiteral("emit")) && Extrai(2, QStringLiteral("enderEmit")))
         LerEndereco(emitente.EnderEmit);
 }

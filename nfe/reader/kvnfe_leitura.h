@@ -95,11 +95,34 @@ private:
         return leitor_.rCampo(tipo, tag).Numero();
     }
     QString CNPJCPF() { return leitor_.rCampoCNPJCPF(); }
+    // A whole number the layout requires (a tag or an attribute, named by `onde`): a text
+    // that is not one raises EConvertError naming where it stands and what it holds.
+    static int InteiroExigido(const QString& onde, const QString& texto);
     // A code read as text and looked up in its table.
-    template <typename E> E Codigo(QStringView tag) { return ValorDoCodigo<E>(Str(tag)); }
+    template <typename E> E Codigo(QStringView tag) {
+        QString decodificado;
+        return ValorDoCodigo<E>(leitor_.rCampoTexto(tag, decodificado));
+    }
     // A code read as a whole number whose decimal text is looked up.
     template <typename E> E CodigoInteiro(QStringView tag) {
         return ValorDoCodigo<E>(QString::number(Int(tag)));
+    }
+    // A code whose table may lack a code of a newer layout: such a code gives naoListado and
+    // is kept as written in `escrito` (emptied otherwise), instead of reading as another one.
+    // With inteiro the code is read as a whole number, as CodigoInteiro reads it.
+    template <typename E>
+    E CodigoOuEscrito(QStringView tag, QString& escrito, E naoListado, bool inteiro = false) {
+        QString decodificado;
+        const QStringView texto = leitor_.rCampoTexto(tag, decodificado);
+        bool ok = false;
+        const E valor = inteiro ? ValorDoCodigo<E>(QString::number(Int(tag)), &ok)
+                                : ValorDoCodigo<E>(texto, &ok);
+        if (ok || texto.isEmpty()) {
+            escrito.clear();
+            return valor;
+        }
+        escrito = texto.toString();
+        return naoListado;
     }
 
     // The group cut, true when found.

@@ -2,6 +2,7 @@
 // the tag reader's document is that item alone, so levels 2 to 4 always lie inside it.
 #include "nfe/reader/kvnfe_leitura.h"
 
+#include "posprinter/util/kvutil_erros.h"
 #include "posprinter/util/kvutil_numero.h"
 #include "posprinter/util/kvutil_texto.h"
 
@@ -48,17 +49,18 @@ struct ElementoItem {
 };
 
 // The next det element with an nItem attribute that starts at or after `de` and closes in
-// front of `limite`; none when there is none.
-std::optional<ElementoItem> ProximoItem(const QString& doc, qsizetype de, qsizetype limite) {
-    for (qsizetype p = PosicaoDeInicioDeTag(doc, QStringLiteral("det"), de); p >= 0 && p < limite;
-         p = PosicaoDeInicioDeTag(doc, QStringLiteral("det"), p + 1)) {
+// front of `limite`, found through the document's tag index; none when there is none.
+std::optional<ElementoItem> ProximoItem(const TLeitor& leitor, qsizetype de, qsizetype limite) {
+    const QString& doc = leitor.Arquivo();
+    for (qsizetype p = leitor.InicioDeTagNoArquivo(u"det", de); p >= 0 && p < limite;
+         p = leitor.InicioDeTagNoArquivo(u"det", p + 1)) {
         const qsizetype fimTag = doc.indexOf(u'>', p);
         if (fimTag < 0 || fimTag >= limite)
             return std::nullopt;
         const std::optional<QString> numero = ValorNItem(QStringView(doc).mid(p, fimTag - p));
         if (!numero)
             continue;
-        const qsizetype fecho = ProcurarTexto(doc, kFimItem, fimTag);
+        const qsizetype fecho = leitor.FimDeTagNoArquivo(u"det", fimTag);
         if (fecho < 0 || fecho >= limite)
             return std::nullopt;
         return ElementoItem{p, fecho + kFimItem.size(), *numero};
@@ -73,20 +75,26 @@ std::optional<ElementoItem> ProximoItem(const QString& doc, qsizetype de, qsizet
 void TNFeR::LerItens() {
     const QString documento = leitor_.Arquivo();
     nfe_.Det.Clear();
-    const qsizetype primeiro = PosicaoDeInicioDeTag(documento, QStringLiteral("det"));
+    const qsizetype primeiro = leitor_.InicioDeTagNoArquivo(u"det", 0);
     const qsizetype total = PosicaoDeInicioDeTag(documento, QStringLiteral("total"), 0, true);
     if (primeiro < 0 || total < primeiro) {
         return;
     }
-    for (std::optional<ElementoItem> elemento = ProximoItem(documento, primeiro, total); elemento;
-         elemento = ProximoItem(documento, elemento->fim, total)) {
+    for (std::optional<ElementoItem> elemento = ProximoItem(leitor_, primeiro, total); elemento;
+         elemento = ProximoItem(leitor_, elemento->fim, total)) {
         // The item is read as a document of its own, each CR LF line end as LF.
         leitor_.SetParteDoArquivo(elemento->inicio, elemento->fim);
-        const int numero = TextoParaInteiro(Aparar(elemento->numero));
+        const int numero =
+            InteiroExigido(QStringLiteral("Atributo nItem de <det>"), Aparar(elemento->numero));
         Extrai(1, QStringLiteral("det"));
         TDetCollectionItem& item = nfe_.Det.New();
         item.Prod.nItem = numero;
-        LerItem(item);
+        try {
+            LerItem(item);
+        } catch (const EConvertError& e) {
+            // A tag name alone does not say which of hundreds of items holds the value.
+            throw EConvertError(QStringLiteral("Item %1: %2").arg(numero).arg(e.message()));
+        }
     }
     leitor_.SetArquivoInteiro();
 }
@@ -298,9 +306,9 @@ void TNFeR::LerImposto(TImposto& imposto) {
 
 // Every field is searched in the whole ICMS group, whichever situation subgroup it holds.
 void TNFeR::LerICMS(TICMS& icms) {
-    icms.orig = Codigo<TpcnOrigemMercadoria>(QStringLiteral("orig"));
-    icms.CST = Codigo<TpcnCSTIcms>(QStringLiteral("CST"));
-    icms.CSOSN = CodigoInteiro<TpcnCSOSNIcms>(QStringLiteral("CSOSN"));
+    icms.orig = CodigoOuEscrito(QStringLiteral("orig"), icms.origEscrito, oeNaoListado);
+    icms.CST = CodigoOuEscrito(QStringLiteral("CST"), icms.CSTEscrito, cstNaoListado);
+    icms.CSOSN = CodigoOuEscrito(QStringLiteral("CSOSN"), icms.CSOSNEscrito, csosnNaoListado, true);
     icms.modBC = Codigo<TpcnDeterminacaoBaseIcms>(QStringLiteral("modBC"));
     icms.modBCST = Codigo<TpcnDeterminacaoBaseIcmsST>(QStringLiteral("modBCST"));
     icms.motDesICMS = Codigo<TpcnMotivoDesoneracaoICMS>(QStringLiteral("motDesICMS"));

@@ -81,7 +81,8 @@ void TNFeR::LerTransp() {
                                               {u"pICMSRet", &TretTransp::pICMSRet},
                                               {u"vICMSRet", &TretTransp::vICMSRet}});
         transp.retTransp.CFOP = Esp(QStringLiteral("CFOP"));
-        transp.retTransp.cMunFG = TextoParaInteiro(Str(QStringLiteral("cMunFG")));
+        transp.retTransp.cMunFG =
+            InteiroExigido(QStringLiteral("Tag <cMunFG>"), Str(QStringLiteral("cMunFG")));
     }
     const auto lerVeiculo = [this](TVeiculoNFe& v) {
         v.placa = Str(QStringLiteral("placa"));
@@ -132,13 +133,13 @@ void TNFeR::LerPag() {
     }
     LerRepetido(1, repetido, pag, [this](TpagCollectionItem& p) {
         p.indPag = Codigo<TpcnIndicadorPagamento>(QStringLiteral("indPag"));
-        p.tPag = Codigo<TpcnFormaPagamento>(QStringLiteral("tPag"));
+        p.tPag = CodigoOuEscrito(QStringLiteral("tPag"), p.tPagEscrito, fpNaoListado);
         p.xPag = Str(QStringLiteral("xPag"));
         p.vPag = Moeda(QStringLiteral("vPag"));
         if (Extrai(2, QStringLiteral("card"))) {
             p.tpIntegra = Codigo<TtpIntegra>(QStringLiteral("tpIntegra"));
             p.CNPJ = Str(QStringLiteral("CNPJ"));
-            p.tBand = Codigo<TpcnBandeiraCartao>(QStringLiteral("tBand"));
+            p.tBand = CodigoOuEscrito(QStringLiteral("tBand"), p.tBandEscrito, bcNaoListada);
             p.cAut = Str(QStringLiteral("cAut"));
         }
     });
@@ -201,7 +202,8 @@ void TNFeR::LerCana() {
         cana,
         {{u"vFor", &TCana::vFor}, {u"vTotDed", &TCana::vTotDed}, {u"vLiqFor", &TCana::vLiqFor}});
     LerRepetido(2, QStringLiteral("forDia"), cana.fordia, [this](TForDiaCollectionItem& dia) {
-        dia.dia = TextoParaInteiro(leitor_.rAtributo(QStringLiteral("dia")).Texto());
+        dia.dia = InteiroExigido(QStringLiteral("Atributo dia de <forDia>"),
+                                 leitor_.rAtributo(QStringLiteral("dia")).Texto());
         dia.qtde = Moeda(QStringLiteral("qtde"), tcDe10);
     });
     LerRepetido(2, QStringLiteral("deduc"), cana.deduc, [this](TDeducCollectionItem& d) {

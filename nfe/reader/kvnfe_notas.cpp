@@ -5,8 +5,10 @@
 #include "nfe/model/kvobjectlist.h"
 #include "nfe/reader/kvnfe_componente.h"
 #include "nfe/reader/kvnfe_leitura.h"
+#include "nfe/reader/kvnfe_textoxml.h"
 #include "posprinter/util/kvutil_ansi.h"
 #include "posprinter/util/kvutil_codepage.h"
+#include "posprinter/util/kvutil_numero.h"
 #include "posprinter/util/kvutil_xml.h"
 
 #include <QFile>
@@ -27,12 +29,43 @@ const std::array<Raiz, 3> kRaizes = {{{QStringLiteral("nfeProc"), QStringLiteral
                                       {QStringLiteral("procNFe"), QStringLiteral("</procNFe>")},
                                       {QStringLiteral("NFe"), QStringLiteral("</NFe>")}}};
 
-// The UTF-8 byte-order mark read one byte a character, and read as UTF-8.
-const QString kBOMComoBytes = QStringLiteral("\u00EF\u00BB\u00BF");
-constexpr QChar kBOM = QChar(0xFEFF);
+// The default-namespace declaration of the NF-e namespace, which the tag reader does not see.
+const QString& EspacoDeNomes() {
+    static const QString declaracao =
+        QStringLiteral(" xmlns=\"%1\"").arg(TKvNFe::GetNameSpaceURI());
+    return declaracao;
+}
 
-bool DeclaraCodificacao(const QString& xml) {
-    return xml.left(50).contains(QStringLiteral("encoding"), Qt::CaseInsensitive);
+// Whether the place lies inside a start tag: the last "<" or ">" in front of it is a "<".
+bool DentroDeTag(QStringView texto, qsizetype p) {
+    while (--p >= 0) {
+        if (texto[p] == u'>')
+            return false;
+        if (texto[p] == u'<')
+            return true;
+    }
+    return false;
+}
+
+// Blanks every namespace declaration of the text in place and returns where they were, when
+// each stands inside a start tag: there a run of blanks reads as no declaration at all (the
+// tag's name ends at the first blank either way), and the text is not copied. None (and the
+// text untouched) when one stands elsewhere.
+std::optional<std::vector<qsizetype>> ApagarEspacosDeNomes(QString& texto) {
+    const QString& declaracao = EspacoDeNomes();
+    std::vector<qsizetype> posicoes;
+    for (qsizetype p = ProcurarTexto(texto, declaracao); p >= 0;
+         p = ProcurarTexto(texto, declaracao, p + declaracao.size())) {
+        if (!DentroDeTag(texto, p))
+            return std::nullopt;
+        posicoes.push_back(p);
+    }
+    if (!posicoes.empty()) {
+        QChar* dados = texto.data();
+        for (qsizetype p : posicoes)
+            std::fill(dados + p, dados + p + declaracao.size(), u' ');
+    }
+    return posicoes;
 }
 
 // The text without any occurrence of the pattern, as QString::remove leaves it, copied once.
@@ -46,26 +79,6 @@ QString SemOcorrencias(QStringView texto, QStringView padrao) {
     }
     resto.append(texto.mid(de));
     return resto;
-}
-
-// The text of the XML: a UTF-8 declaration, a UTF-8 byte-order mark or the absence of any
-// declared encoding mean UTF-8, as XML defines (bytes that are not UTF-8 read as ANSI);
-// another declared encoding means the characters are already what they stand for.
-QString TextoDoXML(const QString& entrada) {
-    QString xml = entrada;
-    bool bomUTF8 = false;
-    if (xml.startsWith(kBOM)) {
-        xml.remove(0, 1);
-    } else if (xml.startsWith(kBOMComoBytes)) {
-        xml.remove(0, kBOMComoBytes.size());
-        bomUTF8 = true;
-    }
-    if (XMLDeclaraUTF8(xml))
-        return XMLUTF8ParaTexto(xml);
-    // Text off the ANSI page was decoded already and keeps its characters.
-    if ((!bomUTF8 && DeclaraCodificacao(xml)) || !CabeEmAnsi(xml))
-        return xml;
-    return UTF8ParaTexto(TextoParaAnsi(xml));
 }
 
 // The next occurrence of a fixed text at or after a position that only moves forward: once
@@ -101,8 +114,6 @@ public:
     std::optional<QStringView> Proximo() {
         while (posicao_ < texto_.size() && texto_[posicao_].unicode() <= 0x20)
             ++posicao_;
-        if (fechos_[2].Proxima(posicao_) < 0)
-            return std::nullopt;
         qsizetype inicio = posicao_, fim = -1;
         if (const std::optional<std::pair<qsizetype, int>> raiz = PrimeiraRaiz()) {
             inicio = raiz->first;
@@ -115,13 +126,22 @@ public:
             for (int r = 0; r < 3 && fim < 0; ++r)
                 fim = Fim(r, posicao_);
         }
-        if (fim < 0)
+        if (fim < 0 || !TemFimDeNFe(fim))
             return std::nullopt;
         posicao_ = fim;
         return texto_.mid(inicio, fim - inicio);
     }
 
 private:
+    // Whether an "</NFe>" is left at or after the current position: a text without one holds
+    // no more documents. It is looked for backwards from the document's end first, where it
+    // stands in every document, rather than through the whole document again.
+    bool TemFimDeNFe(qsizetype fimDocumento) {
+        const QStringView documento = texto_.sliced(posicao_, fimDocumento - posicao_);
+        return documento.lastIndexOf(kRaizes[2].fecho) >= 0 ||
+               fechos_[2].Proxima(fimDocumento) >= 0;
+    }
+
     qsizetype Fim(int raiz, qsizetype de) {
         const qsizetype p = fechos_[raiz].Proxima(de);
         return p < 0 ? -1 : p + fechos_[raiz].Padrao().size();
@@ -174,8 +194,33 @@ void NotaFiscal::SetXMLOriginal(const QString& valor) {
 }
 
 void NotaFiscal::GuardarXML(const QString& original) {
+    fonte_ = QString();
+    espacosDeNomes_.clear();
     xmlOriginal_ = original;
     xmlAssinado_ = TemAssinaturaXML(xmlOriginal_) ? xmlOriginal_ : QString();
+}
+
+// Few callers ever look at the stored XML: it is made from the document's text when asked,
+// with the namespace declarations the reading blanked written back.
+void NotaFiscal::CompletarXML() const {
+    if (fonte_.isNull())
+        return;
+    QString original = fonte_;
+    for (qsizetype p : espacosDeNomes_)
+        original.replace(p, EspacoDeNomes().size(), EspacoDeNomes());
+    xmlOriginal_ = GarantirXMLUTF8(original);
+    xmlAssinado_ = TemAssinaturaXML(xmlOriginal_) ? xmlOriginal_ : QString();
+    fonte_.clear();
+}
+
+const QString& NotaFiscal::XMLOriginal() const {
+    CompletarXML();
+    return xmlOriginal_;
+}
+
+const QString& NotaFiscal::XMLAssinado() const {
+    CompletarXML();
+    return xmlAssinado_;
 }
 
 namespace {
@@ -203,21 +248,38 @@ bool NotaFiscal::TemAssinaturaXML(const QString& texto) {
 }
 
 bool NotaFiscal::LerXML(QStringView AXML) {
-    // The tag reader sees plain tag names, without the NF-e namespace.
-    const QString espacoDeNomes = QStringLiteral(" xmlns=\"%1\"").arg(TKvNFe::GetNameSpaceURI());
-    QString texto;
     if (XMLDeclaraUTF8(AXML.left(50).toString())) {
         // A document handed over still as UTF-8 bytes is decoded here.
         const QString xml = AXML.toString();
+        try {
+            LerDocumento(SemComentarios(DecodificarXMLUTF8(xml)));
+        } catch (...) {
+            GuardarXML(xml);
+            throw;
+        }
         GuardarXML(xml);
-        texto = SemOcorrencias(XMLUTF8ParaTexto(xml), espacoDeNomes);
-    } else {
-        // The document's own characters, not a copy of them, go through the conversion.
-        GuardarXML(GarantirXMLUTF8(QString::fromRawData(AXML.data(), AXML.size())));
-        texto = SemOcorrencias(AXML, espacoDeNomes);
+        return true;
     }
+    // Nothing inside a comment is a tag or a value.
+    return LerDocumento(SemComentarios(AXML.toString()));
+}
+
+// The tag reader sees plain tag names, without the NF-e namespace: blanked in the document
+// itself where it can be, else left out of a copy.
+bool NotaFiscal::LerDocumento(QString documento) {
+    xmlOriginal_.clear();
+    xmlAssinado_.clear();
+    espacosDeNomes_.clear();
+    QString lido;
+    if (std::optional<std::vector<qsizetype>> posicoes = ApagarEspacosDeNomes(documento)) {
+        espacosDeNomes_ = std::move(*posicoes);
+        lido = documento;
+    } else {
+        lido = SemOcorrencias(documento, EspacoDeNomes());
+    }
+    fonte_ = std::move(documento);
     TNFeR leitor(nfe_);
-    leitor.Leitor().SetArquivo(texto);
+    leitor.Leitor().SetArquivo(lido);
     return leitor.LerXml();
 }
 
@@ -259,17 +321,38 @@ bool TNotasFiscais::LoadFromString(const QString& AXMLString, bool AGerarNFe) {
     if (AXMLString.size() > TamanhoMaximo)
         throw EKvNFeException(
             QStringLiteral("XML com mais de 64 MiB: %1 caracteres").arg(AXMLString.size()));
-    Carregar(AXMLString);
+    Carregar(SemComentarios(TextoDoXML(AXMLString)));
     return Count() > 0;
 }
 
-void TNotasFiscais::Carregar(const QString& texto) {
-    const QString xml = TextoDoXML(texto);
+// A text of more documents than anyone prints at once is refused before any is read: each
+// document's model takes some kilobytes, so a text of many tiny ones would otherwise take
+// hundreds of times its own size.
+std::vector<std::pair<qsizetype, qsizetype>> TNotasFiscais::Documentos(QStringView xml) {
+    std::vector<std::pair<qsizetype, qsizetype>> documentos;
     Divisor divisor(xml);
     while (const std::optional<QStringView> documento = divisor.Proximo()) {
+        if (documentos.size() == std::size_t(MaximoDocumentos))
+            throw EKvNFeException(
+                QStringLiteral(
+                    "XML com mais de %1 documentos NF-e: carregue no máximo %1 de cada vez")
+                    .arg(FormatarNumeroBrasil(MaximoDocumentos, QStringLiteral(",0"))));
+        const qsizetype inicio = documento->data() - xml.data();
+        documentos.emplace_back(inicio, inicio + documento->size());
+    }
+    return documentos;
+}
+
+void TNotasFiscais::Carregar(QString xml) {
+    const std::vector<std::pair<qsizetype, qsizetype>> documentos = Documentos(xml);
+    for (const auto& [inicio, fim] : documentos) {
         NotaFiscal& nota = Add();
         try {
-            nota.LerXML(*documento);
+            // A text that is one document is handed over whole, not copied.
+            if (documentos.size() == 1 && inicio == 0 && fim == xml.size())
+                nota.LerDocumento(std::move(xml));
+            else
+                nota.LerDocumento(xml.mid(inicio, fim - inicio));
         } catch (...) {
             // A half-read document must not be printed or have its key stored.
             notas_.pop_back();
@@ -278,17 +361,36 @@ void TNotasFiscais::Carregar(const QString& texto) {
     }
 }
 
-bool TNotasFiscais::LoadFromFile(const QString& CaminhoArquivo, bool AGerarNFe) {
-    const QFileInfo info(CaminhoArquivo);
-    if (info.isFile() && info.size() > TamanhoMaximo)
-        throw EKvNFeException(QStringLiteral("Arquivo com mais de 64 MiB: %1").arg(CaminhoArquivo));
-    QFile arquivo(CaminhoArquivo);
+namespace {
+
+// A file's text, decoded straight from its pages where the file can be mapped (no copy of
+// its bytes is made), else from its bytes read.
+QString TextoDoArquivo(const QString& caminho) {
+    QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly))
-        throw Exception(TextoNativo(
-            QStringLiteral("Não foi possível abrir o arquivo: %1").arg(CaminhoArquivo)));
-    const QByteArray bytes = arquivo.read(TamanhoMaximo + 1);
-    if (bytes.size() > TamanhoMaximo)
-        throw EKvNFeException(QStringLiteral("Arquivo com mais de 64 MiB: %1").arg(CaminhoArquivo));
+        throw Exception(
+            TextoNativo(QStringLiteral("Não foi possível abrir o arquivo: %1").arg(caminho)));
+    const qint64 tamanho = arquivo.size();
+    if (tamanho > TNotasFiscais::TamanhoMaximo)
+        throw EKvNFeException(QStringLiteral("Arquivo com mais de 64 MiB: %1").arg(caminho));
+    if (tamanho > 0) {
+        if (uchar* paginas = arquivo.map(0, tamanho)) {
+            const QString texto = TextoSemComentariosDosBytes(
+                QByteArrayView(reinterpret_cast<const char*>(paginas), tamanho));
+            arquivo.unmap(paginas);
+            return texto;
+        }
+    }
+    const QByteArray bytes = arquivo.read(TNotasFiscais::TamanhoMaximo + 1);
+    if (bytes.size() > TNotasFiscais::TamanhoMaximo)
+        throw EKvNFeException(QStringLiteral("Arquivo com mais de 64 MiB: %1").arg(caminho));
+    return TextoSemComentariosDosBytes(bytes);
+}
+
+} // namespace
+
+bool TNotasFiscais::LoadFromFile(const QString& CaminhoArquivo, bool AGerarNFe) {
+    QString texto = TextoDoArquivo(CaminhoArquivo);
     const int antes = Count();
     // Documents read before a failing one keep the file's name too.
     const auto nomear = [&] {
@@ -296,7 +398,9 @@ bool TNotasFiscais::LoadFromFile(const QString& CaminhoArquivo, bool AGerarNFe) 
             GetItem(i).SetNomeArq(CaminhoArquivo);
     };
     try {
-        LoadFromString(AnsiParaTexto(bytes), AGerarNFe);
+        if (AGerarNFe)
+            throw EKvNFeException(QStringLiteral("GerarXML não implementado em: TNotasFiscais"));
+        Carregar(std::move(texto));
     } catch (...) {
         nomear();
         throw;

@@ -29,11 +29,11 @@ public:
 
     // The document's XML as loaded, always with a UTF-8 declaration in front (its UTF-8
     // bytes carried one a character when it had to be given one).
-    const QString& XMLOriginal() const { return xmlOriginal_; }
+    const QString& XMLOriginal() const;
     // Stores the text and sets XMLAssinado.
     void SetXMLOriginal(const QString& valor);
     // XMLOriginal when it holds a signature, else empty.
-    const QString& XMLAssinado() const { return xmlAssinado_; }
+    const QString& XMLAssinado() const;
     // The file the document came from; empty for documents loaded from text.
     const QString& NomeArq() const { return nomeArq_; }
     void SetNomeArq(const QString& valor) { nomeArq_ = valor; }
@@ -46,13 +46,21 @@ public:
     static bool TemAssinaturaXML(const QString& texto);
 
 private:
+    friend class TNotasFiscais;
+    // Reads a decoded document without comments (LerXML for the collection, which has
+    // prepared its text already), and keeps it to make XMLOriginal from when first asked.
+    // The document is taken over: its namespace declarations are blanked in place.
+    bool LerDocumento(QString documento);
     // Stores XMLOriginal as given and sets XMLAssinado.
     void GuardarXML(const QString& original);
+    void CompletarXML() const;
 
     const TConfiguracoesNFe& configuracoes_;
     TNFe nfe_;
-    QString xmlOriginal_;
-    QString xmlAssinado_;
+    mutable QString xmlOriginal_;
+    mutable QString xmlAssinado_;
+    mutable QString fonte_;                 // the document as read; null once XMLOriginal is made
+    std::vector<qsizetype> espacosDeNomes_; // where fonte_ had its namespace declarations
     QString nomeArq_;
 };
 
@@ -60,6 +68,8 @@ class TNotasFiscais {
 public:
     // Texts and files larger than this are refused before anything is read.
     static constexpr qsizetype TamanhoMaximo = qsizetype(64) * 1024 * 1024;
+    // Texts holding more documents than this are refused before any is read.
+    static constexpr int MaximoDocumentos = 10000;
 
     // AOwner must be a TKvNFe: anything else raises EKvNFeException.
     explicit TNotasFiscais(QObject* AOwner);
@@ -88,17 +98,25 @@ public:
     // collection then holds at least one document (counting earlier loads). The text is the
     // bytes of the XML one a character (as read from a file or a stored column) or text
     // already decoded: a UTF-8 declaration, a UTF-8 byte-order mark or no declaration at all
-    // means UTF-8 (bytes that are not valid UTF-8 read as Windows-1252); another declared
-    // encoding keeps the characters as they are. A document that fails to read is removed
-    // before the failure propagates; the documents in front of it stay loaded. Generating
-    // the XML again from the model is not available: AGerarNFe true raises EKvNFeException.
+    // means UTF-8, each byte that is not valid UTF-8 reading as "?" (a text with no valid
+    // multi-byte sequence at all reads as Windows-1252); another declared encoding keeps the
+    // characters as they are. Comments and processing instructions are left out wherever
+    // they stand. A text of more than MaximoDocumentos documents raises EKvNFeException
+    // before anything is read. A document that fails to read is removed before the failure
+    // propagates; the documents in front of it stay loaded. Generating the XML again from
+    // the model is not available: AGerarNFe true raises EKvNFeException.
     bool LoadFromString(const QString& AXMLString, bool AGerarNFe = false);
     // The same for the whole file's bytes; the documents it adds get its name as NomeArq.
     // A file that cannot be read raises Exception, one over 64 MiB EKvNFeException.
     bool LoadFromFile(const QString& CaminhoArquivo, bool AGerarNFe = false);
 
 private:
-    void Carregar(const QString& texto);
+    // Reads the documents of a decoded text without comments (a commented-out end tag must
+    // not end a document either); a text of one document is read in place.
+    void Carregar(QString xml);
+    // The documents of a decoded text as [start, end) ranges; EKvNFeException when there are
+    // more than MaximoDocumentos.
+    static std::vector<std::pair<qsizetype, qsizetype>> Documentos(QStringView xml);
 
     TKvNFe* kvnfe_;
     std::vector<std::unique_ptr<NotaFiscal>> notas_;

@@ -2,6 +2,7 @@
 
 #include "platform/data/kvdatasetwire.h"
 #include "platform/net/kvhttp.h"
+#include "platform/net/kvnetfailure.h"
 
 namespace {
 
@@ -54,6 +55,16 @@ bool IsRemoteLoginRefused(const QString& errorText) {
 }
 
 // ---- event parameters ----
+
+QString ReadEventAnswer(QByteArrayView answer, EventParams& params) {
+    JsonReader in(answer);
+    return readError(in, [&](const QByteArray& key, JsonReader& r) {
+        if (key != "params")
+            return false;
+        r.readArray([&] { readEventOutput(r, params); });
+        return true;
+    });
+}
 
 EventParam& EventParams::add(const QString& name, EventParam::Direction direction, FieldType type) {
     items_.append({name, direction, type, QVariant()});
@@ -111,7 +122,9 @@ QByteArray RemoteConnection::call(const QString& operation, const QByteArray& bo
         connected_ = false;
         if (statusHandler_)
             statusHandler_(QStringLiteral("Desconectado"));
-        throw ERemote(QStringLiteral("Socket Error: ") + e.message());
+        // The word "Socket" marks a transport failure for the application; it goes with the
+        // technical text, after the advice the user reads first.
+        throw ERemote(netFailureText(e.advice(), QStringLiteral("Socket Error: ") + e.technical()));
     }
     setConnected(true);
     if (res.status == 200)
@@ -242,13 +255,7 @@ QString RemoteConnection::sendEvent(const QString& name, EventParams& params) {
         out.endObject();
         const QByteArray answer =
             call(QString::fromLatin1(kEventOperationPrefix) + name, out.take(), eventTimeoutMs_);
-        JsonReader in(answer);
-        return readError(in, [&](const QByteArray& key, JsonReader& r) {
-            if (key != "params")
-                return false;
-            r.readArray([&] { readEventOutput(r, params); });
-            return true;
-        });
+        return ReadEventAnswer(answer, params);
     } catch (const EJson& e) {
         return QStringLiteral("Resposta inválida do servidor: ") + e.message();
     } catch (const Exception& e) {

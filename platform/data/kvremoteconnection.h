@@ -56,6 +56,10 @@ private:
     QList<EventParam> items_;
 };
 
+// The answer of a server event: its error text, empty on success, with the values of the Out
+// and InOut parameters stored into them. EJson for an answer that is not the protocol's.
+QString ReadEventAnswer(QByteArrayView answer, EventParams& params);
+
 struct BatchOpenResult {
     bool error = false;
     QString message;

@@ -1,6 +1,7 @@
 #include "platform/net/kvhttp.h"
 
 #include "platform/net/kvgzip.h"
+#include "platform/net/kvnetfailure.h"
 
 #include <curl/curl.h>
 
@@ -63,12 +64,18 @@ struct SlistDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
-void check(CURLcode rc) {
-    if (rc != CURLE_OK)
-        throw EHttp(QString::fromUtf8(curl_easy_strerror(rc)), int(rc));
+EHttp failure(CURLcode rc, const QString& url, const char* detail = nullptr) {
+    QString technical = QString::fromUtf8(curl_easy_strerror(rc));
+    if (detail && detail[0])
+        technical += QStringLiteral(": ") + QString::fromUtf8(detail);
+    return EHttp(netFailureAdvice(int(rc), url), technical, int(rc));
 }
 
 } // namespace
+
+EHttp::EHttp(const QString& advice, const QString& technical, int curlCode)
+    : Exception(netFailureText(advice, technical)), advice_(advice), technical_(technical),
+      curlCode_(curlCode) {}
 
 bool EHttp::timedOut() const {
     return curlCode_ == CURLE_OPERATION_TIMEDOUT;
@@ -89,8 +96,12 @@ HttpResponse HttpExecute(const HttpRequest& request) {
     initCurlOnce();
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl)
-        throw EHttp(QStringLiteral("Falha ao iniciar o cliente HTTP"), int(CURLE_FAILED_INIT));
+        throw failure(CURLE_FAILED_INIT, request.url);
     CURL* c = curl.get();
+    const auto check = [&request](CURLcode rc) {
+        if (rc != CURLE_OK)
+            throw failure(rc, request.url);
+    };
 
     HttpResponse response;
     Transfer transfer{&request, &response};
@@ -158,13 +169,9 @@ HttpResponse HttpExecute(const HttpRequest& request) {
 
     const CURLcode rc = curl_easy_perform(c);
     if (rc != CURLE_OK) {
-        QString message = QString::fromUtf8(curl_easy_strerror(rc));
-        if (errorText[0])
-            message += QStringLiteral(": ") + QString::fromUtf8(errorText);
-        if (transfer.sinkRefused)
-            throw EHttp(QStringLiteral("Transferência interrompida"),
-                        int(CURLE_ABORTED_BY_CALLBACK));
-        throw EHttp(message, int(rc));
+        // A sink that refused the data stopped the transfer on purpose.
+        throw failure(transfer.sinkRefused ? CURLE_ABORTED_BY_CALLBACK : rc, request.url,
+                      errorText);
     }
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);

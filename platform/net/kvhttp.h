@@ -13,15 +13,22 @@
 
 // A transport failure: the request did not get an HTTP answer (refused connection, time-out,
 // TLS failure, dropped connection, aborted by the progress callback). HTTP error statuses are
-// not transport failures; they come back in HttpResponse::status.
+// not transport failures; they come back in HttpResponse::status. The message is the
+// Portuguese advice, then the technical text (kvnetfailure.h).
 class EHttp : public Exception {
 public:
-    EHttp(QString message, int curlCode) : Exception(std::move(message)), curlCode_(curlCode) {}
+    EHttp(const QString& advice, const QString& technical, int curlCode);
     int curlCode() const { return curlCode_; }
     bool timedOut() const;
     bool aborted() const;
+    // What failed and what to check, for the user.
+    const QString& advice() const { return advice_; }
+    // libcurl's text, for support.
+    const QString& technical() const { return technical_; }
 
 private:
+    QString advice_;
+    QString technical_;
     int curlCode_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/net/kvsmtp.h"
 
+#include "platform/net/kvnetfailure.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -75,6 +77,10 @@ QByteArray contentType(const QString& fileName) {
     return "application/octet-stream";
 }
 
+QString smtpUrl(const SmtpSettings& settings) {
+    return QStringLiteral("smtp://%1:%2").arg(settings.host).arg(settings.port);
+}
+
 QByteArray crlfText(const QString& text) {
     QString normal = text;
     normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -126,7 +132,7 @@ private:
     }
 
     void configureConnection() {
-        url_ = QStringLiteral("smtp://%1:%2").arg(settings_.host).arg(settings_.port).toUtf8();
+        url_ = smtpUrl(settings_).toUtf8();
         set(CURLOPT_URL, url_, "endereço");
         check(curl_easy_setopt(curl_.get(), CURLOPT_ERRORBUFFER, errorBuffer_), "erros");
         set(CURLOPT_NOSIGNAL, 1L, "sinais");
@@ -253,10 +259,8 @@ void SmtpSend(const SmtpSettings& settings, const MailMessage& message) {
             return;
         reason = smtp.error(last);
     }
-    throw ESmtp(QStringLiteral("Não foi possível enviar o e-mail por %1:%2 (%3 tentativas): %4")
-                    .arg(settings.host)
-                    .arg(settings.port)
-                    .arg(attempts)
-                    .arg(reason),
-                last);
+    const QString advice =
+        QStringLiteral("Não foi possível enviar o e-mail (%1 tentativas). ").arg(attempts) +
+        netFailureAdvice(last, smtpUrl(settings));
+    throw ESmtp(netFailureText(advice, reason), last);
 }

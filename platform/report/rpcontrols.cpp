@@ -11,7 +11,7 @@
 namespace {
 
 PageItem textItem(const ReportFont& font, const QString& text, const QRectF& box,
-                  Qt::Alignment alignment, double lineTop, bool clip) {
+                  Qt::Alignment alignment, double lineTop, bool clip, double width) {
     PageItem item;
     item.kind = PageItem::Kind::Text;
     item.text = text;
@@ -21,7 +21,6 @@ PageItem textItem(const ReportFont& font, const QString& text, const QRectF& box
     const double lh = ReportMetrics::lineHeight(font);
     item.rect = QRectF(box.left(), qMin(box.top(), lineTop), box.width(), qMax(box.height(), lh));
     item.clip = clip;
-    const double width = ReportMetrics::textWidth(font, text);
     double x = box.left();
     if (alignment & Qt::AlignRight)
         x = box.right() - width;
@@ -29,6 +28,12 @@ PageItem textItem(const ReportFont& font, const QString& text, const QRectF& box
         x = box.left() + (box.width() - width) / 2;
     item.origin = QPointF(x, lineTop + ReportMetrics::ascent(font));
     return item;
+}
+
+PageItem textItem(const ReportFont& font, const QString& text, const QRectF& box,
+                  Qt::Alignment alignment, double lineTop, bool clip) {
+    return textItem(font, text, box, alignment, lineTop, clip,
+                    ReportMetrics::textWidth(font, text));
 }
 
 double lineTopIn(const QRectF& box, double textHeight, Qt::Alignment alignment) {
@@ -103,7 +108,12 @@ double ReportLabel::prepareContent() {
 void ReportLabel::emitItems(BandOutput& out) const {
     emitBackground(out);
     const double top = lineTopIn(rect, ReportMetrics::lineHeight(font), alignment);
-    out.items << textItem(font, resolved_, rect, alignment, top, !autoSize);
+    // Only a text wider than its box by measure is cut at the box's sides: one that fits
+    // would only lose its last letters where a screen draws the font a little wider than it
+    // measures (the preview's "129,9(" for 129,90).
+    const double width = ReportMetrics::textWidth(font, resolved_);
+    const bool clip = !autoSize && width > rect.width();
+    out.items << textItem(font, resolved_, rect, alignment, top, clip, width);
     if (pageTextFunc)
         out.deferred << BandOutput::Deferred{out.items.size() - 1, pageTextFunc, rect, alignment};
 }

@@ -78,8 +78,8 @@ private:
     ReportBand* band_;
 };
 
-// One line of text: a fixed text, a data field or a function, clipped to its box unless
-// autoSize fits the box to the text.
+// One line of text: a fixed text, a data field or a function; a text wider than its box is
+// clipped to it unless autoSize fits the box to the text.
 class ReportLabel : public ReportControl {
 public:
     using ReportControl::ReportControl;

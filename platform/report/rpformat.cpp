@@ -1,5 +1,7 @@
 #include "platform/report/rpformat.h"
 
+#include "posprinter/util/kvutil_variante.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -59,21 +61,7 @@ QString plainNumber(const QVariant& v) {
 } // namespace
 
 bool isNumericValue(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
+    return VarianteNumerica(value);
 }
 
 QString defaultReportFormat(const QVariant& value, const QString& format) {

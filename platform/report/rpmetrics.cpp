@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -25,20 +26,48 @@ QPaintDevice& measureDevice() {
     return image;
 }
 
-QString fontKey(const ReportFont& f) {
-    return f.name + QLatin1Char('|') + QString::number(f.size, 'g', 10) + QLatin1Char('|') +
-           QLatin1Char(f.bold ? 'b' : '-') + QLatin1Char(f.italic ? 'i' : '-') +
-           QLatin1Char(f.underline ? 'u' : '-');
+bool sameMetrics(const ReportFont& a, const ReportFont& b) {
+    return a.size == b.size && a.bold == b.bold && a.italic == b.italic &&
+           a.underline == b.underline && a.name == b.name;
+}
+
+// One font's metrics and the widths measured with it. A report measures the same texts many
+// times over (a memo's lines at its height, at its layout and at its drawing; captions on
+// every page), and shaping a text costs far more than finding it again.
+struct FontMeasures {
+    ReportFont font;
+    std::unique_ptr<QFontMetricsF> metrics;
+    QHash<QString, double> widths;
+
+    double width(const QString& text) {
+        if (const auto it = widths.constFind(text); it != widths.constEnd())
+            return *it;
+        if (widths.size() >= kMaxWidths) // a bound on the memory of long runs
+            widths.clear();
+        return *widths.insert(text, metrics->horizontalAdvance(text));
+    }
+    static constexpr qsizetype kMaxWidths = 8192;
+};
+
+// A report uses a handful of fonts and measures thousands of texts: a short list compared
+// field by field finds them without building a key for every measurement.
+FontMeasures& measuresFor(const ReportFont& font) {
+    static std::vector<std::unique_ptr<FontMeasures>> cache;
+    static std::size_t last = 0;
+    if (last < cache.size() && sameMetrics(cache[last]->font, font))
+        return *cache[last];
+    for (last = 0; last < cache.size(); ++last)
+        if (sameMetrics(cache[last]->font, font))
+            return *cache[last];
+    cache.push_back(std::make_unique<FontMeasures>(FontMeasures{
+        font,
+        std::make_unique<QFontMetricsF>(ReportMetrics::toQFont(font), &measureDevice()),
+        {}}));
+    return *cache[last];
 }
 
 const QFontMetricsF& metricsFor(const ReportFont& font) {
-    static QHash<QString, std::shared_ptr<QFontMetricsF>> cache;
-    const QString key = fontKey(font);
-    auto it = cache.find(key);
-    if (it == cache.end())
-        it = cache.insert(
-            key, std::make_shared<QFontMetricsF>(ReportMetrics::toQFont(font), &measureDevice()));
-    return **it;
+    return *measuresFor(font).metrics;
 }
 
 constexpr double kToReport = kReportDpi / kMeasureDpi;
@@ -85,7 +114,7 @@ QFont toQFont(const ReportFont& font) {
 }
 
 double textWidth(const ReportFont& font, const QString& text) {
-    return metricsFor(font).horizontalAdvance(text) * kToReport;
+    return measuresFor(font).width(text) * kToReport;
 }
 
 double ascent(const ReportFont& font) {

@@ -3,6 +3,7 @@
 #include "platform/report/rpstatus.h"
 #include "posprinter/util/kvexception.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QPageLayout>
@@ -95,8 +96,10 @@ QByteArray ReportPdfFilter::toPdf(const QList<PreparedPage>& pages) const {
         const PreparedPage blank;
         writer.setPageLayout(layoutFor(pages.isEmpty() ? blank : pages.first()));
         QPainter painter(&writer);
+        // A service or a command-line tool writes PDFs without widgets: the window shows
+        // only where a widget application runs.
         std::unique_ptr<ReportStatusWindow> status;
-        if (showProgress)
+        if (showProgress && qobject_cast<QApplication*>(QCoreApplication::instance()))
             status = std::make_unique<ReportStatusWindow>(displayName);
         for (qsizetype i = 0; i < pages.size(); ++i) {
             if (i > 0) {

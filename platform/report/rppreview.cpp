@@ -2,6 +2,7 @@
 
 #include "platform/report/rppdf.h"
 #include "platform/report/rpprinter.h"
+#include "platform/report/rptexts.h"
 #include "posprinter/util/kvexception.h"
 
 #include <QFileDialog>
@@ -17,30 +18,35 @@ ReportPreview::ReportPreview(QList<PreparedPage> pages, QString jobTitle, QWidge
     : QDialog(parent), pages_(std::move(pages)), jobTitle_(std::move(jobTitle)) {
     setModal(true);
     auto* bar = new QHBoxLayout;
-    auto button = [this, bar](const QString& text, auto slot) {
+    const ReportTexts& texts = reportTexts();
+    auto button = [this, bar](const QString& text, const QString& tip, auto slot) {
         auto* b = new QPushButton(text, this);
         b->setAutoDefault(false);
+        b->setToolTip(tip);
         connect(b, &QPushButton::clicked, this, slot);
         bar->addWidget(b);
         return b;
     };
-    button(QStringLiteral("|<"), [this] { goToPage(1); });
-    button(QStringLiteral("<"), [this] { goToPage(current_ - 1); });
+    button(QStringLiteral("|<"), texts.firstPage, [this] { goToPage(1); });
+    button(QStringLiteral("<"), texts.priorPage, [this] { goToPage(current_ - 1); });
     pageLabel_ = new QLabel(this);
     bar->addWidget(pageLabel_);
-    button(QStringLiteral(">"), [this] { goToPage(current_ + 1); });
-    button(QStringLiteral(">|"), [this] { goToPage(pageCount()); });
+    button(QStringLiteral(">"), texts.nextPage, [this] { goToPage(current_ + 1); });
+    button(QStringLiteral(">|"), texts.lastPage, [this] { goToPage(pageCount()); });
     zoomBox_ = new QSpinBox(this);
     zoomBox_->setRange(25, 400);
     zoomBox_->setSingleStep(25);
     zoomBox_->setSuffix(QStringLiteral(" %"));
     zoomBox_->setValue(zoom_);
     connect(zoomBox_, &QSpinBox::valueChanged, this, [this](int z) { setZoom(z); });
+    auto* zoomLabel = new QLabel(texts.zoom, this);
+    zoomLabel->setBuddy(zoomBox_);
+    bar->addWidget(zoomLabel);
     bar->addWidget(zoomBox_);
     bar->addStretch();
-    button(QStringLiteral("Print"), &ReportPreview::printJob);
-    button(QStringLiteral("Save"), &ReportPreview::saveJob);
-    button(QStringLiteral("Close"), &QDialog::reject);
+    button(texts.print, QString(), &ReportPreview::printJob);
+    button(texts.save, QString(), &ReportPreview::saveJob);
+    button(texts.close, QString(), &QDialog::reject);
 
     view_ = new QLabel;
     view_->setAlignment(Qt::AlignCenter);
@@ -73,12 +79,16 @@ void ReportPreview::setZoom(int percent) {
     showCurrent();
 }
 
+QString ReportPreview::pageText() const {
+    return reportTexts().pageOf.arg(pageCount() ? current_ : 0).arg(pageCount());
+}
+
 QPixmap ReportPreview::pagePixmap() const {
     return view_->pixmap();
 }
 
 void ReportPreview::showCurrent() {
-    pageLabel_->setText(QStringLiteral("%1 / %2").arg(pageCount() ? current_ : 0).arg(pageCount()));
+    pageLabel_->setText(pageText());
     if (pages_.isEmpty()) {
         view_->clear();
         return;
@@ -99,8 +109,9 @@ void ReportPreview::printJob() {
 
 void ReportPreview::saveJob() {
     const ReportPdfFilter* filter = defaultReportFilter();
-    const QString name = QFileDialog::getSaveFileName(
-        this, QString(), filter->fileName, filter->displayName + QStringLiteral(" (*.pdf)"));
+    const QString name =
+        QFileDialog::getSaveFileName(this, reportTexts().save, filter->fileName,
+                                     filter->displayName + QStringLiteral(" (*.pdf)"));
     if (name.isEmpty())
         return;
     try {

@@ -23,6 +23,8 @@ public:
     void setZoom(int percent);
     // The displayed page's picture.
     QPixmap pagePixmap() const;
+    // "Página 2 de 5".
+    QString pageText() const;
 
 public slots:
     void printJob();

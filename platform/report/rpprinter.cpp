@@ -67,6 +67,22 @@ void ReportPrinter::setCopies(int copies) {
     printer_->setCopyCount(qMax(1, copies));
 }
 
+ReportMargins ReportPrinter::minimumMargins(const QSizeF& pageSize) const {
+    if (!printer_->outputFileName().isEmpty())
+        return {};
+    // The printer reports its unprintable edges for the page size it is set to; the
+    // settings are given back as they were.
+    const QPageLayout before = printer_->pageLayout();
+    PreparedPage page;
+    page.size = pageSize;
+    printer_->setPageLayout(layoutFor(page));
+    QPageLayout layout = printer_->pageLayout();
+    printer_->setPageLayout(before);
+    layout.setUnits(QPageLayout::Millimeter);
+    const QMarginsF m = layout.minimumMargins();
+    return {m.top(), m.bottom(), m.left(), m.right()};
+}
+
 void ReportPrinter::setOutputFileName(const QString& fileName) {
     printer_->setOutputFileName(fileName);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's printer object: which of the system's printers (CUPS queues, through Qt) the
 // reports go to, duplex and copies, and the printing of prepared pages.
+#include "platform/report/rpcore.h"
 #include "platform/report/rppage.h"
 
 #include <QList>
@@ -29,6 +30,9 @@ public:
     void setDuplex(bool on);
     int copies() const;
     void setCopies(int copies);
+    // The margins (millimetres) the current printer cannot print in on a page of this size
+    // (report pixels); zero for print-to-file and for a printer that prints to its edges.
+    ReportMargins minimumMargins(const QSizeF& pageSize) const;
 
     // Print to a PDF file instead of a printer (print-to-file); empty: the printer.
     void setOutputFileName(const QString& fileName);

@@ -5,6 +5,7 @@
 #include "platform/report/rpprinter.h"
 #include "platform/report/rprtf.h"
 #include "platform/report/rpstatus.h"
+#include "platform/report/rptexts.h"
 #include "posprinter/util/kvexception.h"
 
 #include <QButtonGroup>
@@ -28,8 +29,8 @@ ReportOutputDialog::ReportOutputDialog(const QString& title, const QList<ReportR
       copies_(new QSpinBox(this)), format_(new QComboBox(this)), fileName_(new QLineEdit(this)) {
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
-    const QStringList names{QStringLiteral("Printer"), QStringLiteral("Preview"),
-                            QStringLiteral("File")};
+    const ReportTexts& texts = reportTexts();
+    const QStringList names{texts.printer, texts.preview, texts.file};
     for (int i = 0; i < names.size(); ++i) {
         auto* radio = new QRadioButton(names[i], this);
         destination_->addButton(radio, i);
@@ -37,15 +38,16 @@ ReportOutputDialog::ReportOutputDialog(const QString& title, const QList<ReportR
     }
     auto* form = new QFormLayout;
     copies_->setRange(1, 999);
-    form->addRow(QStringLiteral("Copies"), copies_);
+    form->addRow(texts.copies, copies_);
     for (const ReportRenderer& r : renderers_)
         format_->addItem(r.displayName);
-    form->addRow(QStringLiteral("Format"), format_);
+    form->addRow(texts.format, format_);
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(fileName_, 1);
     auto* browseButton = new QPushButton(QStringLiteral("..."), this);
+    browseButton->setToolTip(texts.chooseFile);
     fileRow->addWidget(browseButton);
-    form->addRow(QStringLiteral("File name"), fileRow);
+    form->addRow(texts.fileName, fileRow);
     layout->addLayout(form);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
@@ -83,7 +85,8 @@ void ReportOutputDialog::browse() {
     const QString filter = index >= 0 ? renderers_[index].displayName + QStringLiteral(" (") +
                                             renderers_[index].fileMask + QLatin1Char(')')
                                       : QString();
-    const QString name = QFileDialog::getSaveFileName(this, QString(), fileName_->text(), filter);
+    const QString name =
+        QFileDialog::getSaveFileName(this, reportTexts().chooseFile, fileName_->text(), filter);
     if (!name.isEmpty())
         fileName_->setText(name);
 }

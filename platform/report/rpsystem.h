@@ -50,11 +50,11 @@ private:
 
 class ReportSystem {
 public:
-    QString titleSetup = QStringLiteral("Output Options");
-    QString titleStatus = QStringLiteral("Report Status");
-    QString titlePreview = QStringLiteral("Report Preview");
-    QString statusFormatFile = QStringLiteral("Generating page %p");
-    QString statusFormatPrinter = QStringLiteral("Printing page %p");
+    QString titleSetup = QStringLiteral("Opções de saída");
+    QString titleStatus = QStringLiteral("Andamento do relatório");
+    QString titlePreview = QStringLiteral("Visualizar relatório");
+    QString statusFormatFile = QStringLiteral("Gerando a página %p");
+    QString statusFormatPrinter = QStringLiteral("Imprimindo a página %p");
     bool showSetupDialog = true;
     bool showStatus = true;
     bool previewMaximized = false;

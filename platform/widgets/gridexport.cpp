@@ -1,13 +1,21 @@
 #include "platform/widgets/gridexport.h"
 
 #include "platform/widgets/gridexportsource.h"
+#include "platform/widgets/gridlevel.h"
 #include "platform/widgets/gridview.h"
 #include "platform/widgets/interaction.h"
+#include "platform/widgets/xlsformat.h"
 #include "platform/widgets/xlsworkbook.h"
+#include "posprinter/util/kvutil_data.h"
+#include "posprinter/util/kvutil_variante.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamWriter>
+
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -24,6 +32,51 @@ void saveFile(const QString& fileName, const QByteArray& bytes) {
 
 // --- Excel ---------------------------------------------------------------------------------
 
+struct XlsNumber {
+    double value;
+    QString format;
+};
+
+// Excel's calendar counts days as the grid's date type does only from March 1900 on.
+std::optional<XlsNumber> xlsMoment(const QDateTime& moment, const QString& mask) {
+    if (!moment.isValid() || moment.date() < QDate(1900, 3, 1))
+        return std::nullopt;
+    QString format = excelDateFormat(mask);
+    if (mask.isEmpty()) {
+        format = moment.time() == QTime(0, 0) ? QStringLiteral("dd/mm/yyyy")
+                                              : QStringLiteral("dd/mm/yyyy hh:mm:ss");
+    }
+    return XlsNumber{DataHoraDeQDateTime(moment), format};
+}
+
+// Numbers, dates and times go into the workbook as numbers under the grid's mask, so a
+// spreadsheet can compute with them; anything else as the text the grid shows.
+std::optional<XlsNumber> xlsNumber(const ExportValue& cell) {
+    const QVariant& value = cell.value;
+    if (gridValueIsNull(value))
+        return std::nullopt;
+    if (VarianteNumerica(value)) {
+        const double number = value.toDouble();
+        if (!std::isfinite(number))
+            return std::nullopt;
+        return XlsNumber{number, excelNumberFormat(cell.mask)};
+    }
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return xlsMoment(QDateTime(value.toDate(), QTime(0, 0)), cell.mask);
+    case QMetaType::QDateTime:
+        return xlsMoment(value.toDateTime(), cell.mask);
+    case QMetaType::QTime:
+        if (!value.toTime().isValid())
+            return std::nullopt;
+        return XlsNumber{value.toTime().msecsSinceStartOfDay() / 86400000.0,
+                         cell.mask.isEmpty() ? QStringLiteral("hh:mm:ss")
+                                             : excelDateFormat(cell.mask)};
+    default:
+        return std::nullopt;
+    }
+}
+
 class XlsExport {
 public:
     explicit XlsExport(const GridExportSource& source) : source_(source) {}
@@ -38,19 +91,26 @@ public:
         for (int r = 0; r < source_.rowCount(); ++r) {
             nextRow();
             for (int c = 0; c < source_.columns().size(); ++c)
-                book_.addText(row_, c, source_.text(r, c));
+                put(c, source_.value(r, c), source_.text(r, c));
             if (source_.showsDetail(r))
                 writeDetail(r);
         }
         if (source_.hasFooter()) {
             nextRow();
             for (int c = 0; c < source_.columns().size(); ++c)
-                book_.addText(row_, c, source_.footerText(c), true);
+                put(c, source_.footerValue(c), source_.footerText(c), true);
         }
         return book_.file();
     }
 
 private:
+    void put(int column, const ExportValue& value, const QString& text, bool bold = false) {
+        if (const std::optional<XlsNumber> number = xlsNumber(value))
+            book_.addNumber(row_, column, number->value, number->format, bold);
+        else
+            book_.addText(row_, column, text, bold);
+    }
+
     void startSheet() {
         ++sheets_;
         book_.addSheet(QStringLiteral("Planilha%1").arg(sheets_));
@@ -82,7 +142,7 @@ private:
         for (int detailRow : rows) {
             nextRow();
             for (int c = 0; c < columns.size(); ++c)
-                book_.addText(row_, c + 1, source_.detailText(detailRow, c));
+                put(c + 1, source_.detailValue(detailRow, c), source_.detailText(detailRow, c));
         }
     }
 

@@ -2,8 +2,11 @@
 // Writes every row of a grid to a file, as the grid shows it: its visible columns with their
 // captions, the texts of its cells, the detail rows of the master rows that stand open, and
 // the footer. The file's extension (in any case) picks the format:
-//   .xls   an Excel 97-2003 workbook (BIFF8 in an OLE2 compound file); a list longer than a
-//          sheet's 65,536 rows goes on in further sheets, each starting with the captions;
+//   .xls   an Excel 97-2003 workbook (BIFF8 in an OLE2 compound file): numbers, dates and
+//          times (the footer's sums and counts too) as numeric cells under the column's mask
+//          turned into Excel's number format, everything else as the grid's text; a list
+//          longer than a sheet's 65,536 rows goes on in further sheets, each starting with the
+//          captions;
 //   .xml   <grid><columns><column field="ID" caption="Pedido"/>...</columns>
 //          <rows><row><cell field="ID">10</cell>...[<detail><columns>...</columns>
 //          <row>...</row></detail>]</row>...</rows>[<footer><cell field="VALOR">..</cell>

@@ -9,10 +9,18 @@ QList<ExportColumn> visibleColumns(const QList<GridColumn>& declared) {
     QList<ExportColumn> result;
     for (int i = 0; i < declared.size(); ++i) {
         const GridColumn& column = declared[i];
-        if (column.visible)
-            result.append({i, column.field, column.caption, column.alignment, column.width});
+        if (column.visible) {
+            result.append({i, column.field, column.caption, column.alignment, column.width,
+                           column.format, !column.items.isEmpty()});
+        }
     }
     return result;
+}
+
+ExportValue valueOf(const GridLevel& level, int row, const ExportColumn& column) {
+    if (column.fixedTexts)
+        return {};
+    return {level.value(row, column.index), column.format};
 }
 
 } // namespace
@@ -28,7 +36,11 @@ int GridExportSource::rowCount() const {
 }
 
 QString GridExportSource::text(int row, int column) const {
-    return master_.displayText(row, columns_[column].index);
+    return master_.exportText(row, columns_[column].index);
+}
+
+ExportValue GridExportSource::value(int row, int column) const {
+    return valueOf(master_, row, columns_[column]);
 }
 
 bool GridExportSource::showsDetail(int row) const {
@@ -40,7 +52,11 @@ QList<int> GridExportSource::detailRows(int row) const {
 }
 
 QString GridExportSource::detailText(int detailRow, int column) const {
-    return detail_.displayText(detailRow, detailColumns_[column].index);
+    return detail_.exportText(detailRow, detailColumns_[column].index);
+}
+
+ExportValue GridExportSource::detailValue(int detailRow, int column) const {
+    return valueOf(detail_, detailRow, detailColumns_[column]);
 }
 
 QString GridExportSource::emptyDetailText() const {
@@ -49,6 +65,14 @@ QString GridExportSource::emptyDetailText() const {
 
 QString GridExportSource::footerText(int column) const {
     return grid_.footerText(columns_[column].field);
+}
+
+ExportValue GridExportSource::footerValue(int column) const {
+    const GridTreeModel& tree = grid_.treeModel();
+    const QList<int> shown = tree.summariesUnder(columns_[column].index);
+    if (shown.size() != 1)
+        return {};
+    return {tree.summaryValue(shown[0]), tree.summaries()[shown[0]].format};
 }
 
 QString exportableText(const QString& text) {

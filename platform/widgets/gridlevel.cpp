@@ -100,6 +100,14 @@ QString GridLevel::displayText(int row, int column) const {
     return formatValue(raw, columns_[column].format);
 }
 
+QString GridLevel::exportText(int row, int column) const {
+    const QString shown = displayText(row, column);
+    if (!shown.isEmpty() || columns_[column].items.isEmpty())
+        return shown;
+    const GridValueItem* item = itemFor(column, value(row, column));
+    return item ? item->description : QString();
+}
+
 QIcon GridLevel::icon(int row, int column) const {
     if (column < 0 || column >= columns_.size() || columns_[column].items.isEmpty())
         return {};

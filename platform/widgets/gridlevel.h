@@ -27,6 +27,8 @@ public:
     QVariant value(int row, int column) const;                // raw value of a declared column
     QVariant fieldValue(int row, const QString& field) const; // raw value of any model field
     QString displayText(int row, int column) const;
+    // The text a file gets for the cell: the shown text, or what a picture alone stands for.
+    QString exportText(int row, int column) const;
     QIcon icon(int row, int column) const;
     QString formatValue(const QVariant& value, const QString& format) const;
 

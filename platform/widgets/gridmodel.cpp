@@ -191,6 +191,17 @@ QString GridTreeModel::summaryText(int index) const {
     return master_.formatValue(summaryValue(index), summaries_[index].format);
 }
 
+QList<int> GridTreeModel::summariesUnder(int column) const {
+    QList<int> result;
+    for (int i = 0; i < summaries_.size(); ++i) {
+        const QString& shownUnder =
+            summaries_[i].column.isEmpty() ? summaries_[i].field : summaries_[i].column;
+        if (master_.columnIndex(shownUnder) == column)
+            result.append(i);
+    }
+    return result;
+}
+
 void GridTreeModel::buildDetailIndex() const {
     detailIndex_.clear();
     const QList<int> keyColumns = detail_.modelColumns(detailKeys_);

@@ -39,6 +39,8 @@ public:
     const QList<GridSummary>& summaries() const { return summaries_; }
     QVariant summaryValue(int index) const;
     QString summaryText(int index) const;
+    // The summaries shown under a declared master column, in their order.
+    QList<int> summariesUnder(int column) const;
 
     // Detail-model rows that belong to a master row, in the detail model's order.
     QList<int> detailRows(int masterRow) const;

@@ -196,13 +196,8 @@ QSize GridFooter::sizeHint() const {
 
 QString GridFooter::textUnder(int column) const {
     QStringList texts;
-    const QList<GridSummary>& summaries = model_->summaries();
-    for (int i = 0; i < summaries.size(); ++i) {
-        const QString shownUnder =
-            summaries[i].column.isEmpty() ? summaries[i].field : summaries[i].column;
-        if (model_->master().columnIndex(shownUnder) == column)
-            texts.append(model_->summaryText(i));
-    }
+    for (int summary : model_->summariesUnder(column))
+        texts.append(model_->summaryText(summary));
     return texts.join(QStringLiteral("  "));
 }
 

@@ -19,6 +19,8 @@ struct GridValueItem {
     QVariant value;
     QString text;
     QIcon icon;
+    // What a picture shown without text stands for: the exports write it in the picture's place.
+    QString description = QString();
 };
 
 struct GridColumn {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -97,7 +98,23 @@ QString DesktopInteraction::saveFileName(const FileDialogOptions& options) {
     return runFileDialog(options, QFileDialog::AcceptSave);
 }
 
-bool DesktopInteraction::openWithDesktop(const QUrl& url) {
+bool InteractionService::openWithDesktop(const QUrl& url) {
+    if (launchWithDesktop(url))
+        return true;
+    if (url.isLocalFile()) {
+        showMessage(MessageKind::Warning, QStringLiteral("Abrir arquivo"),
+                    QStringLiteral("Nenhum programa deste computador abriu o arquivo:\n%1\n\n"
+                                   "O arquivo está gravado; abra-o com o programa que preferir.")
+                        .arg(QDir::toNativeSeparators(url.toLocalFile())));
+    } else {
+        showMessage(MessageKind::Warning, QStringLiteral("Abrir endereço"),
+                    QStringLiteral("Nenhum navegador deste computador abriu o endereço:\n%1")
+                        .arg(url.toString()));
+    }
+    return false;
+}
+
+bool DesktopInteraction::launchWithDesktop(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 

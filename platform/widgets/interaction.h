@@ -31,10 +31,15 @@ public:
     // The chosen file name, or empty when the user cancelled.
     virtual QString openFileName(const FileDialogOptions& options) = 0;
     virtual QString saveFileName(const FileDialogOptions& options) = 0;
-    // Opens a file or an address with the desktop's default program; false when refused.
-    virtual bool openWithDesktop(const QUrl& url) = 0;
+    // Opens a file or an address with the desktop's default program. When no program takes
+    // it, says so with the file's path or the address, and returns false.
+    bool openWithDesktop(const QUrl& url);
     // Ends the process at once with the exit code; never returns.
     [[noreturn]] virtual void endProcess(int exitCode) = 0;
+
+protected:
+    // Hands the file or address to the desktop; false when no program took it.
+    virtual bool launchWithDesktop(const QUrl& url) = 0;
 };
 
 // The service in use: the real one unless a test installed another.
@@ -56,6 +61,8 @@ public:
     int execDialog(QDialog& dialog) override;
     QString openFileName(const FileDialogOptions& options) override;
     QString saveFileName(const FileDialogOptions& options) override;
-    bool openWithDesktop(const QUrl& url) override;
     [[noreturn]] void endProcess(int exitCode) override;
+
+protected:
+    bool launchWithDesktop(const QUrl& url) override;
 };

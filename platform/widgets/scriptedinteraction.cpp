@@ -103,7 +103,7 @@ QString ScriptedInteraction::saveFileName(const FileDialogOptions& options) {
     return takeFileName(InteractionRecord::Kind::SaveFile, options);
 }
 
-bool ScriptedInteraction::openWithDesktop(const QUrl& url) {
+bool ScriptedInteraction::launchWithDesktop(const QUrl& url) {
     records_.append({InteractionRecord::Kind::Desktop, MessageKind::Information, QString(),
                      url.toString(), desktopResult_ ? QStringLiteral("1") : QStringLiteral("0"),
                      0});

@@ -54,8 +54,10 @@ public:
     int execDialog(QDialog& dialog) override;
     QString openFileName(const FileDialogOptions& options) override;
     QString saveFileName(const FileDialogOptions& options) override;
-    bool openWithDesktop(const QUrl& url) override;
     [[noreturn]] void endProcess(int exitCode) override;
+
+protected:
+    bool launchWithDesktop(const QUrl& url) override;
 
 private:
     QString takeFileName(InteractionRecord::Kind kind, const FileDialogOptions& options);

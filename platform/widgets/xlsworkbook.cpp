@@ -4,11 +4,16 @@
 #include "platform/widgets/lebytes.h"
 #include "posprinter/util/kvexception.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr int kMaxRecordBody = 8224;
-constexpr quint16 kPlainFormat = 15; // the first cell format; the fifteen before are styles
-constexpr quint16 kBoldFormat = 16;
+constexpr quint16 kFirstCellFormat = 15; // the fifteen formats before are styles
+constexpr quint16 kPlainFormat = kFirstCellFormat;
+constexpr quint16 kBoldFormat = kFirstCellFormat + 1;
+constexpr quint16 kFirstOwnNumberFormat = 164; // those below are Excel's built-in ones
+constexpr double kRkLimit = 536870912.0;       // 2^29: whole numbers an RK record holds
 
 enum Record : quint16 {
     kEof = 0x000A,
@@ -26,6 +31,9 @@ enum Record : quint16 {
     kColInfo = 0x007D,
     kWindow2 = 0x023E,
     kLabelSst = 0x00FD,
+    kFormat = 0x041E,
+    kNumber = 0x0203,
+    kRk = 0x027E,
 };
 
 void appendRecord(QByteArray& out, quint16 id, const QByteArray& body) {
@@ -68,15 +76,15 @@ QByteArray font(bool bold) {
     return body;
 }
 
-QByteArray xf(quint16 fontIndex, bool style) {
+QByteArray xf(quint16 fontIndex, quint16 numberFormat, bool style) {
     QByteArray body;
     appendU16(body, fontIndex);
-    appendU16(body, 0);                       // General number format
+    appendU16(body, numberFormat);
     appendU16(body, style ? 0xFFF5 : 0x0001); // locked; a style, or a cell of style 0
     appendU8(body, 0x20);                     // bottom aligned
     appendU8(body, 0);
     appendU8(body, 0);
-    appendU8(body, style ? 0 : 0xF8); // a cell format states all its attributes
+    appendU8(body, style ? 0 : 0xFC); // a cell format states all its attributes
     appendU32(body, 0);
     appendU32(body, 0);
     appendU16(body, 0x20C0); // default pattern colours
@@ -100,9 +108,50 @@ void XlsWorkbook::setColumnWidth(int column, int pixels) {
     sheet.widths[column] = pixels;
 }
 
-void XlsWorkbook::addText(int row, int column, const QString& text, bool bold) {
+XlsWorkbook::Sheet& XlsWorkbook::cellSheet(int row, int column) {
     if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns)
         throw Exception(QStringLiteral("Célula fora dos limites de uma planilha do Excel 97-2003"));
+    return sheets_.last();
+}
+
+void XlsWorkbook::addCell(const Cell& cell) {
+    Sheet& sheet = cellSheet(int(cell.row), cell.column);
+    sheet.cells.append(cell);
+    sheet.rows = std::max(sheet.rows, int(cell.row) + 1);
+    sheet.columns = std::max(sheet.columns, int(cell.column) + 1);
+}
+
+quint16 XlsWorkbook::cellFormat(const QString& format, bool bold) {
+    quint16 numberFormat = 0;
+    if (!format.isEmpty() && format.compare(QLatin1String("General"), Qt::CaseInsensitive) != 0) {
+        qsizetype index = numberFormats_.indexOf(format);
+        if (index < 0) {
+            index = numberFormats_.size();
+            numberFormats_.append(format);
+        }
+        numberFormat = quint16(kFirstOwnNumberFormat + index);
+    }
+    for (qsizetype i = 0; i < cellFormats_.size(); ++i) {
+        if (cellFormats_[i].numberFormat == numberFormat && cellFormats_[i].bold == bold)
+            return quint16(kFirstCellFormat + i);
+    }
+    cellFormats_.append({numberFormat, bold});
+    return quint16(kFirstCellFormat + cellFormats_.size() - 1);
+}
+
+void XlsWorkbook::addNumber(int row, int column, double value, const QString& format, bool bold) {
+    cellSheet(row, column);
+    Cell cell{quint32(row), quint16(column), cellFormat(format, bold), CellKind::Number, 0, value};
+    // Whole numbers of up to 30 bits fit the short record.
+    if (value == std::trunc(value) && value >= -kRkLimit && value < kRkLimit) {
+        cell.kind = CellKind::Rk;
+        cell.payload = (quint32(qint32(value)) << 2) | 2;
+    }
+    addCell(cell);
+}
+
+void XlsWorkbook::addText(int row, int column, const QString& text, bool bold) {
+    cellSheet(row, column);
     if (text.isEmpty())
         return;
     const QString stored = text.left(kMaxTextLength);
@@ -116,10 +165,20 @@ void XlsWorkbook::addText(int row, int column, const QString& text, bool bold) {
         index = found.value();
     }
     ++stringUses_;
-    Sheet& sheet = sheets_.last();
-    sheet.cells.append({quint32(row), quint16(column), bold ? kBoldFormat : kPlainFormat, index});
-    sheet.rows = std::max(sheet.rows, row + 1);
-    sheet.columns = std::max(sheet.columns, column + 1);
+    addCell({quint32(row), quint16(column), bold ? kBoldFormat : kPlainFormat, CellKind::Text,
+             index, 0});
+}
+
+void XlsWorkbook::appendFormats(QByteArray& out) const {
+    for (qsizetype i = 0; i < numberFormats_.size(); ++i) {
+        const QString& code = numberFormats_[i];
+        QByteArray body;
+        appendU16(body, quint16(kFirstOwnNumberFormat + i));
+        appendU16(body, quint16(code.size()));
+        appendU8(body, 1); // UTF-16 characters
+        appendUtf16(body, code, 0, code.size());
+        appendRecord(out, kFormat, body);
+    }
 }
 
 void XlsWorkbook::appendSharedStrings(QByteArray& out) const {
@@ -182,10 +241,11 @@ QByteArray XlsWorkbook::globals(const QList<quint32>& sheetOffsets) const {
     appendRecord(out, kFont, font(true));
     appendRecord(out, kFont, font(false));
     appendRecord(out, kFont, font(false));
-    for (int i = 0; i < 15; ++i)
-        appendRecord(out, kXf, xf(0, true));
-    appendRecord(out, kXf, xf(0, false));
-    appendRecord(out, kXf, xf(1, false));
+    appendFormats(out);
+    for (int i = 0; i < kFirstCellFormat; ++i)
+        appendRecord(out, kXf, xf(0, 0, true));
+    for (const CellFormat& format : cellFormats_)
+        appendRecord(out, kXf, xf(format.bold ? 1 : 0, format.numberFormat, false));
     QByteArray style;
     appendU16(style, 0x8000); // built-in style of format 0
     appendU8(style, 0);       // "Normal"
@@ -233,14 +293,18 @@ QByteArray XlsWorkbook::sheetRecords(const Sheet& sheet, bool first) const {
     for (quint16 v : {0, 0, 0x40, 0, 0, 0, 0, 0})
         appendU16(window, v);
     appendRecord(out, kWindow2, window);
-    out.reserve(out.size() + sheet.cells.size() * 14 + 4);
+    out.reserve(out.size() + sheet.cells.size() * 18 + 4);
     for (const Cell& cell : sheet.cells) {
-        appendU16(out, kLabelSst);
-        appendU16(out, 10);
+        const bool number = cell.kind == CellKind::Number;
+        appendU16(out, cell.kind == CellKind::Text ? kLabelSst : number ? kNumber : kRk);
+        appendU16(out, number ? 14 : 10);
         appendU16(out, quint16(cell.row));
         appendU16(out, cell.column);
-        appendU16(out, cell.format);
-        appendU32(out, cell.string);
+        appendU16(out, cell.xf);
+        if (number)
+            appendF64(out, cell.number);
+        else
+            appendU32(out, cell.payload);
     }
     appendRecord(out, kEof, {});
     return out;

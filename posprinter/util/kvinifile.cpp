@@ -43,7 +43,11 @@ IniFile::IniFile(const QString& fileName) : fileName_(fileName) {
         return;
     if (!f.open(QIODevice::ReadOnly))
         throw Exception("Não foi possível ler " + fileName);
-    QByteArray bytes = f.readAll();
+    setBytes(f.readAll());
+}
+
+void IniFile::setBytes(QByteArray bytes) {
+    utf8_ = bom_ = false;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         bom_ = utf8_ = true;
         bytes.remove(0, 3);

@@ -29,6 +29,9 @@ public:
     void setLines(const QStringList& lines);
     QStringList lines() const { return lines_; }
     void setText(const QString& text);
+    // Replaces the content with a file's bytes, read as the constructor reads them: UTF-8
+    // after a byte-order mark or when valid UTF-8 holds a non-ASCII byte, Windows-1252 else.
+    void setBytes(QByteArray bytes);
 
     QString readString(const QString& section, const QString& key, const QString& def) const;
     int readInteger(const QString& section, const QString& key, int def) const;

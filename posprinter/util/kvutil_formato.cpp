@@ -42,19 +42,11 @@ std::vector<QStringView> splitSections(QStringView mask) {
     return sections;
 }
 
-struct Section {
-    QStringView text;
-    int intPlaces = 0; // digit placeholders before the decimal point
-    int minInt = 0;    // from the first "0" before the point on
-    int decPlaces = 0; // digit placeholders after it
-    int minDec = 0;    // up to the last "0" after it
-    bool grouping = false;
-    bool percent = false;
-};
+using Section = TSecaoMascara;
 
 Section scanSection(QStringView text) {
     Section s;
-    s.text = text;
+    s.texto = text;
     bool afterPoint = false;
     int firstZero = -1;
     for (qsizetype i = 0; i < text.size();) {
@@ -65,24 +57,24 @@ Section scanSection(QStringView text) {
         }
         if (c == u'0' || c == u'#') {
             if (afterPoint) {
-                ++s.decPlaces;
+                ++s.casasDecimais;
                 if (c == u'0')
-                    s.minDec = s.decPlaces;
+                    s.minimoDecimais = s.casasDecimais;
             } else {
                 if (c == u'0' && firstZero < 0)
-                    firstZero = s.intPlaces;
-                ++s.intPlaces;
+                    firstZero = s.casasInteiras;
+                ++s.casasInteiras;
             }
         } else if (c == u'.') {
             afterPoint = true;
         } else if (c == u',') {
-            s.grouping = true;
+            s.agrupa = true;
         } else if (c == u'%') {
-            s.percent = true;
+            s.percentual = true;
         }
         ++i;
     }
-    s.minInt = firstZero < 0 ? 0 : s.intPlaces - firstZero;
+    s.minimoInteiras = firstZero < 0 ? 0 : s.casasInteiras - firstZero;
     return s;
 }
 
@@ -101,18 +93,19 @@ public:
                 frac_ = std::string(static_cast<std::size_t>(-e), '0') + d.digitos;
             }
         }
-        if (frac_.size() < static_cast<std::size_t>(s.minDec))
-            frac_.resize(static_cast<std::size_t>(s.minDec), '0');
-        if (intDigits_.size() < static_cast<std::size_t>(s.minInt))
-            intDigits_.insert(0, static_cast<std::size_t>(s.minInt) - intDigits_.size(), '0');
-        offset_ = static_cast<qsizetype>(intDigits_.size()) - s.intPlaces;
+        if (frac_.size() < static_cast<std::size_t>(s.minimoDecimais))
+            frac_.resize(static_cast<std::size_t>(s.minimoDecimais), '0');
+        if (intDigits_.size() < static_cast<std::size_t>(s.minimoInteiras))
+            intDigits_.insert(0, static_cast<std::size_t>(s.minimoInteiras) - intDigits_.size(),
+                              '0');
+        offset_ = static_cast<qsizetype>(intDigits_.size()) - s.casasInteiras;
     }
 
     QString write(bool negative) {
-        out_.reserve(s_.text.size() + static_cast<qsizetype>(intDigits_.size() * 4 / 3) + 4);
+        out_.reserve(s_.texto.size() + static_cast<qsizetype>(intDigits_.size() * 4 / 3) + 4);
         if (negative)
             out_.append(u'-');
-        const QStringView t = s_.text;
+        const QStringView t = s_.texto;
         for (qsizetype i = 0; i < t.size();) {
             const QChar c = t[i];
             if (isQuote(c)) {
@@ -153,7 +146,7 @@ private:
         if (afterPoint_)
             return;
         afterPoint_ = true;
-        if (s_.intPlaces == 0)
+        if (s_.casasInteiras == 0)
             putIntDigits(0, static_cast<qsizetype>(intDigits_.size()));
         if (!frac_.empty())
             out_.append(f_.separadorDecimal);
@@ -164,7 +157,7 @@ private:
         for (qsizetype i = std::max<qsizetype>(from, 0); i < to; ++i) {
             out_.append(QLatin1Char(intDigits_[static_cast<std::size_t>(i)]));
             const qsizetype rest = n - 1 - i;
-            if (s_.grouping && rest > 0 && rest % 3 == 0)
+            if (s_.agrupa && rest > 0 && rest % 3 == 0)
                 out_.append(f_.separadorMilhar);
         }
     }
@@ -235,11 +228,19 @@ QString FormatarNumeroComMascara(double valor, const QString& mascara,
         index = 1;
     const Section section = scanSection(sections[index]);
     TDecimal d = magnitude;
-    if (section.percent && !d.zero())
+    if (section.percentual && !d.zero())
         d.expoente += 2;
-    ArredondarDecimal(d, section.decPlaces);
+    ArredondarDecimal(d, section.casasDecimais);
     const bool minus = index == 0 && valor < 0 && !d.zero();
     return SectionWriter(section, d, formato).write(minus);
+}
+
+std::vector<QStringView> SecoesDaMascara(QStringView mascara) {
+    return splitSections(mascara);
+}
+
+TSecaoMascara LerSecaoMascara(QStringView secao) {
+    return scanSection(secao);
 }
 
 QString FormatarNumeroGeral(double valor, const TFormatoRegional& formato) {

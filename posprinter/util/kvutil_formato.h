@@ -13,9 +13,27 @@
 #include "posprinter/util/kvutil_regional.h"
 
 #include <QString>
+#include <QStringView>
+
+#include <vector>
 
 QString FormatarNumeroComMascara(double valor, const QString& mascara,
                                  const TFormatoRegional& formato);
+// One section of a number mask as FormatarNumeroComMascara reads it, for writers of the same
+// mask in other forms (spreadsheet number formats).
+struct TSecaoMascara {
+    QStringView texto;
+    int casasInteiras = 0;  // digit placeholders before the decimal point
+    int minimoInteiras = 0; // from the first "0" before the point on
+    int casasDecimais = 0;  // digit placeholders after it
+    int minimoDecimais = 0; // up to the last "0" after it
+    bool agrupa = false;
+    bool percentual = false;
+};
+// The mask's sections, split at each ";" outside quotes (one at least).
+std::vector<QStringView> SecoesDaMascara(QStringView mascara);
+TSecaoMascara LerSecaoMascara(QStringView secao);
+
 // The shortest general form: up to 15 significant digits, exponent form ("1,5E20", "2,5E-7")
 // below 0.00001 or beyond 15 whole digits. Also what an empty mask gives.
 QString FormatarNumeroGeral(double valor, const TFormatoRegional& formato);

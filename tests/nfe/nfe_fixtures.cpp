@@ -922,3 +922,14 @@ QString ChaveFixture() {
 QString GerarNFe(const OpcoesNFe& opcoes) {
     return Gerador(opcoes).NFe();
 }
+
+QString GerarNFeCompleta(int itens, const QString& quebraLinha) {
+    OpcoesNFe o;
+    o.envelope = Envelope::NfeProc;
+    o.itens = itens;
+    o.todosImpostos = o.gruposProduto = o.transporte = o.cobranca = o.cartao = o.infAdic = true;
+    o.outrosGrupos = o.assinatura = true;
+    o.pagamentos = 2;
+    o.quebraLinha = quebraLinha;
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + GerarNFe(o);
+}

@@ -33,5 +33,9 @@ struct OpcoesNFe {
 // The XML text without a declaration.
 QString GerarNFe(const OpcoesNFe& opcoes = OpcoesNFe());
 
+// An nfeProc document of that many items with every group filled, its XML declaration first:
+// the benchmarks' note.
+QString GerarNFeCompleta(int itens, const QString& quebraLinha = QString());
+
 // The access key used when none is given.
 QString ChaveFixture();

@@ -21,3 +21,9 @@ struct ComparacaoNFe {
 // except those whose path matches one of the patterns in `ignorar`.
 ComparacaoNFe CompararComOraculo(const QJsonObject& modelo, const QJsonObject& oraculo,
                                  const QStringList& ignorar = {});
+
+// Oracle leaves that the model does not hold, or holds by another rule.
+inline const QStringList kNaoLidos = {
+    QStringLiteral("^/protNFe/Id$"),
+    QStringLiteral("^/Signature/"),
+};

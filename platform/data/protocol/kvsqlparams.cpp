@@ -45,8 +45,9 @@ qsizetype skipQuoted(const QString& s, qsizetype i) {
         }
         return n;
     }
+    // After a ":" the "q" is a parameter's name, not the start of a q'...' literal.
     if ((c == u'q' || c == u'Q') && i + 2 < n && s[i + 1] == u'\'' &&
-        (i == 0 || !isIdentChar(s[i - 1]))) {
+        (i == 0 || (!isIdentChar(s[i - 1]) && s[i - 1] != u':'))) {
         const QChar close = closingOf(s[i + 2]);
         const qsizetype end = s.indexOf(QString(close) + u'\'', i + 3);
         return end < 0 ? n : end + 2;

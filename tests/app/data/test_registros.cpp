@@ -84,7 +84,11 @@ TEST_F(Registros, UnreachableServerIsAConnectionError) {
     EXPECT_THROW(DM->SalvarRegistro(*ds, false), EAbort);
     ASSERT_EQ(titulos, QStringList{"Erro ao conectar na NUVEM"});
     // The memo shows the line break as a line break.
-    EXPECT_TRUE(textos[0].startsWith("Aguarde alguns instantes e tente novamente.\nERRO : Socket"));
+    // What failed and what to check in Portuguese first, the technical text after it.
+    EXPECT_TRUE(textos[0].startsWith(
+        "Aguarde alguns instantes e tente novamente.\nERRO : O servidor 127.0.0.1:1 não aceitou"))
+        << textos[0].toStdString();
+    EXPECT_TRUE(textos[0].contains("\nDetalhe técnico: Socket Error: "));
     EXPECT_EQ(ds->pendingChanges(), 1);
 }
 

@@ -7,6 +7,7 @@
 #include "app/library/u_Localizador.h"
 #include "app/library/u_frmQuestionar.h"
 #include "app/main/u_Programa.h"
+#include "platform/report/rptexts.h"
 #include "platform/widgets/gridview.h"
 #include "tests/common/discocheio.h"
 
@@ -83,6 +84,24 @@ TEST_F(Inicio, StatusBarPanelsHaveTheirWidthsInOrder) {
     };
     for (int i = 1; i < 5; ++i)
         EXPECT_GT(ordem(i), ordem(i - 1)) << i;
+}
+
+TEST_F(Inicio, ALongCompanyNameWidensItsPanelInsteadOfBeingCut) {
+    ConexaoTeste conexao;
+    conexao.empresa = QStringLiteral("Confecções Ünica Ltda");
+    escreveParam(conexao);
+    TfrmPrincipal* principal = IniciaPrograma();
+    principal->showNormal();
+    principal->resize(1400, 700); // room for every panel
+    principal->StatusBar1->layout()->activate();
+    auto* painel = principal->StatusBar1->findChild<QLabel*>(QStringLiteral("Painel4"));
+    ASSERT_NE(painel, nullptr);
+    EXPECT_EQ(painel->text(), "Registro : Confecções Ünica Ltda");
+    const int texto = painel->fontMetrics().horizontalAdvance(painel->text());
+    ASSERT_GT(texto, 200 - 8) << "the name fits the design width: the case shows nothing";
+    EXPECT_GE(painel->contentsRect().width(), texto);
+    // The others keep their design widths.
+    EXPECT_EQ(principal->StatusBar1->findChild<QLabel*>(QStringLiteral("Painel0"))->width(), 150);
 }
 
 TEST_F(Inicio, FirstRunAsksForTheSettingsAndWritesTheFourKeys) {
@@ -167,14 +186,21 @@ TEST_F(Inicio, MissingTradDevIsWrittenFromTheProgramAndKeptOnLaterStarts) {
     EXPECT_TRUE(frmPrincipal->cxLocalizer1.Active());
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancelar");
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), "&Nome do arquivo:");
+    // What the file does not name comes from Qt's own Brazilian Portuguese.
+    EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"),
+              "Imprimir para arquivo (PDF)");
+    EXPECT_EQ(reportTexts().print, "Imprimir");
     delete frmPrincipal;
     // Gone with the main window: nothing translates any more.
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+    EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"),
+              "Print to File (PDF)");
 
     // An installation's own texts stay as they are.
     QFile proprio(caminho("TradDev.ini"));
     ASSERT_TRUE(proprio.open(QIODevice::WriteOnly));
     proprio.write("[1046]\r\nGradeSemDados=Nenhum pedido\r\nGradeRegistro=%1 / %2\r\n"
+                  "RelatorioImprimir=Mandar para a impressora\r\n"
                   "[1046.QPlatformTheme]\r\n"
                   "Cancel=Desistir\r\n");
     proprio.close();
@@ -189,6 +215,10 @@ TEST_F(Inicio, MissingTradDevIsWrittenFromTheProgramAndKeptOnLaterStarts) {
     EXPECT_EQ(grade.navigator()->recordText(), "0 / 0");
     // A text the file lacks keeps the program's own.
     EXPECT_EQ(grade.navigator()->button(GridNavigator::Move::First)->toolTip(), "Primeiro");
+    EXPECT_EQ(reportTexts().print, "Mandar para a impressora");
+    EXPECT_EQ(reportTexts().close, "Fechar");
+    delete frmPrincipal;
+    EXPECT_EQ(reportTexts().print, "Imprimir"); // the engine's own again
 }
 
 TEST_F(Inicio, AFolderThatCannotBeWrittenStillStartsWithTheProgramsOwnTexts) {

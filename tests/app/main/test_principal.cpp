@@ -161,7 +161,9 @@ TEST_F(Principal, FailedUserLoadIsShownAndClosesTheScreenThatAsked) {
     anotaErro();
     EXPECT_FALSE(DM->BuscaUsuario(3, true));
     ASSERT_EQ(titulos, QStringList{"Erro"});
-    EXPECT_TRUE(textos[0].startsWith("Erro : Socket")) << textos[0].toStdString();
+    EXPECT_TRUE(textos[0].startsWith("Erro : O servidor 127.0.0.1:1 não aceitou a conexão."))
+        << textos[0].toStdString();
+    EXPECT_TRUE(textos[0].contains("Socket")) << textos[0].toStdString();
     EXPECT_FALSE(DM->qryUsuarios.active());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frmTelaTeste, nullptr);

@@ -397,8 +397,9 @@ TEST_F(Relatorios, NoConnectionShowsTheCloudErrorAndPrintsNothing) {
     DM->ImprimePedidoA4(QStringLiteral("01"), kItemEdgeOrder);
     servidor->restart();
     ASSERT_EQ(titulos, QStringList{QStringLiteral("Erro ao conectar na NUVEM")});
-    EXPECT_TRUE(textos[0].startsWith(
-        QStringLiteral("Aguarde alguns instantes e tente novamente.\nERRO : Socket")));
+    EXPECT_TRUE(textos[0].startsWith(QStringLiteral(
+        "Aguarde alguns instantes e tente novamente.\nERRO : O servidor 127.0.0.1:")))
+        << textos[0].toStdString();
     EXPECT_TRUE(textos[0].contains(QStringLiteral("Socket")));
     EXPECT_EQ(script.records(Kind::Dialog).size(), 1); // the error window only
     EXPECT_FALSE(DM->qryPrintCADORC.active());

@@ -175,8 +175,9 @@ TEST_F(Login, ConnectionErrorIsShownAndNotCounted) {
     EXPECT_EQ(titulos,
               QStringList({"Erro Login", "Erro ao conectar na NUVEM", "Erro Login", "Erro Login"}));
     EXPECT_EQ(textos[0], "Usuario ou senha inválidos (1)");
-    EXPECT_TRUE(textos[1].startsWith("Aguarde alguns instantes : Socket"))
+    EXPECT_TRUE(textos[1].startsWith("Aguarde alguns instantes : O servidor 127.0.0.1:"))
         << textos[1].toStdString();
+    EXPECT_TRUE(textos[1].contains("Socket")) << textos[1].toStdString();
     EXPECT_EQ(textos.mid(2), numeradas(3).mid(1));
     EXPECT_EQ(usuario(), "ADMIN");
 }

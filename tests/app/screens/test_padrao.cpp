@@ -235,8 +235,10 @@ TEST_F(Padrao, TheSearchRunsOffTheFormsThreadWithTheGridDetached) {
 
     // Both the column lookup and the search timed out; each came back as an error window.
     ASSERT_EQ(titulos, (QStringList{"Erro", "Erro"}));
-    EXPECT_TRUE(textos[0].startsWith("Erro : Socket")) << textos[0].toStdString();
-    EXPECT_TRUE(textos[1].startsWith("Socket")) << textos[1].toStdString();
+    EXPECT_TRUE(textos[0].startsWith("Erro : O servidor 127.0.0.1:")) << textos[0].toStdString();
+    EXPECT_TRUE(textos[1].startsWith("O servidor 127.0.0.1:")) << textos[1].toStdString();
+    EXPECT_TRUE(textos[1].contains("não respondeu a tempo")) << textos[1].toStdString();
+    EXPECT_TRUE(textos[1].contains("\nDetalhe técnico: Socket Error: ")) << textos[1].toStdString();
     EXPECT_EQ(frmLoading, nullptr);
     EXPECT_EQ(form->cxGridDBTableView1->dataSource(), &form->dsConsulta);
     EXPECT_FALSE(form->qryConsulta.active());
@@ -257,8 +259,12 @@ TEST_F(Padrao, AnUnreachableServerIsReportedAndTheScreenComesBack) {
     anotaErro();
     pesquisa(*form, "ANA");
     ASSERT_EQ(titulos, (QStringList{"Erro", "Erro"}));
-    EXPECT_TRUE(textos[0].startsWith("Erro : Socket")) << textos[0].toStdString();
-    EXPECT_TRUE(textos[1].startsWith("Socket")) << textos[1].toStdString();
+    // What failed first, in Portuguese; the technical text (with "Socket") after it.
+    EXPECT_TRUE(textos[0].startsWith("Erro : O servidor 127.0.0.1:1 não aceitou a conexão."))
+        << textos[0].toStdString();
+    EXPECT_TRUE(textos[1].startsWith("O servidor 127.0.0.1:1 não aceitou a conexão."))
+        << textos[1].toStdString();
+    EXPECT_TRUE(textos[1].contains("\nDetalhe técnico: Socket Error: ")) << textos[1].toStdString();
     // However long the failure took on a loaded machine.
     EXPECT_EQ(registrosNoStatus(*form), 0) << form->TextoStatus(1).toStdString();
     EXPECT_EQ(form->cxGridDBTableView1->dataSource(), &form->dsConsulta);

@@ -235,7 +235,9 @@ TEST_F(Usuarios, AFailedLoadOfTheChosenUserClosesTheRegister) {
     anotaErro();
     QTest::keyClick(form->cxGrid->view(), Qt::Key_Return);
     ASSERT_EQ(titulos, QStringList{"Erro"});
-    EXPECT_TRUE(textos[0].startsWith("Erro : Socket")) << textos[0].toStdString();
+    EXPECT_TRUE(textos[0].startsWith("Erro : O servidor 127.0.0.1:1 não aceitou a conexão."))
+        << textos[0].toStdString();
+    EXPECT_TRUE(textos[0].contains("Socket")) << textos[0].toStdString();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frmUsuarios, nullptr);
     EXPECT_TRUE(frmPrincipal->Image3->subWindowList().isEmpty());

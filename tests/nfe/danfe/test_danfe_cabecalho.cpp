@@ -57,7 +57,7 @@ TEST(DanfeCabecalho, DocumentStatus) {
         std::function<void(TNFe&, TKvNFeDANFeRL&)> ajuste;
         QStringList presentes;
         QStringList ausentes;
-        int faixas = 0; // status words printed twice: over the key and in the banner
+        int faixas = 0; // status words printed, in the banner only
     };
     const QString protocolo = QStringLiteral("PROTOCOLO DE AUTORIZAÇÃO DE USO");
     const QString naoEnviada = QStringLiteral("NF-E NÃO ENVIADA PARA SEFAZ");
@@ -65,6 +65,15 @@ TEST(DanfeCabecalho, DocumentStatus) {
     const QString denegada = QStringLiteral("NF-e DENEGADA");
     const Caso casos[] = {
         {"authorised", [](TNFe&, TKvNFeDANFeRL&) {}, {protocolo}, {naoEnviada, cancelada}},
+        {"authorised out of time is authorised",
+         [](TNFe& n, TKvNFeDANFeRL&) {
+             n.procNFe.cStat = 150;
+             n.procNFe.xMotivo =
+                 QStringLiteral("Autorizado o uso da NF-e, autorizacao fora de prazo");
+         },
+         {protocolo, QStringLiteral("131240000012345 15/01/2024 10:31:05"),
+          QStringLiteral("Consulta de autenticidade")},
+         {QStringLiteral("fora de prazo")}},
         {"not sent",
          [](TNFe& n, TKvNFeDANFeRL&) { n.procNFe = TProcNFe(); },
          {naoEnviada},
@@ -77,12 +86,12 @@ TEST(DanfeCabecalho, DocumentStatus) {
          [](TNFe& n, TKvNFeDANFeRL&) { n.procNFe.cStat = 302; },
          {denegada},
          {cancelada},
-         2},
+         1},
         {"printed as cancelled",
          [](TNFe&, TKvNFeDANFeRL& d) { d.Cancelada = true; },
          {cancelada},
          {},
-         2},
+         1},
         {"rejected",
          [](TNFe& n, TKvNFeDANFeRL&) {
              n.procNFe.cStat = 539;

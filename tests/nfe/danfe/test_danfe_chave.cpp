@@ -3,6 +3,7 @@
 #include "test_danfe_nota.h"
 
 #include "nfe/danfe/kvdanfe_chave.h"
+#include "posprinter/util/kvutil_testes.h"
 
 #include <gtest/gtest.h>
 
@@ -106,13 +107,43 @@ TEST(DanfeContingencia, CheckDigit) {
     }
 }
 
-TEST(DanfeContingencia, MunicipalityZeroGivesShortDataWithDigitZero) {
+// Whatever the note holds, the data is 36 digits with its check digit right: the barcode
+// (Code 128 in pairs of digits) then encodes the very digits printed under it.
+TEST(DanfeContingencia, AlwaysThirtySixDigitsWithTheirCheckDigit) {
+    const struct {
+        const char* nome;
+        std::function<void(TNFe&)> ajuste;
+        QString inicio;
+    } casos[] = {
+        {"municipality code 0", [](TNFe& n) { n.Dest.EnderDest.cMun = 0; }, QStringLiteral("005")},
+        {"municipality code of one digit", [](TNFe& n) { n.Dest.EnderDest.cMun = 7; },
+         QStringLiteral("075")},
+        {"document with its mask",
+         [](TNFe& n) { n.Dest.CNPJCPF = QStringLiteral("123.456.789-09"); },
+         QStringLiteral("35500012345678909")},
+        {"document longer than 14 digits",
+         [](TNFe& n) { n.Dest.CNPJCPF = QStringLiteral("9912345678000195"); },
+         QStringLiteral("35599123456780001")},
+    };
+    for (const auto& c : casos) {
+        TNFe n = NotaContingencia();
+        c.ajuste(n);
+        const QString dados = GerarChaveContingencia(n);
+        EXPECT_EQ(dados.size(), 36) << c.nome;
+        EXPECT_EQ(SomenteDigitos(dados), dados) << c.nome;
+        EXPECT_TRUE(dados.startsWith(c.inicio)) << c.nome << " " << dados.toStdString();
+        int digito = -1;
+        EXPECT_TRUE(GerarDigitoContingencia(dados.left(35), digito)) << c.nome;
+        EXPECT_EQ(dados.right(1), QString::number(digito)) << c.nome;
+    }
+    // The barcode read back gives the digits printed in groups under it.
     TNFe n = NotaContingencia();
     n.Dest.EnderDest.cMun = 0;
+    n.procNFe = TProcNFe();
     const QString dados = GerarChaveContingencia(n);
-    EXPECT_EQ(dados.size(), 35);
-    EXPECT_TRUE(dados.startsWith(QStringLiteral("05")));
-    EXPECT_EQ(dados.right(1), QStringLiteral("0"));
+    const DanfeLido d = ImprimirNota(n);
+    EXPECT_TRUE(d.Texto().contains(FormatarChaveAcesso(dados)));
+    EXPECT_TRUE(CodigosDeBarras(d.pdf).contains(dados));
 }
 
 TEST(DanfeChaveAcesso, GroupsOfFour) {

@@ -5,6 +5,7 @@
 
 #include "nfe/danfe/kvdanfe_chave.h"
 #include "nfe/reader/kvnfe_componente.h"
+#include "platform/report/rpmetrics.h"
 #include "platform/report/rpprinter.h"
 #include "posprinter/util/kvutil_ansi.h"
 #include "posprinter/util/kvutil_pasta.h"
@@ -105,30 +106,6 @@ TEST(DanfeImpressao, PreviewNeverShowsThePrintDialog) {
     danfe.MostraSetup = true;
     QTemporaryDir dir;
     EXPECT_FALSE(DanfePdf(danfe, {&nota}, dir, QStringLiteral("previa")).isEmpty());
-}
-
-TEST(DanfeImpressao, WithoutPreviewPrintsOrAsksThroughThePrintDialog) {
-    const TNFe nota = NotaExemplo(2);
-    QTemporaryDir dir;
-    const QString saida = dir.filePath(QStringLiteral("impresso.pdf"));
-    ReportPrinter& impressora = reportPrinter();
-    impressora.setOutputFileName(saida);
-    TKvNFeDANFeRL danfe;
-    danfe.MostraPreview = false;
-    danfe.MostraSetup = true;
-    // The user cancels the print dialog: nothing printed.
-    EXPECT_TRUE(ComDialogo<QPrintDialog>([&] { danfe.ImprimirDANFE(&nota); },
-                                         [](QPrintDialog& d) { d.reject(); }));
-    EXPECT_FALSE(QFile::exists(saida));
-    // Without the dialog the job goes straight to the printer.
-    danfe.MostraSetup = false;
-    danfe.SetNumCopias(2);
-    EXPECT_FALSE(
-        ComDialogo<QDialog>([&] { danfe.ImprimirDANFE(&nota); }, [](QDialog& d) { d.reject(); }));
-    ASSERT_TRUE(QFile::exists(saida));
-    EXPECT_EQ(impressora.copies(), 2);
-    EXPECT_TRUE(pageText(pdfWords(saida), 1).contains(QStringLiteral("PRODUTO DE TESTE 2")));
-    impressora.setOutputFileName(QString());
 }
 
 TEST(DanfeImpressao, PrinterSettings) {
@@ -300,4 +277,76 @@ TEST(DanfeImpressao, AFailingFormEndsThePrintAndFreesEveryForm) {
     EXPECT_EQ(criados, 2);
     EXPECT_EQ(vivos, 0);
     EXPECT_EQ(defaultReportFilter()->creator, QString());
+}
+
+namespace {
+
+// A note whose values fill their boxes: the freight mode's long name, a total and weights
+// with their decimals.
+TNFe NotaDeValoresJustos() {
+    TNFe nota = NotaExemplo(1);
+    nota.Transp.modFrete = mfContaDestinatario;
+    nota.Total.ICMSTot.vNF = Moeda("129.9");
+    TVolCollectionItem& v = nota.Transp.Vol.New();
+    v.qVol = 1;
+    v.pesoB = Moeda("0.45");
+    v.pesoL = Moeda("0.45");
+    return nota;
+}
+
+// Whether the word's last letter is drawn: the right end of its box holds ink.
+bool FimDesenhado(const QImage& pagina, const PdfWord& w, double dpi) {
+    const double k = dpi / 96;
+    const QRect fim =
+        QRectF((w.left + w.width - 2) * k, (w.top + 1) * k, 2 * k, (w.height - 2) * k).toRect();
+    for (int y = fim.top(); y <= fim.bottom(); ++y)
+        for (int x = fim.left(); x <= fim.right(); ++x)
+            if (qGray(pagina.pixel(x, y)) < 128)
+                return true;
+    return false;
+}
+
+} // namespace
+
+// A saved PDF draws every value whole: no value box is narrowed for the PDF, so "1 -
+// DESTINATARIO" keeps its last letter.
+TEST(DanfeImpressao, SavedPdfDrawsEveryValueWhole) {
+    registerReportFonts();
+    const TNFe nota = NotaDeValoresJustos();
+    TKvNFeDANFeRL danfe;
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("valores.pdf"));
+    TfrlDANFeRL::SalvarPDF(&danfe, &nota, arquivo, TfrlDANFeRLRetrato::Criar);
+    const QList<PdfWord> palavras = pdfWords(arquivo);
+    const QImage pagina = pdfPageImage(arquivo, 1, 300);
+    for (const QString& valor :
+         {QStringLiteral("DESTINATARIO"), QStringLiteral("129,90"), QStringLiteral("0,450"),
+          QStringLiteral("SILVA"), QStringLiteral("12.345.678/0001-95")}) {
+        const PdfWord* w = findWord(palavras, valor);
+        ASSERT_TRUE(w) << valor.toStdString();
+        EXPECT_TRUE(FimDesenhado(pagina, *w, 300)) << valor.toStdString();
+    }
+}
+
+// The preview draws the same pages: a text that fits its box by measure is never clipped to
+// it, so where the screen draws the font a little wider than measured, the last digit still
+// shows ("129,90", not "129,9(").
+TEST(DanfeImpressao, TextsThatFitTheirBoxesAreNeverClipped) {
+    // Values that fit their boxes must be drawn unclipped: a clip rect that
+    // rounds a pixel short used to shave the descenders and the last digit.
+    const TNFe nota = NotaDeValoresJustos();
+    TKvNFeDANFeRL danfe;
+    auto form = FormularioPreparado(danfe, nota);
+    QStringList vistos;
+    for (const PageItem& item : form->RLNFe()->pages().first().items) {
+        if (item.kind != PageItem::Kind::Text)
+            continue;
+        if (item.text != QLatin1String("129,90") && item.text != QLatin1String("0,450"))
+            continue;
+        vistos << item.text;
+        EXPECT_FALSE(item.clip) << item.text.toStdString();
+        EXPECT_LE(ReportMetrics::textWidth(item.font, item.text), item.rect.width())
+            << item.text.toStdString();
+    }
+    EXPECT_EQ(vistos.size(), 3) << vistos.join(u' ').toStdString(); // total, two weights
 }

@@ -90,7 +90,12 @@ TEST(DanfeItens, DiscountColumnAndNetValue) {
     const DanfeLido pd = LerDanfe(DanfePdf(percentual, {&nota}, dir, QStringLiteral("perc")));
     EXPECT_TRUE(pd.Texto().contains(QStringLiteral("PERC.(%)")));
     EXPECT_TRUE(pd.Texto().contains(QStringLiteral("2,00 50,00 100,00 10,00")));
-    EXPECT_FALSE(percentual.ImprimeTotalLiquido); // the layout switched it off for good
+    // The percentage switched the net value off for that print only: the option is the
+    // component's own again, and the next print without percentages shows the net value.
+    EXPECT_TRUE(percentual.ImprimeTotalLiquido);
+    percentual.ImprimeDescPorPercentual = false;
+    const DanfeLido depois = LerDanfe(DanfePdf(percentual, {&nota}, dir, QStringLiteral("depois")));
+    EXPECT_TRUE(depois.Texto().contains(QStringLiteral("2,00 50,00 10,00 90,00")));
 
     t = ImprimirNota(nota, [](TKvNFeDANFeRL& o) { o.ImprimeTotalLiquido = false; }).Texto();
     EXPECT_TRUE(t.contains(QStringLiteral("2,00 50,00 100,00 10,00")));
@@ -151,6 +156,40 @@ TEST(DanfeItens, TaxSituationColumn) {
     EXPECT_TRUE(t.contains(QStringLiteral("CSOSN")));
     EXPECT_TRUE(t.contains(QStringLiteral("P0001 PRODUTO DE TESTE 1 61091000 0102 5102")));
     EXPECT_TRUE(t.contains(QStringLiteral("P0002 PRODUTO DE TESTE 2 61091000 5102")));
+
+    // The individual micro-entrepreneur's items carry a CSOSN as in the simple regime.
+    nota.Emit.CRT = crtMEI;
+    const QString mei = ImprimirNota(nota).Texto();
+    EXPECT_TRUE(mei.contains(QStringLiteral("CSOSN")));
+    EXPECT_TRUE(mei.contains(QStringLiteral("P0001 PRODUTO DE TESTE 1 61091000 0102 5102")));
+}
+
+// A code its table lacks prints as written, never as another code; with a regime code the
+// table lacks, the column shows what the items carry.
+TEST(DanfeItens, CodesNotListedPrintAsWritten) {
+    TNFe nota = NotaExemplo(2);
+    TICMS& primeiro = nota.Det.Items(0).Imposto.ICMS;
+    primeiro.CST = cstNaoListado;
+    primeiro.CSTEscrito = QStringLiteral("99");
+    TICMS& segundo = nota.Det.Items(1).Imposto.ICMS;
+    segundo.orig = oeNaoListado;
+    segundo.origEscrito = QStringLiteral("X");
+    segundo.CST = cst61;
+    QString t = ImprimirNota(nota).Texto();
+    EXPECT_TRUE(t.contains(QStringLiteral("P0001 PRODUTO DE TESTE 1 61091000 099 5102")));
+    EXPECT_TRUE(t.contains(QStringLiteral("P0002 PRODUTO DE TESTE 2 61091000 X61 5102")));
+
+    nota.Emit.CRT = crtNaoListado;
+    nota.Emit.CRTEscrito = QStringLiteral("7");
+    for (int i = 0; i < 2; ++i) {
+        TICMS& icms = nota.Det.Items(i).Imposto.ICMS;
+        icms = TICMS();
+        icms.CST = cstVazio;
+        icms.CSOSN = csosn102;
+    }
+    t = ImprimirNota(nota).Texto();
+    EXPECT_TRUE(t.contains(QStringLiteral("CSOSN")));
+    EXPECT_TRUE(t.contains(QStringLiteral("P0002 PRODUTO DE TESTE 2 61091000 0102 5102")));
 }
 
 TEST(DanfeItens, UnitsQuantitiesAndPricesByOption) {

@@ -133,16 +133,11 @@ QStringList CaixasSobrepostas(const DanfeLido& d, int pagina) {
     return sobrepostas;
 }
 
-// Words of the page drawn over each other (their boxes, less the font's leading, meet). The
-// homologation notice lies over the additional data on purpose.
+// Words of the page drawn over each other (their boxes, less the font's leading, meet).
 QStringList PalavrasSobrepostas(const DanfeLido& d, int pagina) {
-    static const QStringList aviso =
-        QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL").split(u' ');
     QList<QRectF> caixas;
     QStringList textos;
     for (const PdfWord& w : DaPagina(d, pagina)) {
-        if (aviso.contains(w.text))
-            continue;
         caixas << QRectF(w.left + 0.5, w.top + w.height * 0.2, w.width - 1, w.height * 0.6);
         textos << w.text;
     }
@@ -335,4 +330,159 @@ TEST(DanfePaginas, AdditionalDataContinuesWithoutCoveringTheFooters) {
     EXPECT_EQ(caixas.mid(caixas.indexOf(QStringLiteral("PRODUTOS"))),
               (QStringList{QStringLiteral("PRODUTOS"), QStringLiteral("CONTINUAÇÃO"),
                            QStringLiteral("ISSQN"), QStringLiteral("DADOS ADICIONAIS")}));
+}
+
+namespace {
+
+QString Linhas(int n, const QString& prefixo) {
+    QStringList linhas;
+    for (int i = 1; i <= n; ++i)
+        linhas << prefixo + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+    return linhas.join(u';');
+}
+
+// Every word of the list printed exactly once, in the order of the list and of the pages.
+void CadaUmaVezEmOrdem(const DanfeLido& d, const QStringList& palavras) {
+    std::pair<int, double> anterior{0, -1};
+    for (const QString& p : palavras) {
+        ASSERT_EQ(d.Contar(p), 1) << p.toStdString();
+        const PdfWord* w = findWord(d.palavras, p);
+        const std::pair<int, double> aqui{w->page, w->top};
+        EXPECT_LT(anterior, aqui) << p.toStdString();
+        anterior = aqui;
+    }
+}
+
+} // namespace
+
+// An item taller than a page goes on over the pages after it: every line of its text prints
+// once, in order, nothing over anything else, and the next item follows it.
+TEST(DanfePaginas, AnItemTallerThanAPageGoesOnOverTheNextPages) {
+    TNFe nota = NotaExemplo(3);
+    nota.Det.Items(1).infAdProd = Linhas(250, QStringLiteral("LINHA"));
+    QStringList linhas = Linhas(250, QStringLiteral("LINHA")).split(u';');
+    for (const bool separada : {false, true}) {
+        SCOPED_TRACE(separada ? "in its own band" : "in the description");
+        const DanfeLido d = SalvarNota(nota, [&](TKvNFeDANFeRL& o) {
+            if (separada)
+                o.ExibeInforAdicProduto = infSeparadamente;
+        });
+        ASSERT_GE(d.paginas, 3);
+        SemSobreposicao(d);
+        CadaUmaVezEmOrdem(d, QStringList{Codigo(1), Codigo(2)} + linhas + QStringList{Codigo(3)});
+        // The item's values print once, with its first line.
+        EXPECT_EQ(d.Contar(QStringLiteral("TESTE")), 3);
+        for (int p = 2; p <= d.paginas; ++p)
+            EXPECT_TRUE(d.Texto(p).contains(QStringLiteral("CONTINUAÇÃO DOS DADOS DO PRODUTO")))
+                << p;
+    }
+}
+
+// Additional data longer than a whole page goes on over as many pages as it needs.
+TEST(DanfePaginas, AdditionalDataLongerThanAPageGoesOnOverTheNextPages) {
+    TNFe nota = NotaExemplo(2);
+    nota.InfAdic.infCpl = Linhas(300, QStringLiteral("OBS"));
+    const DanfeLido d = SalvarNota(nota);
+    ASSERT_GE(d.paginas, 4);
+    SemSobreposicao(d);
+    CadaUmaVezEmOrdem(d, nota.InfAdic.infCpl.split(u';'));
+    for (int p = 2; p <= d.paginas; ++p)
+        EXPECT_TRUE(d.Texto(p).contains(QStringLiteral("CONTINUAÇÃO DAS INFORMAÇÕES"))) << p;
+}
+
+// Nothing a box has no room for is left out: duplicates past the box's 60, payments past its
+// 16 and volumes past what a page holds go on in the additional data, each list under its
+// title, and no box is cut at a page's foot.
+TEST(DanfePaginas, WhatABoxHasNoRoomForGoesOnInTheAdditionalData) {
+    TNFe nota = NotaExemplo(2);
+    QStringList volumes, duplicatas, pagamentos;
+    for (int i = 1; i <= 100; ++i) {
+        TVolCollectionItem& v = nota.Transp.Vol.New();
+        v.qVol = 1;
+        v.esp = QStringLiteral("CAIXA");
+        v.nVol = QStringLiteral("V%1").arg(i, 3, 10, QLatin1Char('0'));
+        v.pesoB = Moeda("0.45");
+        volumes << v.nVol;
+    }
+    for (int i = 1; i <= 70; ++i) {
+        TDupCollectionItem& dup = nota.Cobr.Dup.New();
+        dup.nDup = QStringLiteral("D%1").arg(i, 3, 10, QLatin1Char('0'));
+        dup.dVenc = DataHora(2024, 2, 10);
+        dup.vDup = Moeda("1.5");
+        duplicatas << dup.nDup;
+    }
+    for (int i = 1; i <= 20; ++i) {
+        TpagCollectionItem& p = nota.pag.New();
+        p.tPag = fpOutro;
+        p.xPag = QStringLiteral("PG%1").arg(i, 3, 10, QLatin1Char('0'));
+        p.vPag = Moeda("2");
+        pagamentos << p.xPag;
+    }
+    const auto opcoes = [](TKvNFeDANFeRL& o) { o.ExibeCampoDePagamento = eipQuadro; };
+    const DanfeLido d = SalvarNota(nota, opcoes);
+    SemSobreposicao(d);
+    for (const QStringList& lista : {volumes, duplicatas, pagamentos})
+        for (const QString& p : lista)
+            EXPECT_EQ(d.Contar(p), 1) << p.toStdString();
+    QString todo;
+    for (int p = 1; p <= d.paginas; ++p)
+        todo += d.Texto(p) + u' ';
+    for (const char* titulo : {"CONTINUAÇÃO DOS VOLUMES TRANSPORTADOS: QUANTIDADE 1 ESPÉCIE "
+                               "CAIXA NUMERAÇÃO V",
+                               "CONTINUAÇÃO DAS DUPLICATAS: Nº D061 VENC. 10/02/2024 VALOR 1,50;",
+                               "CONTINUAÇÃO DOS PAGAMENTOS: PG017 R$ 2,00; PG018 R$ 2,00"})
+        EXPECT_TRUE(todo.contains(QString::fromUtf8(titulo))) << titulo;
+
+    // The carrier's box, as tall as a page allows, ends above the page's foot.
+    TKvNFeDANFeRL danfe;
+    opcoes(danfe);
+    auto form = FormularioPreparado(danfe, nota);
+    const ReportBand* transporte = form->Modelo().Banda(QStringLiteral("rlbTransp"));
+    const Report& r = *form->RLNFe();
+    EXPECT_LE(transporte->printedTop() + transporte->printedHeight(),
+              r.pageSize.height() - mmToPx(r.margins.bottom) + 0.01);
+    EXPECT_GT(transporte->printedHeight(), 500); // it did grow with its volumes
+}
+
+// The status of a note and the homologation mark print where they cover nothing: the key's
+// barcode stays readable, no two words meet, and the mark heads the items of every page.
+TEST(DanfePaginas, StatusAndHomologationMarkCoverNothing) {
+    QString longo;
+    for (int i = 0; i < 12; ++i)
+        longo += QStringLiteral("Rejeicao: motivo numero %1 da recusa; ").arg(i);
+    const struct {
+        const char* nome;
+        std::function<void(TNFe&)> ajuste;
+        QString texto;
+    } casos[] = {
+        {"not sent", [](TNFe& n) { n.procNFe = TProcNFe(); },
+         QStringLiteral("NF-E NÃO ENVIADA PARA SEFAZ")},
+        {"cancelled", [](TNFe& n) { n.procNFe.cStat = 135; }, QStringLiteral("NF-e CANCELADA")},
+        {"rejected with a long reason",
+         [&](TNFe& n) {
+             n.procNFe.cStat = 539;
+             n.procNFe.xMotivo = longo.trimmed();
+         },
+         longo.trimmed()},
+        {"homologation", [](TNFe& n) { n.Ide.tpAmb = taHomologacao; },
+         QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL")},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TNFe nota = NotaExemplo(80);
+        nota.InfAdic.infCpl = QStringLiteral("OBSERVACAO UM;OBSERVACAO DOIS;OBSERVACAO TRES");
+        caso.ajuste(nota);
+        const DanfeLido d = SalvarNota(nota);
+        ASSERT_GE(d.paginas, 2);
+        SemSobreposicao(d);
+        for (int p = 1; p <= d.paginas; ++p) {
+            const QString t = d.Texto(p);
+            EXPECT_TRUE(t.contains(caso.texto)) << p << "\n" << t.toStdString();
+            EXPECT_EQ(CodigosDeBarras(d.pdf, p, QRect(430, 0, 360, 300)),
+                      QStringList{kChaveExemplo})
+                << p;
+        }
+        EXPECT_TRUE(
+            d.Texto(1).contains(QStringLiteral("OBSERVACAO UM OBSERVACAO DOIS OBSERVACAO TRES")));
+    }
 }

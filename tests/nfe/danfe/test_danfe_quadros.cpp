@@ -199,11 +199,22 @@ TEST(DanfeQuadros, DuplicatesFillSlotsRowByRow) {
     EXPECT_EQ(form->Modelo().Banda(QStringLiteral("rlbFatura"))->height, 57);
     EXPECT_EQ(form->Modelo().Controle(QStringLiteral("rliFatura2"))->rect.height(), 40);
 
-    for (int i = 6; i <= 61; ++i)
-        nota.Cobr.Dup.New().nDup = QStringLiteral("D%1").arg(i);
-    const QString muitas = ImprimirNota(nota).Texto();
-    EXPECT_TRUE(muitas.contains(QStringLiteral("D60")));
-    EXPECT_FALSE(muitas.contains(QStringLiteral("D61")));
+    // Past the 60 slots the duplicates go on in the additional data, none left out.
+    for (int i = 6; i <= 62; ++i) {
+        TDupCollectionItem& dup = nota.Cobr.Dup.New();
+        dup.nDup = QStringLiteral("D%1").arg(i);
+        dup.dVenc = DataHora(2025, 1, 10);
+        dup.vDup = Moeda("1.5");
+    }
+    const DanfeLido muitas = ImprimirNota(nota);
+    EXPECT_EQ(muitas.Contar(QStringLiteral("D60")), 1);
+    EXPECT_TRUE(muitas.Texto().contains(QStringLiteral(
+        "CONTINUAÇÃO DAS DUPLICATAS: Nº D61 VENC. 10/01/2025 VALOR 1,50; Nº D62 VENC. 10/01/2025 "
+        "VALOR 1,50")));
+    const PdfWord* d61 = findWord(muitas.palavras, QStringLiteral("D61"));
+    const PdfWord* adicionais = findWord(muitas.palavras, QStringLiteral("COMPLEMENTARES"));
+    ASSERT_TRUE(d61 && adicionais);
+    EXPECT_GT(d61->top, adicionais->top);
     form = FormularioPreparado(danfe, nota);
     EXPECT_EQ(form->Modelo().Controle(QStringLiteral("rliFatura"))->rect.height(), 27 + 13 * 14);
 }

@@ -275,7 +275,7 @@ TEST(DanfeTextos, AdditionalDataInItsOrderWithLineEnds) {
         QStringLiteral(" PROCESSO OU ATO CONCESSÓRIO Nº: P1 - ORIGEM: ") + origem + CRLF +
         QStringLiteral("PROCESSO OU ATO CONCESSÓRIO Nº: P2 - ORIGEM: ") + origem + CRLF +
         QStringLiteral(" C1: X1") + CRLF + QStringLiteral("C2: X2") + CRLF +
-        QStringLiteral(" PEDIDO 77") + CRLF + QStringLiteral("ENTREGAR NA PORTARIA") +
+        QStringLiteral(" PEDIDO 77") + CRLF + QStringLiteral("ENTREGAR NA PORTARIA") + CRLF +
         QStringLiteral("DANFE EM CONTINGÊNCIA, IMPRESSO EM DECORRÊNCIA DE PROBLEMAS TÉCNICOS") +
         CRLF;
     EXPECT_EQ(d.ManterInformacoesDadosAdicionais(n), esperado);
@@ -284,6 +284,48 @@ TEST(DanfeTextos, AdditionalDataInItsOrderWithLineEnds) {
     EXPECT_FALSE(d.ManterInformacoesDadosAdicionais(n).startsWith(QStringLiteral("PROTOCOLO")));
     d.ImprimeInfContr = false;
     EXPECT_FALSE(d.ManterInformacoesDadosAdicionais(n).contains(QStringLiteral("C1: X1")));
+}
+
+// An authorisation out of time (150) is an authorisation: the contingency note prints its
+// protocol as one authorised in time (100) does.
+TEST(DanfeTextos, ContingencyProtocolForEveryAuthorisation) {
+    TKvNFeDANFeRL d;
+    TNFe n = NotaExemplo(1);
+    n.Ide.tpEmis = teContingencia;
+    for (const int cStat : {100, 150}) {
+        n.procNFe.cStat = cStat;
+        EXPECT_EQ(d.ManterProtocolo(n),
+                  QStringLiteral("PROTOCOLO DE AUTORIZAÇÃO DE USO: 131240000012345 "
+                                 "15/01/2024 10:31:05;"))
+            << cStat;
+    }
+    n.procNFe.cStat = 110;
+    EXPECT_EQ(d.ManterProtocolo(n), QString());
+}
+
+// No two parts run together: a part that does not end its own line (the complementary
+// information, the fiscal text without a complement) is ended before the next one.
+TEST(DanfeTextos, AdditionalDataPartsNeverRunTogether) {
+    TKvNFeDANFeRL d;
+    TNFe n = NotaExemplo(1);
+    n.InfAdic.infCpl = QStringLiteral("ENTREGA EM 05-05-2017");
+    n.Ide.tpEmis = teSVCAN;
+    EXPECT_EQ(
+        d.ManterInformacoesDadosAdicionais(n),
+        QStringLiteral("ENTREGA EM 05-05-2017") + CRLF +
+            QStringLiteral("DANFE EM CONTINGÊNCIA, IMPRESSO EM DECORRÊNCIA DE PROBLEMAS TÉCNICOS") +
+            CRLF);
+    n.InfAdic.infCpl.clear();
+    n.InfAdic.infAdFisco = QStringLiteral("FISCO");
+    TobsFiscoCollectionItem& of = n.InfAdic.obsFisco.New();
+    of.xCampo = QStringLiteral("F1");
+    of.xTexto = QStringLiteral("T1");
+    n.Ide.tpEmis = teNormal;
+    EXPECT_EQ(d.ManterInformacoesDadosAdicionais(n),
+              QStringLiteral("FISCO") + CRLF + QStringLiteral("F1: T1") + CRLF + u' ');
+    // Parts that end their lines get nothing more.
+    n.InfAdic.infCpl = QStringLiteral("UM;");
+    EXPECT_FALSE(d.ManterInformacoesDadosAdicionais(n).contains(CRLF + CRLF));
 }
 
 TEST(DanfeTextos, FiscoTextEndsBeforeTheComplementaryText) {

@@ -168,7 +168,13 @@ TEST(CodeTables, SharedEnumerationsRoundTrip) {
                                                         {"19", fpProgramaFidelidade},
                                                         {"90", fpSemPagamento},
                                                         {"98", fpRegimeEspecial},
-                                                        {"99", fpOutro}});
+                                                        {"99", fpOutro},
+                                                        {"20", fpPagamentoInstantaneoEstatico},
+                                                        {"21", fpCreditoEmLoja},
+                                                        {"22", fpPagamentoEletronicoNaoInformado},
+                                                        {"23", fpPagamentoInstantaneoAutomatico},
+                                                        {"24", fpBookTransfer},
+                                                        {"91", fpPagamentoPosterior}});
     ExpectTabela<TpcnBandeiraCartao>(
         "BandeiraCartao", {{"01", bcVisa},        {"02", bcMasterCard}, {"03", bcAmericanExpress},
                            {"04", bcSorocred},    {"05", bcDinersClub}, {"06", bcElo},
@@ -284,7 +290,7 @@ TEST(CodeTables, CodesOutsideATableReadAsItsFirstEntry) {
     EXPECT_EQ(ValorDoCodigo<TpcnCSTIcms>(u"99"), cstVazio);
     EXPECT_EQ(ValorDoCodigo<TpcnTipoOperacao>(u"4"), toVendaConcessionaria);
     EXPECT_EQ(ValorDoCodigo<TpcnIndEscala>(u"X"), ieRelevante);
-    EXPECT_EQ(ValorDoCodigo<TpcnCRT>(u"4", &ok), crtRegimeNormal);
+    EXPECT_EQ(ValorDoCodigo<TpcnCRT>(u"5", &ok), crtRegimeNormal);
     EXPECT_FALSE(ok);
 }
 
@@ -302,13 +308,32 @@ TEST(CodeTables, IcmsSituationsReadAndWriteWithTheirOwnTables) {
         const char* escrito;
         const char* lido; // the code that reads as the value
     } casos[] = {
-        {cstVazio, "", ""},           {cst00, "00", "00"},       {cst10, "10", "10"},
-        {cst20, "20", "20"},          {cst30, "30", "30"},       {cst40, "40", "40"},
-        {cst41, "41", "41"},          {cst45, "45", "45"},       {cst50, "50", "50"},
-        {cst51, "51", "51"},          {cst60, "60", "60"},       {cst70, "70", "70"},
-        {cst80, "80", "80"},          {cst81, "81", "81"},       {cst90, "90", "90"},
-        {cstICMSOutraUF, "90", "91"}, {cstICMSSN, "SN", "SN"},   {cstPart10, "10", "10part"},
-        {cstPart90, "90", "90part"},  {cstRep41, "41", "41rep"}, {cstRep60, "60", "60rep"},
+        {cstVazio, "", ""},
+        {cst00, "00", "00"},
+        {cst10, "10", "10"},
+        {cst20, "20", "20"},
+        {cst30, "30", "30"},
+        {cst40, "40", "40"},
+        {cst41, "41", "41"},
+        {cst45, "45", "45"},
+        {cst50, "50", "50"},
+        {cst51, "51", "51"},
+        {cst60, "60", "60"},
+        {cst70, "70", "70"},
+        {cst80, "80", "80"},
+        {cst81, "81", "81"},
+        {cst90, "90", "90"},
+        {cstICMSOutraUF, "90", "91"},
+        {cstICMSSN, "SN", "SN"},
+        {cstPart10, "10", "10part"},
+        {cstPart90, "90", "90part"},
+        {cstRep41, "41", "41rep"},
+        {cstRep60, "60", "60rep"},
+        // The monophasic taxation of fuels.
+        {cst02, "02", "02"},
+        {cst15, "15", "15"},
+        {cst53, "53", "53"},
+        {cst61, "61", "61"},
     };
     for (const auto& caso : casos) {
         EXPECT_EQ(CodigoDoValor(caso.valor), caso.escrito) << int(caso.valor);
@@ -330,6 +355,24 @@ TEST(CodeTables, TaxRegimeHasTwoCodesForTheNormalRegime) {
     EXPECT_EQ(CodigoDoValor(crtRegimeNormal), "3"); // the later entry wins
     EXPECT_EQ(CodigoDoValor(crtSimplesNacional), "1");
     EXPECT_EQ(CodigoDoValor(crtSimplesExcessoReceita), "2");
+    // The individual micro-entrepreneur has a code of its own.
+    EXPECT_EQ(ValorDoCodigo<TpcnCRT>(u"4", &ok), crtMEI);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(CodigoDoValor(crtMEI), "4");
+}
+
+// A value that stands for a code the table lacks has no code of its own: the reader keeps
+// the code as written beside it, and that is the code to print.
+TEST(CodeTables, ValuesOfCodesNotListedPrintTheCodeAsWritten) {
+    EXPECT_EQ(CodigoDoValor(fpNaoListado), "");
+    EXPECT_EQ(CodigoDoValor(cstNaoListado), "");
+    EXPECT_EQ(CodigoDoValor(csosnNaoListado), "");
+    EXPECT_EQ(CodigoDoValor(oeNaoListado), "");
+    EXPECT_EQ(CodigoDoValor(crtNaoListado), "");
+    EXPECT_EQ(CodigoDoValor(bcNaoListada), "");
+    EXPECT_EQ(CodigoComoEscrito(bcNaoListada, QStringLiteral("28")), "28");
+    EXPECT_EQ(CodigoComoEscrito(cst00, QString()), "00");
+    EXPECT_EQ(static_cast<int>(bcNaoListada), 254);
 }
 
 TEST(CodeTables, NoCardBrandIs255WithTheEmptyCode) {

@@ -41,11 +41,22 @@ TEST(Descriptions, ProcessOriginAndPaymentMeans) {
          {fpProgramaFidelidade, "Programa Fidelidade"},
          {fpSemPagamento, "Sem Pagamento"},
          {fpRegimeEspecial, "Regime Especial NFF"},
-         {fpOutro, "Outro"}},
+         {fpOutro, "Outro"},
+         {fpPagamentoInstantaneoEstatico, "Pagamento Instantâneo (PIX) – Estático"},
+         {fpCreditoEmLoja, "Crédito em Loja"},
+         {fpPagamentoEletronicoNaoInformado,
+          "Pagamento Eletrônico não Informado – falha de hardware do sistema emissor"},
+         {fpPagamentoInstantaneoAutomatico, "Pagamento Instantâneo (PIX) – Automático"},
+         {fpBookTransfer, "TEF \"Book Transfer\""},
+         {fpPagamentoPosterior, "Pagamento Posterior"}},
         [](TpcnFormaPagamento f) { return DescricaoFormaPagamento(f, QString()); });
     // Only "another means" prints its own description.
     EXPECT_EQ(DescricaoFormaPagamento(fpOutro, "Vale Cultura"), "Vale Cultura");
     EXPECT_EQ(DescricaoFormaPagamento(fpCheque, "Vale Cultura"), "Cheque");
+    // A means of a later layout than the table's prints as its code, never as another means.
+    EXPECT_EQ(DescricaoFormaPagamento(fpNaoListado, QString(), "25"), "25");
+    EXPECT_EQ(DescricaoFormaPagamento(fpNaoListado, "Pix por aproximação", "25"),
+              "25 - Pix por aproximação");
 }
 
 TEST(Descriptions, FreightNamesChangedWithLayout4) {

@@ -29,12 +29,6 @@ TNFe Carregar(const QString& xml) {
     return kvnfe.NotasFiscais().GetItem(0).NFe();
 }
 
-// Oracle leaves that the model does not hold, or holds by another rule.
-const QStringList kNaoLidos = {
-    QStringLiteral("^/protNFe/Id$"),
-    QStringLiteral("^/Signature/"),
-};
-
 struct CasoOraculo {
     const char* nome;
     OpcoesNFe opcoes;
@@ -278,6 +272,64 @@ TEST(LeituraNFe, AccentedNamesAndEscapesComeOutAsWritten) {
               QString::fromUtf8("Pedido 42;Entregar das 8h às 18h;Obrigado pela preferência"));
 }
 
+// Codes of the current national layout read as themselves; a code still missing from a table
+// is kept as written instead of reading as another code.
+TEST(LeituraNFe, CodesOfTheCurrentLayoutAndUnlistedCodes) {
+    const QString base = GerarNFe(Completa(QStringLiteral("4.00"), Envelope::NfeProc));
+    const auto ler = [&](std::initializer_list<std::pair<QString, QString>> trocas) {
+        QString xml = base;
+        for (const auto& [de, para] : trocas) {
+            EXPECT_TRUE(xml.contains(de)) << de.toStdString();
+            xml.replace(xml.indexOf(de), de.size(), para);
+        }
+        return Carregar(xml);
+    };
+    TNFe nfe = ler({{QStringLiteral("<CRT>3</CRT>"), QStringLiteral("<CRT>4</CRT>")},
+                    {QStringLiteral("<tPag>03</tPag>"), QStringLiteral("<tPag>20</tPag>")},
+                    {QStringLiteral("<CST>60</CST>"), QStringLiteral("<CST>61</CST>")}});
+    EXPECT_EQ(nfe.Emit.CRT, crtMEI);
+    EXPECT_EQ(nfe.Emit.CRTEscrito, "");
+    EXPECT_EQ(nfe.pag.Items(0).tPag, fpPagamentoInstantaneoEstatico);
+    EXPECT_EQ(nfe.pag.Items(0).tPagEscrito, "");
+    const auto primeiroComCST = [](const TNFe& n, TpcnCSTIcms cst) {
+        for (int i = 0; i < n.Det.Count(); ++i)
+            if (n.Det.Items(i).Imposto.ICMS.CST == cst)
+                return i;
+        return -1;
+    };
+    EXPECT_GE(primeiroComCST(nfe, cst61), 0);
+
+    nfe = ler({{QStringLiteral("<CRT>3</CRT>"), QStringLiteral("<CRT>7</CRT>")},
+               {QStringLiteral("<tPag>03</tPag>"), QStringLiteral("<tPag>77</tPag>")},
+               {QStringLiteral("<tBand>02</tBand>"), QStringLiteral("<tBand>28</tBand>")},
+               {QStringLiteral("<CST>60</CST>"), QStringLiteral("<CST>99</CST>")},
+               {QStringLiteral("<CSOSN>101</CSOSN>"), QStringLiteral("<CSOSN>999</CSOSN>")},
+               {QStringLiteral("<orig>2</orig>"), QStringLiteral("<orig>X</orig>")}});
+    EXPECT_EQ(nfe.Emit.CRT, crtNaoListado);
+    EXPECT_EQ(nfe.Emit.CRTEscrito, "7");
+    EXPECT_EQ(nfe.pag.Items(0).tPag, fpNaoListado);
+    EXPECT_EQ(nfe.pag.Items(0).tPagEscrito, "77");
+    EXPECT_EQ(nfe.pag.Items(0).tBand, bcNaoListada);
+    EXPECT_EQ(nfe.pag.Items(0).tBandEscrito, "28");
+    const int naoListado = primeiroComCST(nfe, cstNaoListado);
+    ASSERT_GE(naoListado, 0);
+    EXPECT_EQ(nfe.Det.Items(naoListado).Imposto.ICMS.CSTEscrito, "99");
+    bool csosn = false, origem = false;
+    for (int i = 0; i < nfe.Det.Count(); ++i) {
+        const TICMS& icms = nfe.Det.Items(i).Imposto.ICMS;
+        csosn = csosn || (icms.CSOSN == csosnNaoListado && icms.CSOSNEscrito == "999");
+        origem = origem || (icms.orig == oeNaoListado && icms.origEscrito == "X");
+        // Codes the tables hold keep no written copy.
+        if (icms.CST != cstNaoListado) {
+            EXPECT_EQ(icms.CSTEscrito, "") << i;
+        }
+    }
+    EXPECT_TRUE(csosn);
+    EXPECT_TRUE(origem);
+    // Codes left empty read as the table's empty code, as before.
+    EXPECT_EQ(nfe.pag.Items(1).tBand, Carregar(base).pag.Items(1).tBand);
+}
+
 TEST(LeituraNFe, HeaderFailures) {
     const struct {
         const char* xml;
@@ -320,6 +372,49 @@ TEST(LeituraNFe, WrongValuesInDateAndNumberFields) {
         ASSERT_TRUE(xml.contains(QString::fromUtf8(caso.de))) << caso.de;
         xml.replace(QString::fromUtf8(caso.de), QString::fromUtf8(caso.para));
         EXPECT_THROW(Ler(xml), EConvertError) << caso.para;
+    }
+}
+
+// A value that cannot be converted is reported with the tag (or attribute) that holds it and
+// what it holds; inside an item, with the item's number too.
+TEST(LeituraNFe, ConversionErrorsSayWhereTheValueStands) {
+    const QString base = GerarNFe(Completa(QStringLiteral("4.00"), Envelope::NfeProc));
+    const QString primeiroLote = QStringLiteral("<dFab>2022-12-01</dFab>");
+    const qsizetype lote = base.indexOf(primeiroLote);
+    ASSERT_GE(lote, 0);
+    const QString inicioItem = QStringLiteral("<det nItem=\"");
+    const qsizetype numero = base.lastIndexOf(inicioItem, lote) + inicioItem.size();
+    const QString item = base.mid(numero, base.indexOf(u'"', numero) - numero);
+    const struct {
+        QString de;
+        QString para;
+        QString mensagem;
+    } casos[] = {
+        {QStringLiteral("<dVenc>2023-02-15</dVenc>"), QStringLiteral("<dVenc>2018-13-45</dVenc>"),
+         QStringLiteral("Tag <dVenc> com conteúdo inválido: 2018-13-45 (")},
+        {QStringLiteral("<dhEmi>2023-01-15T10:20:30-03:00</dhEmi>"),
+         QStringLiteral("<dhEmi>15 de janeiro</dhEmi>"),
+         QStringLiteral("Tag <dhEmi> com conteúdo inválido: 15 de janeiro (")},
+        {QStringLiteral("<cMunFG>3518800</cMunFG>"), QStringLiteral("<cMunFG>x</cMunFG>"),
+         QStringLiteral("Tag <cMunFG> com conteúdo inválido: x (")},
+        {QStringLiteral("dia=\"11\""), QStringLiteral("dia=\"onze\""),
+         QStringLiteral("Atributo dia de <forDia> com conteúdo inválido: onze (")},
+        {QStringLiteral("nItem=\"2\""), QStringLiteral("nItem=\"dois\""),
+         QStringLiteral("Atributo nItem de <det> com conteúdo inválido: dois (")},
+        {primeiroLote, QStringLiteral("<dFab>2022-12-41</dFab>"),
+         QStringLiteral("Item %1: Tag <dFab> com conteúdo inválido: 2022-12-41 (").arg(item)},
+    };
+    for (const auto& caso : casos) {
+        QString xml = base;
+        ASSERT_TRUE(xml.contains(caso.de)) << caso.de.toStdString();
+        xml.replace(xml.indexOf(caso.de), caso.de.size(), caso.para);
+        try {
+            Carregar(xml);
+            ADD_FAILURE() << caso.para.toStdString();
+        } catch (const EConvertError& e) {
+            EXPECT_TRUE(e.message().startsWith(caso.mensagem)) << e.message().toStdString() << "\n"
+                                                               << caso.mensagem.toStdString();
+        }
     }
     // Numbers that are not numbers read as zero.
     QString xml = base;

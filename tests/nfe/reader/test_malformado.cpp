@@ -1,26 +1,38 @@
-// Malformed input: a clear exception or empty values, never a crash or a hang.
+// Malformed input: a clear exception or what the text still says, never a crash or a hang.
 #include "nfe/reader/kvnfe_componente.h"
 
+#include "nfe_json.h"
 #include "tests/nfe/nfe_fixtures.h"
+#include "tests/nfe/nfe_oracle.h"
 #include "tests/nfe/nfe_test.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+
 namespace {
 
-// Loads the text; true when it loaded, false when it raised one of the library's exceptions.
-bool Carrega(const QString& texto, int* documentos = nullptr) {
-    TKvNFe kvnfe;
+// What a load gave: the documents read, and the message of the library's exception when it
+// raised one.
+struct Carga {
+    std::unique_ptr<TKvNFe> kvnfe = std::make_unique<TKvNFe>();
+    std::optional<QString> erro;
+    int Documentos() const { return kvnfe->NotasFiscais().Count(); }
+    const TNFe& Documento(int i) const { return kvnfe->NotasFiscais().GetItem(i).NFe(); }
+};
+
+Carga Carregar(const QString& texto) {
+    Carga c;
     try {
-        kvnfe.NotasFiscais().LoadFromString(texto);
-    } catch (const Exception&) {
-        return false;
+        c.kvnfe->NotasFiscais().LoadFromString(texto);
+    } catch (const Exception& e) {
+        c.erro = e.message();
     }
-    if (documentos)
-        *documentos = kvnfe.NotasFiscais().Count();
-    return true;
+    return c;
 }
 
 OpcoesNFe Completa() {
@@ -33,36 +45,142 @@ OpcoesNFe Completa() {
     return o;
 }
 
+// An element of the fixture: its name and where it stands, start tag through end tag.
+struct Elemento {
+    QString nome;
+    qsizetype inicio, fim;
+};
+
+// Whether the element is its parent's only content: without it the parent is an empty
+// element, which the independent reading takes for an empty field.
+bool UnicoFilho(const QString& xml, const QList<Elemento>& elementos, const Elemento& e) {
+    const Elemento* pai = nullptr;
+    for (const Elemento& outro : elementos)
+        if (outro.inicio < e.inicio && outro.fim > e.fim && (!pai || outro.inicio > pai->inicio))
+            pai = &outro;
+    if (!pai)
+        return false;
+    const qsizetype conteudo = xml.indexOf(u'>', pai->inicio) + 1;
+    const qsizetype fimConteudo = xml.lastIndexOf(u'<', pai->fim - 1);
+    return xml.mid(conteudo, e.inicio - conteudo).trimmed().isEmpty() &&
+           xml.mid(e.fim, fimConteudo - e.fim).trimmed().isEmpty();
+}
+
+// The elements of a well-formed text, found by pairing its start and end tags.
+QList<Elemento> Elementos(const QString& xml) {
+    static const QRegularExpression tag(QStringLiteral(R"(<(/?)([A-Za-z][\w:.-]*)[^>]*?(/?)>)"));
+    QList<Elemento> elementos, abertos;
+    for (QRegularExpressionMatchIterator it = tag.globalMatch(xml); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.captured(3).isEmpty()) {
+            elementos << Elemento{m.captured(2), m.capturedStart(), m.capturedEnd()};
+        } else if (m.captured(1).isEmpty()) {
+            abertos << Elemento{m.captured(2), m.capturedStart(), -1};
+        } else if (!abertos.isEmpty() && abertos.last().nome == m.captured(2)) {
+            Elemento e = abertos.takeLast();
+            e.fim = m.capturedEnd();
+            elementos << e;
+        }
+    }
+    return elementos;
+}
+
+// The messages the reader gives for what it cannot read.
+bool MensagemConhecida(const QString& mensagem) {
+    static const QRegularExpression conhecidas(QStringLiteral(
+        "^(Não encontrei o atributo: (Id|versao)|(Item \\d+: )?(Tag <\\w+>|Atributo \\w+ de <\\w+>)"
+        " com conteúdo inválido: .*)$"));
+    return conhecidas.match(mensagem).hasMatch();
+}
+
+// Every element of a complete note removed in turn leaves a note that reads exactly as an
+// independent reading of what is left: the fields of the removed element read empty (or as
+// their defaults) and nothing else changes. The rules the comparison cannot show have cases
+// of their own.
+TEST(NFeMalformada, RemovedGroupsAndTagsReadAsEmpty) {
+    const QString xml = GerarNFe(Completa());
+    const QString chave = QStringLiteral("NFe") + ChaveFixture();
+    const QStringList porRegra = {QStringLiteral("nfeProc"), QStringLiteral("NFe"),
+                                  QStringLiteral("infNFe"), QStringLiteral("total")};
+    int removidos = 0;
+    QStringList exigidos;
+    const QList<Elemento> elementos = Elementos(xml);
+    for (const Elemento& e : elementos) {
+        // An only child goes with its parent, whose removal is a case of its own.
+        if (porRegra.contains(e.nome) || UnicoFilho(xml, elementos, e))
+            continue;
+        const QString resto = QString(xml).remove(e.inicio, e.fim - e.inicio);
+        const Carga c = Carregar(resto);
+        if (c.erro) {
+            // A number the layout requires (the carrier's retained tax municipality) is
+            // refused as its empty text.
+            EXPECT_TRUE(
+                c.erro->startsWith(QStringLiteral("Tag <%1> com conteúdo inválido: ").arg(e.nome)))
+                << c.erro->toStdString();
+            exigidos << e.nome;
+            continue;
+        }
+        ASSERT_EQ(c.Documentos(), 1) << e.nome.toStdString();
+        const ComparacaoNFe r =
+            CompararComOraculo(NFeParaJson(c.Documento(0)), OraculoNFe(resto), kNaoLidos);
+        EXPECT_TRUE(r.diferencas.isEmpty() && r.naoLidos.isEmpty())
+            << "without " << e.nome.toStdString() << " at " << e.inicio << ":\n"
+            << (r.diferencas + r.naoLidos).join(u'\n').toStdString();
+        ++removidos;
+    }
+    EXPECT_GT(removidos, 500);
+    EXPECT_EQ(exigidos, QStringList{QStringLiteral("cMunFG")});
+
+    // Without the totals the items are not read; without infNFe there is no document to
+    // read, without the NF-e itself nothing is a document.
+    const auto sem = [&](const QString& nome) {
+        for (const Elemento& e : Elementos(xml))
+            if (e.nome == nome)
+                return Carregar(QString(xml).remove(e.inicio, e.fim - e.inicio));
+        return Carga();
+    };
+    const Carga semTotal = sem(QStringLiteral("total"));
+    ASSERT_EQ(semTotal.Documentos(), 1);
+    EXPECT_EQ(semTotal.Documento(0).Det.Count(), 0);
+    EXPECT_EQ(semTotal.Documento(0).Emit.xNome, Carregar(xml).Documento(0).Emit.xNome);
+    EXPECT_EQ(sem(QStringLiteral("infNFe")).erro, QStringLiteral("Não encontrei o atributo: Id"));
+    EXPECT_TRUE(sem(QStringLiteral("NFe")).Documentos() == 0);
+    EXPECT_FALSE(sem(QStringLiteral("NFe")).erro);
+
+    // A single start or end tag removed in turn (the text no longer well formed): the note
+    // still reads, with its own key and no more items than it has, or the reader says what
+    // it could not convert.
+    int lidos = 0, recusados = 0;
+    for (qsizetype p = xml.indexOf(u'<'); p >= 0; p = xml.indexOf(u'<', p + 1)) {
+        const Carga c = Carregar(QString(xml).remove(p, xml.indexOf(u'>', p) - p + 1));
+        if (c.erro) {
+            EXPECT_TRUE(MensagemConhecida(*c.erro)) << p << ": " << c.erro->toStdString();
+            ++recusados;
+            continue;
+        }
+        ASSERT_LE(c.Documentos(), 1) << p;
+        if (c.Documentos() == 0)
+            continue;
+        ++lidos;
+        EXPECT_EQ(c.Documento(0).infNFe.ID, chave) << p;
+        EXPECT_LE(c.Documento(0).Det.Count(), 6) << p;
+    }
+    EXPECT_GT(lidos, 1000);
+    EXPECT_GT(recusados, 0);
+}
+
 TEST(NFeMalformada, EveryTruncationLoadsOrFailsCleanly) {
     const QString xml = GerarNFe(Completa());
     int carregados = 0;
     for (qsizetype corte = 0; corte < xml.size(); corte += 13) {
-        int documentos = 0;
-        if (Carrega(xml.left(corte), &documentos))
-            carregados += documentos;
+        const Carga c = Carregar(xml.left(corte));
+        if (c.erro) {
+            EXPECT_TRUE(MensagemConhecida(*c.erro)) << corte << ": " << c.erro->toStdString();
+        }
+        carregados += int(c.Documentos());
     }
     // A cut after the NF-e's end tag still gives the document (without its protocol).
     EXPECT_GT(carregados, 0);
-}
-
-TEST(NFeMalformada, RemovedGroupsAndTagsReadAsEmpty) {
-    const QString xml = GerarNFe(Completa());
-    // Every end tag removed in turn: the document reads or fails cleanly.
-    for (qsizetype p = xml.indexOf(QStringLiteral("</")); p >= 0;
-         p = xml.indexOf(QStringLiteral("</"), p + 1)) {
-        const qsizetype fim = xml.indexOf(u'>', p);
-        QString mutilado = xml;
-        mutilado.remove(p, fim - p + 1);
-        Carrega(mutilado);
-    }
-    // Every start tag removed in turn.
-    for (qsizetype p = xml.indexOf(u'<'); p >= 0; p = xml.indexOf(u'<', p + 1)) {
-        if (xml[p + 1] == u'/')
-            continue;
-        QString mutilado = xml;
-        mutilado.remove(p, xml.indexOf(u'>', p) - p + 1);
-        Carrega(mutilado);
-    }
 }
 
 TEST(NFeMalformada, TenMegabytesOfGarbage) {
@@ -70,36 +188,59 @@ TEST(NFeMalformada, TenMegabytesOfGarbage) {
     QByteArray lixo(10 * 1024 * 1024, Qt::Uninitialized);
     for (char& c : lixo)
         c = static_cast<char>(gerador.bounded(256));
-    EXPECT_TRUE(Carrega(QString::fromLatin1(lixo)));
-    // Garbage made of tag characters, with end tags scattered in it.
+    // Random bytes hold no "</NFe>": no document, no error.
+    Carga c = Carregar(QString::fromLatin1(lixo));
+    EXPECT_FALSE(c.erro);
+    EXPECT_TRUE(c.Documentos() == 0);
+    // Garbage made of tag characters, with end tags scattered in it: the first document has
+    // no Id with a digit (the alphabet has none), so the load stops there with nothing read.
     const char alfabeto[] = "<>/=\" NFenfeProcdetnItemtotal";
     for (char& c : lixo)
         c = alfabeto[gerador.bounded(int(sizeof alfabeto - 1))];
     for (int i = 0; i < 2000; ++i)
         lixo.replace(gerador.bounded(lixo.size() - 10), 6, "</NFe>");
-    Carrega(QString::fromLatin1(lixo));
+    c = Carregar(QString::fromLatin1(lixo));
+    EXPECT_EQ(c.erro, QStringLiteral("Não encontrei o atributo: Id"));
+    EXPECT_TRUE(c.Documentos() == 0);
 }
 
 TEST(NFeMalformada, DeeplyRepeatedUnclosedTags) {
     const QString inicio = QStringLiteral(R"(<NFe><infNFe Id="NFe1" versao="4.00">)");
     const QString fim = QStringLiteral("<total/></infNFe></NFe>");
-    const QStringList repetidos = {QStringLiteral("<det nItem=\"1\"><prod>"),
-                                   QStringLiteral("<ide>"),
-                                   QStringLiteral("<dup>"),
-                                   QStringLiteral("<det nItem=\"1\">"),
-                                   QStringLiteral("<NFe>"),
-                                   QStringLiteral("<nfeProc>"),
-                                   QStringLiteral("<a"),
-                                   QStringLiteral("<det nItem=\"1\"></det>")};
-    for (const QString& r : repetidos) {
-        const QString texto = inicio + r.repeated(50000) + fim;
-        Carrega(texto);
-        Carrega(r.repeated(50000) + QStringLiteral("</NFe>"));
+    const struct {
+        QString repetido;
+        int itens; // items read from the document that holds them
+    } casos[] = {
+        // An item never closed is no item.
+        {QStringLiteral("<det nItem=\"1\"><prod>"), 0},
+        {QStringLiteral("<ide>"), 0},
+        {QStringLiteral("<dup>"), 0},
+        {QStringLiteral("<det nItem=\"1\">"), 0},
+        {QStringLiteral("<NFe>"), 0},
+        {QStringLiteral("<nfeProc>"), 0},
+        {QStringLiteral("<a"), 0},
+        // Closed items are read, each with the number written in it.
+        {QStringLiteral("<det nItem=\"1\"></det>"), 50000},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.repetido.toStdString());
+        const Carga c = Carregar(inicio + caso.repetido.repeated(50000) + fim);
+        ASSERT_FALSE(c.erro) << c.erro->toStdString();
+        ASSERT_EQ(c.Documentos(), 1);
+        EXPECT_EQ(c.Documento(0).infNFe.ID, QStringLiteral("NFe1"));
+        ASSERT_EQ(c.Documento(0).Det.Count(), caso.itens);
+        for (int i = 0; i < caso.itens; ++i)
+            ASSERT_EQ(c.Documento(0).Det.Items(i).Prod.nItem, 1) << i;
+        // Without a document around them the repeated tags are one document without an Id.
+        const Carga solto = Carregar(caso.repetido.repeated(50000) + QStringLiteral("</NFe>"));
+        EXPECT_EQ(solto.erro, QStringLiteral("Não encontrei o atributo: Id"));
+        EXPECT_TRUE(solto.Documentos() == 0);
     }
-    // Many documents in one text stay linear too.
-    int documentos = 0;
-    ASSERT_TRUE(Carrega((inicio + QStringLiteral("</infNFe></NFe>")).repeated(50000), &documentos));
-    EXPECT_EQ(documentos, 50000);
+    // Many documents in one text stay linear too, up to the most one text may hold.
+    const Carga muitos = Carregar(
+        (inicio + QStringLiteral("</infNFe></NFe>")).repeated(TNotasFiscais::MaximoDocumentos));
+    EXPECT_FALSE(muitos.erro);
+    EXPECT_EQ(muitos.Documentos(), TNotasFiscais::MaximoDocumentos);
 }
 
 TEST(NFeMalformada, TextsOver64MiBAreRefused) {

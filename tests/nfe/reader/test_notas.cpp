@@ -130,6 +130,111 @@ TEST(NotasFiscais, TextEncodings) {
     EXPECT_EQ(kvnfe.NotasFiscais().GetItem(0).NFe().Dest.xNome, o.xNomeDest);
 }
 
+// One byte that is not UTF-8 costs only itself: the letters around it keep their accents,
+// whatever the declaration says, and the byte reads as "?" (as the ANSI page writes a
+// character it lacks). A text with no UTF-8 sequence at all is an ANSI text.
+TEST(NotasFiscais, AnInvalidByteDoesNotSpoilTheRestOfTheText) {
+    OpcoesNFe o;
+    o.xNomeDest = QString::fromUtf8("São Paulo Comércio");
+    const QByteArray utf8 = GerarNFe(o).toUtf8();
+    const QByteArray declaracao = R"(<?xml version="1.0" encoding="UTF-8"?>)";
+    QByteArray estragado = utf8;
+    estragado.replace("Comércio", "Com\xE9rcio"); // the ANSI byte of "é" inside UTF-8 text
+    const QString esperado = QString::fromUtf8("São Paulo Com?rcio");
+    const struct {
+        const char* nome;
+        QByteArray bytes;
+        QString xNome;
+    } casos[] = {
+        {"declared", declaracao + estragado, esperado},
+        {"undeclared", estragado, esperado},
+        {"byte-order mark", "\xEF\xBB\xBF" + estragado, esperado},
+        {"a stray continuation byte", QByteArray(utf8).replace("Paulo", "Pau\x80lo"),
+         QString::fromUtf8("São Pau?lo Comércio")},
+        {"a cut sequence", QByteArray(utf8).replace("Comércio", "Com\xC3rcio"), esperado},
+        {"ANSI throughout", declaracao + TextoParaAnsi(GerarNFe(o)), o.xNomeDest},
+    };
+    QTemporaryDir pasta;
+    for (const auto& caso : casos) {
+        TKvNFe kvnfe;
+        ASSERT_TRUE(kvnfe.NotasFiscais().LoadFromString(AnsiParaTexto(caso.bytes))) << caso.nome;
+        EXPECT_EQ(kvnfe.NotasFiscais().GetItem(0).NFe().Dest.xNome, caso.xNome) << caso.nome;
+        // A file's bytes read the same.
+        const QString caminho = pasta.filePath(QStringLiteral("nota.xml"));
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(caso.bytes);
+        f.close();
+        TKvNFe doArquivo;
+        ASSERT_TRUE(doArquivo.NotasFiscais().LoadFromFile(caminho)) << caso.nome;
+        EXPECT_EQ(doArquivo.NotasFiscais().GetItem(0).NFe().Dest.xNome, caso.xNome) << caso.nome;
+    }
+}
+
+// Comments and processing instructions are no data wherever they stand, neither the tags
+// nor the end tags written inside them; a CDATA section keeps them as its text.
+TEST(NotasFiscais, CommentsAndInstructionsAreSkipped) {
+    const QString xml = Documento(1, Envelope::NfeProc);
+    const QString nome = QStringLiteral("<xNome>José da Conceição &amp; Filhos</xNome>");
+    ASSERT_TRUE(xml.contains(nome));
+    const auto com = [&](const QString& de, const QString& para) {
+        return QString(xml).replace(de, para);
+    };
+    const struct {
+        const char* nome;
+        QString texto;
+        QString xNome;
+        int documentos;
+    } casos[] = {
+        {"an end tag inside a comment inside the value",
+         com(nome, QStringLiteral("<xNome>ACME<!-- </xNome> --> LTDA</xNome>")),
+         QStringLiteral("ACME LTDA"), 1},
+        {"a commented-out element before the real one",
+         com(nome, QStringLiteral("<!-- <xNome>X</xNome> -->") + nome),
+         QString::fromUtf8("José da Conceição & Filhos"), 1},
+        {"an instruction inside the group",
+         com(nome, QStringLiteral("<?processo <xNome>Y</xNome> ?>") + nome),
+         QString::fromUtf8("José da Conceição & Filhos"), 1},
+        {"a commented-out end of document",
+         com(QStringLiteral("</dest>"), QStringLiteral("</dest><!-- </NFe></nfeProc> -->")),
+         QString::fromUtf8("José da Conceição & Filhos"), 1},
+        {"a comment that never closes hides the rest", com(nome, QStringLiteral("<!-- ") + nome),
+         QString(), 0},
+        {"a comment inside a CDATA section is its text",
+         com(nome, QStringLiteral("<xNome><![CDATA[A<!--B-->C]]></xNome>")),
+         QStringLiteral("A<!--B-->C"), 1},
+    };
+    for (const auto& caso : casos) {
+        TKvNFe kvnfe;
+        TNotasFiscais& notas = kvnfe.NotasFiscais();
+        notas.LoadFromString(caso.texto);
+        ASSERT_EQ(notas.Count(), caso.documentos) << caso.nome;
+        if (caso.documentos) {
+            EXPECT_EQ(notas.GetItem(0).NFe().Dest.xNome, caso.xNome) << caso.nome;
+        }
+    }
+}
+
+// Each document's model takes kilobytes: a text of more documents than anyone prints at once
+// is refused before any of them is read.
+TEST(NotasFiscais, TextsOfTooManyDocumentsAreRefused) {
+    const QString pequeno =
+        QStringLiteral(R"(<NFe><infNFe Id="NFe1" versao="4.00"></infNFe></NFe>)");
+    TKvNFe kvnfe;
+    TNotasFiscais& notas = kvnfe.NotasFiscais();
+    ASSERT_TRUE(notas.LoadFromString(pequeno.repeated(TNotasFiscais::MaximoDocumentos)));
+    EXPECT_EQ(notas.Count(), TNotasFiscais::MaximoDocumentos);
+    notas.Clear();
+    try {
+        notas.LoadFromString(pequeno.repeated(TNotasFiscais::MaximoDocumentos + 1));
+        FAIL();
+    } catch (const EKvNFeException& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8("XML com mais de 10.000 documentos NF-e: carregue "
+                                                 "no máximo 10.000 de cada vez"));
+    }
+    EXPECT_EQ(notas.Count(), 0);
+}
+
 TEST(NotasFiscais, SignedXmlIsKeptAsSigned) {
     OpcoesNFe o;
     o.assinatura = true;

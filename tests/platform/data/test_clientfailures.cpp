@@ -45,7 +45,14 @@ TEST(ClientFailures, ANonRunningServerGivesSocketErrorsEverywhere) {
         ds.open();
         FAIL() << "opened";
     } catch (const ERemote& e) {
-        EXPECT_TRUE(e.message().contains("Socket")) << e.message().toStdString();
+        // The user reads the Portuguese advice first; "Socket" marks the technical line.
+        const QString advice = QStringLiteral("O servidor 127.0.0.1:%1 não aceitou a conexão. "
+                                              "Verifique se ele está ligado e se o endereço e a "
+                                              "porta estão corretos.\n")
+                                   .arg(closed.port());
+        EXPECT_TRUE(e.message().startsWith(advice)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().mid(advice.size()).startsWith("Detalhe técnico: Socket Error: "))
+            << e.message().toStdString();
     }
     EXPECT_FALSE(ds.active());
     const BatchOpenResult batch = c.openDataSets({&ds});

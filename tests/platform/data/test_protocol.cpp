@@ -144,6 +144,14 @@ TEST(WireSqlParams, CodeOnlyBlanksCommentsAndEmptiesLiterals) {
     EXPECT_EQ(SqlCodeOnly("select ';' /* ; */ from \"x;y\" -- ;\n;"), "select ''   from \"\"  ;");
 }
 
+TEST(WireSqlParams, CodeOnlyKeepsTheParametersTheScanFinds) {
+    // A parameter named q followed by a quote: the quote starts a plain literal, as the scan
+    // and the database read it, and no q'...' literal hides the rest of the statement.
+    const QString sql = QStringLiteral("select a from t where b = :q'{' ; delete from t --}'");
+    EXPECT_EQ(SqlCodeOnly(sql), QStringLiteral("select a from t where b = :q'' ; delete from t  "));
+    EXPECT_EQ(ScanSqlParams(SqlCodeOnly(sql)).occurrences, ScanSqlParams(sql).occurrences);
+}
+
 TEST(WireDates, DateAndTimeTexts) {
     WireDateTime v;
     ASSERT_TRUE(ParseWireDateTime("2024-02-29T23:59:58.1234", v));

@@ -128,6 +128,62 @@ TEST(Http, ErrorStatusesAreAnswersAndRefusedConnectionsAreFailures) {
     }
 }
 
+// The failure a request raises.
+EHttp failureOf(const HttpRequest& req) {
+    try {
+        HttpExecute(req);
+    } catch (const EHttp& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no failure for " << req.url.toStdString();
+    return EHttp({}, {}, 0);
+}
+
+// The user reads what failed and what to check in Portuguese first; libcurl's text follows on
+// a line of its own for support.
+void expectAdviceThenTechnical(const EHttp& e, const QString& advice) {
+    EXPECT_EQ(e.advice(), advice);
+    EXPECT_FALSE(e.technical().isEmpty());
+    EXPECT_EQ(e.message(), advice + "\nDetalhe técnico: " + e.technical());
+}
+
+TEST(Http, FailuresSayInPortugueseWhatFailedAndWhatToCheck) {
+    auto server = std::make_unique<httplib::Server>();
+    server->Get("/lento", [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        res.set_content("tarde", "text/plain");
+    });
+    Loopback loop(std::move(server));
+    const QString slowServer = QString(loop.url("")).remove("http://");
+    struct Case {
+        const char* name;
+        QString url;
+        int timeoutMs;
+        QString advice;
+    };
+    const Case cases[] = {
+        {"refused", "http://127.0.0.1:1/", 0,
+         "O servidor 127.0.0.1:1 não aceitou a conexão. Verifique se ele está ligado e se o "
+         "endereço e a porta estão corretos."},
+        {"too slow", loop.url("/lento"), 200,
+         "O servidor " + slowServer +
+             " não respondeu a tempo. Verifique se ele está ligado e a "
+             "conexão com a rede, e tente novamente."},
+        {"no host", "http://", 0,
+         "O endereço \"http://\" não é válido. Verifique o endereço configurado."},
+        {"no address", "", 0, "Nenhum endereço foi informado. Verifique o endereço configurado."},
+        {"not the web", "ftp://127.0.0.1/arquivo", 0,
+         "O endereço \"ftp://127.0.0.1/arquivo\" não é válido. Verifique o endereço configurado."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRequest req;
+        req.url = c.url;
+        req.timeoutMs = c.timeoutMs;
+        expectAdviceThenTechnical(failureOf(req), c.advice);
+    }
+}
+
 TEST(Http, TheWholeRequestHasATimeLimit) {
     auto server = std::make_unique<httplib::Server>();
     server->Get("/lento", [](const httplib::Request&, httplib::Response& res) {
@@ -219,7 +275,11 @@ TEST_F(Https, TheServersCertificateIsVerified) {
     req.url = QString(req.url).replace("127.0.0.1", "localhost");
     EXPECT_EQ(HttpExecute(req).status, 200);
     req.caFile.clear(); // the system's authorities do not know the test's own
-    EXPECT_THROW(HttpExecute(req), EHttp);
+    const QString server = QString(req.url).remove("https://").section('/', 0, 0);
+    expectAdviceThenTechnical(failureOf(req),
+                              "A conexão segura com " + server +
+                                  " não pôde ser estabelecida. Verifique a data e a hora do "
+                                  "computador e o certificado do servidor.");
 }
 
 TEST_F(Https, ProtocolsOlderThanTls12AreRefused) {

@@ -94,3 +94,23 @@ TEST(Fonts, PdfEmbedsTheStandInFonts) {
     EXPECT_TRUE(
         pageText(pdfWords(pdf), 1).startsWith(QStringLiteral("Ação Arial Ação Arial Narrow")));
 }
+
+TEST(Fonts, WidthsKeptOncePerFont) {
+    // Widths are kept once measured, per font: a font that differs in one property only
+    // measures with its own metrics, whichever was measured first.
+    registerReportFonts();
+    const QString text = QStringLiteral("DANFE Nº 000.001.234 SÉRIE 1");
+    ReportFont base;
+    const double largura = ReportMetrics::textWidth(base, text);
+    ReportFont dobro = base, negrito = base, times = base, estreita = base;
+    dobro.size = base.size * 2;
+    negrito.bold = true;
+    times.name = QStringLiteral("Times New Roman");
+    estreita.name = QStringLiteral("Arial Narrow");
+    EXPECT_NEAR(ReportMetrics::textWidth(dobro, text), 2 * largura, largura * 0.01);
+    for (const ReportFont& outra : {negrito, times, estreita}) {
+        EXPECT_NE(ReportMetrics::textWidth(outra, text), largura) << outra.name.toStdString();
+        EXPECT_EQ(ReportMetrics::textWidth(base, text), largura);
+    }
+    EXPECT_LT(ReportMetrics::textWidth(base, text.left(5)), largura);
+}

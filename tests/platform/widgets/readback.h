@@ -17,6 +17,25 @@ if kind == 'xls':
     sheets = [[[s.cell_value(r, c) for c in range(s.ncols)] for r in range(s.nrows)]
               for s in book.sheets()]
     print(json.dumps({'names': book.sheet_names(), 'sheets': sheets}))
+elif kind == 'xlscells':
+    import xlrd
+    book = xlrd.open_workbook(path, formatting_info=True)
+    sheet = book.sheet_by_index(0)
+    rows = []
+    for r in range(sheet.nrows):
+        row = []
+        for c in range(sheet.ncols):
+            cell = sheet.cell(r, c)
+            known = cell.xf_index is not None and cell.xf_index >= 0 and cell.ctype != xlrd.XL_CELL_EMPTY
+            xf = book.xf_list[cell.xf_index] if known else None
+            value = cell.value
+            if cell.ctype == xlrd.XL_CELL_DATE:
+                value = list(xlrd.xldate_as_tuple(value, book.datemode))
+            row.append({'type': xlrd.sheet.ctype_text[cell.ctype], 'value': value,
+                        'format': book.format_map[xf.format_key].format_str if xf else '',
+                        'bold': bool(xf and book.font_list[xf.font_index].weight >= 700)})
+        rows.append(row)
+    print(json.dumps(rows))
 elif kind == 'xlsinfo':
     import xlrd
     book = xlrd.open_workbook(path)

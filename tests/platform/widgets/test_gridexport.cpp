@@ -7,6 +7,7 @@
 #include "platform/widgets/scriptedinteraction.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,21 +54,129 @@ TEST(GridExport, ExcelWorkbookHoldsCaptionsRowsOpenDetailsAndFooter) {
     const QJsonObject book = readBack("xls", file).object();
     EXPECT_EQ(book["names"].toArray(), strings({"Planilha1"}));
     const QJsonArray rows = book["sheets"].toArray()[0].toArray();
-    const QList<QStringList> expected = {
+    // Numbers stay numbers (the footer's count and sum too); the rest as the grid shows it.
+    const QList<QVariantList> expected = {
         {"Pedido", "Nome", "Vr. Liquido"},
-        {"10", "ANA", "#,##0.00|100.50"},
-        {"11", "BETO", "#,##0.00|20.25"},
+        {10, "ANA", 100.5},
+        {11, "BETO", 20.25},
         {"", "Status", "Observações"},
         {"", "Pedido Pago", "pago à vista – 5 €"},
         {"", "Pedido Separado", "separado"},
-        {"10", "", ""},
+        {10, "", ""},
         {"", "Status", "Observações"},
         {"", "Pedido Pago", ""},
-        {"#,#00 registros|3", "", "#,##0.00|120.75"},
+        {3, "", 120.75},
     };
     ASSERT_EQ(rows.size(), expected.size());
     for (int r = 0; r < expected.size(); ++r)
-        EXPECT_EQ(rows[r].toArray(), strings(expected[r])) << "row " << r;
+        EXPECT_EQ(rows[r].toArray(), QJsonArray::fromVariantList(expected[r])) << "row " << r;
+}
+
+// A grid of every kind of value, under the program's own masks.
+struct KindsFixture {
+    std::unique_ptr<QStandardItemModel> model = tableModel(
+        {"LOJA", "ID", "KV_STATUS", "TIPO", "DATA", "DIA", "HORA", "VALOR", "PERC", "ANTIGA"},
+        {{"01", 10, 1, "W", QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15)), QDate(2024, 3, 5),
+          QTime(8, 5, 9), 1234.56, 12.5, QDate(1899, 12, 31)},
+         {"02", 11, 5, "M", QDateTime(QDate(2023, 12, 31), QTime(0, 0)), QDate(2000, 2, 29),
+          QTime(23, 59, 59), 0.1, -3.25, QVariant()},
+         {"03", 12, 0, "X", QVariant(), QVariant(), QVariant(), QVariant(), 0.0, QVariant()}});
+    GridView grid;
+
+    KindsFixture() {
+        GridColumn status = column("KV_STATUS", "Status");
+        status.items = {{1, "Pago", QIcon()}, {5, "Finalizado", QIcon()}};
+        GridColumn tipo = column("TIPO", "");
+        // Pictures alone (a contact's type): the file gets what each stands for.
+        tipo.items = {{"W", QString(), QIcon(), "Whatsapp"}, {"M", QString(), QIcon(), "Mensagem"}};
+        grid.setModel(model.get());
+        grid.setColumns(
+            {column("LOJA", "Loja"), column("ID", "Pedido"), status, tipo,
+             column("DATA", "Data", Qt::AlignLeft, "dd/mm/yyyy hh:nn"), column("DIA", "Dia"),
+             column("HORA", "Hora"), column("VALOR", "Valor", Qt::AlignRight, "R$ #,##0.00"),
+             column("PERC", "%", Qt::AlignRight, "#,##0.00%"), column("ANTIGA", "Antiga")});
+        grid.setSummaries({{"ID", GridSummaryKind::Count, "#,#00 registros", {}},
+                           {"VALOR", GridSummaryKind::Sum, "#,##0.00", {}},
+                           {"PERC", GridSummaryKind::Sum, "0.0", {}},
+                           {"PERC", GridSummaryKind::Count, "0", "PERC"}});
+        grid.setFormatter(traceFormatter);
+    }
+};
+
+TEST(GridExport, ExcelKeepsNumbersDatesAndTimesAsNumbersUnderTheGridsMasks) {
+    KindsFixture f;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("tipos.xls");
+    ASSERT_TRUE(exportGrid(f.grid, file));
+    const QJsonArray rows = readBack("xlscells", file).array();
+    ASSERT_EQ(rows.size(), 5);
+    const auto cell = [&](int r, int c) { return rows[r].toArray()[c].toObject(); };
+    struct Expected {
+        int row, column;
+        const char* type;
+        QJsonValue value;
+        const char* format;
+    };
+    const QJsonArray noon = {2024, 3, 5, 14, 30, 15};
+    const Expected cases[] = {
+        {0, 1, "text", "Pedido", "General"},
+        {1, 0, "text", "01", "General"}, // a code stays text
+        {1, 1, "number", 10, "General"},
+        {1, 2, "text", "Pago", "General"}, // fixed texts are texts
+        {1, 3, "text", "Whatsapp", "General"},
+        {2, 3, "text", "Mensagem", "General"},
+        {3, 3, "empty", "", ""}, // a value without a picture
+        {1, 4, "xldate", noon, "dd/mm/yyyy hh:mm"},
+        {2, 4, "xldate", QJsonArray{2023, 12, 31, 0, 0, 0}, "dd/mm/yyyy hh:mm"},
+        {1, 5, "xldate", QJsonArray{2024, 3, 5, 0, 0, 0}, "dd/mm/yyyy"},
+        {2, 5, "xldate", QJsonArray{2000, 2, 29, 0, 0, 0}, "dd/mm/yyyy"},
+        {1, 6, "xldate", QJsonArray{0, 0, 0, 8, 5, 9}, "hh:mm:ss"},
+        {1, 7, "number", 1234.56, "\"R$ \"#,##0.00"},
+        {1, 8, "number", 12.5, "#,##0.00\"%\""}, // the sign only: not scaled
+        {2, 8, "number", -3.25, "#,##0.00\"%\""},
+        {3, 8, "number", 0, "#,##0.00\"%\""},
+        {3, 7, "empty", "", ""},
+        // Excel's calendar is one day off before March 1900: the grid's text.
+        {1, 9, "text", "1899-12-31", "General"},
+        {4, 1, "number", 3, "#,#00\" registros\""},
+        {4, 7, "number", 1234.66, "#,##0.00"},
+        {4, 8, "text", "0.0|9.25  0|3", "General"}, // two summaries: the footer's text
+    };
+    for (const Expected& e : cases) {
+        const QJsonObject got = cell(e.row, e.column);
+        const std::string where = std::to_string(e.row) + "," + std::to_string(e.column);
+        EXPECT_EQ(got["type"].toString(), e.type) << where;
+        if (e.value.isDouble())
+            EXPECT_NEAR(got["value"].toDouble(), e.value.toDouble(), 1e-9) << where;
+        else
+            EXPECT_EQ(got["value"], e.value) << where;
+        EXPECT_EQ(got["format"].toString(), e.format) << where;
+    }
+    EXPECT_TRUE(cell(4, 7)["bold"].toBool());
+    EXPECT_TRUE(cell(0, 0)["bold"].toBool());
+    EXPECT_FALSE(cell(1, 7)["bold"].toBool());
+}
+
+TEST(GridExport, ExcelMoneyColumnSumsToTheFooter) {
+    // Cents that binary fractions cannot hold exactly, over many rows.
+    auto model = std::make_unique<QStandardItemModel>(2000, 1);
+    model->setHorizontalHeaderLabels({"VALOR"});
+    for (int r = 0; r < 2000; ++r)
+        model->setData(model->index(r, 0), (r * 7919 % 100000) / 100.0 + 0.01);
+    GridView grid;
+    grid.setModel(model.get());
+    grid.setColumns({column("VALOR", "Valor", Qt::AlignRight, "#,##0.00")});
+    grid.setSummaries({{"VALOR", GridSummaryKind::Sum, "#,##0.00", {}}});
+    QTemporaryDir dir;
+    const QString file = dir.filePath("soma.xls");
+    ASSERT_TRUE(exportGrid(grid, file));
+    const QJsonArray rows = readBack("xls", file)["sheets"].toArray()[0].toArray();
+    ASSERT_EQ(rows.size(), 2002);
+    double sum = 0;
+    for (int r = 1; r <= 2000; ++r)
+        sum += rows[r].toArray()[0].toDouble();
+    EXPECT_NEAR(sum, rows.last().toArray()[0].toDouble(), 0.005);
+    EXPECT_NEAR(rows.last().toArray()[0].toDouble(), grid.summaryValue(0).toDouble(), 1e-6);
 }
 
 TEST(GridExport, ExcelListLongerThanASheetGoesOnInTheNextSheet) {
@@ -87,10 +196,10 @@ TEST(GridExport, ExcelListLongerThanASheetGoesOnInTheNextSheet) {
     ASSERT_EQ(sheets.size(), 2);
     EXPECT_EQ(sheets[0]["name"].toString(), "Planilha1");
     EXPECT_EQ(sheets[0]["rows"].toInt(), 65536);
-    EXPECT_EQ(sheets[0]["last"].toArray(), strings({"65535", "cliente 65535"}));
+    EXPECT_EQ(sheets[0]["last"].toArray(), QJsonArray({65535, "cliente 65535"}));
     EXPECT_EQ(sheets[1]["name"].toString(), "Planilha2");
     EXPECT_EQ(sheets[1]["first"].toArray(), strings({"Pedido", "Nome"}));
-    EXPECT_EQ(sheets[1]["second"].toArray(), strings({"65536", "cliente 65536"}));
+    EXPECT_EQ(sheets[1]["second"].toArray(), QJsonArray({65536, "cliente 65536"}));
     EXPECT_EQ(sheets[1]["rows"].toInt(), 70000 - 65535 + 1);
 }
 

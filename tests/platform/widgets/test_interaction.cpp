@@ -34,7 +34,7 @@ TEST(Interaction, ScriptedServiceAnswersInOrderAndRecordsEverything) {
     EXPECT_EQ(script.pendingAnswers(), 0);
 
     const QList<InteractionRecord>& all = script.records();
-    ASSERT_EQ(all.size(), 6);
+    ASSERT_EQ(all.size(), 7); // the refused file is followed by its message
     EXPECT_EQ(all[0].kind, Kind::Message);
     EXPECT_EQ(all[0].messageKind, MessageKind::Error);
     EXPECT_EQ(all[0].text, "Falhou");
@@ -44,6 +44,27 @@ TEST(Interaction, ScriptedServiceAnswersInOrderAndRecordsEverything) {
     EXPECT_EQ(all[3].kind, Kind::OpenFile);
     EXPECT_EQ(all[3].text, "Arquivo xml|*.xml");
     EXPECT_EQ(script.records(Kind::Desktop)[0].text, "https://example.com/consulta/AB1");
+}
+
+TEST(Interaction, WhenNoProgramOpensAFileOrAnAddressTheUserIsToldWhich) {
+    ScriptedInteraction script;
+    script.setDesktopResult(false);
+    EXPECT_FALSE(interaction().openWithDesktop(QUrl::fromLocalFile("/tmp/exportados/pedidos.xls")));
+    EXPECT_FALSE(interaction().openWithDesktop(QUrl("https://rastreio.example/consulta/AB1")));
+    script.setDesktopResult(true);
+    EXPECT_TRUE(interaction().openWithDesktop(QUrl::fromLocalFile("/tmp/exportados/outro.xls")));
+
+    ASSERT_EQ(script.records(Kind::Desktop).size(), 3);
+    const QList<InteractionRecord> messages = script.records(Kind::Message);
+    ASSERT_EQ(messages.size(), 2); // none for the file that opened
+    EXPECT_EQ(messages[0].messageKind, MessageKind::Warning);
+    EXPECT_EQ(messages[0].title, "Abrir arquivo");
+    EXPECT_EQ(messages[0].text, "Nenhum programa deste computador abriu o arquivo:\n"
+                                "/tmp/exportados/pedidos.xls\n\n"
+                                "O arquivo está gravado; abra-o com o programa que preferir.");
+    EXPECT_EQ(messages[1].title, "Abrir endereço");
+    EXPECT_EQ(messages[1].text, "Nenhum navegador deste computador abriu o endereço:\n"
+                                "https://rastreio.example/consulta/AB1");
 }
 
 TEST(Interaction, UnscriptedQuestionsFailInsteadOfWaiting) {

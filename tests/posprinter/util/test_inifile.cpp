@@ -75,6 +75,30 @@ TEST(IniFile, EncodingIsKeptAndMissingFileIsEmpty) {
     EXPECT_TRUE(missing.sections().isEmpty());
 }
 
+TEST(IniFile, BytesReadAsTheFileIs) {
+    struct Case {
+        const char* shows;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"Windows-1252", "[E]\r\nEMPRESA=Confec\xE7\xF5"
+                         "es\r\n"},
+        {"UTF-8", QString::fromUtf8("[E]\nEMPRESA=Confecções\n").toUtf8()},
+        {"UTF-8 after a byte-order mark",
+         "\xEF\xBB\xBF" + QString::fromUtf8("[E]\nEMPRESA=Confecções\n").toUtf8()},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        const QString path = dir.filePath("e.ini");
+        writeAll(path, c.bytes);
+        IniFile fromBytes;
+        fromBytes.setBytes(c.bytes);
+        EXPECT_EQ(fromBytes.lines(), IniFile(path).lines()) << c.shows;
+        EXPECT_EQ(fromBytes.readString("E", "EMPRESA", ""), QString::fromUtf8("Confecções"))
+            << c.shows;
+    }
+}
+
 TEST(IniFile, SaveToUnwritablePlaceThrows) {
     IniFile ini(QDir::tempPath() + "/no/such/dir/x.ini");
     ini.writeString("S", "K", "V");

@@ -1,0 +1,1 @@
+SELECT m.*,u.nome, case m.tipo when 1 then 'Pedido Pago' end as Status_ FROM kv_movorc m inner join cadorc o on m.loja = o.loja, kv_usuarios u WHERE U.idusuario = m.idusuario and o.kv_status like :status ORDER by m.codigo_orcamento

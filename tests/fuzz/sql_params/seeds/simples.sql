@@ -1,0 +1,1 @@
+select * from kv_usuarios where idusuario = :idusuario

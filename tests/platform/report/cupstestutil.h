@@ -1,0 +1,51 @@
+#pragma once
+// A private CUPS for the printing tests: a cupsd with its own configuration folder and
+// queues whose device is a loopback socket the test listens on, so a printed job comes back
+// as bytes to read. One queue is raw; the other has a PPD with an A4 page whose printable
+// area leaves 6 mm on every side, and passes the job on unchanged, as a PDF printer does.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class QProcess;
+class QTcpServer;
+
+class CupsDeTeste {
+public:
+    static constexpr const char* kFilaCrua = "zz-relatorios";
+    static constexpr const char* kFilaComMargens = "zz-a4-margens";
+    // The unprintable edge of the queue with margins, in millimetres (17 points).
+    static constexpr double kMargemMm = 17 * 25.4 / 72;
+
+    // Starts cupsd and adds the queues; Qt's printing reaches it through CUPS_SERVER, set
+    // here before any printer is looked at.
+    CupsDeTeste();
+    ~CupsDeTeste();
+    CupsDeTeste(const CupsDeTeste&) = delete;
+    CupsDeTeste& operator=(const CupsDeTeste&) = delete;
+
+    // The bytes of the next job a queue sends to its device (empty after 30 s without one).
+    QByteArray ReceberTrabalho(const char* fila);
+
+private:
+    void AdicionarFila(const char* fila, QTcpServer& escuta, const QString& ppd);
+
+    QTemporaryDir dir_{QStringLiteral("/tmp/zzcups-XXXXXX")};
+    std::unique_ptr<QProcess> cupsd_;
+    std::unique_ptr<QTcpServer> crua_;
+    std::unique_ptr<QTcpServer> comMargens_;
+    QString socket_;
+};
+
+// A test suite whose tests share one private CUPS, started before the first of them (with
+// the report fonts registered) and stopped after the last.
+class TesteComCups : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    static CupsDeTeste* cups;
+};
