@@ -3,8 +3,8 @@
 #include "app/data/u_DM.h"
 #include "app/screens/u_frmORC.h"
 #include "app/screens/u_frmORCMovimentos.h"
+#include "bench/common/benchfigures.h"
 #include "bench/common/benchprogram.h"
-#include "bench/common/benchstats.h"
 #include "platform/widgets/gridview.h"
 
 #include <QApplication>
@@ -57,7 +57,7 @@ double carrega(TfrmORC& tela, Pintura& pintura, int indice) {
 void imprime(const std::vector<double>& tempos) {
     for (double ms : tempos)
         std::printf("%.3f ", ms);
-    std::printf("%.1f\n", BenchPeakMemoryMb());
+    std::printf("%ld\n", PeakMemoryKB());
     std::fflush(stdout);
 }
 

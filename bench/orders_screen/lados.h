@@ -1,7 +1,7 @@
 #pragma once
 // The sides bench_orders_screen measures, each run in a process of its own so that its peak
 // memory is its own. Each warms up, then times; each prints one line: its times in
-// milliseconds, then its peak memory in megabytes.
+// milliseconds, then its peak memory in KB.
 #include <QString>
 
 // How a side's process reaches the server and its database.

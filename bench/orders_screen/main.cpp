@@ -7,24 +7,21 @@
 //     the screen's peak memory (twenty details opened afterwards) is at most 1.5x the list's.
 // Each side runs in a process of its own, which warms up first, so that its peak memory is its
 // own; the sides alternate round by round after a warm-up round. The embedded engine lets one
-// process open a database at a time: the server stops while isql-fb runs. One line per figure:
-// the median and minimum ratios, the times and peak memory; the exit status is 1 when a goal is
-// missed.
+// process open a database at a time: the server stops while isql-fb runs. One line per figure
+// (the median and minimum ratios, the times, peak memory) and one per goal; the exit status is
+// 1 when a goal is missed.
 //
 //   bench_orders_screen [--orders N] [--rounds N] [--dir FOLDER]
 //
 // With --dir the databases are kept in FOLDER and reused by later runs.
 #include "app/data/u_DM.h"
+#include "bench/common/benchfigures.h"
 #include "bench/common/benchprogram.h"
-#include "bench/common/benchstats.h"
 #include "bench/orders_screen/lados.h"
 
 #include <QApplication>
 #include <QProcess>
 #include <QRegularExpression>
-
-#include <cstdio>
-#include <optional>
 
 namespace {
 
@@ -113,28 +110,16 @@ std::vector<double> rodaIsql(const QString& banco, const QStringList& sqls) {
     return tempos;
 }
 
-void figura(int tamanho, const QString& nome, double valor, const char* unidade,
-            const char* nota = "") {
-    const int casas = qstrcmp(unidade, "x") == 0 ? 2 : 1;
-    std::printf("orders_screen.%d.%s %.*f %s%s\n", tamanho, qPrintable(nome), casas, valor, unidade,
-                nota);
-    std::fflush(stdout);
-}
-
-// Prints the median and minimum ratio; false when the median misses the goal.
-bool razao(int tamanho, const QString& nome, const std::vector<double>& razoes) {
-    const double mediana = BenchMedian(razoes);
-    char nota[32];
-    std::snprintf(nota, sizeof nota, " (goal <= %.2f)", kMeta);
-    figura(tamanho, nome + QStringLiteral("_ratio_median"), mediana, "x", nota);
-    figura(tamanho, nome + QStringLiteral("_ratio_min"), BenchMinimum(razoes), "x");
-    return mediana <= kMeta;
+// The median and minimum of the ratios and the goal's line; false when the median misses it.
+bool razao(const QString& nome, const QString& figura, const BenchSamples& razoes) {
+    PrintFigures(nome, qPrintable(figura), razoes);
+    return CheckGoal(qPrintable(nome + u'_' + figura + QStringLiteral("_median")), razoes.median(),
+                     kMeta);
 }
 
 struct Medidas {
-    std::vector<double> cliente[kStatus], isql[kStatus], razaoStatus[kStatus];
-    std::vector<double> lista, todos, razaoTodos, memoriaLista, memoriaTodos, razaoMemoria,
-        memoriaStatus;
+    BenchSamples cliente[kStatus], isql[kStatus], razaoStatus[kStatus];
+    BenchSamples lista, todos, razaoTodos, memoriaLista, memoriaTodos, razaoMemoria, memoriaStatus;
 };
 
 // One round; the order of the sides alternates with `par`.
@@ -157,17 +142,17 @@ void rodada(const BenchDatabase& banco, const QStringList& sqls, bool par, Medid
     if (!par)
         isql = rodaIsql(banco.path(), sqls);
     for (int s = 0; s < kStatus; ++s) {
-        m.cliente[s].push_back(status[size_t(s)]);
-        m.isql[s].push_back(isql[size_t(s)]);
-        m.razaoStatus[s].push_back(status[size_t(s)] / isql[size_t(s)]);
+        m.cliente[s].add(status[size_t(s)]);
+        m.isql[s].add(isql[size_t(s)]);
+        m.razaoStatus[s].add(status[size_t(s)] / isql[size_t(s)]);
     }
-    m.memoriaStatus.push_back(status.back());
-    m.lista.push_back(lista[0]);
-    m.todos.push_back(todos[0]);
-    m.razaoTodos.push_back(todos[0] / lista[0]);
-    m.memoriaLista.push_back(lista[1]);
-    m.memoriaTodos.push_back(todos[1]);
-    m.razaoMemoria.push_back(todos[1] / lista[1]);
+    m.memoriaStatus.add(status.back());
+    m.lista.add(lista[0]);
+    m.todos.add(todos[0]);
+    m.razaoTodos.add(todos[0] / lista[0]);
+    m.memoriaLista.add(lista[1]);
+    m.memoriaTodos.add(todos[1]);
+    m.razaoMemoria.add(todos[1] / lista[1]);
 }
 
 // Both goals on one database size; false when one is missed.
@@ -180,24 +165,23 @@ bool mede(int tamanho, const Opcoes& opcoes) {
     for (int r = 0; r < opcoes.rodadas; ++r)
         rodada(banco, sqls, r % 2 == 0, m);
 
+    const QString nome = QStringLiteral("orders_screen_%1").arg(tamanho);
     bool ok = true;
-    figura(tamanho, QStringLiteral("rounds"), opcoes.rodadas, "");
+    PrintFigure(nome, "rounds", opcoes.rodadas, 0);
     for (int s = 0; s < kStatus; ++s) {
-        const QString nome = QStringLiteral("status_%1").arg(s);
-        figura(tamanho, nome + QStringLiteral("_screen_median_ms"), BenchMedian(m.cliente[s]),
-               "ms");
-        figura(tamanho, nome + QStringLiteral("_isql_median_ms"), BenchMedian(m.isql[s]), "ms");
-        ok = razao(tamanho, nome, m.razaoStatus[s]) && ok;
+        const QByteArray status = "status_" + QByteArray::number(s);
+        PrintFigures(nome, status + "_screen_ms", m.cliente[s]);
+        PrintFigures(nome, status + "_isql_ms", m.isql[s]);
+        ok = razao(nome, QString::fromLatin1(status + "_screen_to_isql_ratio"), m.razaoStatus[s]) &&
+             ok;
     }
-    figura(tamanho, QStringLiteral("status_screen_peak_memory_mb"), BenchMedian(m.memoriaStatus),
-           "MB");
-    figura(tamanho, QStringLiteral("list_alone_median_ms"), BenchMedian(m.lista), "ms");
-    figura(tamanho, QStringLiteral("todos_screen_median_ms"), BenchMedian(m.todos), "ms");
-    ok = razao(tamanho, QStringLiteral("todos_over_list_time"), m.razaoTodos) && ok;
-    figura(tamanho, QStringLiteral("list_alone_peak_memory_mb"), BenchMedian(m.memoriaLista), "MB");
-    figura(tamanho, QStringLiteral("todos_screen_peak_memory_mb"), BenchMedian(m.memoriaTodos),
-           "MB");
-    ok = razao(tamanho, QStringLiteral("todos_over_list_memory"), m.razaoMemoria) && ok;
+    PrintFigure(nome, "status_screen_peak_memory_kb", m.memoriaStatus.median(), 0);
+    PrintFigures(nome, "list_alone_ms", m.lista);
+    PrintFigures(nome, "todos_screen_ms", m.todos);
+    ok = razao(nome, QStringLiteral("todos_to_list_time_ratio"), m.razaoTodos) && ok;
+    PrintFigure(nome, "list_alone_peak_memory_kb", m.memoriaLista.median(), 0);
+    PrintFigure(nome, "todos_screen_peak_memory_kb", m.memoriaTodos.median(), 0);
+    ok = razao(nome, QStringLiteral("todos_to_list_memory_ratio"), m.razaoMemoria) && ok;
     return ok;
 }
 

@@ -1,16 +1,16 @@
 // bench_startup: from launching the program to its login dialog on screen, against launching a
 // bare Qt Widgets program to its window on screen, both under one virtual display (Xvfb) in
 // alternating rounds after a warm-up. The program starts as it would at a shop: its settings
-// file beside it, the middleware server answering the version check. One line per figure; the
-// exit status is 1 when the median ratio misses its goal.
+// file beside it, the middleware server answering the version check. One line per figure and
+// one for the goal; the exit status is 1 when the median ratio misses it.
 //
 //   bench_startup [--rounds N] [--orders N] [--dir FOLDER]
 //
 // The server listens on the program's own port 7002, on a loopback address of this run's own,
 // so a demo server on 127.0.0.1:7002 does not stand in the way.
 #include "app/library/u_Biblioteca.h"
+#include "bench/common/benchfigures.h"
 #include "bench/common/benchserver.h"
-#include "bench/common/benchstats.h"
 #include "bench/startup/xmapwatch.h"
 
 #include <QCoreApplication>
@@ -20,7 +20,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -95,7 +94,7 @@ QString installProgram(const QTemporaryDir& folder, const BenchDatabase& databas
 
 struct Launch {
     double ms = 0;
-    double peakMb = 0;
+    double peakKb = 0;
 };
 
 // Starts a program and waits for its window titled `title`; then ends it.
@@ -115,15 +114,10 @@ Launch launch(XMapWatch& watch, const QString& program, const QByteArray& displa
     process.start(program, {});
     if (!watch.waitForTitle(title, kTimeoutMs))
         BenchFail(QStringLiteral("a janela \"%1\" não apareceu").arg(QString::fromUtf8(title)));
-    Launch result{timer.nsecsElapsed() / 1e6, BenchPeakMemoryMb(process.processId())};
+    Launch result{timer.nsecsElapsed() / 1e6, double(PeakMemoryKB(process.processId()))};
     process.kill();
     process.waitForFinished(10000);
     return result;
-}
-
-void figure(const char* name, double value, const char* unit, const char* note = "") {
-    std::printf("startup.%s %.*f %s%s\n", name, qstrcmp(unit, "x") == 0 ? 2 : 1, value, unit, note);
-    std::fflush(stdout);
 }
 
 } // namespace
@@ -143,7 +137,7 @@ int main(int argc, char** argv) {
     launch(watch, program, display.name(), kLoginTitle);
     launch(watch, bare, display.name(), kBareTitle);
 
-    std::vector<double> programMs, bareMs, ratios, programMb, bareMb;
+    BenchSamples programMs, bareMs, ratios, programKb, bareKb;
     for (int round = 0; round < options.rounds; ++round) {
         Launch p, b;
         if (round % 2 == 0) {
@@ -153,25 +147,21 @@ int main(int argc, char** argv) {
             b = launch(watch, bare, display.name(), kBareTitle);
             p = launch(watch, program, display.name(), kLoginTitle);
         }
-        programMs.push_back(p.ms);
-        bareMs.push_back(b.ms);
-        ratios.push_back(p.ms / b.ms);
-        programMb.push_back(p.peakMb);
-        bareMb.push_back(b.peakMb);
+        programMs.add(p.ms);
+        bareMs.add(b.ms);
+        ratios.add(p.ms / b.ms);
+        programKb.add(p.peakKb);
+        bareKb.add(b.peakKb);
     }
     server.stop();
 
-    const double median = BenchMedian(ratios);
-    figure("rounds", options.rounds, "");
-    figure("program_to_login_median_ms", BenchMedian(programMs), "ms");
-    figure("program_to_login_min_ms", BenchMinimum(programMs), "ms");
-    figure("bare_window_median_ms", BenchMedian(bareMs), "ms");
-    figure("bare_window_min_ms", BenchMinimum(bareMs), "ms");
-    char note[48];
-    std::snprintf(note, sizeof note, " (goal <= %.2f)", kGoal);
-    figure("ratio_median", median, "x", note);
-    figure("ratio_min", BenchMinimum(ratios), "x");
-    figure("program_peak_memory_mb", BenchMedian(programMb), "MB");
-    figure("bare_window_peak_memory_mb", BenchMedian(bareMb), "MB");
-    return median <= kGoal ? 0 : 1;
+    const QString name = QStringLiteral("startup");
+    PrintFigure(name, "rounds", options.rounds, 0);
+    PrintFigures(name, "program_to_login_ms", programMs);
+    PrintFigures(name, "bare_window_ms", bareMs);
+    PrintFigures(name, "program_to_bare_ratio", ratios);
+    PrintFigure(name, "program_peak_memory_kb", programKb.median(), 0);
+    PrintFigure(name, "bare_window_peak_memory_kb", bareKb.median(), 0);
+    const bool met = CheckGoal("startup_program_to_bare_ratio_median", ratios.median(), kGoal);
+    return met ? 0 : 1;
 }
