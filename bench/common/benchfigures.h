@@ -38,11 +38,12 @@ inline bool CheckGoal(const char* figure, double value, double limit) {
     return met;
 }
 
-// This process's peak resident memory in KB (0 where /proc cannot tell). Unlike the
-// resource usage's peak, it starts afresh at exec: a process started by posix_spawn does not
-// count its parent's memory.
-inline long PeakMemoryKB() {
-    QFile status(QStringLiteral("/proc/self/status"));
+// This process's peak resident memory in KB, or that of another running process (0 where /proc
+// cannot tell). Unlike the resource usage's peak, it starts afresh at exec: a process started by
+// posix_spawn does not count its parent's memory.
+inline long PeakMemoryKB(qint64 pid = 0) {
+    QFile status(pid > 0 ? QStringLiteral("/proc/%1/status").arg(pid)
+                         : QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n'))

@@ -40,19 +40,20 @@ BenchDatabase::BenchDatabase(const BenchOptions& options)
         BenchFail(QStringLiteral("a base de demonstração não foi criada"));
 }
 
-BenchServer::BenchServer(const BenchDatabase& database) {
+BenchServer::BenchServer(const BenchDatabase& database, const QString& address, int port)
+    : address_(address) {
     const QString ini =
         QDir(database.folder()).absoluteFilePath(QStringLiteral("bench-server.ini"));
     QFile f(ini);
     if (!f.open(QIODevice::WriteOnly))
         BenchFail(QStringLiteral("não consegui escrever ") + ini);
-    f.write(QStringLiteral("[SERVIDOR]\nENDERECO=127.0.0.1\nUSUARIO=%1\nSENHA=%2\n[BASES]\nB=|%3\n")
-                .arg(login(), password(), database.path())
+    f.write(QStringLiteral("[SERVIDOR]\nENDERECO=%1\nUSUARIO=%2\nSENHA=%3\n[BASES]\nB=|%4\n")
+                .arg(address, login(), password(), database.path())
                 .toUtf8());
     f.close();
     process_.start(
         QString::fromUtf8(ZZ_SERVER_EXE),
-        {QStringLiteral("--config"), ini, QStringLiteral("--port"), QStringLiteral("0")});
+        {QStringLiteral("--config"), ini, QStringLiteral("--port"), QString::number(port)});
     if (!process_.waitForReadyRead(30000))
         BenchFail(QStringLiteral("o servidor não iniciou"));
     const QByteArray line = process_.readAllStandardOutput().trimmed();
