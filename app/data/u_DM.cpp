@@ -10,6 +10,7 @@
 #include "platform/report/rpreport.h"
 #include "platform/widgets/interaction.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QIcon>
 
@@ -46,7 +47,9 @@ TDM::TDM(QObject* owner)
 void TDM::ConfiguraMotorRelatorios() {
     // The reports and the DANFE are laid out in the program's own fonts, so they look the same
     // on every machine, and their windows wait for the user like every other of the program.
-    registerReportFonts();
+    // The screens' font now; the reports' fonts with the first report (u_DMRelatorios.cpp,
+    // u_DMNFe.cpp).
+    registerScreenFonts();
     setReportDialogRunner([](QDialog& dialogo) { return interaction().execDialog(dialogo); });
 }
 
@@ -98,6 +101,18 @@ void TDM::DataModuleDestroy() {
 
 void TDM::DwConexaoStatus(const QString& AStatusText) {
     EscrevePainelPrincipal(TJanelaPrincipal::pnStatus, QStringLiteral("Status : ") + AStatusText);
+}
+
+void RelataStatusNaInterface(RemoteConnection& copia) {
+    copia.setStatusHandler([](const QString& status) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [status] {
+                if (DM)
+                    DM->DwConexaoStatus(status);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 bool TDM::UsuarioLogado() const {

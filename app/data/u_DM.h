@@ -14,6 +14,7 @@
 #include "platform/widgets/alertmanager.h"
 #include "posprinter/kvposprinter.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -55,7 +56,8 @@ public:
     // One movement row (loja, codigo_orcamento, tipo).
     RemoteDataSet qryKV_MOVORC;
     DataSource dsKV_MOVORC;
-    // The movements of the orders of one status (parameter status).
+    // The movements of the orders of one status (parameter status); the orders screen narrows
+    // them to the orders whose detail it has shown, which its SQL then names (SqlListaMovOrc).
     RemoteDataSet qryListaMovOrc;
     DataSource dsListaMovOrc;
     // One order with its customer, its items and its store, for the print roads.
@@ -66,6 +68,12 @@ public:
     RemoteDataSet qryXML_CADORC;
     // The customer wallet of a salesperson (parameter vendedor).
     RemoteDataSet qryCarteira;
+
+    // Sets the parameter "status" of qryListaMovOrc, then of qryCADORC (both closed): a status
+    // code (0..5), or "%" for every status. qryCADORC takes the SQL that fits: "=" for a
+    // status, which the database answers from its status index (LIKE on the integer column
+    // reads every order), and LIKE for "%".
+    void DefineStatusPedidos(const QVariant& status);
 
     // --- the logged-in user ------------------------------------------------------------
     // True while qryLogin is open on a row.
@@ -143,6 +151,9 @@ public:
     // The connection error window ("Erro ao conectar na NUVEM"): `aviso` and the error text,
     // or only "Usuário ou senha do servidor inválidos" when the server refused the login.
     void ExibeErroConexao(const QString& aviso, const QString& texto);
+    // The connection error window of a load the server did not answer: "Aguarde alguns
+    // instantes e tente novamente." and the error text.
+    void ExibeErroDeCarga(const QString& texto);
 
     // --- records -----------------------------------------------------------------------
     // Applies the dataset's cached changes; a failure is shown and ends the caller's action
@@ -210,6 +221,31 @@ const QStringList& FlagsDeDireito();
 // The thirteen columns of a user row (KV_USUARIOS) as persistent fields, IDUSUARIO the update
 // key when asked.
 void DeclaraCamposUsuario(RemoteDataSet& ds, bool comChave);
+
+// Has a copy of DwConexao working on another thread tell its state changes as DwConexao's own:
+// each text is handed to the interface thread, where the data module (while there is one)
+// writes it to the status bar.
+void RelataStatusNaInterface(RemoteConnection& copia);
+
+// An order by its key.
+struct ChavePedido {
+    QString loja;
+    int id = 0;
+    friend bool operator==(const ChavePedido&, const ChavePedido&) = default;
+};
+inline size_t qHash(const ChavePedido& chave, size_t seed = 0) {
+    return qHashMulti(seed, chave.loja, chave.id);
+}
+
+// The SQL of qryListaMovOrc for the movements of these orders, when they are of the status in
+// its parameter "status"; with no order, for none. The orders go into the text as values
+// (several hundred fit well within the database's limit on a statement's length).
+QString SqlListaMovOrc(const QList<ChavePedido>& pedidos);
+// The SQL of qryListaMovOrc for the movements of every order of the status.
+QString SqlListaMovOrcDoStatus();
+// The SQL, parameter, update table and fields of qryListaMovOrc, for a dataset that fetches
+// rows for it.
+void DeclaraListaMovOrc(RemoteDataSet& ds);
 
 // The done percentage of a CRM summary row: realised / total x 100 rounded to four places
 // (half to even), 0 when nothing was realised.

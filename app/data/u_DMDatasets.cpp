@@ -3,6 +3,10 @@
 // the handlers wired to its events. The handlers themselves are in u_DMEventos.cpp.
 #include "app/data/u_DM.h"
 
+#include "app/library/u_BibliotecaTexto.h"
+
+#include <QMap>
+
 #include <initializer_list>
 
 namespace {
@@ -87,8 +91,8 @@ struct Parametro {
     QVariant valor = {};
 };
 
-void consulta(RemoteDataSet& ds, const char* sql, std::initializer_list<Parametro> parametros) {
-    ds.setSql(QString::fromUtf8(sql));
+void consulta(RemoteDataSet& ds, const QString& sql, std::initializer_list<Parametro> parametros) {
+    ds.setSql(sql);
     for (const Parametro& p : parametros) {
         Param& param = ds.paramByName(QString::fromUtf8(p.nome));
         param.setDataType(p.tipo);
@@ -196,19 +200,30 @@ void defineListaVendedor(RemoteDataSet& ds) {
 
 // --- orders and their movements --------------------------------------------------------
 
+// The orders with their customer, salesperson and last user; `filtro` picks them.
+QString sqlPedidos(const char* filtro) {
+    return QStringLiteral(
+               "SELECT o.loja, o.id, o.data, o.cliente as codcli, c.nome as cliente, c.cpf, "
+               "c.fone1, c.fone2, o.vend, v.nome as vendedor, o.valor + o.desconto as "
+               "valor_bruto, o.desconto, o.valor, o.status, o.venda, o.frete, o.observacao, "
+               "o.kv_status, o.kv_idusuario, o.kv_data_hora, o.kv_obs_rapida, o.kv_tipo_frete, "
+               "o.kv_rastreio, o.kv_chave_nfe, O.KV_CORREIOS_STATUS, u.nome as usuario FROM "
+               "cadorc o inner join cadven v on o.vend = v.numero inner join cadcli c on "
+               "o.cliente = c.numero left join kv_usuarios u on o.kv_idusuario = u.idusuario "
+               "WHERE ") +
+           QString::fromLatin1(filtro) +
+           QStringLiteral(" ORDER by o.data desc,o.kv_data_hora desc");
+}
+
+// Every order with a status ("%": LIKE reads them all, and a NULL status matches nothing), or
+// the orders of one status ("=", which the status index serves).
+const char kTodosOsStatus[] = "o.kv_status like :status";
+const char kUmStatus[] = "o.kv_status = :status";
+
 void defineCADORC(RemoteDataSet& ds) {
-    // Stored with "1"; the orders screen passes a status code or "%" for all.
-    consulta(
-        ds,
-        "SELECT o.loja, o.id, o.data, o.cliente as codcli, c.nome as cliente, c.cpf, c.fone1, "
-        "c.fone2, o.vend, v.nome as vendedor, o.valor + o.desconto as valor_bruto, o.desconto, "
-        "o.valor, o.status, o.venda, o.frete, o.observacao, o.kv_status, o.kv_idusuario, "
-        "o.kv_data_hora, o.kv_obs_rapida, o.kv_tipo_frete, o.kv_rastreio, o.kv_chave_nfe, "
-        "O.KV_CORREIOS_STATUS, u.nome as usuario FROM cadorc o inner join cadven v on o.vend = "
-        "v.numero inner join cadcli c on o.cliente = c.numero left join kv_usuarios u on "
-        "o.kv_idusuario = u.idusuario WHERE o.kv_status like :status ORDER by o.data "
-        "desc,o.kv_data_hora desc",
-        {{"status", kTexto, QStringLiteral("1")}});
+    // Stored with "1" and LIKE, which takes a code as well as "%"; the orders screen passes a
+    // status code or "%" through DefineStatusPedidos, which picks the SQL that fits.
+    consulta(ds, sqlPedidos(kTodosOsStatus), {{"status", kTexto, QStringLiteral("1")}});
     ds.setUpdateTable(QStringLiteral("CADORC"));
     declara(ds, {texto("LOJA", 2).chave().obrigatorio(),
                  inteiro("ID").chave().obrigatorio().centralizado(),
@@ -256,20 +271,55 @@ void defineKV_MOVORC(RemoteDataSet& ds) {
     declara(ds, {inteiro("IDUSUARIO").obrigatorio(), dataHora("DATA_HORA"), memo("OBS")});
 }
 
-void defineListaMovOrc(RemoteDataSet& ds) {
-    consulta(
-        ds,
-        "SELECT m.*,u.nome, case m.tipo when 1 then 'Pedido Pago' when 2 then 'Pedido Separado' "
-        "when 3 then 'Pedido Faturado' when 4 then 'Pedido Enviado' when 5 then 'Pedido "
-        "Finalizado' end as Status_ FROM kv_movorc m inner join cadorc o on m.loja = o.loja and "
-        "m.codigo_orcamento = o.id, kv_usuarios u WHERE U.idusuario = m.idusuario and "
-        "o.kv_status like :status ORDER by m.codigo_orcamento,m.data_hora desc",
-        {{"status", kTexto, QStringLiteral("1")}});
+// The movements of the orders of the status in the parameter "status" that `filtro` picks.
+QString sqlMovimentos(const QString& filtro) {
+    return QStringLiteral(
+               "SELECT m.*,u.nome, case m.tipo when 1 then 'Pedido Pago' when 2 then 'Pedido "
+               "Separado' when 3 then 'Pedido Faturado' when 4 then 'Pedido Enviado' when 5 "
+               "then 'Pedido Finalizado' end as Status_ FROM kv_movorc m inner join cadorc o on "
+               "m.loja = o.loja and m.codigo_orcamento = o.id, kv_usuarios u WHERE U.idusuario "
+               "= m.idusuario and o.kv_status like :status") +
+           filtro + QStringLiteral(" ORDER by m.codigo_orcamento,m.data_hora desc");
+}
+
+// Firebird takes at most 1,500 values in one IN list.
+constexpr qsizetype kValoresPorLista = 1000;
+
+} // namespace
+
+QString SqlListaMovOrc(const QList<ChavePedido>& pedidos) {
+    // No order: a condition on the key that reads nothing.
+    if (pedidos.isEmpty())
+        return sqlMovimentos(QStringLiteral(" and m.loja is null"));
+    QMap<QString, QStringList> porLoja;
+    for (const ChavePedido& pedido : pedidos)
+        porLoja[pedido.loja].append(QString::number(pedido.id));
+    QStringList condicoes;
+    for (auto loja = porLoja.cbegin(); loja != porLoja.cend(); ++loja) {
+        for (qsizetype i = 0; i < loja->size(); i += kValoresPorLista) {
+            condicoes.append(
+                QStringLiteral("(m.loja = %1 and m.codigo_orcamento in (%2))")
+                    .arg(LiteralSQL(loja.key()), loja->mid(i, kValoresPorLista).join(u',')));
+        }
+    }
+    return sqlMovimentos(QStringLiteral(" and (") + condicoes.join(QStringLiteral(" or ")) + u')');
+}
+
+QString SqlListaMovOrcDoStatus() {
+    return sqlMovimentos(QString());
+}
+
+void DeclaraListaMovOrc(RemoteDataSet& ds) {
+    // Stored with "1", like qryCADORC, for every movement of the status; the orders screen
+    // names the orders whose movements it shows.
+    consulta(ds, SqlListaMovOrcDoStatus(), {{"status", kTexto, QStringLiteral("1")}});
     ds.setUpdateTable(QStringLiteral("KV_MOVORC"));
     camposMovimento(ds);
     declara(ds, {inteiro("IDUSUARIO"), dataHora("DATA_HORA"), memo("OBS"),
                  texto("NOME", 20).leitura(), texto("STATUS_", 17).leitura()});
 }
+
+namespace {
 
 // --- one order for the print roads -----------------------------------------------------
 
@@ -542,7 +592,7 @@ void TDM::CriaDatasets() {
     qryCADORC.afterPost = liga(this, &TDM::qryCADORCAfterPost);
     defineKV_MOVORC(qryKV_MOVORC);
     qryKV_MOVORC.afterPost = liga(this, &TDM::qryKV_MOVORCAfterPost);
-    defineListaMovOrc(qryListaMovOrc);
+    DeclaraListaMovOrc(qryListaMovOrc);
     qryListaMovOrc.afterPost = liga(this, &TDM::qryListaMovOrcAfterPost);
 
     definePrintCADORC(qryPrintCADORC);
@@ -552,4 +602,16 @@ void TDM::CriaDatasets() {
     qryXML_CADORC.afterPost = liga(this, &TDM::qryXML_CADORCAfterPost);
 
     defineCarteira(qryCarteira);
+}
+
+void TDM::DefineStatusPedidos(const QVariant& status) {
+    const bool todos = status.toString() == QStringLiteral("%");
+    qryCADORC.setSql(sqlPedidos(todos ? kTodosOsStatus : kUmStatus));
+    for (RemoteDataSet* ds : {&qryListaMovOrc, &qryCADORC}) {
+        Param& parametro = ds->paramByName(QStringLiteral("status"));
+        if (todos)
+            parametro.setAsString(QStringLiteral("%"));
+        else
+            parametro.setAsInteger(status.toInt());
+    }
 }

@@ -5,6 +5,7 @@
 
 #include "nfe/danfe/kvnfe_danferl.h"
 #include "nfe/reader/kvnfe_componente.h"
+#include "platform/report/rpfonts.h"
 #include "platform/report/rpreport.h"
 #include "platform/widgets/interaction.h"
 #include "posprinter/util/kvexception.h"
@@ -23,6 +24,12 @@ const QString kID = QStringLiteral("ID");
 const QString kXML = QStringLiteral("KV_XML");
 const QString kChave = QStringLiteral("KV_CHAVE_NFE");
 constexpr qsizetype kTamanhoChave = 44;
+
+// The DANFE of the loaded documents in its preview; its fonts are registered with the first one.
+void MostraDANFE(TNotasFiscais& notas) {
+    registerReportFonts();
+    notas.Imprimir();
+}
 
 QString NomeDoArquivo(const QString& arquivo) {
     return QFileInfo(arquivo).fileName();
@@ -178,7 +185,7 @@ void TDM::CarregaXMLPedido() {
     // A DANFE that fails to show still leaves the file attached; its error comes afterwards.
     std::exception_ptr erroDANFE;
     try {
-        notas.Imprimir();
+        MostraDANFE(notas);
     } catch (const std::exception&) {
         erroDANFE = std::current_exception();
     }
@@ -199,5 +206,5 @@ void TDM::ImprimeXML() {
         Alerta(QStringLiteral("Erro"), QStringLiteral("Pedido sem NF-e"));
         return;
     }
-    notas.Imprimir();
+    MostraDANFE(notas);
 }

@@ -4,10 +4,13 @@
 #include "app/library/u_Cursor.h"
 #include "app/library/u_Guarda.h"
 #include "app/reports/u_Relatorios.h"
+#include "platform/report/rpfonts.h"
 #include "platform/widgets/scriptedinteraction.h"
 
 TRvProject& TDM::RvProject() {
     if (!rvProject_) {
+        // The reports' fonts wait for the first report: the start of the program needs none.
+        registerReportFonts();
         rvProject_ = new TRvProject(this, qryCRM, qryPrintCADORC, qryPrintCADIORC, qryPrintCADLOJ);
         rvProject_->BeforeOpen = [this] { RvProjectBeforeOpen(); };
     }

@@ -94,6 +94,10 @@ void TDM::ExibeErroConexao(const QString& aviso, const QString& texto) {
     ExibeMsgErro(erro.titulo, erro.mensagem);
 }
 
+void TDM::ExibeErroDeCarga(const QString& texto) {
+    ExibeErroConexao(kAguardeTenteNovamente, texto);
+}
+
 void TDM::TrataErro(const QString& texto) {
     const TituloErro erro = ClassificaErro(texto);
     ExibeMsgErro(erro.titulo, erro.mensagem);
@@ -179,7 +183,7 @@ bool TDM::AbrePedidoParaImpressao(const QString& ALoja, int AID) {
     const BatchOpenResult aberto =
         DwConexao.openDataSets({&qryPrintCADORC, &qryPrintCADIORC, &qryPrintCADLOJ});
     if (aberto.error) {
-        ExibeErroConexao(kAguardeTenteNovamente, aberto.message);
+        ExibeErroDeCarga(aberto.message);
         return false;
     }
     return true;

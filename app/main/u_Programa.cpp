@@ -4,6 +4,7 @@
 #include "app/library/u_Guarda.h"
 #include "app/main/u_frmPrincipal.h"
 #include "app/main/u_frmSplash.h"
+#include "platform/report/rpfonts.h"
 #include "platform/widgets/interaction.h"
 #include "platform/widgets/scriptedinteraction.h"
 
@@ -11,6 +12,8 @@
 
 TfrmPrincipal* IniciaPrograma() {
     QApplication::setApplicationName(TituloAplicacao());
+    // The splash is drawn in Tahoma too, like the screens after it.
+    registerScreenFonts();
     frmSplash = new TfrmSplash;
     frmSplash->show();
     frmSplash->DefineStatus(QStringLiteral("Criando Tela Principal"));

@@ -4,6 +4,7 @@
 #include "app/library/u_BibliotecaSistema.h"
 #include "app/library/u_Guarda.h"
 #include "app/main/u_Programa.h"
+#include "app/main/u_frmPrincipalFundo.h"
 #include "app/main/u_frmSplash.h"
 #include "app/screens/u_FrmCarteira.h"
 #include "app/screens/u_frmCRM.h"
@@ -34,7 +35,9 @@ const char* const kTextoPainel[TfrmPrincipal::pnQuantidade] = {
 
 } // namespace
 
-TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent) {
+TfrmPrincipal::TfrmPrincipal(QWidget* parent)
+    : QMainWindow(parent),
+      fundo_(new TFundoPrincipal(QStringLiteral(":/pictures/fundo.jpg"), this)) {
     // Set before the creation handler runs: the data module writes the status bar through it.
     frmPrincipal = this;
     DefineJanelaPrincipal(this);
@@ -42,8 +45,11 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent) {
         setupUi(this);
         CriaPaineis();
         LigaRibbon();
-        fundo_ = QPixmap(QStringLiteral(":/pictures/fundo.jpg"));
         Image3->setBackground(delphiColor(kCorFundo));
+        connect(fundo_, &TFundoPrincipal::Pronto, this, [this](const QImage& imagem) {
+            if (imagem.size() == Image3->viewport()->size())
+                Image3->setBackground(QPixmap::fromImage(imagem));
+        });
         Image3->viewport()->installEventFilter(this);
         FormCreate();
     } catch (...) {
@@ -249,8 +255,5 @@ bool TfrmPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
 
 void TfrmPrincipal::AjustaFundo() {
     // The picture is stretched over the whole area below the ribbon.
-    const QSize tamanho = Image3->viewport()->size();
-    if (fundo_.isNull() || tamanho.isEmpty())
-        return;
-    Image3->setBackground(fundo_.scaled(tamanho, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    fundo_->Ajusta(Image3->viewport()->size());
 }

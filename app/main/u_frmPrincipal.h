@@ -12,6 +12,7 @@
 #include <QPointer>
 
 class TDM;
+class TFundoPrincipal;
 
 class TfrmPrincipal : public QMainWindow, public Ui::TfrmPrincipal, public TJanelaPrincipal {
     Q_OBJECT
@@ -86,7 +87,7 @@ private:
     void AjustaFundo();
 
     QList<QLabel*> paineis_;
-    QPixmap fundo_;
+    TFundoPrincipal* fundo_;
     bool mostrado_ = false;
 };
 

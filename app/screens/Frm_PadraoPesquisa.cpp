@@ -204,15 +204,7 @@ void TFrmPadrao::butPesquisaClick() {
     tarefa->contenha = RBContenha->isChecked();
     tarefa->inicio = inicio;
     // The connection's status still reaches the main window, on its own thread.
-    tarefa->abertura.connection().setStatusHandler([ponte = ponte_](const QString& status) {
-        QMetaObject::invokeMethod(
-            ponte,
-            [status] {
-                if (DM)
-                    DM->DwConexaoStatus(status);
-            },
-            Qt::QueuedConnection);
-    });
+    RelataStatusNaInterface(tarefa->abertura.connection());
 
     frmLoading = new TfrmLoading(this);
     frmLoading->show();

@@ -6,6 +6,7 @@
 #include "app/library/u_LigaCampos.h"
 #include "app/library/u_Localizador.h"
 #include "app/screens/u_frmMovOrc.h"
+#include "app/screens/u_frmORCMovimentos.h"
 #include "app/screens/u_frmORCStatus.h"
 #include "platform/data/kvdatasetmodel.h"
 #include "platform/widgets/gridview.h"
@@ -141,7 +142,8 @@ TfrmORC::TfrmORC(QWidget* parent)
     : QWidget(parent), Hoje([] { return QDate::currentDate(); }),
       grupoStatus_(new QButtonGroup(this)),
       modeloPedidos_(new DataSetTableModel(&DM->dsCADORC, this)),
-      modeloMovimentos_(new DataSetTableModel(&DM->dsListaMovOrc, this)) {
+      modeloMovimentos_(new DataSetTableModel(&DM->dsListaMovOrc, this)),
+      movimentos_(new TMovimentosPedidos(this)) {
     setupUi(this);
     const QList<QRadioButton*> itens = {rgpStatusItem0, rgpStatusItem1, rgpStatusItem2,
                                         rgpStatusItem3, rgpStatusItem4, rgpStatusItem5,
@@ -227,6 +229,14 @@ void TfrmORC::LigaEventos() {
         if (linha != cxGrid2->currentRow())
             cxGrid2->setCurrentRow(linha);
     });
+    // An order's movements are fetched when its detail is first shown, or it becomes current.
+    connect(cxGrid2, &GridView::rowExpanded, this, [this](int linha) {
+        ExecutaGuardado([this, linha] { movimentos_->Mostra(Pedido(linha)); });
+    });
+    connect(cxGrid2, &GridView::currentRowChanged, this, [this](int linha) {
+        if (linha >= 0)
+            ExecutaGuardado([this, linha] { movimentos_->Seleciona(Pedido(linha)); });
+    });
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WidgetWithChildrenShortcut);
     connect(esc, &QShortcut::activated, this, [this] { FormKeyDown(Qt::Key_Escape); });
@@ -243,6 +253,11 @@ void TfrmORC::SetItemIndex(int indice) {
 
 bool TfrmORC::TemPedido() const {
     return DM->qryCADORC.active() && !DM->qryCADORC.isEmpty();
+}
+
+ChavePedido TfrmORC::Pedido(int linha) const {
+    return {cxGrid2->value(linha, QStringLiteral("LOJA")).toString(),
+            cxGrid2->value(linha, QStringLiteral("ID")).toInt()};
 }
 
 void TfrmORC::showEvent(QShowEvent* evento) {
@@ -290,22 +305,15 @@ void TfrmORC::rgpStatusClick() {
 void TfrmORC::FiltraOrcamento(int status) {
     DM->qryCADORC.close();
     DM->qryListaMovOrc.close();
+    // The movements come order by order as their details are shown.
+    movimentos_->Reinicia();
     cxGrid2->setColumnVisible(QStringLiteral("KV_CORREIOS_STATUS"), status > 3);
     butRastreioCorreios->setVisible(status == kStatusEnviado);
-    for (RemoteDataSet* ds : {&DM->qryListaMovOrc, &DM->qryCADORC}) {
-        Param& parametro = ds->paramByName(QStringLiteral("status"));
-        if (status == kTodos)
-            parametro.setAsString(QStringLiteral("%"));
-        else
-            parametro.setAsInteger(status);
-    }
+    DM->DefineStatusPedidos(status == kTodos ? QVariant(QStringLiteral("%")) : QVariant(status));
     const BatchOpenResult resultado =
         DM->DwConexao.openDataSets({&DM->qryListaMovOrc, &DM->qryCADORC});
-    if (resultado.error) {
-        DM->ExibeMsgErro(QStringLiteral("Erro ao conectar na NUVEM"),
-                         QStringLiteral("Aguarde alguns instantes e tente novamente.\r\nERRO : ") +
-                             resultado.message);
-    }
+    if (resultado.error)
+        DM->ExibeErroDeCarga(resultado.message);
 }
 
 void TfrmORC::cxGridDBTableView2CustomDrawCell(int linha, GridRowStyle& estilo) const {
@@ -385,6 +393,8 @@ void TfrmORC::butExportarClick() {
     auto* grade = findChild<GridView*>(QStringLiteral("cxGrid2"));
     if (!grade)
         return;
+    // The file holds the movements of every open detail.
+    movimentos_->Aguarda();
     const QString arquivo = DM->ExportacxGrid(*grade);
     if (!arquivo.isEmpty())
         interaction().openWithDesktop(QUrl::fromLocalFile(arquivo));

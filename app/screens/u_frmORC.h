@@ -8,6 +8,8 @@
 // frees itself on close and clears frmORC.
 #include "ui_frmORC.h"
 
+#include "app/data/u_DM.h"
+
 #include "posprinter/util/kvdatetime.h"
 
 #include <QDate>
@@ -17,6 +19,7 @@
 #include <optional>
 
 class DataSetTableModel;
+class TMovimentosPedidos;
 class QButtonGroup;
 class QMenu;
 class QAction;
@@ -76,6 +79,9 @@ public:
     // A movement's note edited from its detail row.
     void EditaObservacaoMovimento(int linhaDetalhe);
 
+    // The movements under the list, fetched as each order's detail is first shown.
+    TMovimentosPedidos& Movimentos() const { return *movimentos_; }
+
 protected:
     void showEvent(QShowEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
@@ -86,6 +92,8 @@ private:
     void LigaEventos();
     // Whether the orders list stands on an order.
     bool TemPedido() const;
+    // The key of an order of the list, by its grid row.
+    ChavePedido Pedido(int linha) const;
     // The tracking of one code: the status line, or nothing when the request failed or its
     // answer could not be read (already told when it failed).
     std::optional<QString> ConsultaObjetoCorreios(const QString& objeto);
@@ -95,6 +103,7 @@ private:
     QButtonGroup* grupoStatus_;
     DataSetTableModel* modeloPedidos_;
     DataSetTableModel* modeloMovimentos_;
+    TMovimentosPedidos* movimentos_;
     bool mostrado_ = false;
 };
 

@@ -7,11 +7,18 @@
 
 #include <QTemporaryDir>
 
-inline void PointProgramAtServer(const QTemporaryDir& programFolder, const BenchDatabase& database,
-                                 const BenchServer& server) {
+// The server by the database's path and the port it listens on (127.0.0.1), for a process of
+// the benchmark's own that did not start it.
+inline void PointProgramAtServer(const QTemporaryDir& programFolder, const QString& databasePath,
+                                 int port) {
     DefinirPastaDoPrograma(programFolder.path());
     GravarParamCfg(programFolder.filePath(QStringLiteral("Param.cfg")),
-                   {QStringLiteral("127.0.0.1"), u'|' + database.path(), BenchServer::login(),
+                   {QStringLiteral("127.0.0.1"), u'|' + databasePath, BenchServer::login(),
                     BenchServer::password(), QString()});
-    DefinirPortaDoServidor(server.port());
+    DefinirPortaDoServidor(port);
+}
+
+inline void PointProgramAtServer(const QTemporaryDir& programFolder, const BenchDatabase& database,
+                                 const BenchServer& server) {
+    PointProgramAtServer(programFolder, database.path(), server.port());
 }

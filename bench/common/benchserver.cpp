@@ -40,21 +40,22 @@ BenchDatabase::BenchDatabase(const BenchOptions& options)
         BenchFail(QStringLiteral("a base de demonstração não foi criada"));
 }
 
-BenchServer::BenchServer(const BenchDatabase& database, const BenchDatabaseHost& where)
-    : welcome_(where.host + u'|' + database.path()) {
+BenchServer::BenchServer(const BenchDatabase& database, const BenchDatabaseHost& where,
+                         const QString& address, int port)
+    : welcome_(where.host + u'|' + database.path()), address_(address) {
     const QString ini =
         QDir(database.folder()).absoluteFilePath(QStringLiteral("bench-server.ini"));
     QFile f(ini);
     if (!f.open(QIODevice::WriteOnly))
         BenchFail(QStringLiteral("não consegui escrever ") + ini);
-    f.write(QStringLiteral("[SERVIDOR]\nENDERECO=127.0.0.1\nUSUARIO=%1\nSENHA=%2\n[BASES]\nB=%3\n"
-                           "[FIREBIRD]\nSENHA=%4\n")
-                .arg(login(), password(), welcome_, where.password)
+    f.write(QStringLiteral("[SERVIDOR]\nENDERECO=%1\nUSUARIO=%2\nSENHA=%3\n[BASES]\nB=%4\n"
+                           "[FIREBIRD]\nSENHA=%5\n")
+                .arg(address, login(), password(), welcome_, where.password)
                 .toUtf8());
     f.close();
     process_.start(
         QString::fromUtf8(ZZ_SERVER_EXE),
-        {QStringLiteral("--config"), ini, QStringLiteral("--port"), QStringLiteral("0")});
+        {QStringLiteral("--config"), ini, QStringLiteral("--port"), QString::number(port)});
     if (!process_.waitForReadyRead(30000))
         BenchFail(QStringLiteral("o servidor não iniciou"));
     const QByteArray line = process_.readAllStandardOutput().trimmed();

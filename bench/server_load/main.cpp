@@ -53,7 +53,7 @@ LoadTarget targetFor(const BenchServer& server, const BenchDatabase& database) {
     t.port = server.port();
     t.login = BenchServer::login();
     t.password = BenchServer::password();
-    t.welcome = u'|' + database.path();
+    t.welcome = server.welcome();
     RemoteConnection c;
     c.setHost(QStringLiteral("127.0.0.1"));
     c.setPort(t.port);

@@ -252,7 +252,7 @@ bool NotaFiscal::LerXML(QStringView AXML) {
         // A document handed over still as UTF-8 bytes is decoded here.
         const QString xml = AXML.toString();
         try {
-            LerDocumento(SemComentarios(DecodificarXMLUTF8(xml)));
+            LerDocumento(SemComentarios(XMLUTF8ParaTexto(xml)));
         } catch (...) {
             GuardarXML(xml);
             throw;

@@ -2,9 +2,8 @@
 
 #include "nfe/reader/kvleitor_indice.h"
 #include "posprinter/util/kvutil_ansi.h"
+#include "posprinter/util/kvutil_codepage.h"
 #include "posprinter/util/kvutil_xml.h"
-
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstring>
@@ -25,42 +24,6 @@ qsizetype ProcurarBytes(QByteArrayView bytes, QByteArrayView padrao, qsizetype d
     return p ? static_cast<const char*>(p) - bytes.data() : -1;
 }
 
-// The length of the valid UTF-8 sequence that starts at p (1 for a plain ASCII byte); 0 when
-// none starts there: a stray continuation byte, a cut sequence, an overlong form, a surrogate
-// or a code past U+10FFFF.
-int SequenciaUTF8(const unsigned char* p, const unsigned char* fim) {
-    const unsigned char b = *p;
-    if (b < 0x80)
-        return 1;
-    int n = 0;
-    char32_t c = 0, minimo = 0;
-    if ((b & 0xE0) == 0xC0) {
-        n = 2;
-        c = b & 0x1F;
-        minimo = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-        n = 3;
-        c = b & 0x0F;
-        minimo = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-        n = 4;
-        c = b & 0x07;
-        minimo = 0x10000;
-    } else {
-        return 0;
-    }
-    if (fim - p < n)
-        return 0;
-    for (int i = 1; i < n; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        c = (c << 6) | (p[i] & 0x3F);
-    }
-    if (c < minimo || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return 0;
-    return n;
-}
-
 // The first characters of the text, as many as it has.
 QByteArrayView Inicio(QByteArrayView bytes, qsizetype n) {
     return bytes.first(std::min(n, bytes.size()));
@@ -75,52 +38,14 @@ QString SemDeclaracao(QByteArrayView bytes) {
     const qsizetype inicio = ProcurarBytes(bytes, "<?");
     const qsizetype fim = inicio < 0 ? -1 : ProcurarBytes(bytes, "?>", inicio + 2);
     if (fim < 0)
-        return DecodificarUTF8(bytes);
+        return UTF8ParaTexto(bytes);
     // The declaration opens the text: the rest is decoded without a copy in front of it.
     if (inicio == 0)
-        return DecodificarUTF8(bytes.sliced(fim + 2));
-    return DecodificarUTF8(bytes.first(inicio)) + DecodificarUTF8(bytes.sliced(fim + 2));
+        return UTF8ParaTexto(bytes.sliced(fim + 2));
+    return UTF8ParaTexto(bytes.first(inicio)) + UTF8ParaTexto(bytes.sliced(fim + 2));
 }
 
 } // namespace
-
-QString DecodificarUTF8(QByteArrayView bytes) {
-    QStringDecoder estrito(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString texto = estrito.decode(bytes);
-    if (!estrito.hasError())
-        return texto;
-    const auto* inicio = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const auto* fim = inicio + bytes.size();
-    texto.clear();
-    texto.reserve(bytes.size());
-    bool multibyte = false;
-    const unsigned char* trecho = inicio; // the run of valid sequences not yet decoded
-    for (const unsigned char* p = inicio; p < fim;) {
-        const int n = SequenciaUTF8(p, fim);
-        if (n > 0) {
-            multibyte = multibyte || n > 1;
-            p += n;
-            continue;
-        }
-        texto += QString::fromUtf8(reinterpret_cast<const char*>(trecho), p - trecho);
-        texto += u'?';
-        trecho = ++p;
-    }
-    if (!multibyte)
-        return AnsiParaTexto(bytes.toByteArray());
-    texto += QString::fromUtf8(reinterpret_cast<const char*>(trecho), fim - trecho);
-    return texto;
-}
-
-QString DecodificarXMLUTF8(const QString& xml) {
-    if (!XMLDeclaraUTF8(xml))
-        return xml;
-    // A character off the ANSI page means the text was decoded already: narrowing it would
-    // lose that character, so only the declaration goes.
-    if (!CabeEmAnsi(xml))
-        return RemoverDeclaracaoXML(xml);
-    return RemoverDeclaracaoXML(DecodificarUTF8(TextoParaAnsi(xml)));
-}
 
 namespace {
 
@@ -141,7 +66,7 @@ QString TextoDosBytes(QByteArrayView bytes) {
         return SemDeclaracao(texto);
     if (!bom && DeclaraCodificacao(texto))
         return AnsiParaTexto(texto.toByteArray());
-    return DecodificarUTF8(texto);
+    return UTF8ParaTexto(texto);
 }
 
 namespace {

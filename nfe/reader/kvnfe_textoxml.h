@@ -7,17 +7,6 @@
 #include <QString>
 #include <QStringView>
 
-// UTF-8 bytes decoded; each byte that starts no valid UTF-8 sequence becomes "?", as the
-// ANSI page writes a character it lacks, and the valid sequences around it keep their
-// letters. Bytes with no valid multi-byte sequence at all and some byte above 127 are an
-// ANSI text, and read as one.
-QString DecodificarUTF8(QByteArrayView bytes);
-
-// A text that declares UTF-8 in its first 50 characters, holding its bytes one a character,
-// decoded by DecodificarUTF8 and without its declaration; a text with a character off the
-// ANSI page (decoded already) only loses the declaration; any other text unchanged.
-QString DecodificarXMLUTF8(const QString& xml);
-
 // The text of an XML file's bytes: a UTF-8 declaration (which goes), a UTF-8 byte-order
 // mark or no declared encoding at all mean UTF-8 (as XML defines); another declared encoding
 // means the bytes are read through the ANSI page.

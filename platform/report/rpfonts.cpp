@@ -24,23 +24,39 @@ constexpr FontMapping kMappings[] = {
 };
 
 bool g_registered = false;
+QStringList g_files; // the compiled-in font files registered so far
+
+// Registers the compiled-in font files whose names start with `prefix` (every one when it is
+// empty), each once, and the substitutions of the families they hold.
+void registerFiles(const QString& prefix) {
+    const QStringList files =
+        QDir(QStringLiteral(":/fonts")).entryList({prefix + QStringLiteral("*.ttf")});
+    if (files.isEmpty())
+        throw Exception(QStringLiteral("Fontes do programa não encontradas nos recursos"));
+    for (const QString& file : files) {
+        if (g_files.contains(file))
+            continue;
+        if (QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + file) < 0)
+            throw Exception(QStringLiteral("Não foi possível registrar a fonte ") + file);
+        g_files << file;
+    }
+    for (const FontMapping& m : kMappings)
+        if (QString::fromLatin1(m.family).startsWith(prefix, Qt::CaseInsensitive))
+            QFont::insertSubstitution(QString::fromLatin1(m.windowsName),
+                                      QString::fromLatin1(m.family));
+}
 
 } // namespace
+
+void registerScreenFonts() {
+    if (!g_registered)
+        registerFiles(QStringLiteral("tahoma"));
+}
 
 void registerReportFonts() {
     if (g_registered)
         return;
-    const QStringList files = QDir(QStringLiteral(":/fonts")).entryList({QStringLiteral("*.ttf")});
-    if (files.isEmpty())
-        throw Exception(QStringLiteral("Fontes do programa não encontradas nos recursos"));
-    for (const QString& file : files) {
-        const QString path = QStringLiteral(":/fonts/") + file;
-        if (QFontDatabase::addApplicationFont(path) < 0)
-            throw Exception(QStringLiteral("Não foi possível registrar a fonte ") + file);
-    }
-    for (const FontMapping& m : kMappings)
-        QFont::insertSubstitution(QString::fromLatin1(m.windowsName),
-                                  QString::fromLatin1(m.family));
+    registerFiles(QString());
     g_registered = true;
 }
 

@@ -8,9 +8,13 @@
 #include <QStringList>
 
 // Registers the compiled-in fonts with Qt and sets the family substitutions. Safe to call more
-// than once (later calls do nothing); call it once at start, after the application object
-// exists. Throws Exception when a compiled-in font cannot be registered.
+// than once (later calls do nothing); call it, after the application object exists, before
+// anything is laid out in these fonts. Throws Exception when a compiled-in font cannot be
+// registered.
 void registerReportFonts();
+// Only the font the screens draw with (Tahoma): registering the others takes longer than the
+// rest of the start of the program, and only reports need them.
+void registerScreenFonts();
 
 // The family actually used for a requested family name: the free stand-in for one of the five
 // Windows names (compared without regard to case), the name itself otherwise.

@@ -94,10 +94,7 @@ void AlertWindow::paintEvent(QPaintEvent*) {
                      Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text_);
 }
 
-AlertManager::AlertManager(QObject* parent)
-    : QObject(parent),
-      warningIcon_(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning)),
-      successIcon_(successIcon()) {
+AlertManager::AlertManager(QObject* parent) : QObject(parent) {
     elapsed_.start();
     clock_ = [this] { return elapsed_.elapsed(); };
     timer_.setInterval(kTickMs);
@@ -125,10 +122,19 @@ QRect AlertManager::area() const {
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
+QIcon AlertManager::icon(AlertKind kind) {
+    // The style's icons are looked up on the first alert, not when the program starts.
+    QIcon& icon = kind == AlertKind::Warning ? warningIcon_ : successIcon_;
+    if (icon.isNull())
+        icon = kind == AlertKind::Warning
+                   ? QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning)
+                   : successIcon();
+    return icon;
+}
+
 void AlertManager::show(AlertKind kind, const QString& caption, const QString& text) {
     Alert alert;
-    alert.window = std::make_unique<AlertWindow>(
-        kind, caption, text, kind == AlertKind::Warning ? warningIcon_ : successIcon_);
+    alert.window = std::make_unique<AlertWindow>(kind, caption, text, icon(kind));
     waiting_.push_back(std::move(alert));
     poll();
     startTimer();

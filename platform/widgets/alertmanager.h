@@ -74,6 +74,8 @@ private:
     };
 
     QRect area() const;
+    // The icon set for the kind, or the default one.
+    QIcon icon(AlertKind kind);
     bool placeAlert(Alert& alert, qint64 now);
     void advance(Alert& alert, qint64 now);
     void startTimer();

@@ -150,8 +150,37 @@ void GridTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
-    QStyledItemDelegate::paint(painter, option, index);
+    // Drawn here rather than through the style, which lays each cell's text out three times:
+    // for a page of a large list that was most of a repaint.
     painter->save();
+    const QPalette::ColorGroup group =
+        option.state & QStyle::State_Active ? QPalette::Normal : QPalette::Inactive;
+    const bool selected = option.state & QStyle::State_Selected;
+    const QVariant background = index.data(Qt::BackgroundRole);
+    if (selected)
+        painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+    else if (background.canConvert<QBrush>())
+        painter->fillRect(option.rect, qvariant_cast<QBrush>(background));
+    QRect cell = option.rect;
+    const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
+    if (!icon.isNull()) {
+        const QSize size = option.decorationSize;
+        const QRect place(cell.left() + kPadding, cell.top() + (cell.height() - size.height()) / 2,
+                          size.width(), size.height());
+        icon.paint(painter, place, Qt::AlignCenter, selected ? QIcon::Selected : QIcon::Normal);
+        cell.setLeft(place.right() + 1);
+    }
+    const QVariant foreground = index.data(Qt::ForegroundRole);
+    QColor text = option.palette.color(group, QPalette::Text);
+    if (selected)
+        text = option.palette.color(group, QPalette::HighlightedText);
+    else if (foreground.canConvert<QBrush>())
+        text = qvariant_cast<QBrush>(foreground).color();
+    painter->setPen(text);
+    painter->setFont(option.font);
+    const Qt::Alignment alignment(index.data(Qt::TextAlignmentRole).toInt());
+    drawCellText(painter, cell, alignment & Qt::AlignHorizontal_Mask,
+                 index.data(Qt::DisplayRole).toString());
     drawGridLines(painter, option.rect);
     painter->restore();
 }

@@ -37,7 +37,8 @@ private:
     std::function<void(const QPoint&)> hook_;
 };
 
-// Draws a master cell as the standard delegate does, plus its grid lines.
+// Draws a master cell: its background or the selection, its icon, its text cut to the cell
+// with "...", its grid lines.
 class GridCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

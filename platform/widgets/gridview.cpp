@@ -59,8 +59,10 @@ GridView::GridView(QWidget* parent)
                   view_->verticalScrollBar()->value()};
     });
     connect(tree_, &GridTreeModel::resetFinished, this, &GridView::onResetFinished);
-    connect(view_, &QTreeView::expanded, this,
-            [this](const QModelIndex& index) { expanded_.insert(index.row()); });
+    connect(view_, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        expanded_.insert(index.row());
+        emit rowExpanded(index.row());
+    });
     connect(view_, &QTreeView::collapsed, this,
             [this](const QModelIndex& index) { expanded_.remove(index.row()); });
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,

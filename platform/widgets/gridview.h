@@ -78,6 +78,8 @@ public:
 
 signals:
     void currentRowChanged(int row);
+    // A master row opened: its detail rows are on screen (also when a reset gives it back open).
+    void rowExpanded(int row);
     void rowDoubleClicked(int row);
     void detailRowDoubleClicked(int masterRow, int detailRow);
 

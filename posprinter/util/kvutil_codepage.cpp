@@ -190,11 +190,78 @@ QByteArray TextoParaUTF8(const QString& texto) {
     return texto.toUtf8();
 }
 
-QString UTF8ParaTexto(const QByteArray& bytes) {
+namespace {
+
+// The length of the valid UTF-8 sequence that starts at p (1 for a plain ASCII byte); 0 when
+// none starts there: a stray continuation byte, a cut sequence, an overlong form, a surrogate
+// or a code past U+10FFFF.
+int SequenciaUTF8(const unsigned char* p, const unsigned char* fim) {
+    const unsigned char b = *p;
+    if (b < 0x80)
+        return 1;
+    int n = 0;
+    char32_t c = 0, minimo = 0;
+    if ((b & 0xE0) == 0xC0) {
+        n = 2;
+        c = b & 0x1F;
+        minimo = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+        n = 3;
+        c = b & 0x0F;
+        minimo = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+        n = 4;
+        c = b & 0x07;
+        minimo = 0x10000;
+    } else {
+        return 0;
+    }
+    if (fim - p < n)
+        return 0;
+    for (int i = 1; i < n; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (p[i] & 0x3F);
+    }
+    if (c < minimo || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+// Bytes that failed a strict decoding: the valid sequences keep their letters and each byte
+// that starts none becomes "?", as the ANSI page writes a character it lacks. Without a single
+// valid multi-byte sequence the bytes are an ANSI text, and read as one.
+QString UTF8ComBytesInvalidos(QByteArrayView bytes) {
+    const auto* inicio = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto* fim = inicio + bytes.size();
+    QString texto;
+    texto.reserve(bytes.size());
+    bool multibyte = false;
+    const unsigned char* trecho = inicio; // the run of valid sequences not yet decoded
+    for (const unsigned char* p = inicio; p < fim;) {
+        const int n = SequenciaUTF8(p, fim);
+        if (n > 0) {
+            multibyte = multibyte || n > 1;
+            p += n;
+            continue;
+        }
+        texto += QString::fromUtf8(reinterpret_cast<const char*>(trecho), p - trecho);
+        texto += u'?';
+        trecho = ++p;
+    }
+    if (!multibyte)
+        return AnsiParaTexto(bytes.toByteArray());
+    texto += QString::fromUtf8(reinterpret_cast<const char*>(trecho), fim - trecho);
+    return texto;
+}
+
+} // namespace
+
+QString UTF8ParaTexto(QByteArrayView bytes) {
     QStringDecoder utf8 = decodificadorUtf8();
     QString texto = utf8.decode(bytes);
     if (utf8.hasError())
-        return AnsiParaTexto(bytes);
+        return UTF8ComBytesInvalidos(bytes);
     return texto;
 }
 

@@ -5,6 +5,7 @@
 #include "posprinter/util/kvutil_ansi.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // Windows code-page numbers with a meaning of their own here.
@@ -17,8 +18,10 @@ QString ConverterParaAnsi(const QString& texto);
 
 QByteArray TextoParaUTF8(const QString& texto);
 
-// The bytes as UTF-8; bytes that are not valid UTF-8 are read through the ANSI page.
-QString UTF8ParaTexto(const QByteArray& bytes);
+// The bytes as UTF-8. A byte that starts no valid UTF-8 sequence becomes "?" and the valid
+// sequences around it keep their letters; bytes with no valid multi-byte sequence at all are
+// an ANSI text, and are read through the ANSI page.
+QString UTF8ParaTexto(QByteArrayView bytes);
 
 QString BytesParaTexto(const QByteArray& bytes, bool utf8);
 

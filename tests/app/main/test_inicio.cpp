@@ -276,6 +276,10 @@ TEST(VersaoArquivo, ReadsTheMarkerTheBuildEmbeds) {
     EXPECT_EQ(VersaoArquivo(pasta.filePath("missing")), "1.0.0");
     EXPECT_EQ(VersaoArquivo(QCoreApplication::applicationFilePath()), "1.0.0");
     EXPECT_EQ(VersaoArquivo(QStringLiteral(ZZ_PROGRAMA)), "1.0.0.0");
+    // The build puts it in the executable's first page: the splash reads no further.
+    QFile programa(QStringLiteral(ZZ_PROGRAMA));
+    ASSERT_TRUE(programa.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(programa.read(4096).contains(MarcaVersao("1.0.0.0")));
 }
 
 TEST(ComparaVersoes, NumberByNumberWithMissingNumbersAsZero) {

@@ -9,6 +9,7 @@
 #include "app/main/u_Programa.h"
 #include "app/screens/u_frmMovOrc.h"
 #include "app/screens/u_frmORC.h"
+#include "app/screens/u_frmORCMovimentos.h"
 #include "platform/widgets/gridview.h"
 #include "server/demo/demo_data.h"
 

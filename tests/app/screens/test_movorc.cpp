@@ -138,6 +138,7 @@ TEST_F(Mov, AnOrderIsFollowedFromPlacedToFinished) {
         const int linha = linhaDo(loja, id);
         EXPECT_EQ(frmORC->cxGrid2->currentRow(), linha);
         EXPECT_EQ(frmORC->cxGrid2->displayText(linha, "KV_STATUS"), TextoCurtoStatus(passo));
+        frmORC->Movimentos().Aguarda();
         EXPECT_EQ(frmORC->cxGrid2->detailRows(linha).size(), passo);
         EXPECT_EQ(alertas(), QStringList{kSalvo});
     }

@@ -84,12 +84,20 @@ TEST_F(Orc, EachStatusListsItsOrdersWithTheirMovementsAndFooter) {
             }
             EXPECT_EQ(grade.displayText(linha, "KV_STATUS"), curtos[status]);
         }
-        // Every movement of the listed orders, each under its own order.
+        // The movements of the orders whose detail opened, each under its own order, and
+        // no other order's.
+        for (int linha = 0; linha < std::min(3, grade.rowCount()); ++linha)
+            grade.setExpanded(linha, true);
+        frmORC->Movimentos().Aguarda();
+        QStringList abertos;
+        for (int linha = 0; linha < std::min(3, grade.rowCount()); ++linha)
+            abertos << QStringLiteral("(m.loja = '%1' and m.codigo_orcamento = %2)")
+                           .arg(grade.value(linha, "LOJA").toString())
+                           .arg(grade.value(linha, "ID").toInt());
         EXPECT_EQ(QString::number(DM->qryListaMovOrc.recordCount()),
-                  noServidor("select count(*) from kv_movorc m join cadorc o on o.loja = m.loja "
-                             "and o.id = m.codigo_orcamento join kv_usuarios u on u.idusuario = "
-                             "m.idusuario where o.kv_status like '" +
-                             padrao + "'"));
+                  noServidor("select count(*) from kv_movorc m join kv_usuarios u on "
+                             "u.idusuario = m.idusuario where " +
+                             abertos.join(" or ")));
         for (int linha = 0; linha < std::min(3, grade.rowCount()); ++linha) {
             const QString loja = grade.value(linha, "LOJA").toString();
             const int id = grade.value(linha, "ID").toInt();
@@ -307,6 +315,7 @@ TEST_F(Orc, MovementNoteIsEditedFromItsDetailRow) {
     escolhe(1);
     GridView& grade = *frmORC->cxGrid2;
     ASSERT_GT(grade.rowCount(), 0);
+    frmORC->Movimentos().Aguarda(); // the current order's
     const QList<int> movimentos = grade.detailRows(0);
     ASSERT_FALSE(movimentos.isEmpty());
     const QString loja = grade.detailValue(movimentos[0], "LOJA").toString();

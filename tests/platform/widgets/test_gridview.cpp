@@ -139,6 +139,25 @@ TEST(GridView, MasterRowsFindTheirDetailRowsByEveryKeyColumn) {
     EXPECT_EQ(tree.detailRowOf(tree.index(1, 0, tree.index(0, 0))), -1);
 }
 
+TEST(GridView, OpeningAMasterRowTellsItAlsoWhenAResetGivesItBackOpen) {
+    OrdersFixture fx;
+    GridView grid;
+    fx.attach(grid);
+    QSignalSpy opened(&grid, &GridView::rowExpanded);
+    grid.setExpanded(2, true);
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.at(0).at(0).toInt(), 2);
+    grid.setExpanded(2, false);
+    EXPECT_EQ(opened.count(), 1);
+    // Detail rows that come afterwards reach an open row: told again.
+    grid.setExpanded(1, true);
+    fx.movements->appendRow({new QStandardItem("02"), new QStandardItem("10"),
+                             new QStandardItem("2"), new QStandardItem("Pedido Separado"),
+                             new QStandardItem("")});
+    ASSERT_EQ(opened.count(), 3);
+    EXPECT_EQ(opened.at(2).at(0).toInt(), 1);
+}
+
 TEST(GridView, DetailChangesKeepOpenRowsAndTheCurrentLine) {
     OrdersFixture fx;
     GridView grid;

@@ -85,7 +85,7 @@ TEST(PaginaCodigo, LongTextsConvertWhole) {
     EXPECT_EQ(PaginaCodigoParaTexto(bytes.chopped(1), 850), kAcentos.repeated(2000));
 }
 
-TEST(PaginaCodigo, Utf8ReadingFallsBackToAnsi) {
+TEST(PaginaCodigo, Utf8ReadingReplacesOnlyTheBadBytes) {
     struct {
         const char* name;
         QByteArray bytes;
@@ -93,7 +93,10 @@ TEST(PaginaCodigo, Utf8ReadingFallsBackToAnsi) {
     } cases[] = {
         {"valid_utf8", "a\xC3\xA7\xC3\xA3o", QStringLiteral("ação")},
         {"ansi_bytes_are_not_utf8", "a\xE7\xE3o", QStringLiteral("ação")},
-        {"one_bad_byte_reads_all_as_ansi", "\xC3\xA7\xE7", QStringLiteral("Ã§ç")},
+        {"one_bad_byte_becomes_a_question_mark", "\xC3\xA7\xE7", QStringLiteral("ç?")},
+        {"letters_around_a_bad_byte_kept", "S\xC3\xA3o Paulo \xFF S\xC3\xA3o",
+         QStringLiteral("São Paulo ? São")},
+        {"overlong_form_is_bad", "\xC3\xA7\xC0\xAF", QStringLiteral("ç??")},
         {"truncated_sequence", "ab\xC3", QStringLiteral("abÃ")},
         {"bom_is_kept", "\xEF\xBB\xBFx", QString(QChar(0xFEFF)) + u'x'},
         {"empty", "", QString()},

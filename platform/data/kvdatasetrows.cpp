@@ -1,0 +1,50 @@
+#include "platform/data/kvdatasetrows.h"
+
+#include "platform/data/kvdatasetwire.h"
+
+std::vector<QVariantList> RowsOf(const RemoteDataSet& ds) {
+    std::vector<QVariantList> rows;
+    rows.reserve(size_t(ds.recordCount()));
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        QVariantList values;
+        values.reserve(ds.fieldCount());
+        for (int f = 0; f < ds.fieldCount(); ++f)
+            values.append(ds.valueAt(r, f));
+        rows.push_back(std::move(values));
+    }
+    return rows;
+}
+
+QVariantList RowAs(const RemoteDataSet& from, int row, const RemoteDataSet& to) {
+    QVariantList values;
+    values.reserve(to.fieldCount());
+    for (int f = 0; f < to.fieldCount(); ++f) {
+        const Field* source = from.findField(to.field(f).fieldName());
+        values.append(source ? from.valueAt(row, source->index()) : QVariant());
+    }
+    return values;
+}
+
+void SetRows(RemoteDataSet& ds, std::vector<QVariantList> rows) {
+    if (ds.state() == DataSetState::Edit || ds.state() == DataSetState::Insert)
+        throw EDatabase(QStringLiteral("%1 está em edição").arg(ds.name()));
+    if (ds.active() && ds.pendingChanges() > 0)
+        throw EDatabase(
+            QStringLiteral("%1 tem alterações não gravadas; grave-as antes de trocar as linhas")
+                .arg(ds.name()));
+    if (ds.fieldCount() == 0)
+        throw EDatabase(QStringLiteral("%1 não declara campos").arg(ds.name()));
+    RemoteDataSet::OpenResult result;
+    for (int f = 0; f < ds.fieldCount(); ++f) {
+        const Field& field = ds.field(f);
+        result.origins.push_back({field.originTable(), field.originColumn(), field.serverKey()});
+    }
+    result.rows.reserve(rows.size());
+    for (QVariantList& values : rows) {
+        RemoteDataSet::Record record;
+        values.resize(ds.fieldCount());
+        record.values = std::move(values);
+        result.rows.push_back(std::move(record));
+    }
+    DataSetWire::install(ds, std::move(result));
+}
