@@ -79,8 +79,7 @@ QString privateLoopback() {
 }
 
 // The program's folder as an installation has it: the executable and its settings file.
-QString installProgram(const QTemporaryDir& folder, const BenchDatabase& database,
-                       const BenchServer& server) {
+QString installProgram(const QTemporaryDir& folder, const BenchServer& server) {
     const QString program = folder.filePath(QStringLiteral("Zarazorede"));
     // A hard link when the build shares the file system, else a copy.
     if (::link(ZZ_PROGRAMA, QFile::encodeName(program).constData()) != 0 &&
@@ -130,7 +129,7 @@ int main(int argc, char** argv) {
     const BenchDatabase database(options.database);
     BenchServer server(database, {}, privateLoopback(), ConnectionSettings::kPort);
     QTemporaryDir folder;
-    const QString program = installProgram(folder, database, server);
+    const QString program = installProgram(folder, server);
     const QString bare = QStringLiteral(ZZ_JANELA_NUA);
 
     // The warm-up: the first start also writes TradDev.ini beside the program.
