@@ -2,8 +2,10 @@
 
 #include "platform/data/protocol/kvwire.h"
 #include "platform/net/kvgzip.h"
+#include "server/gzip_stream.h"
 #include "server/http_connections.h"
 #include "server/http_stream.h"
+#include "server/open_stream.h"
 
 #include <httplib.h>
 
@@ -13,9 +15,15 @@
 // a time.
 class RequestProcessor : public httplib::Server {
 public:
+    // The library writes streamed answers only while it believes it listens (its listening
+    // socket is valid); the sockets are HttpConnections' business, so it is told one is.
+    RequestProcessor() { svr_sock_ = kStreaming; }
     bool process(httplib::Stream& stream, bool closeConnection, bool& connectionClosed) {
         return process_request(stream, closeConnection, connectionClosed, nullptr);
     }
+
+private:
+    static constexpr socket_t kStreaming = 0;
 };
 
 namespace {
@@ -102,6 +110,51 @@ Body readBody(const httplib::ContentReader& reader, const httplib::Response& res
     return read ? Body::Read : Body::Broken;
 }
 
+bool acceptsGzip(const httplib::Request& req) {
+    return req.get_header_value("Accept-Encoding").find("gzip") != std::string::npos;
+}
+
+// Takes the first piece of a streamed answer; true when that piece is the whole answer, which
+// then goes as an ordinary one (with its length, compressed only when worth it).
+bool startStream(OpenStream& stream, QByteArray& first) {
+    stream.next(first);
+    return stream.done();
+}
+
+// Sends the rest of a streamed answer in chunks (gzipped when level > 0), each piece as soon as
+// it is made. A client that stops taking it ends the connection without the last chunk, so a
+// truncated answer is never taken for a whole one.
+void streamAnswer(httplib::Response& res, std::shared_ptr<OpenStream> stream, QByteArray first,
+                  int gzipLevel) {
+    if (gzipLevel > 0)
+        res.set_header("Content-Encoding", "gzip");
+    res.set_chunked_content_provider(kJsonType, [stream, first = std::move(first),
+                                                 gzipLevel](size_t, httplib::DataSink& sink) {
+        const GzipStream::Output toClient = [&sink](const char* data, std::size_t size) {
+            return sink.write(data, size);
+        };
+        std::unique_ptr<GzipStream> gzip;
+        if (gzipLevel > 0)
+            gzip = std::make_unique<GzipStream>(gzipLevel, toClient);
+        auto send = [&](const QByteArray& piece) {
+            if (piece.isEmpty())
+                return true;
+            const auto size = std::size_t(piece.size());
+            return gzip ? gzip->write(piece.constData(), size) : toClient(piece.constData(), size);
+        };
+        if (!send(first))
+            return false;
+        QByteArray piece;
+        while (stream->next(piece))
+            if (!send(piece))
+                return false;
+        if (gzip && !gzip->finish())
+            return false;
+        sink.done();
+        return true;
+    });
+}
+
 // What the service may ask about the request's client while it works.
 CallContext currentCall() {
     CallContext call;
@@ -153,9 +206,16 @@ void HttpService::routes() {
     const std::size_t maxBytes = service_.settings().http.maxRequestBytes;
     const int gzipLevel = service_.settings().gzipLevel;
     auto reply = [this, gzipLevel](const httplib::Request& req, httplib::Response& res,
-                                   const ServiceReply& r) {
+                                   ServiceReply r) {
         res.status = r.status;
-        const bool gzip = req.get_header_value("Accept-Encoding").find("gzip") != std::string::npos;
+        const bool gzip = acceptsGzip(req);
+        if (r.stream && !startStream(*r.stream, r.body)) {
+            streamAnswer(res, r.stream, std::move(r.body), gzip ? gzipLevel : 0);
+            if (verbose_)
+                std::fprintf(stderr, "%s %s -> %d (streamed)\n", req.method.c_str(),
+                             req.path.c_str(), r.status);
+            return;
+        }
         if (gzip && size_t(r.body.size()) >= kCompressFrom) {
             const QByteArray packed = GzipCompress(r.body, gzipLevel);
             res.set_header("Content-Encoding", "gzip");

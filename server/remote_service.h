@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,9 +20,14 @@
 #include "server/server_settings.h"
 #include "server/statement_watch.h"
 
+class OpenStream;
+
 struct ServiceReply {
     int status = 200; // 400 for a request that is not a valid protocol document
     QByteArray body;
+    // An open that got as far as its rows: the answer comes from it piece by piece, and body
+    // is empty.
+    std::shared_ptr<OpenStream> stream = {};
 };
 
 // What the caller tells the service about one request.
@@ -33,6 +39,8 @@ class RemoteService {
 public:
     explicit RemoteService(ServerSettings settings);
 
+    // The answer of an open is streamed (ServiceReply::stream) once the statements are
+    // prepared; a failure before that is the reply's body.
     ServiceReply open(QByteArrayView request, const CallContext& call = {});
     ServiceReply apply(QByteArrayView request, const CallContext& call = {});
     ServiceReply event(const QString& name, QByteArrayView request);
@@ -56,9 +64,7 @@ private:
     std::vector<std::string> cachedNames(std::map<std::string, std::vector<std::string>>& cache,
                                          FbTransaction& tr, const std::string& database,
                                          const std::string& table, const char* sql);
-    // Runs `work` on an attachment of the database, watched: cancelled past the statement
-    // time limit, when the client hangs up, or when the server stops. An attachment that lost
-    // its server, or whose work was cancelled, is dropped.
+    // Runs `work` on an attachment of the database, watched (WatchedAttachment).
     void withAttachment(const std::string& database, const CallContext& call,
                         const std::function<void(FbAttachment&)>& work);
 
@@ -80,3 +86,7 @@ public:
 
 // {"error": text}
 QByteArray ErrorAnswer(const QString& text);
+
+// Inside a catch block: the text a client reads for the failure being handled (database
+// errors with their prefix).
+QString HandledFailureText();

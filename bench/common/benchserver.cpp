@@ -40,15 +40,17 @@ BenchDatabase::BenchDatabase(const BenchOptions& options)
         BenchFail(QStringLiteral("a base de demonstração não foi criada"));
 }
 
-BenchServer::BenchServer(const BenchDatabase& database, const QString& address, int port)
-    : address_(address) {
+BenchServer::BenchServer(const BenchDatabase& database, const BenchDatabaseHost& where,
+                         const QString& address, int port)
+    : welcome_(where.host + u'|' + database.path()), address_(address) {
     const QString ini =
         QDir(database.folder()).absoluteFilePath(QStringLiteral("bench-server.ini"));
     QFile f(ini);
     if (!f.open(QIODevice::WriteOnly))
         BenchFail(QStringLiteral("não consegui escrever ") + ini);
-    f.write(QStringLiteral("[SERVIDOR]\nENDERECO=%1\nUSUARIO=%2\nSENHA=%3\n[BASES]\nB=|%4\n")
-                .arg(address, login(), password(), database.path())
+    f.write(QStringLiteral("[SERVIDOR]\nENDERECO=%1\nUSUARIO=%2\nSENHA=%3\n[BASES]\nB=%4\n"
+                           "[FIREBIRD]\nSENHA=%5\n")
+                .arg(address, login(), password(), welcome_, where.password)
                 .toUtf8());
     f.close();
     process_.start(

@@ -29,13 +29,22 @@ private:
     QString path_;
 };
 
+// Where the middleware server finds the database: by default its embedded engine opens the
+// file; a host ("address/port") is a Firebird server, with SYSDBA's password.
+struct BenchDatabaseHost {
+    QString host;
+    QString password;
+};
+
 // The middleware server serving one database to the login "bench" with password "bench", on a
 // free port of 127.0.0.1 unless told where to listen (a program started as a process reaches
 // it on the program's own port 7002, so that bench gives it a loopback address of its own).
 class BenchServer {
 public:
-    explicit BenchServer(const BenchDatabase& database,
+    explicit BenchServer(const BenchDatabase& database, const BenchDatabaseHost& where = {},
                          const QString& address = QStringLiteral("127.0.0.1"), int port = 0);
+    // The BASE text of the database it serves, for a client's welcome.
+    const QString& welcome() const { return welcome_; }
     ~BenchServer() { stop(); }
     const QString& address() const { return address_; }
     int port() const { return port_; }
@@ -47,6 +56,7 @@ public:
 
 private:
     QProcess process_;
+    QString welcome_;
     QString address_;
     int port_ = 0;
 };

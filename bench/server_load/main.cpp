@@ -48,12 +48,12 @@ double peakMemoryMb(qint64 pid) {
     return 0;
 }
 
-LoadTarget targetFor(const BenchServer& server, const BenchDatabase& database) {
+LoadTarget targetFor(const BenchServer& server) {
     LoadTarget t;
     t.port = server.port();
     t.login = BenchServer::login();
     t.password = BenchServer::password();
-    t.welcome = u'|' + database.path();
+    t.welcome = server.welcome();
     RemoteConnection c;
     c.setHost(QStringLiteral("127.0.0.1"));
     c.setPort(t.port);
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     }
     const BenchDatabase database(ParseBenchOptions(argc, argv));
     BenchServer server(database);
-    const LoadTarget target = targetFor(server, database);
+    const LoadTarget target = targetFor(server);
 
     // Warm-up: the database's pages and the server's attachments.
     RunLoad(target, 64, std::chrono::seconds(3));

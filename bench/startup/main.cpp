@@ -79,15 +79,14 @@ QString privateLoopback() {
 }
 
 // The program's folder as an installation has it: the executable and its settings file.
-QString installProgram(const QTemporaryDir& folder, const BenchDatabase& database,
-                       const BenchServer& server) {
+QString installProgram(const QTemporaryDir& folder, const BenchServer& server) {
     const QString program = folder.filePath(QStringLiteral("Zarazorede"));
     // A hard link when the build shares the file system, else a copy.
     if (::link(ZZ_PROGRAMA, QFile::encodeName(program).constData()) != 0 &&
         !QFile::copy(QStringLiteral(ZZ_PROGRAMA), program))
         BenchFail(QStringLiteral("não consegui copiar o programa para ") + folder.path());
     GravarParamCfg(folder.filePath(QStringLiteral("Param.cfg")),
-                   {server.address(), u'|' + database.path(), BenchServer::login(),
+                   {server.address(), server.welcome(), BenchServer::login(),
                     BenchServer::password(), QStringLiteral("Bench")});
     return program;
 }
@@ -128,9 +127,9 @@ int main(int argc, char** argv) {
     const VirtualDisplay display;
     XMapWatch watch(display.name());
     const BenchDatabase database(options.database);
-    BenchServer server(database, privateLoopback(), ConnectionSettings::kPort);
+    BenchServer server(database, {}, privateLoopback(), ConnectionSettings::kPort);
     QTemporaryDir folder;
-    const QString program = installProgram(folder, database, server);
+    const QString program = installProgram(folder, server);
     const QString bare = QStringLiteral(ZZ_JANELA_NUA);
 
     // The warm-up: the first start also writes TradDev.ini beside the program.

@@ -43,7 +43,7 @@ void SetRows(RemoteDataSet& ds, std::vector<QVariantList> rows) {
     for (QVariantList& values : rows) {
         RemoteDataSet::Record record;
         values.resize(ds.fieldCount());
-        record.values = std::move(values);
+        record.values = PackedRow(values);
         result.rows.push_back(std::move(record));
     }
     DataSetWire::install(ds, std::move(result));

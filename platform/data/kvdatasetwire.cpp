@@ -8,16 +8,6 @@
 
 namespace {
 
-struct ServerColumn {
-    QString name;
-    WireType type = WireType::String;
-    int size = 0;
-    bool required = false;
-    QString relation;
-    QString column;
-    bool key = false;
-};
-
 // The variant kind each type is held as; values of another kind need converting.
 int storageKind(FieldType t) {
     switch (t) {
@@ -33,31 +23,6 @@ int storageKind(FieldType t) {
     default:
         return 10 + int(t);
     }
-}
-
-ServerColumn readColumn(JsonReader& in) {
-    ServerColumn c;
-    in.readObject([&](const QByteArray& key) {
-        if (key == "name")
-            c.name = in.readString();
-        else if (key == "type") {
-            if (!WireTypeFromName(in.readUtf8(), c.type))
-                in.fail("tipo de campo desconhecido");
-        } else if (key == "size")
-            c.size = int(in.readInt64());
-        else if (key == "required")
-            c.required = in.readBool();
-        else if (key == "relation")
-            c.relation = in.readString();
-        else if (key == "column")
-            c.column = in.readString();
-        else if (key == "key")
-            c.key = in.readBool();
-        else
-            return false;
-        return true;
-    });
-    return c;
 }
 
 QDateTime wireToDateTime(const WireDateTime& v) {
@@ -248,96 +213,148 @@ void DataSetWire::writeOpenRequest(JsonWriter& out, const RemoteDataSet& ds) {
     out.endObject();
 }
 
-namespace {
+OpenResultReader::Column OpenResultReader::readColumn(JsonReader& in) {
+    Column c;
+    in.readObject([&](const QByteArray& key) {
+        if (key == "name")
+            c.name = in.readString();
+        else if (key == "type") {
+            if (!WireTypeFromName(in.readUtf8(), c.type))
+                in.fail("tipo de campo desconhecido");
+        } else if (key == "size")
+            c.size = int(in.readInt64());
+        else if (key == "required")
+            c.required = in.readBool();
+        else if (key == "relation")
+            c.relation = in.readString();
+        else if (key == "column")
+            c.column = in.readString();
+        else if (key == "key")
+            c.key = in.readBool();
+        else
+            return false;
+        return true;
+    });
+    return c;
+}
 
-// Which field each column of an answer fills, and whether its values need converting.
-struct ColumnMap {
-    std::vector<int> fieldOf; // -1: a column no field shows
-    std::vector<bool> convert;
-};
+void OpenResultReader::readFields(JsonReader& in) {
+    columns_.clear();
+    in.readArray([&] { columns_.push_back(readColumn(in)); });
+    mapColumns();
+    fieldsRead_ = true;
+}
 
-// Declared fields take the columns of the same name; without declared fields each column
-// makes a field.
-ColumnMap mapColumns(const RemoteDataSet& ds, bool persistent,
-                     const std::vector<ServerColumn>& columns, RemoteDataSet::OpenResult& result) {
-    ColumnMap map{std::vector<int>(columns.size(), -1), std::vector<bool>(columns.size(), false)};
-    if (!persistent) {
-        for (size_t c = 0; c < columns.size(); ++c) {
-            const ServerColumn& col = columns[c];
+void OpenResultReader::mapColumns() {
+    result_.dynamicFields.clear();
+    result_.origins.clear();
+    if (!ds_.persistentFields_) {
+        for (size_t c = 0; c < columns_.size(); ++c) {
+            Column& col = columns_[c];
             FieldDef def;
             def.name = col.name;
             def.type = DataSetWire::fieldType(col.type);
             def.size = col.size;
             def.required = col.required;
-            result.dynamicFields.push_back(def);
-            result.origins.push_back({col.relation, col.column, col.key});
-            map.fieldOf[c] = int(c);
+            result_.dynamicFields.push_back(def);
+            result_.origins.push_back({col.relation, col.column, col.key});
+            col.field = int(c);
         }
-        return map;
+        width_ = int(columns_.size());
+        return;
     }
-    result.origins.resize(size_t(ds.fieldCount()));
-    for (int f = 0; f < ds.fieldCount(); ++f) {
-        const Field& field = ds.field(f);
+    width_ = ds_.fieldCount();
+    result_.origins.resize(size_t(width_));
+    for (int f = 0; f < width_; ++f) {
+        const Field& field = ds_.field(f);
         if (field.calculated())
             continue;
-        auto it = std::find_if(columns.begin(), columns.end(), [&](const ServerColumn& c) {
+        auto it = std::find_if(columns_.begin(), columns_.end(), [&](const Column& c) {
             return c.name.compare(field.fieldName(), Qt::CaseInsensitive) == 0;
         });
-        if (it == columns.end())
+        if (it == columns_.end())
             throw EDatabase(
-                QStringLiteral("%1: campo '%2' não encontrado").arg(ds.name(), field.fieldName()));
-        const size_t c = size_t(it - columns.begin());
-        map.fieldOf[c] = f;
-        map.convert[c] =
+                QStringLiteral("%1: campo '%2' não encontrado").arg(ds_.name(), field.fieldName()));
+        it->field = f;
+        it->convert =
             storageKind(field.dataType()) != storageKind(DataSetWire::fieldType(it->type));
-        result.origins[size_t(f)] = {it->relation, it->column, it->key};
+        result_.origins[size_t(f)] = {it->relation, it->column, it->key};
     }
-    return map;
 }
 
-RemoteDataSet::Record readRow(JsonReader& in, const RemoteDataSet& ds,
-                              const std::vector<ServerColumn>& columns, const ColumnMap& map,
-                              int width) {
-    RemoteDataSet::Record r;
-    r.values = QVariantList(width);
+void OpenResultReader::readValue(JsonReader& in, const Column& column) {
+    const int f = column.field;
+    if (f < 0) {
+        in.skipValue();
+        return;
+    }
+    if (in.tryNull()) {
+        row_.addNull(f);
+        return;
+    }
+    if (column.convert) {
+        row_.add(f, ds_.field(f).coerce(DataSetWire::readValue(in, column.type)));
+        return;
+    }
+    WireDateTime v;
+    switch (column.type) {
+    case WireType::String:
+    case WireType::Memo:
+        row_.addUtf8(f, in.readUtf8View(scratch_));
+        return;
+    case WireType::Integer:
+    case WireType::LargeInt:
+        row_.addInteger(f, in.readInt64());
+        return;
+    case WireType::Float:
+        row_.addDouble(f, in.readDouble());
+        return;
+    case WireType::Boolean:
+        row_.addBool(f, in.readBool());
+        return;
+    case WireType::Date:
+        if (!ParseWireDate(in.readUtf8View(scratch_), v))
+            in.fail("data inválida");
+        row_.addDate(f, v.year, v.month, v.day);
+        return;
+    case WireType::Time:
+        if (!ParseWireTime(in.readUtf8View(scratch_), v))
+            in.fail("hora inválida");
+        row_.addTime(f, v.hour, v.minute, v.second, v.fraction / 10);
+        return;
+    case WireType::DateTime:
+        if (!ParseWireDateTime(in.readUtf8View(scratch_), v))
+            in.fail("data e hora inválidas");
+        row_.addDateTime(f, v.year, v.month, v.day, v.hour, v.minute, v.second, v.fraction / 10);
+        return;
+    case WireType::Blob: {
+        const auto decoded =
+            QByteArray::fromBase64Encoding(in.readUtf8(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            in.fail("base64 inválido");
+        row_.addBytes(f, {decoded.decoded.constData(), size_t(decoded.decoded.size())});
+        return;
+    }
+    }
+}
+
+void OpenResultReader::readRow(JsonReader& in) {
+    if (!fieldsRead_)
+        in.fail("linhas antes dos campos");
+    row_.start(width_);
     in.beginArray();
     size_t c = 0;
     while (in.nextElement()) {
-        if (c >= columns.size())
+        if (c >= columns_.size())
             in.fail("linha com valores demais");
-        QVariant v = DataSetWire::readValue(in, columns[c].type);
-        if (map.fieldOf[c] >= 0)
-            r.values[map.fieldOf[c]] =
-                map.convert[c] ? ds.field(map.fieldOf[c]).coerce(v) : std::move(v);
+        readValue(in, columns_[c]);
         ++c;
     }
-    if (c != columns.size())
+    if (c != columns_.size())
         in.fail("linha com valores de menos");
-    return r;
-}
-
-} // namespace
-
-RemoteDataSet::OpenResult DataSetWire::readOpenResult(JsonReader& in, const RemoteDataSet& ds) {
-    RemoteDataSet::OpenResult result;
-    std::vector<ServerColumn> columns;
-    ColumnMap map;
-    const bool persistent = ds.persistentFields_;
-    in.readObject([&](const QByteArray& key) {
-        if (key == "fields") {
-            in.readArray([&] { columns.push_back(readColumn(in)); });
-            map = mapColumns(ds, persistent, columns, result);
-        } else if (key == "rows") {
-            if (map.fieldOf.size() != columns.size())
-                in.fail("linhas antes dos campos");
-            const int width = persistent ? ds.fieldCount() : int(columns.size());
-            in.readArray([&] { result.rows.push_back(readRow(in, ds, columns, map, width)); });
-        } else {
-            return false;
-        }
-        return true;
-    });
-    return result;
+    RemoteDataSet::Record r;
+    r.values = row_.finish();
+    result_.rows.push_back(std::move(r));
 }
 
 bool DataSetWire::writeApplyMembers(JsonWriter& out, const RemoteDataSet& ds) {
@@ -375,9 +392,8 @@ bool DataSetWire::writeApplyMembers(JsonWriter& out, const RemoteDataSet& ds) {
             const Field& field = ds.field(f);
             if (r->status == S::Deleted || !field.updatable(table))
                 continue;
-            const QVariant& v = r->values[f];
-            if ((r->status == S::Inserted && !v.isNull()) ||
-                (r->status == S::Modified && v != r->original[f]))
+            if ((r->status == S::Inserted && !r->values.at(f).isNull()) ||
+                (r->status == S::Modified && !r->values.sameAt(f, r->original)))
                 values.push_back(&field);
         }
         if (r->status != S::Deleted && values.empty())
@@ -396,14 +412,14 @@ bool DataSetWire::writeApplyMembers(JsonWriter& out, const RemoteDataSet& ds) {
             for (const Field* k : keys)
                 writeNamedValue(out,
                                 k->originColumn().isEmpty() ? k->fieldName() : k->originColumn(),
-                                k->dataType(), r->original[k->index()]);
+                                k->dataType(), r->original.at(k->index()));
             out.endArray();
         }
         if (r->status != S::Deleted) {
             out.key("values");
             out.beginArray();
             for (const Field* f : values)
-                writeNamedValue(out, f->originColumn(), f->dataType(), r->values[f->index()]);
+                writeNamedValue(out, f->originColumn(), f->dataType(), r->values.at(f->index()));
             out.endArray();
         }
         out.endObject();

@@ -4,6 +4,7 @@
 // dataset's pending changes. Internal to the remote connection.
 #include <QVariant>
 
+#include "platform/data/kvpackedrow.h"
 #include "platform/data/kvremotedataset.h"
 #include "platform/data/protocol/kvjson.h"
 #include "platform/data/protocol/kvwire.h"
@@ -15,7 +16,6 @@ struct DataSetWire {
     static QVariant readValue(JsonReader& in, WireType type);
 
     static void writeOpenRequest(JsonWriter& out, const RemoteDataSet& ds);
-    static RemoteDataSet::OpenResult readOpenResult(JsonReader& in, const RemoteDataSet& ds);
 
     // The "table" and "changes" members of an apply request, into the open object. False
     // when nothing needs sending. Throws EDatabase when the dataset cannot be applied (no
@@ -31,4 +31,43 @@ struct DataSetWire {
     }
     static void finishOpen(RemoteDataSet& ds) { ds.finishOpen(); }
     static void commitUpdates(RemoteDataSet& ds) { ds.commitUpdates(); }
+};
+
+// Reads one dataset of an open answer for the dataset it is meant for: the "fields" array
+// first, then the rows one at a time, each packed into a record as it is read.
+class OpenResultReader {
+public:
+    explicit OpenResultReader(const RemoteDataSet& ds) : ds_(ds) {}
+
+    // The "fields" array: declared fields take the columns of the same name (EDatabase for a
+    // declared field the answer lacks); without declared fields each column makes a field.
+    void readFields(JsonReader& in);
+    bool hasFields() const { return fieldsRead_; }
+    // One element of the "rows" array.
+    void readRow(JsonReader& in);
+    RemoteDataSet::OpenResult take() { return std::move(result_); }
+
+private:
+    struct Column {
+        QString name;
+        WireType type = WireType::String;
+        int size = 0;
+        bool required = false;
+        QString relation;
+        QString column;
+        bool key = false;
+        int field = -1;       // the field it fills, -1 for none
+        bool convert = false; // its values need converting to the field's type
+    };
+    static Column readColumn(JsonReader& in);
+    void mapColumns();
+    void readValue(JsonReader& in, const Column& column);
+
+    const RemoteDataSet& ds_;
+    std::vector<Column> columns_;
+    bool fieldsRead_ = false;
+    int width_ = 0;
+    RemoteDataSet::OpenResult result_;
+    PackedRow::Builder row_;
+    QByteArray scratch_;
 };

@@ -1,10 +1,14 @@
 #include "platform/data/kvremoteconnection.h"
 
 #include "platform/data/kvdatasetwire.h"
+#include "platform/data/kvopenanswer.h"
 #include "platform/net/kvhttp.h"
 #include "platform/net/kvnetfailure.h"
 
 namespace {
+
+// How much of an answer is kept to read an error status's text.
+constexpr qsizetype kErrorAnswerKept = 64 * 1024;
 
 // The answer's "error" member, or empty; `rest` reads the other members it wants (returning
 // true) and leaves the others to be skipped.
@@ -95,7 +99,8 @@ void RemoteConnection::setConnected(bool connected) {
         statusHandler_(connected ? QStringLiteral("Conectado") : QStringLiteral("Desconectado"));
 }
 
-QByteArray RemoteConnection::call(const QString& operation, const QByteArray& body, int timeoutMs) {
+HttpResponse RemoteConnection::post(const QString& operation, const QByteArray& body, int timeoutMs,
+                                    std::function<bool(const char*, qsizetype)> onData) {
     HttpRequest req;
     req.method = "POST";
     const QString host = host_.contains(u':') ? u'[' + host_ + u']' : host_;
@@ -113,6 +118,7 @@ QByteArray RemoteConnection::call(const QString& operation, const QByteArray& bo
     req.timeoutMs = timeoutMs;
     req.connectTimeoutMs =
         std::min(connectTimeoutMs_, timeoutMs > 0 ? timeoutMs : connectTimeoutMs_);
+    req.onData = std::move(onData);
     if (!connected_ && statusHandler_)
         statusHandler_(QStringLiteral("Conectando em %1:%2").arg(host_).arg(port_));
     HttpResponse res;
@@ -127,22 +133,30 @@ QByteArray RemoteConnection::call(const QString& operation, const QByteArray& bo
         throw ERemote(netFailureText(e.advice(), QStringLiteral("Socket Error: ") + e.technical()));
     }
     setConnected(true);
-    if (res.status == 200)
-        return res.body;
+    return res;
+}
+
+void RemoteConnection::throwHttpError(int status, const QByteArray& body) const {
     // A wrong login is the settings' fault, not the network's: one text the program knows.
-    if (res.status == 401)
-        throw ERemote(RemoteLoginRefusedText(), res.status);
+    if (status == 401)
+        throw ERemote(RemoteLoginRefusedText(), status);
     // Error answers carry their text in "error" when the server could write one.
     QString text;
     try {
-        JsonReader in(res.body);
+        JsonReader in(body);
         text = readError(in, nullptr);
     } catch (const EJson&) {
     }
     if (text.isEmpty())
-        text =
-            QStringLiteral("Erro HTTP %1 do servidor %2:%3").arg(res.status).arg(host_).arg(port_);
-    throw ERemote(text, res.status);
+        text = QStringLiteral("Erro HTTP %1 do servidor %2:%3").arg(status).arg(host_).arg(port_);
+    throw ERemote(text, status);
+}
+
+QByteArray RemoteConnection::call(const QString& operation, const QByteArray& body, int timeoutMs) {
+    HttpResponse res = post(operation, body, timeoutMs, {});
+    if (res.status != 200)
+        throwHttpError(res.status, res.body);
+    return std::move(res.body);
 }
 
 std::vector<RemoteDataSet::OpenResult>
@@ -157,29 +171,38 @@ RemoteConnection::fetchAll(const QList<RemoteDataSet*>& dataSets) {
         DataSetWire::writeOpenRequest(out, *ds);
     out.endArray();
     out.endObject();
-    const QByteArray answer =
-        call(QString::fromLatin1(kOpenOperation), out.take(), requestTimeoutMs_);
 
-    std::vector<RemoteDataSet::OpenResult> results;
+    // The rows are read as they arrive. An error answer is small: its start is kept to read
+    // its text once the status is known.
+    OpenAnswerDecoder decoder(dataSets);
+    std::exception_ptr decodeFailure;
+    QByteArray start;
+    const HttpResponse res =
+        post(QString::fromLatin1(kOpenOperation), out.take(), requestTimeoutMs_,
+             [&](const char* data, qsizetype size) {
+                 if (start.size() < kErrorAnswerKept)
+                     start.append(data, std::min(size, kErrorAnswerKept - start.size()));
+                 if (!decodeFailure) {
+                     try {
+                         decoder.feed(data, size);
+                     } catch (...) {
+                         decodeFailure = std::current_exception();
+                     }
+                 }
+                 return true;
+             });
+    if (res.status != 200)
+        throwHttpError(res.status, start);
     try {
-        JsonReader in(answer);
-        const QString error = readError(in, [&](const QByteArray& key, JsonReader& r) {
-            if (key != "datasets")
-                return false;
-            r.readArray([&] {
-                if (results.size() >= size_t(dataSets.size()))
-                    r.fail("conjuntos de dados demais");
-                results.push_back(
-                    DataSetWire::readOpenResult(r, *dataSets[qsizetype(results.size())]));
-            });
-            return true;
-        });
-        if (!error.isEmpty())
-            throw ERemote(error);
-        in.expectEnd();
+        if (decodeFailure)
+            std::rethrow_exception(decodeFailure);
+        decoder.finish();
     } catch (const EJson& e) {
         throw ERemote(QStringLiteral("Resposta inválida do servidor: ") + e.message());
     }
+    if (!decoder.error().isEmpty())
+        throw ERemote(decoder.error());
+    std::vector<RemoteDataSet::OpenResult> results = decoder.takeResults();
     if (results.size() != size_t(dataSets.size()))
         throw ERemote(QStringLiteral("Resposta inválida do servidor: faltam conjuntos de dados"));
     return results;

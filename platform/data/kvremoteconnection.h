@@ -17,6 +17,8 @@
 
 #include "platform/data/kvremotedataset.h"
 
+struct HttpResponse;
+
 class ERemote : public Exception {
 public:
     explicit ERemote(QString message, int httpStatus = 0)
@@ -112,6 +114,12 @@ public:
     RemoteDataSet::OpenResult fetch(const RemoteDataSet& dataSet);
 
 private:
+    // Posts to the pooler; the answer's body goes to onData as it arrives when one is given.
+    // Throws ERemote with a transport failure's text.
+    HttpResponse post(const QString& operation, const QByteArray& body, int timeoutMs,
+                      std::function<bool(const char*, qsizetype)> onData);
+    // Throws ERemote with the text of an answer whose status is not 200.
+    [[noreturn]] void throwHttpError(int status, const QByteArray& body) const;
     // Posts to the pooler; returns the answer's JSON, or throws ERemote with a classified
     // text (transport, HTTP status or the answer's error member).
     QByteArray call(const QString& operation, const QByteArray& body, int timeoutMs);

@@ -245,7 +245,7 @@ bool RemoteDataSet::locate(const QString& fieldNames, const QVariantList& values
     }
     for (int row = 0; row < recordCount(); ++row) {
         const bool match = std::all_of(wanted.begin(), wanted.end(), [&](const auto& w) {
-            return records_[size_t(row)].values[w.first->index()] == w.second;
+            return records_[size_t(row)].values.at(w.first->index()) == w.second;
         });
         if (match) {
             scrollTo(row);
@@ -259,7 +259,7 @@ bool RemoteDataSet::locate(const QString& fieldNames, const QVariantList& values
 QVariant RemoteDataSet::valueAt(int row, int fieldIndex) const {
     if (row < 0 || row >= recordCount() || fieldIndex < 0 || fieldIndex >= fieldCount())
         return {};
-    return records_[size_t(row)].values[fieldIndex];
+    return records_[size_t(row)].values.at(fieldIndex);
 }
 
 // ---- editing ----
@@ -290,7 +290,7 @@ void RemoteDataSet::beginInsert(int row) {
     checkCanModify();
     notify([row](DataSource& s) { emit s.recordAboutToBeInserted(row); });
     Record r;
-    r.values = QVariantList(fieldCount());
+    r.values = PackedRow::nulls(fieldCount());
     r.status = RecordStatus::Inserted;
     records_.insert(records_.begin() + row, std::move(r));
     current_ = row;
@@ -475,7 +475,7 @@ QVariant RemoteDataSet::activeValue(int index) const {
     const int row = activeRow();
     if (!active() || row < 0)
         return {};
-    return records_[size_t(row)].values[index];
+    return records_[size_t(row)].values.at(index);
 }
 
 QVariant RemoteDataSet::activeOldValue(int index) const {
@@ -484,12 +484,12 @@ QVariant RemoteDataSet::activeOldValue(int index) const {
         return {};
     const Record& r = records_[size_t(row)];
     if (r.status == RecordStatus::Modified)
-        return r.original[index];
+        return r.original.at(index);
     if (r.status == RecordStatus::Inserted)
         return {};
     if (state_ == DataSetState::Edit)
-        return saved_[index];
-    return r.values[index];
+        return saved_.at(index);
+    return r.values.at(index);
 }
 
 void RemoteDataSet::setActiveValue(const Field& field, const QVariant& value) {
@@ -497,7 +497,7 @@ void RemoteDataSet::setActiveValue(const Field& field, const QVariant& value) {
         if (!field.calculated())
             throw EDatabase(QStringLiteral("O campo %1 não pode ser modificado no cálculo")
                                 .arg(field.fieldName()));
-        records_[size_t(calcRow_)].values[field.index()] = value;
+        records_[size_t(calcRow_)].values.set(field.index(), value);
         return;
     }
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
@@ -506,7 +506,7 @@ void RemoteDataSet::setActiveValue(const Field& field, const QVariant& value) {
         throw EDatabase(
             QStringLiteral("O campo %1 não pode ser modificado").arg(field.fieldName()));
     const int row = current_;
-    records_[size_t(row)].values[field.index()] = value;
+    records_[size_t(row)].values.set(field.index(), value);
     modified_ = true;
     calculate(row);
     Field* changed = fields_[size_t(field.index())].get();
@@ -527,7 +527,7 @@ void RemoteDataSet::calculate(int row) {
     Record& r = records_[size_t(row)];
     for (const auto& f : fields_)
         if (f->calculated())
-            r.values[f->index()] = QVariant();
+            r.values.set(f->index(), QVariant());
     const int savedRow = calcRow_;
     calcRow_ = row;
     StateGuard guard(state_, DataSetState::CalcFields);

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/data/kvfield.h"
+#include "platform/data/kvpackedrow.h"
 #include "platform/data/kvparams.h"
 
 class DataSource;
@@ -120,8 +121,8 @@ public:
     // Record bookkeeping, public for the wire codec and the views.
     enum class RecordStatus : quint8 { Unchanged, Inserted, Modified, Deleted };
     struct Record {
-        QVariantList values;
-        QVariantList original; // server values of a Modified or Deleted row
+        PackedRow values;
+        PackedRow original; // server values of a Modified or Deleted row
         RecordStatus status = RecordStatus::Unchanged;
         quint64 changeSeq = 0; // order of the pending changes
     };
@@ -142,6 +143,7 @@ private:
     friend class Field;
     friend class DataSource;
     friend struct DataSetWire;
+    friend class OpenResultReader;
 
     QVariant activeValue(int index) const;
     QVariant activeOldValue(int index) const;
@@ -180,7 +182,7 @@ private:
     bool bof_ = true;
     bool eof_ = true;
     bool modified_ = false;
-    QVariantList saved_; // values before the current edit
+    PackedRow saved_; // values before the current edit
     quint64 nextChangeSeq_ = 1;
     std::vector<DataSource*> sources_;
     // The last apply that did not come back done, and the id it went with: sent again with

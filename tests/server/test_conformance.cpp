@@ -509,6 +509,70 @@ TEST_F(Conformance, GzipWorksInBothDirections) {
     EXPECT_EQ(plain.body, zipped.body);
 }
 
+// Some 200 KB of JSON on the demo database: an answer of many pieces.
+const QString kLargeSelect = QStringLiteral(
+    "select a.loja, a.id, b.id as outro, c.nome, c.enderes from cadorc a cross join cadorc b "
+    "join cadcli c on c.numero = a.cliente");
+
+TEST_F(Conformance, LongAnswersAreStreamedInChunksAndReadTheSameZippedOrNot) {
+    const QJsonObject req{{"welcome", server.welcome()},
+                          {"datasets", QJsonArray{QJsonObject{{"sql", kLargeSelect}}}}};
+    const QByteArray json = QJsonDocument(req).toJson(QJsonDocument::Compact);
+    const HttpResponse plain = server.post(kOpen, json, false);
+    EXPECT_EQ(plain.header("Transfer-Encoding"), "chunked");
+    EXPECT_TRUE(plain.header("Content-Length").isEmpty());
+    EXPECT_GT(plain.body.size(), 128 * 1024);
+    const QJsonObject body = QJsonDocument::fromJson(plain.body).object();
+    EXPECT_EQ(body.value("error").toString(), "");
+    EXPECT_EQ(body.value("datasets").toArray().at(0).toObject().value("rows").toArray().size(),
+              scalar("select count(*) from cadorc a cross join cadorc b join cadcli c on "
+                     "c.numero = a.cliente")
+                  .toInt());
+    // The error member closes the answer.
+    EXPECT_TRUE(plain.body.endsWith(R"("error":""})")) << plain.body.right(40).toStdString();
+
+    const RawAnswer zipped = CallRaw(server, kOpen, req, true);
+    EXPECT_EQ(zipped.encoding, "gzip");
+    EXPECT_EQ(zipped.body, body);
+    // A short answer keeps its length.
+    EXPECT_FALSE(server
+                     .post(kOpen, R"({"welcome":")" + server.welcome().toUtf8() +
+                                      R"(","datasets":[{"sql":"select 1 from rdb$database"}]})")
+                     .header("Content-Length")
+                     .isEmpty());
+}
+
+// A failure after rows went out ends the answer with it: the rows sent so far, each whole,
+// then the error, which the client takes for the outcome of the whole open.
+TEST_F(Conformance, ADatabaseErrorAfterTheFirstRowsEndsTheAnswer) {
+    const QJsonObject req{
+        {"welcome", server.welcome()},
+        {"datasets", QJsonArray{QJsonObject{{"sql", kLargeSelect}},
+                                QJsonObject{{"sql", "select cast(:p as integer) from rdb$database"},
+                                            {"params", QJsonArray{Param("p", "string", "abc")}}}}}};
+    for (bool gzip : {false, true}) {
+        SCOPED_TRACE(gzip);
+        const RawAnswer a = CallRaw(server, kOpen, req, gzip);
+        EXPECT_EQ(a.status, 200);
+        EXPECT_TRUE(a.body.value("error").toString().startsWith("[FireDAC][Phys][FB]"))
+            << a.body.value("error").toString().toStdString();
+        // Sent before the failure, the first dataset is there, its rows whole.
+        const QJsonArray sent = a.body.value("datasets").toArray();
+        ASSERT_FALSE(sent.isEmpty());
+        for (const QJsonValue& row : sent.at(0).toObject().value("rows").toArray())
+            EXPECT_EQ(row.toArray().size(), 5);
+    }
+    // The same failure before anything went out is the error alone.
+    const QJsonObject early{
+        {"welcome", server.welcome()},
+        {"datasets", QJsonArray{QJsonObject{{"sql", "select cast(:p as integer) from rdb$database"},
+                                            {"params", QJsonArray{Param("p", "string", "abc")}}},
+                                QJsonObject{{"sql", kLargeSelect}}}}};
+    const RawAnswer a = CallRaw(server, kOpen, early);
+    EXPECT_TRUE(a.body.value("error").toString().startsWith("[FireDAC][Phys][FB]"));
+    EXPECT_FALSE(a.body.contains("datasets"));
+}
+
 TEST_F(Conformance, MalformedRequestsGetStatus400) {
     EXPECT_EQ(server.post(kOpen, "{\"welcome\": ", false).status, 400);
     EXPECT_EQ(server.post("ApplyUpdates", R"({"changes":[{"action":"merge"}]})").status, 400);

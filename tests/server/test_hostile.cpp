@@ -138,6 +138,11 @@ TEST(Hostile, AnswersPastTheRowAndByteCapsAreRefused) {
             .value("error")
             .toString();
     EXPECT_TRUE(bytes.contains("MAX_RESPOSTA_MB")) << bytes.toStdString();
+    // Past a cap once rows went out, the answer still ends with the error.
+    const QJsonObject late = OpenRaw(
+        server, "select a.loja, b.id, rpad('x', 500, 'x') from cadorc a cross join cadorc b");
+    EXPECT_TRUE(late.value("error").toString().contains("MAX_LINHAS"));
+    EXPECT_TRUE(late.contains("datasets"));
     // Within both, the same tables open.
     EXPECT_GT(OpenRaw(server, "select * from cadorc").value("rows").toArray().size(), 40);
 }

@@ -57,26 +57,52 @@ void JsonWriter::separator() {
         out_.append(',');
 }
 
-void JsonWriter::beginObject() {
+void JsonWriter::open(char opener, char closer) {
     separator();
-    out_.append('{');
+    out_.append(opener);
     first_.push_back(true);
+    closers_.push_back(closer);
+}
+
+void JsonWriter::close() {
+    out_.append(closers_.back());
+    first_.pop_back();
+    closers_.pop_back();
+}
+
+void JsonWriter::beginObject() {
+    open('{', '}');
 }
 
 void JsonWriter::endObject() {
-    out_.append('}');
-    first_.pop_back();
+    close();
 }
 
 void JsonWriter::beginArray() {
-    separator();
-    out_.append('[');
-    first_.push_back(true);
+    open('[', ']');
 }
 
 void JsonWriter::endArray() {
-    out_.append(']');
-    first_.pop_back();
+    close();
+}
+
+JsonWriter::Mark JsonWriter::mark() const {
+    return {out_.size(), first_.size(), first_.empty() || first_.back()};
+}
+
+void JsonWriter::rewind(const Mark& mark) {
+    out_.truncate(mark.size);
+    first_.resize(mark.depth);
+    closers_.resize(mark.depth);
+    if (!first_.empty())
+        first_.back() = mark.first;
+    afterKey_ = false;
+}
+
+void JsonWriter::closeTo(std::size_t depth) {
+    afterKey_ = false;
+    while (closers_.size() > depth)
+        close();
 }
 
 void JsonWriter::key(std::string_view name) {
@@ -178,13 +204,35 @@ void JsonWriter::null() {
 
 // ---- reader ----
 
-JsonReader::JsonReader(QByteArrayView text)
-    : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+JsonReader::JsonReader(QByteArrayView text, bool partial) {
+    reset(text, partial);
+}
+
+void JsonReader::reset(QByteArrayView text, bool partial) {
+    begin_ = p_ = text.data();
+    end_ = text.data() + text.size();
+    first_.clear();
+    partial_ = partial;
+}
 
 void JsonReader::fail(const char* what) const {
+    if (partial_ && p_ >= end_)
+        incomplete();
     throw EJson(QStringLiteral("JSON inválido na posição %1: %2")
                     .arg(p_ - begin_)
                     .arg(QString::fromUtf8(what)));
+}
+
+void JsonReader::incomplete() const {
+    throw EJsonIncomplete(QStringLiteral("JSON incompleto na posição %1").arg(p_ - begin_));
+}
+
+void JsonReader::checkComplete(const char* from, std::string_view whole) const {
+    if (!partial_)
+        return;
+    const auto available = std::size_t(end_ - from);
+    if (available < whole.size() && whole.substr(0, available) == std::string_view(from, available))
+        incomplete();
 }
 
 void JsonReader::skipBlanks() {
@@ -203,8 +251,11 @@ void JsonReader::expect(char c) {
 
 JsonReader::Kind JsonReader::peek() {
     skipBlanks();
-    if (p_ >= end_)
+    if (p_ >= end_) {
+        if (partial_)
+            incomplete();
         return Kind::End;
+    }
     switch (*p_) {
     case 'n':
         return Kind::Null;
@@ -288,8 +339,11 @@ std::string_view JsonReader::scanString(bool& escaped) {
     // memchr finds the candidate end quickly; escapes are rare in database text.
     for (;;) {
         const void* q = std::memchr(p_, '"', size_t(end_ - p_));
-        if (!q)
+        if (!q) {
+            if (partial_)
+                incomplete();
             fail("texto sem fim");
+        }
         const char* quote = static_cast<const char*>(q);
         if (!escaped && std::memchr(p_, '\\', size_t(quote - p_)))
             escaped = true;
@@ -376,6 +430,17 @@ QByteArray JsonReader::readUtf8() {
     return out;
 }
 
+std::string_view JsonReader::readUtf8View(QByteArray& scratch) {
+    const char* save = p_;
+    bool escaped;
+    const std::string_view raw = scanString(escaped);
+    if (!escaped)
+        return raw;
+    p_ = save;
+    scratch = readUtf8();
+    return {scratch.constData(), size_t(scratch.size())};
+}
+
 QString JsonReader::readString() {
     const char* save = p_;
     bool escaped;
@@ -391,6 +456,9 @@ std::string_view JsonReader::scanNumber() {
     const char* start = p_;
     while (p_ < end_ && isNumberChar(*p_))
         ++p_;
+    // A number that runs into the end of a partial text may go on in the next piece.
+    if (partial_ && p_ >= end_)
+        incomplete();
     if (p_ == start)
         fail("número esperado");
     return {start, size_t(p_ - start)};
@@ -429,6 +497,8 @@ QByteArrayView JsonReader::readRaw() {
 
 bool JsonReader::readBool() {
     skipBlanks();
+    checkComplete(p_, "true");
+    checkComplete(p_, "false");
     if (end_ - p_ >= 4 && std::memcmp(p_, "true", 4) == 0) {
         p_ += 4;
         return true;
@@ -442,6 +512,7 @@ bool JsonReader::readBool() {
 
 bool JsonReader::tryNull() {
     skipBlanks();
+    checkComplete(p_, "null");
     if (end_ - p_ >= 4 && std::memcmp(p_, "null", 4) == 0) {
         p_ += 4;
         return true;

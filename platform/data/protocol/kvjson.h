@@ -7,12 +7,21 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "posprinter/util/kvexception.h"
 
 class EJson : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A reader of a text that is still arriving reached its end inside a value: read that value
+// again once more of the text is in. Not an EJson, so that a caller catching malformed text
+// does not take it for one.
+class EJsonIncomplete : public Exception {
 public:
     using Exception::Exception;
 };
@@ -45,12 +54,33 @@ public:
     const QByteArray& data() const { return out_; }
     QByteArray take() { return std::move(out_); }
 
+    // For writers that send their text in pieces: drops what was written so far (it went
+    // out), keeping the open objects and arrays.
+    void clearData() { out_.resize(0); }
+
+    // A point to come back to: rewind() drops what was written after it (which must not have
+    // been cleared meanwhile), so a value that failed halfway leaves no trace.
+    struct Mark {
+        qsizetype size = 0;
+        std::size_t depth = 0;
+        bool first = true;
+    };
+    Mark mark() const;
+    void rewind(const Mark& mark);
+    // Objects and arrays open.
+    std::size_t depth() const { return closers_.size(); }
+    // Closes the open objects and arrays down to `depth` of them.
+    void closeTo(std::size_t depth);
+
 private:
     void separator();
+    void open(char opener, char closer);
+    void close();
     void appendEscaped(const char* p, qsizetype n);
 
     QByteArray out_;
     std::vector<bool> first_;
+    std::string closers_;
     bool afterKey_ = false;
 };
 
@@ -60,8 +90,13 @@ public:
     // Objects and arrays nested deeper than this are refused (EJson).
     static constexpr size_t kMaxDepth = 64;
 
-    // The text must outlive the reader.
-    explicit JsonReader(QByteArrayView text);
+    // The text must outlive the reader. A partial text is the start of a document still
+    // arriving: reaching its end inside a value raises EJsonIncomplete instead of EJson.
+    explicit JsonReader(QByteArrayView text, bool partial = false);
+    // Reads another text from its start, forgetting the open objects and arrays.
+    void reset(QByteArrayView text, bool partial = false);
+    // Bytes read so far.
+    qsizetype offset() const { return p_ - begin_; }
 
     // The kind of the next value (End at the end of the text).
     Kind peek();
@@ -81,6 +116,9 @@ public:
 
     QByteArray readUtf8();
     QString readString();
+    // The UTF-8 bytes of a string: a view of the text itself when the string holds no escape,
+    // else of `scratch`, where the decoded bytes are put.
+    std::string_view readUtf8View(QByteArray& scratch);
     qint64 readInt64();
     double readDouble();
     // Skips the next value and returns its JSON text, for callers that read it later.
@@ -103,9 +141,13 @@ private:
     // Scans the string at the cursor; returns its raw span and whether it holds escapes.
     std::string_view scanString(bool& escaped);
     std::string_view scanNumber();
+    // Partial text: the end of the text came before a value whose start `from` is did.
+    void checkComplete(const char* from, std::string_view whole) const;
+    [[noreturn]] void incomplete() const;
 
     const char* begin_;
     const char* p_;
     const char* end_;
     std::vector<bool> first_;
+    bool partial_ = false;
 };

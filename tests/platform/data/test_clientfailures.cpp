@@ -162,6 +162,60 @@ TEST_F(DataSetTest, AnApplyWhoseAnswerWasLostIsRetriedWithoutWritingTwice) {
     EXPECT_EQ(serverValue("select nome from kv_usuarios where idusuario = 41").toString(), "OUTRO");
 }
 
+// Some 200 KB of JSON on the demo database: an answer of many pieces.
+const char kLargeSelect[] = "select a.loja, a.id, b.id as outro, c.nome, c.enderes from cadorc a "
+                            "cross join cadorc b join cadcli c on c.numero = a.cliente";
+
+// A streamed answer cut short is a connection failure, never a shorter list: whatever rows
+// came are dropped and the datasets stay closed.
+TEST_F(DataSetTest, AnAnswerCutShortIsAConnectionFailureNotAShortResult) {
+    RemoteDataSet ds(&connection, "q");
+    ds.setSql(kLargeSelect);
+    RemoteDataSet other(&connection, "outro");
+    other.setSql("select nome from kv_usuarios");
+    const struct {
+        bool compression;
+        std::size_t passed; // bytes of the answer that come
+    } cuts[] = {{false, 100 * 1024}, {false, 300}, {true, 4 * 1024}};
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.passed);
+        connection.setCompression(cut.compression);
+        AnswerLosingProxy proxy(server.port(), cut.passed);
+        connection.setPort(proxy.port());
+        try {
+            ds.open();
+            FAIL() << "opened " << ds.recordCount() << " rows";
+        } catch (const ERemote& e) {
+            EXPECT_TRUE(e.message().contains("Socket")) << e.message().toStdString();
+        }
+        EXPECT_FALSE(ds.active());
+        const BatchOpenResult batch = connection.openDataSets({&other, &ds});
+        EXPECT_TRUE(batch.error);
+        EXPECT_TRUE(batch.message.contains("Socket")) << batch.message.toStdString();
+        EXPECT_FALSE(other.active());
+        EXPECT_FALSE(ds.active());
+    }
+    // The server took no harm: the whole answer comes.
+    connection.setPort(server.port());
+    ds.open();
+    EXPECT_EQ(ds.recordCount(), serverCount("select count(*) from cadorc a cross join cadorc b "
+                                            "join cadcli c on c.numero = a.cliente"));
+}
+
+// A database error on a late row fails the open as an early one would.
+TEST_F(DataSetTest, ADatabaseErrorAfterTheFirstRowsFailsTheOpen) {
+    RemoteDataSet large(&connection, "grande");
+    large.setSql(kLargeSelect);
+    RemoteDataSet failing(&connection, "falha");
+    failing.setSql("select cast(:p as integer) as n from rdb$database");
+    failing.paramByName("p").setAsString("abc");
+    const BatchOpenResult batch = connection.openDataSets({&large, &failing});
+    EXPECT_TRUE(batch.error);
+    EXPECT_TRUE(batch.message.startsWith("[FireDAC][Phys][FB]")) << batch.message.toStdString();
+    EXPECT_FALSE(large.active());
+    EXPECT_FALSE(failing.active());
+}
+
 TEST_F(DataSetTest, AWrongMiddlewareLoginIsNotAConnectionFailure) {
     connection.setPassword("errada");
     RemoteDataSet ds(&connection, "q");

@@ -101,6 +101,77 @@ TEST(WireJson, MalformedTextFailsWithItsPosition) {
     EXPECT_THROW(r.readInt64(), EJson);
 }
 
+// A document still arriving: every cut of it either reads or asks for more, never fails as
+// malformed; the whole of it reads.
+TEST(WireJson, APartialTextAsksForMoreWhereverItIsCut) {
+    const QByteArray doc = R"( [null, true, false, -12.5e3, "a\"b\u00e7", {"k": [1, 22]}, 7] )";
+    auto read = [](QByteArrayView text, bool partial) {
+        JsonReader r(text, partial);
+        r.skipValue();
+        return r.offset();
+    };
+    for (qsizetype cut = 0; cut < doc.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const QByteArrayView head(doc.constData(), cut);
+        // The array closes at its last "]": cuts up to it are incomplete.
+        if (cut <= doc.lastIndexOf(']'))
+            EXPECT_THROW(read(head, true), EJsonIncomplete);
+        else
+            EXPECT_EQ(read(head, true), doc.lastIndexOf(']') + 1);
+    }
+    // Not partial, a cut text is malformed as before.
+    EXPECT_THROW(read(QByteArrayView(doc.constData(), 20), false), EJson);
+    // Partial, malformed text is still malformed.
+    for (const char* bad : {"[1,]", "[tru,", "{\"a\" 1", "[nul]"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(read(QByteArrayView(bad), true), EJson);
+    }
+}
+
+TEST(WireJson, ReadUtf8ViewPointsIntoTheTextUnlessItHadEscapes) {
+    const QByteArray text = R"(["plain", "esc\u00e7"])";
+    JsonReader r(text);
+    QByteArray scratch;
+    r.beginArray();
+    r.nextElement();
+    const std::string_view plain = r.readUtf8View(scratch);
+    EXPECT_EQ(plain, "plain");
+    EXPECT_EQ(plain.data(), text.constData() + 2);
+    r.nextElement();
+    EXPECT_EQ(r.readUtf8View(scratch), "escç");
+    EXPECT_FALSE(r.nextElement());
+}
+
+// A value that failed halfway is dropped and what is open closes into valid JSON.
+TEST(WireJson, TheWriterRewindsToAMarkAndClosesWhatIsOpen) {
+    JsonWriter w;
+    w.beginObject();
+    w.key("rows");
+    w.beginArray();
+    w.integer(1);
+    const JsonWriter::Mark mark = w.mark();
+    w.beginArray();
+    w.string("half a row");
+    w.rewind(mark);
+    w.integer(2);
+    EXPECT_EQ(w.depth(), 2u);
+    w.closeTo(1);
+    w.key("error");
+    w.string("falhou");
+    w.endObject();
+    EXPECT_EQ(w.data(), R"({"rows":[1,2],"error":"falhou"})");
+
+    // Sent in pieces: clearing keeps the nesting.
+    JsonWriter pieces;
+    pieces.beginArray();
+    pieces.integer(1);
+    const QByteArray first = pieces.data();
+    pieces.clearData();
+    pieces.integer(2);
+    pieces.endArray();
+    EXPECT_EQ(first + pieces.data(), "[1,2]");
+}
+
 struct ParamCase {
     const char* name;
     const char* sql;

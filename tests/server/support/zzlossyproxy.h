@@ -2,18 +2,21 @@
 // A loopback proxy in front of a server that passes each request on and loses its answer:
 // once the server starts answering, the proxy closes the client's connection. The request was
 // carried out; only its answer did not come back, as when a connection drops at that moment.
+// Given a number of bytes, it passes that much of the answer first: an answer cut short.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
 class AnswerLosingProxy {
 public:
-    explicit AnswerLosingProxy(int serverPort) : serverPort_(serverPort) {
+    explicit AnswerLosingProxy(int serverPort, std::size_t answerBytesPassed = 0)
+        : serverPort_(serverPort), passed_(answerBytesPassed) {
         listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a = loopback(0);
         ::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
@@ -56,16 +59,25 @@ private:
             ::close(client);
         }
     }
-    // Client to server until the server answers; the answer goes nowhere.
+    // Client to server until the server answers; the answer goes nowhere past its first bytes.
     void relay(int client, int server) {
         char buf[65536];
+        std::size_t toPass = passed_;
         while (!quit_) {
             pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
             if (::poll(p, 2, 100) <= 0)
                 continue;
             if (p[1].revents) {
-                if (::recv(server, buf, sizeof buf, 0) > 0)
-                    ++lost_;
+                const ssize_t n = ::recv(server, buf, std::min(sizeof buf, toPass + 1), 0);
+                if (n <= 0)
+                    return;
+                if (std::size_t(n) <= toPass) {
+                    ::send(client, buf, size_t(n), MSG_NOSIGNAL);
+                    toPass -= std::size_t(n);
+                    continue;
+                }
+                ::send(client, buf, toPass, MSG_NOSIGNAL);
+                ++lost_;
                 return;
             }
             const ssize_t n = ::recv(client, buf, sizeof buf, 0);
@@ -75,6 +87,7 @@ private:
     }
 
     int serverPort_;
+    std::size_t passed_;
     int listenFd_ = -1;
     int port_ = 0;
     std::atomic<bool> quit_{false};
