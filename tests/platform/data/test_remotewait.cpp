@@ -2,46 +2,15 @@
 // told when a call takes long, and a call given up changes nothing on the client.
 #include "platform/data/kvremotewait.h"
 #include "tests/platform/data/zzdatasets.h"
+#include "tests/platform/data/zzsilentserver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <thread>
 
 namespace {
-
-// A loopback server that takes connections (the kernel completes them) and never answers; or,
-// not listening, a port that refuses them.
-class SilentServer {
-public:
-    explicit SilentServer(bool listening = true) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        if (listening)
-            ::listen(fd_, 16);
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-    }
-    ~SilentServer() { ::close(fd_); }
-    void point(RemoteConnection& c) const {
-        c.setHost("127.0.0.1");
-        c.setPort(port_);
-    }
-
-private:
-    int fd_;
-    int port_;
-};
 
 // Records what it is told and gives the call up a while after it is slow (never, with -1).
 class RecordingWaiter : public RemoteCallWaiter {
