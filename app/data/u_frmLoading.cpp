@@ -148,6 +148,8 @@ void TEsperaServidor::callStarted() {
 
 void TEsperaServidor::callSlow(std::function<void()> giveUp) {
     auto* janela = new TfrmLoading;
+    // Modal of its own: above a modal dialog that waits (the login) it still takes the clicks.
+    janela->setWindowModality(Qt::ApplicationModal);
     janela->setCursor(Qt::WaitCursor);
     janela->PermiteDesistir(std::move(giveUp));
     janela_ = janela;

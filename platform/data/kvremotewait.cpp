@@ -55,12 +55,12 @@ HttpResponse waitForRequest(const HttpRequest& request,
         done = true;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    while (!done) {
+    if (!done)
         loop.exec();
-        // Only the program's end quits every loop before the request's end: it gives up.
-        if (!done)
-            givenUp->store(true);
-    }
+    // Only the program's end quits every loop before the request's end: the call is given up,
+    // and its thread ends at libcurl's next look at the abort.
+    if (!done)
+        givenUp->store(true);
     worker.join();
     if (failure)
         std::rethrow_exception(failure);

@@ -97,23 +97,35 @@ TEST(RemoteWait, EveryCallToASilentServerCanBeGivenUpWhileTimersFire) {
     EXPECT_EQ(statuses.last(), "Desconectado");
 }
 
-TEST(RemoteWait, AQuickCallIsNotSlowAndAFailureKeepsItsText) {
-    // A refused connection fails at once: no wait window, the usual "Socket" text.
+// A failure that ends the call keeps the usual "Socket" text: a refused connection at once,
+// before the wait window; a server that never answers at the request's time-out, which stays
+// the upper limit of the wait.
+TEST(RemoteWait, FailuresKeepTheirTextAndTheTimeOutStaysTheLimit) {
     SilentServer refusing(false);
-    RemoteConnection c;
-    refusing.point(c);
-    RecordingWaiter waiter(-1);
-    RemoteDataSet ds(&c, "q");
-    ds.setSql("select * from kv_usuarios");
-    try {
-        ds.open();
-        FAIL() << "opened";
-    } catch (const ERemote& e) {
-        EXPECT_TRUE(e.message().contains("Socket")) << e.message().toStdString();
+    SilentServer silent;
+    const struct {
+        const char* name;
+        const SilentServer& server;
+        int expectedSlow;
+    } cases[] = {{"refused", refusing, 0}, {"timed out", silent, 1}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        RemoteConnection c;
+        k.server.point(c);
+        c.setRequestTimeoutMs(600);
+        RecordingWaiter waiter(-1); // nobody gives up
+        RemoteDataSet ds(&c, "q");
+        ds.setSql("select * from kv_usuarios");
+        try {
+            ds.open();
+            ADD_FAILURE() << "opened";
+        } catch (const ERemote& e) {
+            EXPECT_TRUE(e.message().contains("Socket")) << e.message().toStdString();
+        }
+        EXPECT_EQ(waiter.started, 1);
+        EXPECT_EQ(waiter.slow, k.expectedSlow);
+        EXPECT_EQ(waiter.ended, 1);
     }
-    EXPECT_EQ(waiter.started, 1);
-    EXPECT_EQ(waiter.slow, 0);
-    EXPECT_EQ(waiter.ended, 1);
 }
 
 TEST(RemoteWait, ACallStartedWhileAnotherWaitsIsSkipped) {
@@ -161,24 +173,6 @@ TEST(RemoteWait, CallsFromOtherThreadsRunDirectly) {
     other.join();
     EXPECT_TRUE(error.contains("Socket")) << error.toStdString();
     EXPECT_EQ(waiter.started, 0);
-}
-
-TEST(RemoteWait, TheTimeOutStaysTheUpperLimit) {
-    SilentServer silent;
-    RemoteConnection c;
-    silent.point(c);
-    c.setRequestTimeoutMs(600);
-    RecordingWaiter waiter(-1); // nobody gives up
-    RemoteDataSet ds(&c, "q");
-    ds.setSql("select * from kv_usuarios");
-    try {
-        ds.open();
-        FAIL() << "opened";
-    } catch (const ERemote& e) {
-        EXPECT_TRUE(e.message().contains("Socket")) << e.message().toStdString();
-    }
-    EXPECT_EQ(waiter.slow, 1);
-    EXPECT_EQ(waiter.ended, 1);
 }
 
 // Against the real server: what a given-up call leaves behind.
