@@ -93,7 +93,7 @@ protected:
     }
 
     static void esperaDesistencia(const Desistente& d) {
-        EXPECT_GE(d.janelaApos, kRemoteWaitDelayMs - 5);
+        EXPECT_GE(d.janelaApos, kRemoteWaitDelayMs * 9 / 10);
         EXPECT_TRUE(d.cursorDeEspera);
         EXPECT_EQ(d.desistencias, 1);
         EXPECT_FALSE(RemoteCallWaiting());
@@ -131,17 +131,19 @@ TEST_F(Espera, ALoginGivenUpReturnsToTheDialogWithNothingCounted) {
     const qsizetype antes = script.records().size(); // the version check finding no server
     silencia();
     respondeLogin([this](TfrmLogin& login) {
-        Desistente desistente(Desistente::Como::Esc);
-        desistente.acompanha(&login);
-        desistente.tentaClicar(login.butLogin);
-        entra(login, "ANA", "1234");
-        esperaDesistencia(desistente);
-        EXPECT_GT(desistente.cliquesTentados, 3);
-        EXPECT_EQ(desistente.cliquesPassados, 1) << "a click reached the waiting dialog";
-        EXPECT_GT(desistente.pinturas, 3) << "the login dialog stood still";
-        EXPECT_TRUE(login.isVisible());
-        EXPECT_EQ(login.tentativas, 0);
-        EXPECT_EQ(usuario(), "<nobody>");
+        {
+            Desistente desistente(Desistente::Como::Esc);
+            desistente.acompanha(&login);
+            desistente.tentaClicar(login.butLogin);
+            entra(login, "ANA", "1234");
+            esperaDesistencia(desistente);
+            EXPECT_GT(desistente.cliquesTentados, 3);
+            EXPECT_EQ(desistente.cliquesPassados, 1) << "a click reached the waiting dialog";
+            EXPECT_GT(desistente.pinturas, 3) << "the login dialog stood still";
+            EXPECT_TRUE(login.isVisible());
+            EXPECT_EQ(login.tentativas, 0);
+            EXPECT_EQ(usuario(), "<nobody>");
+        }
         // Back at the dialog, the next attempt goes through.
         apontaServidor();
         entra(login, "ANA", "1234");

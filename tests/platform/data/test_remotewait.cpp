@@ -87,7 +87,8 @@ TEST(RemoteWait, EveryCallToASilentServerCanBeGivenUpWhileTimersFire) {
         EXPECT_EQ(waiter.started, 1);
         EXPECT_EQ(waiter.slow, 1);
         EXPECT_EQ(waiter.ended, 1);
-        EXPECT_GE(waiter.slowAfterMs, kRemoteWaitDelayMs - 5);
+        // Not at once: a quick call shows no window (Qt's timers may fire 5% early).
+        EXPECT_GE(waiter.slowAfterMs, kRemoteWaitDelayMs * 9 / 10);
         // libcurl looks at the abort at least once a second.
         EXPECT_LT(waiter.endedAfterMs, 3000);
         EXPECT_GE(ticker.ticks, 10) << "the event loop stood still";
