@@ -86,13 +86,18 @@ HttpResponse ExecuteRemoteRequest(HttpRequest request) {
         return HttpExecute(request);
     if (g_waiting)
         throw ERemoteBusy();
-    g_waiting = true;
     RemoteCallWaiter* waiter = g_waiter;
     auto givenUp = std::make_shared<std::atomic<bool>>(false);
     stopWhenGivenUp(request, givenUp);
-
     QTimer slow;
     slow.setSingleShot(true);
+    g_waiting = true;
+    const auto end = qScopeGuard([&] {
+        slow.stop();
+        g_waiting = false;
+        if (waiter)
+            waiter->callEnded();
+    });
     if (waiter) {
         waiter->callStarted();
         QObject::connect(&slow, &QTimer::timeout, [waiter, givenUp] {
@@ -100,12 +105,6 @@ HttpResponse ExecuteRemoteRequest(HttpRequest request) {
         });
         slow.start(kRemoteWaitDelayMs);
     }
-    const auto end = qScopeGuard([&] {
-        slow.stop();
-        g_waiting = false;
-        if (waiter)
-            waiter->callEnded();
-    });
     try {
         HttpResponse response = waitForRequest(request, givenUp);
         if (givenUp->load())
