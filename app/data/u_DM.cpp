@@ -66,6 +66,9 @@ void TDM::DataModuleCreate() {
     DwConexao.setRequestTimeoutMs(999999);
     DwConexao.setEventTimeoutMs(10000);
     DwConexao.setStatusHandler([this](const QString& texto) { DwConexaoStatus(texto); });
+    // Every call of the interface thread, from here on: the version check, the login, the
+    // screens.
+    SetRemoteCallWaiter(&EsperaServidor);
     // The dialog comes back until the settings file exists; cancelling it leaves the program.
     while (!LeConfiguracao(ArquivoParametros()))
         PedeConfiguracao();
@@ -136,6 +139,8 @@ bool TDM::BuscaUsuario(int idusuario, bool editar) {
     qryUsuarios.params()[0].setAsInteger(idusuario);
     try {
         qryUsuarios.open();
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& erro) {
         ExibeMsgErro(QStringLiteral("Erro"), QStringLiteral("Erro : ") + MensagemDe(erro));
         // The screen that asked cannot show the user.

@@ -9,6 +9,7 @@
 // in u_DMEventos.cpp. Screens reach them as DM->qryCADORC and so on, close them, set their
 // parameters and open them again; the logged-in user's rights are asked through
 // DireitoConcedido, never by reading qryLogin's flags directly.
+#include "app/data/u_frmLoading.h"
 #include "platform/data/kvdatasource.h"
 #include "platform/data/kvremoteconnection.h"
 #include "platform/widgets/alertmanager.h"
@@ -34,6 +35,8 @@ public:
 
     // --- connection --------------------------------------------------------------------
     RemoteConnection DwConexao;
+    // What the user sees while a call to the middleware waits for its answer.
+    TEsperaServidor EsperaServidor;
     QString vEmpresa; // the company name of the settings file
     void DwConexaoStatus(const QString& AStatusText);
 

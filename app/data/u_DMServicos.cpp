@@ -108,6 +108,10 @@ void TDM::SalvarRegistro(RemoteDataSet& dataSet, bool silencioso) {
     try {
         resultado = SalvarRegistroCore(
             dataSet, [this] { ExibeStatus(QStringLiteral("Salvando dados...")); });
+    } catch (const EAbort&) {
+        // Given up by the user: the changes stay pending and nothing more is said.
+        EscondeStatus();
+        throw;
     } catch (const std::exception& erro) {
         EscondeStatus();
         TrataErro(MensagemDe(erro));
@@ -136,6 +140,10 @@ int TDM::GetID(RemoteDataSet& DataSet, const QString& Tabela, const QString& Cam
         const int id = GetIDCore(DataSet, qryFiredac, Tabela, Campo, Generator);
         EscondeStatus();
         return id;
+    } catch (const EAbort&) {
+        EscondeStatus();
+        qryFiredac.close();
+        throw;
     } catch (const std::exception& erro) {
         EscondeStatus();
         ExibeMsgErro(QStringLiteral("Erro"), QStringLiteral("Erro : ") + MensagemDe(erro));
@@ -151,6 +159,10 @@ void TDM::ObtemID(const QString& Tabela, const QString& ID, const QString& Gener
             ExibeStatus(kBuscandoDados);
         ObtemIDCore(Ds, qryFiredac, Tabela, ID, Generator);
         EscondeStatus();
+    } catch (const EAbort&) {
+        EscondeStatus();
+        qryFiredac.close();
+        throw;
     } catch (const std::exception& erro) {
         // One window with the real reason, not a second one for the key lookup's own abort.
         EscondeStatus();

@@ -269,6 +269,8 @@ void TFrmPadrao::LimpaPesquisa() {
             for (int i = 0; i < datasetCRUD->params().count(); ++i)
                 datasetCRUD->params()[i].clear();
             datasetCRUD->open();
+        } catch (const EAbort&) {
+            throw; // given up by the user: nothing to tell
         } catch (const std::exception& erro) {
             MostraErro(QStringLiteral("Erro"), MensagemDe(erro));
         }

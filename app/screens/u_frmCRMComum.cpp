@@ -54,6 +54,8 @@ void PreencheVendedores(QComboBox& cmbVendedor) {
                                 codigos[i]);
         }
         lista.first();
+    } catch (const EAbort&) {
+        throw; // given up by the user: nothing to tell
     } catch (const std::exception& erro) {
         DM->ExibeMsgErro(QStringLiteral("Erro"),
                          QStringLiteral("Erro ao buscar vendedores : ") + MensagemDe(erro));

@@ -102,15 +102,26 @@ void TfrmLogin::butLoginClick() {
     const auto fim = qScopeGuard([this] { tentando_ = false; });
 
     RemoteDataSet& login = DM->qryLogin;
-    // From here until an attempt succeeds nobody is logged in.
-    login.close();
-    login.paramByName(QStringLiteral("NOME")).setAsString(edtUsuario->text());
-    login.paramByName(QStringLiteral("SENHA")).setAsString(edtSenha->text());
+    Param& nome = login.paramByName(QStringLiteral("NOME"));
+    Param& senha = login.paramByName(QStringLiteral("SENHA"));
+    const QVariant nomeAnterior = nome.value();
+    const QVariant senhaAnterior = senha.value();
+    nome.setAsString(edtUsuario->text());
+    senha.setAsString(edtSenha->text());
+    // The current user is released only once the server has answered: an attempt the user
+    // gives up keeps them (the batched open fetches before it closes). From an answered
+    // attempt on, until one succeeds, nobody is logged in.
+    BatchOpenResult resposta;
     try {
-        login.open();
-    } catch (const std::exception& erro) {
+        resposta = DM->DwConexao.openDataSets({&login});
+    } catch (const EAbort&) {
+        nome.setValue(nomeAnterior);
+        senha.setValue(senhaAnterior);
+        throw;
+    }
+    if (resposta.error) {
         // Not counted: the user may retry or correct the connection through the gear.
-        DM->ExibeErroConexao(QStringLiteral("Aguarde alguns instantes : "), MensagemDe(erro));
+        DM->ExibeErroConexao(QStringLiteral("Aguarde alguns instantes : "), resposta.message);
         return;
     }
     if (login.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "platform/data/kvdatasetwire.h"
 #include "platform/data/kvopenanswer.h"
+#include "platform/data/kvremotewait.h"
 #include "platform/net/kvhttp.h"
 #include "platform/net/kvnetfailure.h"
 
@@ -91,6 +92,12 @@ EventParam& EventParams::byName(const QString& name) {
 
 // ---- connection ----
 
+void RemoteConnection::markDisconnected() {
+    connected_ = false;
+    if (statusHandler_)
+        statusHandler_(QStringLiteral("Desconectado"));
+}
+
 void RemoteConnection::setConnected(bool connected) {
     if (connected == connected_)
         return;
@@ -123,11 +130,13 @@ HttpResponse RemoteConnection::post(const QString& operation, const QByteArray& 
         statusHandler_(QStringLiteral("Conectando em %1:%2").arg(host_).arg(port_));
     HttpResponse res;
     try {
-        res = HttpExecute(req);
+        res = ExecuteRemoteRequest(std::move(req));
+    } catch (const ERemoteGivenUp&) {
+        // Whether the server is there is not known: the status bar says so.
+        markDisconnected();
+        throw;
     } catch (const EHttp& e) {
-        connected_ = false;
-        if (statusHandler_)
-            statusHandler_(QStringLiteral("Desconectado"));
+        markDisconnected();
         // The word "Socket" marks a transport failure for the application; it goes with the
         // technical text, after the advice the user reads first.
         throw ERemote(netFailureText(e.advice(), QStringLiteral("Socket Error: ") + e.technical()));
@@ -214,14 +223,20 @@ RemoteDataSet::OpenResult RemoteConnection::fetch(const RemoteDataSet& dataSet) 
 }
 
 BatchOpenResult RemoteConnection::openDataSets(const QList<RemoteDataSet*>& dataSets) {
-    for (RemoteDataSet* ds : dataSets)
-        ds->close();
+    // Fetched before anything is closed: a call the user gives up leaves every dataset as it
+    // was (ERemoteGivenUp goes to the caller); a failed one leaves them closed.
     std::vector<RemoteDataSet::OpenResult> results;
     try {
         results = fetchAll(dataSets);
+    } catch (const EAbort&) {
+        throw;
     } catch (const Exception& e) {
+        for (RemoteDataSet* ds : dataSets)
+            ds->close();
         return {true, e.message()};
     }
+    for (RemoteDataSet* ds : dataSets)
+        ds->close();
     for (qsizetype i = 0; i < dataSets.size(); ++i)
         DataSetWire::install(*dataSets[i], std::move(results[size_t(i)]));
     for (RemoteDataSet* ds : dataSets)
@@ -251,6 +266,9 @@ QString RemoteConnection::applyUpdates(RemoteDataSet& dataSet) {
         return {};
     } catch (const EJson& e) {
         return QStringLiteral("Resposta inválida do servidor: ") + e.message();
+    } catch (const EAbort&) {
+        // Given up or skipped: no error to report, the caller's action ends.
+        throw;
     } catch (const Exception& e) {
         return e.message();
     }
@@ -282,6 +300,9 @@ QString RemoteConnection::sendEvent(const QString& name, EventParams& params) {
         return ReadEventAnswer(answer, params);
     } catch (const EJson& e) {
         return QStringLiteral("Resposta inválida do servidor: ") + e.message();
+    } catch (const EAbort&) {
+        // Given up or skipped: no error to report, the caller's action ends.
+        throw;
     } catch (const Exception& e) {
         return e.message();
     }

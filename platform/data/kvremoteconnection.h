@@ -2,7 +2,9 @@
 // The connection to the middleware server (the remote database component of the data
 // module): where the server is, the middleware login, the BASE welcome text that picks the
 // database, compression and time-outs. Every call is one synchronous HTTP request on the
-// caller's thread (docs/remote-protocol.md).
+// caller's thread; on the interface thread it runs off it while the caller waits in a local
+// event loop (kvremotewait.h), and the user may give it up: ERemoteGivenUp, from every call,
+// with nothing changed on the client (docs/remote-protocol.md).
 //
 // Failures come back as texts the application classifies: transport failures contain
 // "Socket", database errors start with "[FireDAC][Phys][FB]", refusals of the server's
@@ -125,6 +127,7 @@ private:
     QByteArray call(const QString& operation, const QByteArray& body, int timeoutMs);
     std::vector<RemoteDataSet::OpenResult> fetchAll(const QList<RemoteDataSet*>& dataSets);
     void setConnected(bool connected);
+    void markDisconnected();
 
     QString host_ = QStringLiteral("localhost");
     int port_ = 7002;

@@ -1,39 +1,15 @@
 // What the client sees when the server is away: texts holding "Socket", nothing lost.
 #include "tests/platform/data/zzdatasets.h"
+#include "tests/platform/data/zzsilentserver.h"
 #include "tests/server/support/zzlossyproxy.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <future>
 
 namespace {
 
-// A loopback port nobody listens on, held (bound, not listening) so no one else takes it.
-class ClosedPort {
-public:
-    ClosedPort() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-    }
-    ~ClosedPort() { ::close(fd_); }
-    int port() const { return port_; }
-
-private:
-    int fd_;
-    int port_;
-};
-
 TEST(ClientFailures, ANonRunningServerGivesSocketErrorsEverywhere) {
-    ClosedPort closed;
+    // A loopback port nobody listens on, held (bound) so no one else takes it.
+    SilentServer closed(false);
     RemoteConnection c;
     c.setHost("127.0.0.1");
     c.setPort(closed.port());
