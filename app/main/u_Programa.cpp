@@ -10,7 +10,10 @@
 
 #include <QApplication>
 
-TfrmPrincipal* IniciaPrograma() {
+namespace {
+
+// Every start-up step up to the message loop; the main window is not on screen yet.
+TfrmPrincipal* CriaPrograma() {
     QApplication::setApplicationName(TituloAplicacao());
     // The splash is drawn in Tahoma too, like the screens after it.
     registerScreenFonts();
@@ -28,6 +31,13 @@ TfrmPrincipal* IniciaPrograma() {
     principal->setWindowTitle(principal->windowTitle() + QStringLiteral("  |  ") +
                               frmSplash->lblCompilacao->text());
     delete frmSplash; // clears its global
+    return principal;
+}
+
+} // namespace
+
+TfrmPrincipal* IniciaPrograma() {
+    TfrmPrincipal* principal = CriaPrograma();
     principal->showMaximized();
     return principal;
 }
@@ -35,7 +45,12 @@ TfrmPrincipal* IniciaPrograma() {
 int ExecutaPrograma() {
     int resultado = 1;
     ExecutaGuardado([&] {
-        IniciaPrograma()->FormShow();
+        TfrmPrincipal* principal = CriaPrograma();
+        // The login is modal inside the main window's first show, before the window itself
+        // comes on screen: the user types at once, and a refused login ends the program
+        // without a main window ever drawn.
+        principal->FormShow();
+        principal->showMaximized();
         resultado = QApplication::exec();
     });
     return resultado;

@@ -1,18 +1,21 @@
 #include "platform/net/kvhttp.h"
 
+#include "platform/net/kvcurl.h"
 #include "platform/net/kvgzip.h"
 #include "platform/net/kvnetfailure.h"
 
-#include <curl/curl.h>
-
 #include <memory>
-#include <mutex>
+#include <thread>
 
 namespace {
 
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl itself, its absence reported as the request's failure.
+void loadCurl(const QString& url) {
+    try {
+        Curl();
+    } catch (const Exception& e) {
+        throw EHttp(netFailureAdvice(CURLE_FAILED_INIT, url), e.message(), CURLE_FAILED_INIT);
+    }
 }
 
 struct Transfer {
@@ -58,14 +61,14 @@ int onProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTo
 }
 
 struct CurlDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    void operator()(CURL* c) const { Curl().easy_cleanup(c); }
 };
 struct SlistDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    void operator()(curl_slist* l) const { Curl().slist_free_all(l); }
 };
 
 EHttp failure(CURLcode rc, const QString& url, const char* detail = nullptr) {
-    QString technical = QString::fromUtf8(curl_easy_strerror(rc));
+    QString technical = QString::fromUtf8(Curl().easy_strerror(rc));
     if (detail && detail[0])
         technical += QStringLiteral(": ") + QString::fromUtf8(detail);
     return EHttp(netFailureAdvice(int(rc), url), technical, int(rc));
@@ -93,8 +96,8 @@ QByteArray HttpResponse::header(QByteArrayView name) const {
 }
 
 HttpResponse HttpExecute(const HttpRequest& request) {
-    initCurlOnce();
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    loadCurl(request.url);
+    std::unique_ptr<CURL, CurlDeleter> curl(Curl().easy_init());
     if (!curl)
         throw failure(CURLE_FAILED_INIT, request.url);
     CURL* c = curl.get();
@@ -108,73 +111,83 @@ HttpResponse HttpExecute(const HttpRequest& request) {
     char errorText[CURL_ERROR_SIZE] = {0};
 
     const QByteArray url = request.url.toUtf8();
-    check(curl_easy_setopt(c, CURLOPT_URL, url.constData()));
-    check(curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText));
-    check(curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L));
-    check(curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https"));
-    check(curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2)));
-    check(curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L));
-    check(curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L));
+    check(Curl().easy_setopt(c, CURLOPT_URL, url.constData()));
+    check(Curl().easy_setopt(c, CURLOPT_ERRORBUFFER, errorText));
+    check(Curl().easy_setopt(c, CURLOPT_NOSIGNAL, 1L));
+    check(Curl().easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https"));
+    check(Curl().easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2)));
+    check(Curl().easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L));
+    check(Curl().easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L));
     const QByteArray caFile = request.caFile.toLocal8Bit();
     if (!caFile.isEmpty())
-        check(curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData()));
-    check(curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L));
-    check(curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs)));
-    check(curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(request.timeoutMs)));
+        check(Curl().easy_setopt(c, CURLOPT_CAINFO, caFile.constData()));
+    check(Curl().easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L));
+    check(Curl().easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs)));
+    check(Curl().easy_setopt(c, CURLOPT_TIMEOUT_MS, long(request.timeoutMs)));
     if (request.acceptGzip)
-        check(curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip"));
+        check(Curl().easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip"));
 
     const QByteArray user = request.userName.toUtf8();
     const QByteArray password = request.password.toUtf8();
     if (!user.isEmpty() || !password.isEmpty()) {
-        check(curl_easy_setopt(c, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC)));
-        check(curl_easy_setopt(c, CURLOPT_USERNAME, user.constData()));
-        check(curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData()));
+        check(Curl().easy_setopt(c, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC)));
+        check(Curl().easy_setopt(c, CURLOPT_USERNAME, user.constData()));
+        check(Curl().easy_setopt(c, CURLOPT_PASSWORD, password.constData()));
     }
 
     curl_slist* rawHeaders = nullptr;
     for (const auto& h : request.headers)
-        rawHeaders = curl_slist_append(rawHeaders, (h.first + ": " + h.second).constData());
+        rawHeaders = Curl().slist_append(rawHeaders, (h.first + ": " + h.second).constData());
     // libcurl would otherwise wait for "100 Continue" before sending large bodies.
-    rawHeaders = curl_slist_append(rawHeaders, "Expect:");
+    rawHeaders = Curl().slist_append(rawHeaders, "Expect:");
 
     QByteArray body = request.body;
     if (request.compressBody && !body.isEmpty()) {
         body = GzipCompress(body);
-        rawHeaders = curl_slist_append(rawHeaders, "Content-Encoding: gzip");
+        rawHeaders = Curl().slist_append(rawHeaders, "Content-Encoding: gzip");
     }
     std::unique_ptr<curl_slist, SlistDeleter> headerList(rawHeaders);
-    check(curl_easy_setopt(c, CURLOPT_HTTPHEADER, headerList.get()));
+    check(Curl().easy_setopt(c, CURLOPT_HTTPHEADER, headerList.get()));
 
     if (request.method == "GET") {
-        check(curl_easy_setopt(c, CURLOPT_HTTPGET, 1L));
+        check(Curl().easy_setopt(c, CURLOPT_HTTPGET, 1L));
     } else if (request.method == "HEAD") {
-        check(curl_easy_setopt(c, CURLOPT_NOBODY, 1L));
+        check(Curl().easy_setopt(c, CURLOPT_NOBODY, 1L));
     } else {
         if (request.method != "POST")
-            check(curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.constData()));
-        check(curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size())));
-        check(curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.constData()));
+            check(Curl().easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.constData()));
+        check(Curl().easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size())));
+        check(Curl().easy_setopt(c, CURLOPT_POSTFIELDS, body.constData()));
     }
 
-    check(curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody));
-    check(curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer));
-    check(curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader));
-    check(curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer));
+    check(Curl().easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody));
+    check(Curl().easy_setopt(c, CURLOPT_WRITEDATA, &transfer));
+    check(Curl().easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader));
+    check(Curl().easy_setopt(c, CURLOPT_HEADERDATA, &transfer));
     if (request.progress) {
-        check(curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress));
-        check(curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer));
-        check(curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L));
+        check(Curl().easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress));
+        check(Curl().easy_setopt(c, CURLOPT_XFERINFODATA, &transfer));
+        check(Curl().easy_setopt(c, CURLOPT_NOPROGRESS, 0L));
     }
 
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = Curl().easy_perform(c);
     if (rc != CURLE_OK) {
         // A sink that refused the data stopped the transfer on purpose.
         throw failure(transfer.sinkRefused ? CURLE_ABORTED_BY_CALLBACK : rc, request.url,
                       errorText);
     }
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     response.status = int(status);
     return response;
+}
+
+void PreloadHttp() {
+    std::thread([] {
+        try {
+            Curl();
+        } catch (const Exception&) {
+            // The first request reports it, where the user sees it.
+        }
+    }).detach();
 }

@@ -72,3 +72,7 @@ struct HttpResponse {
 };
 
 HttpResponse HttpExecute(const HttpRequest& request);
+
+// Starts loading the HTTP library on a thread of its own and returns at once, so that the
+// program's start goes on meanwhile and its first request finds the library ready.
+void PreloadHttp();

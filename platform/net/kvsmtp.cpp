@@ -1,31 +1,33 @@
 #include "platform/net/kvsmtp.h"
 
+#include "platform/net/kvcurl.h"
 #include "platform/net/kvnetfailure.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
-#include <curl/curl.h>
-
 #include <memory>
-#include <mutex>
 
 namespace {
 
-void initCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl itself, its absence reported as the send's failure.
+void loadCurl() {
+    try {
+        Curl();
+    } catch (const Exception& e) {
+        throw ESmtp(e.message(), CURLE_FAILED_INIT);
+    }
 }
 
 struct EasyDeleter {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+    void operator()(CURL* curl) const { Curl().easy_cleanup(curl); }
 };
 struct MimeDeleter {
-    void operator()(curl_mime* mime) const { curl_mime_free(mime); }
+    void operator()(curl_mime* mime) const { Curl().mime_free(mime); }
 };
 struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { Curl().slist_free_all(list); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 using MimeHandle = std::unique_ptr<curl_mime, MimeDeleter>;
@@ -33,7 +35,7 @@ using ListHandle = std::unique_ptr<curl_slist, ListDeleter>;
 
 // Appends to a curl list that takes over nothing but the copy of the text.
 void append(ListHandle& list, const QByteArray& text) {
-    curl_slist* grown = curl_slist_append(list.get(), text.constData());
+    curl_slist* grown = Curl().slist_append(list.get(), text.constData());
     if (!grown)
         throw ESmtp(QStringLiteral("Sem memória para montar o e-mail"), CURLE_OUT_OF_MEMORY);
     list.release();
@@ -92,7 +94,7 @@ QByteArray crlfText(const QString& text) {
 void check(CURLcode code, const char* what) {
     if (code != CURLE_OK) {
         throw ESmtp(QStringLiteral("Falha ao preparar o e-mail (%1): %2")
-                        .arg(QLatin1String(what), QString::fromUtf8(curl_easy_strerror(code))),
+                        .arg(QLatin1String(what), QString::fromUtf8(Curl().easy_strerror(code))),
                     code);
     }
 }
@@ -100,7 +102,7 @@ void check(CURLcode code, const char* what) {
 class SmtpAttempt {
 public:
     SmtpAttempt(const SmtpSettings& settings, const MailMessage& message)
-        : settings_(settings), message_(message), curl_(curl_easy_init()) {
+        : settings_(settings), message_(message), curl_(Curl().easy_init()) {
         if (!curl_)
             throw ESmtp(QStringLiteral("Não foi possível iniciar o envio de e-mail"),
                         CURLE_FAILED_INIT);
@@ -112,11 +114,11 @@ public:
         configureEnvelope();
         configureContent();
         errorBuffer_[0] = '\0';
-        return curl_easy_perform(curl_.get());
+        return Curl().easy_perform(curl_.get());
     }
 
     QString error(CURLcode code) const {
-        QString text = QString::fromUtf8(curl_easy_strerror(code));
+        QString text = QString::fromUtf8(Curl().easy_strerror(code));
         const QString detail = QString::fromUtf8(errorBuffer_);
         if (!detail.isEmpty() && detail != text)
             text += QStringLiteral(": ") + detail;
@@ -125,16 +127,16 @@ public:
 
 private:
     void set(CURLoption option, long value, const char* what) {
-        check(curl_easy_setopt(curl_.get(), option, value), what);
+        check(Curl().easy_setopt(curl_.get(), option, value), what);
     }
     void set(CURLoption option, const QByteArray& value, const char* what) {
-        check(curl_easy_setopt(curl_.get(), option, value.constData()), what);
+        check(Curl().easy_setopt(curl_.get(), option, value.constData()), what);
     }
 
     void configureConnection() {
         url_ = smtpUrl(settings_).toUtf8();
         set(CURLOPT_URL, url_, "endereço");
-        check(curl_easy_setopt(curl_.get(), CURLOPT_ERRORBUFFER, errorBuffer_), "erros");
+        check(Curl().easy_setopt(curl_.get(), CURLOPT_ERRORBUFFER, errorBuffer_), "erros");
         set(CURLOPT_NOSIGNAL, 1L, "sinais");
         set(CURLOPT_USE_SSL, long(CURLUSESSL_ALL), "STARTTLS");
         set(CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2), "TLS");
@@ -159,7 +161,8 @@ private:
         set(CURLOPT_MAIL_FROM, from_, "remetente");
         for (const MailAddress& to : message_.to)
             append(recipients_, "<" + to.address.toUtf8() + ">");
-        check(curl_easy_setopt(curl_.get(), CURLOPT_MAIL_RCPT, recipients_.get()), "destinatários");
+        check(Curl().easy_setopt(curl_.get(), CURLOPT_MAIL_RCPT, recipients_.get()),
+              "destinatários");
     }
 
     void configureContent() {
@@ -170,21 +173,21 @@ private:
             to.append(SmtpAddressHeader(address));
         append(headers_, "To: " + to.join(", "));
         append(headers_, "Subject: " + SmtpHeaderText(message_.subject));
-        check(curl_easy_setopt(curl_.get(), CURLOPT_HTTPHEADER, headers_.get()), "cabeçalhos");
+        check(Curl().easy_setopt(curl_.get(), CURLOPT_HTTPHEADER, headers_.get()), "cabeçalhos");
 
-        mime_.reset(curl_mime_init(curl_.get()));
-        curl_mimepart* text = curl_mime_addpart(mime_.get());
+        mime_.reset(Curl().mime_init(curl_.get()));
+        curl_mimepart* text = Curl().mime_addpart(mime_.get());
         body_ = crlfText(message_.body);
-        check(curl_mime_data(text, body_.constData(), size_t(body_.size())), "texto");
-        check(curl_mime_type(text, "text/plain; charset=UTF-8"), "texto");
-        check(curl_mime_encoder(text, "quoted-printable"), "texto");
+        check(Curl().mime_data(text, body_.constData(), size_t(body_.size())), "texto");
+        check(Curl().mime_type(text, "text/plain; charset=UTF-8"), "texto");
+        check(Curl().mime_encoder(text, "quoted-printable"), "texto");
         for (const QString& fileName : message_.attachments) {
-            curl_mimepart* part = curl_mime_addpart(mime_.get());
-            check(curl_mime_filedata(part, QFile::encodeName(fileName).constData()), "anexo");
-            check(curl_mime_type(part, contentType(fileName).constData()), "anexo");
-            check(curl_mime_encoder(part, "base64"), "anexo");
+            curl_mimepart* part = Curl().mime_addpart(mime_.get());
+            check(Curl().mime_filedata(part, QFile::encodeName(fileName).constData()), "anexo");
+            check(Curl().mime_type(part, contentType(fileName).constData()), "anexo");
+            check(Curl().mime_encoder(part, "base64"), "anexo");
         }
-        check(curl_easy_setopt(curl_.get(), CURLOPT_MIMEPOST, mime_.get()), "conteúdo");
+        check(Curl().easy_setopt(curl_.get(), CURLOPT_MIMEPOST, mime_.get()), "conteúdo");
     }
 
     const SmtpSettings& settings_;
@@ -247,7 +250,7 @@ QByteArray SmtpAddressHeader(const MailAddress& address) {
 }
 
 void SmtpSend(const SmtpSettings& settings, const MailMessage& message) {
-    initCurl();
+    loadCurl();
     checkMessage(settings, message);
     const int attempts = qMax(1, settings.attempts);
     CURLcode last = CURLE_OK;

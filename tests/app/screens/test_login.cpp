@@ -6,8 +6,11 @@
 #include "app/main/u_Programa.h"
 #include "platform/widgets/borderless.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -336,6 +339,46 @@ TEST_F(Login, DraggingTheHeaderMovesTheDialog) {
         entra(login, "ADMIN", "admin");
     });
     primeiraExibicao();
+}
+
+// The whole run, as the program's entry runs it.
+class Execucao : public AppServidorTest {
+protected:
+    // Ends the message loop the run enters once the main window is on screen after the login
+    // (a quit asked before that loop runs would be lost); in any case after 30 s, so that a
+    // run that never gets there fails instead of hanging.
+    static void encerraQuandoAJanelaVier() {
+        auto* vigia = new QTimer(qApp);
+        QElapsedTimer desde;
+        desde.start();
+        QObject::connect(vigia, &QTimer::timeout, vigia, [vigia, desde] {
+            const bool naTela = frmPrincipal && frmPrincipal->isVisible() &&
+                                QThread::currentThread()->loopLevel() > 0;
+            if (!naTela && desde.elapsed() < 30000)
+                return;
+            vigia->deleteLater();
+            QCoreApplication::exit(0); // quit() would ask the main window to close
+        });
+        vigia->start(10);
+    }
+};
+
+TEST_F(Execucao, TheLoginComesBeforeTheMainWindowIsOnScreenThenTheWindowComesMaximized) {
+    bool janelaNaTelaNoLogin = true;
+    respondeLogin([&](TfrmLogin& login) {
+        ASSERT_NE(frmPrincipal, nullptr);
+        janelaNaTelaNoLogin = frmPrincipal->isVisible();
+        apontaServidor(); // the start's version check went to no server
+        entra(login, "ADMIN", "admin");
+    });
+    encerraQuandoAJanelaVier();
+    EXPECT_EQ(ExecutaPrograma(), 0);
+    EXPECT_FALSE(janelaNaTelaNoLogin);
+    ASSERT_NE(frmPrincipal, nullptr);
+    EXPECT_TRUE(frmPrincipal->isVisible());
+    EXPECT_TRUE(frmPrincipal->isMaximized());
+    EXPECT_TRUE(DM->UsuarioLogado());
+    EXPECT_TRUE(frmPrincipal->TextoPainel(TfrmPrincipal::pnOperador).startsWith("Usuario : "));
 }
 
 } // namespace
