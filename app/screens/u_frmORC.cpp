@@ -9,6 +9,8 @@
 #include "app/screens/u_frmORCMovimentos.h"
 #include "app/screens/u_frmORCStatus.h"
 #include "platform/data/kvdatasetmodel.h"
+#include "platform/data/kvdatasetrows.h"
+#include "platform/data/kvremotewait.h"
 #include "platform/widgets/gridview.h"
 #include "platform/widgets/interaction.h"
 
@@ -303,17 +305,48 @@ void TfrmORC::rgpStatusClick() {
 }
 
 void TfrmORC::FiltraOrcamento(int status) {
+    // The orders on screen wait aside while the new ones load, to come back if the user gives
+    // the load up (an unsaved note is dropped, as closing the list always did).
+    KeptRows mostrados;
+    if (DM->qryCADORC.pendingChanges() == 0 && DM->qryCADORC.state() == DataSetState::Browse)
+        mostrados = TakeRows(DM->qryCADORC);
     DM->qryCADORC.close();
-    DM->qryListaMovOrc.close();
-    // The movements come order by order as their details are shown.
+    // The movements come order by order as their details are shown; a fetch for the former
+    // status still running is ignored when it ends.
     movimentos_->Reinicia();
+    DM->DefineStatusPedidos(ParametroStatus(status));
+    BatchOpenResult resultado;
+    try {
+        resultado = DM->DwConexao.openDataSets({&DM->qryListaMovOrc, &DM->qryCADORC});
+    } catch (const ERemoteGivenUp&) {
+        MantemStatusMostrado(std::move(mostrados));
+        throw;
+    }
+    statusMostrado_ = status;
     cxGrid2->setColumnVisible(QStringLiteral("KV_CORREIOS_STATUS"), status > 3);
     butRastreioCorreios->setVisible(status == kStatusEnviado);
-    DM->DefineStatusPedidos(status == kTodos ? QVariant(QStringLiteral("%")) : QVariant(status));
-    const BatchOpenResult resultado =
-        DM->DwConexao.openDataSets({&DM->qryListaMovOrc, &DM->qryCADORC});
     if (resultado.error)
         DM->ExibeErroDeCarga(resultado.message);
+}
+
+QVariant TfrmORC::ParametroStatus(int status) {
+    return status == kTodos ? QVariant(QStringLiteral("%")) : QVariant(status);
+}
+
+void TfrmORC::MantemStatusMostrado(KeptRows mostrados) {
+    // A change of status given up: the orders shown come back, and the choice goes back to
+    // their status. Their movements, dropped with the change, come again on demand.
+    if (statusMostrado_ < 0)
+        return;
+    SetItemIndex(statusMostrado_);
+    DM->DefineStatusPedidos(ParametroStatus(statusMostrado_));
+    SetRows(DM->qryListaMovOrc, {});
+    GiveRowsBack(DM->qryCADORC, std::move(mostrados));
+    for (int linha = 0; linha < cxGrid2->rowCount(); ++linha)
+        if (cxGrid2->isExpanded(linha))
+            movimentos_->Mostra(Pedido(linha));
+    if (cxGrid2->currentRow() >= 0)
+        movimentos_->Seleciona(Pedido(cxGrid2->currentRow()));
 }
 
 void TfrmORC::cxGridDBTableView2CustomDrawCell(int linha, GridRowStyle& estilo) const {

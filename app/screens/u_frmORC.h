@@ -6,6 +6,7 @@
 // orders. It works on the data module's qryCADORC and qryListaMovOrc and holds no data of its
 // own. Opened from the ribbon's "Pedido Venda" as a maximized MDI child, created once; it
 // frees itself on close and clears frmORC.
+#include "platform/data/kvdatasetrows.h"
 #include "ui_frmORC.h"
 
 #include "app/data/u_DM.h"
@@ -105,6 +106,11 @@ private:
     DataSetTableModel* modeloMovimentos_;
     TMovimentosPedidos* movimentos_;
     bool mostrado_ = false;
+    // The status dataset parameter of a status choice: the status, or "%" for every one.
+    static QVariant ParametroStatus(int status);
+    void MantemStatusMostrado(KeptRows mostrados);
+
+    int statusMostrado_ = -1; // the status whose orders the grid shows
 };
 
 extern TfrmORC* frmORC;

@@ -25,7 +25,10 @@ QVariantList RowAs(const RemoteDataSet& from, int row, const RemoteDataSet& to) 
     return values;
 }
 
-void SetRows(RemoteDataSet& ds, std::vector<QVariantList> rows) {
+namespace {
+
+// Rows may be replaced only in browse state, with nothing pending, on declared fields.
+void checkRowsCanChange(const RemoteDataSet& ds) {
     if (ds.state() == DataSetState::Edit || ds.state() == DataSetState::Insert)
         throw EDatabase(QStringLiteral("%1 está em edição").arg(ds.name()));
     if (ds.active() && ds.pendingChanges() > 0)
@@ -34,6 +37,12 @@ void SetRows(RemoteDataSet& ds, std::vector<QVariantList> rows) {
                 .arg(ds.name()));
     if (ds.fieldCount() == 0)
         throw EDatabase(QStringLiteral("%1 não declara campos").arg(ds.name()));
+}
+
+} // namespace
+
+void SetRows(RemoteDataSet& ds, std::vector<QVariantList> rows) {
+    checkRowsCanChange(ds);
     RemoteDataSet::OpenResult result;
     for (int f = 0; f < ds.fieldCount(); ++f) {
         const Field& field = ds.field(f);
@@ -47,4 +56,21 @@ void SetRows(RemoteDataSet& ds, std::vector<QVariantList> rows) {
         result.rows.push_back(std::move(record));
     }
     DataSetWire::install(ds, std::move(result));
+}
+
+KeptRows TakeRows(RemoteDataSet& ds) {
+    if (!ds.active())
+        return {};
+    checkRowsCanChange(ds);
+    const int recNo = qMax(1, ds.recNo());
+    return {DataSetWire::takeRecords(ds), recNo};
+}
+
+void GiveRowsBack(RemoteDataSet& ds, KeptRows kept) {
+    if (kept.recNo == 0)
+        return;
+    checkRowsCanChange(ds);
+    DataSetWire::install(ds, std::move(kept.rows));
+    if (kept.recNo > 1)
+        ds.setRecNo(kept.recNo);
 }

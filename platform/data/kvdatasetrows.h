@@ -24,3 +24,16 @@ QVariantList RowAs(const RemoteDataSet& from, int row, const RemoteDataSet& to);
 // they do after an open. The open handlers do not run. Raises EDatabase while the dataset is
 // being edited or holds pending changes (they would be lost) and when it declares no fields.
 void SetRows(RemoteDataSet& ds, std::vector<QVariantList> rows);
+
+// The rows of an open dataset, taken out as they are (nothing copied) while the dataset closes,
+// to be given back by GiveRowsBack: a reload that may be given up keeps what the screen showed.
+// Empty for a closed dataset; raises EDatabase as SetRows does.
+struct KeptRows {
+    RemoteDataSet::OpenResult rows;
+    int recNo = 0; // 0: the dataset was closed
+};
+KeptRows TakeRows(RemoteDataSet& ds);
+
+// Makes kept rows the content of their dataset again, on the record it was on; nothing for rows
+// of a closed dataset. The open handlers do not run.
+void GiveRowsBack(RemoteDataSet& ds, KeptRows kept);

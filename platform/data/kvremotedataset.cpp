@@ -125,10 +125,16 @@ void RemoteDataSet::finishOpen() {
 }
 
 void RemoteDataSet::close() {
+    closeKeeping(nullptr);
+}
+
+void RemoteDataSet::closeKeeping(std::vector<Record>* kept) {
     if (!active())
         return;
     notify([](DataSource& s) { emit s.dataSetAboutToChange(); });
     state_ = DataSetState::Inactive;
+    if (kept)
+        kept->swap(records_);
     records_.clear();
     deleted_.clear();
     saved_.clear();

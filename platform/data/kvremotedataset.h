@@ -160,6 +160,8 @@ private:
     // Makes an open's result the dataset's content (fields, rows, Browse state).
     void install(OpenResult result);
     void finishOpen();
+    // Closes; the records go to `kept` when given.
+    void closeKeeping(std::vector<Record>* kept);
     void commitUpdates();
     void emitState();
 

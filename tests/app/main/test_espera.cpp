@@ -5,6 +5,7 @@
 
 #include "app/data/u_frmLoading.h"
 #include "app/main/u_Programa.h"
+#include "tests/app/screens/orcteste.h"
 #include "tests/platform/data/zzsilentserver.h"
 
 #include <QElapsedTimer>
@@ -195,6 +196,39 @@ TEST_F(Espera, ASaveGivenUpKeepsItsChangesPendingWithoutAnErrorWindow) {
     ASSERT_EQ(DM->DwConexao.applyUpdates(DM->qryUsuarios), QString());
     auto nome = abre("select nome from kv_usuarios where idusuario = 2");
     EXPECT_EQ(nome->field(0).asString(), "DESISTIDA");
+}
+
+class EsperaPedidos : public OrcTest {
+protected:
+    SilentServer silencioso;
+};
+
+TEST_F(EsperaPedidos, AStatusChangeGivenUpKeepsTheOrdersAndTheStatusTheScreenShows) {
+    entraComo("ADMIN", "admin");
+    abreTela();
+    const int status = frmORC->ItemIndex();
+    const int pedidos = frmORC->cxGrid2->rowCount();
+    ASSERT_GT(pedidos, 0);
+    const QString primeiro = frmORC->cxGrid2->value(0, "ID").toString();
+    const qsizetype antes = script.records().size();
+    silencioso.point(DM->DwConexao);
+    {
+        Desistente desistente(Desistente::Como::Cancelar);
+        frmORC->rgpStatusItem6->click(); // "Todos"
+        EXPECT_EQ(desistente.desistencias, 1);
+        EXPECT_FALSE(RemoteCallWaiting());
+    }
+    EXPECT_EQ(script.records().size(), antes) << "no error window";
+    EXPECT_EQ(frmORC->ItemIndex(), status);
+    EXPECT_TRUE(DM->qryCADORC.active());
+    EXPECT_EQ(frmORC->cxGrid2->rowCount(), pedidos);
+    EXPECT_EQ(frmORC->cxGrid2->value(0, "ID").toString(), primeiro);
+
+    // Back on the server, the same choice loads every order.
+    apontaServidor();
+    frmORC->rgpStatusItem6->click();
+    EXPECT_EQ(frmORC->ItemIndex(), 6);
+    EXPECT_GT(frmORC->cxGrid2->rowCount(), pedidos);
 }
 
 } // namespace
