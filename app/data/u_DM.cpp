@@ -6,6 +6,8 @@
 #include "app/library/u_Biblioteca.h"
 #include "app/library/u_Guarda.h"
 #include "app/library/u_JanelaPrincipal.h"
+#include "platform/data/kvdatasetrows.h"
+#include "platform/data/kvremotewait.h"
 #include "platform/report/rpfonts.h"
 #include "platform/report/rpreport.h"
 #include "platform/widgets/interaction.h"
@@ -135,10 +137,21 @@ bool TDM::DireitoConcedido(const QString& flag) const {
 
 bool TDM::BuscaUsuario(int idusuario, bool editar) {
     qryUsuarios.cancel();
+    // The user shown waits aside while the other one loads, to come back if the load is given
+    // up (a change that failed to save is dropped, as closing always did).
+    KeptRows mostrado;
+    if (qryUsuarios.pendingChanges() == 0)
+        mostrado = TakeRows(qryUsuarios);
     qryUsuarios.close();
-    qryUsuarios.params()[0].setAsInteger(idusuario);
+    Param& id = qryUsuarios.params()[0];
+    const QVariant anterior = id.value();
+    id.setAsInteger(idusuario);
     try {
         qryUsuarios.open();
+    } catch (const ERemoteGivenUp&) {
+        id.setValue(anterior);
+        GiveRowsBack(qryUsuarios, std::move(mostrado));
+        throw;
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& erro) {

@@ -21,19 +21,14 @@ bool onInterfaceThread() {
     return app && QThread::currentThread() == app->thread();
 }
 
-// The request's own callbacks, stopped once the call is given up: libcurl then aborts the
-// transfer at its next progress or data callback.
-void stopWhenGivenUp(HttpRequest& request, const std::shared_ptr<std::atomic<bool>>& givenUp) {
-    request.progress = [givenUp, inner = std::move(request.progress)](
-                           qint64 received, qint64 receiveTotal, qint64 sent, qint64 sendTotal) {
-        if (givenUp->load())
-            return false;
-        return !inner || inner(received, receiveTotal, sent, sendTotal);
-    };
+// A given-up call stops at once: its connection is shut down (HttpCancel), and what may still
+// arrive goes nowhere.
+void stopWhenGivenUp(HttpRequest& request, const std::shared_ptr<HttpCancel>& givenUp) {
+    request.cancel = givenUp;
     if (request.onData) {
         request.onData = [givenUp, inner = std::move(request.onData)](const char* data,
                                                                       qsizetype size) {
-            return !givenUp->load() && inner(data, size);
+            return !givenUp->cancelled() && inner(data, size);
         };
     }
 }
@@ -41,7 +36,7 @@ void stopWhenGivenUp(HttpRequest& request, const std::shared_ptr<std::atomic<boo
 // Runs the request on a thread of its own while the interface thread goes on with its events;
 // returns once the request has ended, with its answer or its failure.
 HttpResponse waitForRequest(const HttpRequest& request,
-                            const std::shared_ptr<std::atomic<bool>>& givenUp) {
+                            const std::shared_ptr<HttpCancel>& givenUp) {
     QEventLoop loop;
     std::atomic<bool> done = false;
     std::optional<HttpResponse> response;
@@ -57,10 +52,9 @@ HttpResponse waitForRequest(const HttpRequest& request,
     });
     if (!done)
         loop.exec();
-    // Only the program's end quits every loop before the request's end: the call is given up,
-    // and its thread ends at libcurl's next look at the abort.
+    // Only the program's end quits every loop before the request's end: the call is given up.
     if (!done)
-        givenUp->store(true);
+        givenUp->cancel();
     worker.join();
     if (failure)
         std::rethrow_exception(failure);
@@ -87,7 +81,7 @@ HttpResponse ExecuteRemoteRequest(HttpRequest request) {
     if (g_waiting)
         throw ERemoteBusy();
     RemoteCallWaiter* waiter = g_waiter;
-    auto givenUp = std::make_shared<std::atomic<bool>>(false);
+    auto givenUp = std::make_shared<HttpCancel>();
     stopWhenGivenUp(request, givenUp);
     QTimer slow;
     slow.setSingleShot(true);
@@ -100,18 +94,17 @@ HttpResponse ExecuteRemoteRequest(HttpRequest request) {
     });
     if (waiter) {
         waiter->callStarted();
-        QObject::connect(&slow, &QTimer::timeout, [waiter, givenUp] {
-            waiter->callSlow([givenUp] { givenUp->store(true); });
-        });
+        QObject::connect(&slow, &QTimer::timeout,
+                         [waiter, givenUp] { waiter->callSlow([givenUp] { givenUp->cancel(); }); });
         slow.start(kRemoteWaitDelayMs);
     }
     try {
         HttpResponse response = waitForRequest(request, givenUp);
-        if (givenUp->load())
+        if (givenUp->cancelled())
             throw ERemoteGivenUp();
         return response;
     } catch (const EHttp&) {
-        if (givenUp->load())
+        if (givenUp->cancelled())
             throw ERemoteGivenUp();
         throw;
     }

@@ -7,6 +7,9 @@
 #include <memory>
 #include <thread>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 // libcurl itself, its absence reported as the request's failure.
@@ -57,7 +60,23 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 int onProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal,
                curl_off_t ulNow) {
     auto* t = static_cast<Transfer*>(user);
+    if (t->request->cancel && t->request->cancel->cancelled())
+        return 1;
+    if (!t->request->progress)
+        return 0;
     return t->request->progress(dlNow, dlTotal, ulNow, ulTotal) ? 0 : 1;
+}
+
+// The socket of a cancellable request, known to its HttpCancel while it is open.
+int onSocketOpened(void* user, curl_socket_t socket, curlsocktype) {
+    auto* t = static_cast<Transfer*>(user);
+    return t->request->cancel->setSocket(socket) ? CURL_SOCKOPT_OK : CURL_SOCKOPT_ERROR;
+}
+
+int onSocketClosing(void* user, curl_socket_t socket) {
+    auto* t = static_cast<Transfer*>(user);
+    t->request->cancel->setSocket(-1);
+    return ::close(socket);
 }
 
 struct CurlDeleter {
@@ -164,7 +183,13 @@ HttpResponse HttpExecute(const HttpRequest& request) {
     check(Curl().easy_setopt(c, CURLOPT_WRITEDATA, &transfer));
     check(Curl().easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader));
     check(Curl().easy_setopt(c, CURLOPT_HEADERDATA, &transfer));
-    if (request.progress) {
+    if (request.cancel) {
+        check(Curl().easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, onSocketOpened));
+        check(Curl().easy_setopt(c, CURLOPT_SOCKOPTDATA, &transfer));
+        check(Curl().easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, onSocketClosing));
+        check(Curl().easy_setopt(c, CURLOPT_CLOSESOCKETDATA, &transfer));
+    }
+    if (request.progress || request.cancel) {
         check(Curl().easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress));
         check(Curl().easy_setopt(c, CURLOPT_XFERINFODATA, &transfer));
         check(Curl().easy_setopt(c, CURLOPT_NOPROGRESS, 0L));
@@ -172,9 +197,10 @@ HttpResponse HttpExecute(const HttpRequest& request) {
 
     const CURLcode rc = Curl().easy_perform(c);
     if (rc != CURLE_OK) {
-        // A sink that refused the data stopped the transfer on purpose.
-        throw failure(transfer.sinkRefused ? CURLE_ABORTED_BY_CALLBACK : rc, request.url,
-                      errorText);
+        // A sink that refused the data, or a cancel, stopped the transfer on purpose.
+        const bool stopped =
+            transfer.sinkRefused || (request.cancel && request.cancel->cancelled());
+        throw failure(stopped ? CURLE_ABORTED_BY_CALLBACK : rc, request.url, errorText);
     }
     long status = 0;
     Curl().easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
@@ -190,4 +216,18 @@ void PreloadHttp() {
             // The first request reports it, where the user sees it.
         }
     }).detach();
+}
+
+void HttpCancel::cancel() {
+    const std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    // Shut down, not closed: the socket stays libcurl's until it closes it.
+    if (socket_ >= 0)
+        ::shutdown(socket_, SHUT_RDWR);
+}
+
+bool HttpCancel::setSocket(int socket) {
+    const std::lock_guard lock(mutex_);
+    socket_ = socket;
+    return !cancelled_;
 }

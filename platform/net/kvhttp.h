@@ -7,7 +7,10 @@
 #include <QPair>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 #include "posprinter/util/kvexception.h"
 
@@ -34,6 +37,23 @@ private:
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
+// Stops a request from another thread at once: its connection is shut down under it, so the
+// transfer ends now rather than at libcurl's next look at the progress callback (up to a
+// second on a connection that carries nothing). The request then fails as aborted.
+class HttpCancel {
+public:
+    void cancel();
+    bool cancelled() const { return cancelled_.load(); }
+
+    // For the transfer: the socket it uses, -1 once closed. False when cancelled already.
+    bool setSocket(int socket);
+
+private:
+    std::atomic<bool> cancelled_ = false;
+    std::mutex mutex_;
+    int socket_ = -1;
+};
+
 struct HttpRequest {
     QByteArray method = "GET";
     QString url;
@@ -57,6 +77,8 @@ struct HttpRequest {
     // Called while the transfer runs; returning false aborts it (EHttp, aborted()).
     std::function<bool(qint64 received, qint64 receiveTotal, qint64 sent, qint64 sendTotal)>
         progress;
+    // When set, another thread may stop the request through it.
+    std::shared_ptr<HttpCancel> cancel;
     // When set, the body is handed over in pieces instead of being kept in the response
     // (large downloads); returning false aborts the transfer.
     std::function<bool(const char* data, qsizetype size)> onData;

@@ -198,6 +198,22 @@ TEST_F(Espera, ASaveGivenUpKeepsItsChangesPendingWithoutAnErrorWindow) {
     EXPECT_EQ(nome->field(0).asString(), "DESISTIDA");
 }
 
+TEST_F(Espera, AUserLoadGivenUpKeepsTheUserShown) {
+    criaDataModule();
+    ASSERT_TRUE(DM->BuscaUsuario(2, false));
+    const QString nome = DM->qryUsuarios.fieldByName("NOME").asString();
+    silencia();
+    {
+        Desistente desistente(Desistente::Como::Esc);
+        EXPECT_THROW(DM->BuscaUsuario(3, false), EAbort);
+        esperaDesistencia(desistente);
+    }
+    EXPECT_TRUE(script.records().isEmpty()) << "no error window";
+    ASSERT_TRUE(DM->qryUsuarios.active());
+    EXPECT_EQ(DM->qryUsuarios.fieldByName("NOME").asString(), nome);
+    EXPECT_EQ(DM->qryUsuarios.params()[0].asInteger(), 2);
+}
+
 class EsperaPedidos : public OrcTest {
 protected:
     SilentServer silencioso;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -244,6 +245,46 @@ TEST(Http, ProgressIsReportedAndCanStopADownload) {
     } catch (const EHttp& e) {
         EXPECT_TRUE(e.aborted());
     }
+}
+
+TEST(Http, ACancelEndsARequestTheServerLeavesUnansweredAndACancelledOneNeverStarts) {
+    std::atomic<int> started = 0;
+    std::atomic<bool> release = false;
+    auto server = std::make_unique<httplib::Server>();
+    server->Get("/parado", [&](const httplib::Request&, httplib::Response& res) {
+        ++started;
+        for (int i = 0; i < 300 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        res.set_content("tarde", "text/plain");
+    });
+    Loopback loop(std::move(server));
+    HttpRequest req;
+    req.url = loop.url("/parado");
+    req.timeoutMs = 60000;
+    req.cancel = std::make_shared<HttpCancel>();
+    std::thread other([&] {
+        while (started == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        req.cancel->cancel();
+    });
+    try {
+        HttpExecute(req);
+        ADD_FAILURE() << "answered";
+    } catch (const EHttp& e) {
+        EXPECT_TRUE(e.aborted()) << e.message().toStdString();
+    }
+    other.join();
+    EXPECT_FALSE(release) << "the request ended while the server still held it";
+
+    // Cancelled before it runs: no connection is made.
+    try {
+        HttpExecute(req);
+        ADD_FAILURE() << "answered";
+    } catch (const EHttp& e) {
+        EXPECT_TRUE(e.aborted()) << e.message().toStdString();
+    }
+    release = true;
+    EXPECT_EQ(started, 1);
 }
 
 class Https : public ::testing::Test {
