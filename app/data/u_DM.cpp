@@ -139,9 +139,7 @@ bool TDM::BuscaUsuario(int idusuario, bool editar) {
     qryUsuarios.cancel();
     // The user shown waits aside while the other one loads, to come back if the load is given
     // up (a change that failed to save is dropped, as closing always did).
-    KeptRows mostrado;
-    if (qryUsuarios.pendingChanges() == 0)
-        mostrado = TakeRows(qryUsuarios);
+    KeptRows mostrado = TakeRows(qryUsuarios);
     qryUsuarios.close();
     Param& id = qryUsuarios.params()[0];
     const QVariant anterior = id.value();

@@ -307,9 +307,7 @@ void TfrmORC::rgpStatusClick() {
 void TfrmORC::FiltraOrcamento(int status) {
     // The orders on screen wait aside while the new ones load, to come back if the user gives
     // the load up (an unsaved note is dropped, as closing the list always did).
-    KeptRows mostrados;
-    if (DM->qryCADORC.pendingChanges() == 0 && DM->qryCADORC.state() == DataSetState::Browse)
-        mostrados = TakeRows(DM->qryCADORC);
+    KeptRows mostrados = TakeRows(DM->qryCADORC);
     DM->qryCADORC.close();
     // The movements come order by order as their details are shown; a fetch for the former
     // status still running is ignored when it ends.

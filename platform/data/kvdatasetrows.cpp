@@ -39,15 +39,21 @@ void checkRowsCanChange(const RemoteDataSet& ds) {
         throw EDatabase(QStringLiteral("%1 não declara campos").arg(ds.name()));
 }
 
-} // namespace
-
-void SetRows(RemoteDataSet& ds, std::vector<QVariantList> rows) {
-    checkRowsCanChange(ds);
+// An open's result that keeps the origins the dataset's fields have now.
+RemoteDataSet::OpenResult withCurrentOrigins(const RemoteDataSet& ds) {
     RemoteDataSet::OpenResult result;
     for (int f = 0; f < ds.fieldCount(); ++f) {
         const Field& field = ds.field(f);
         result.origins.push_back({field.originTable(), field.originColumn(), field.serverKey()});
     }
+    return result;
+}
+
+} // namespace
+
+void SetRows(RemoteDataSet& ds, std::vector<QVariantList> rows) {
+    checkRowsCanChange(ds);
+    RemoteDataSet::OpenResult result = withCurrentOrigins(ds);
     result.rows.reserve(rows.size());
     for (QVariantList& values : rows) {
         RemoteDataSet::Record record;
@@ -59,11 +65,12 @@ void SetRows(RemoteDataSet& ds, std::vector<QVariantList> rows) {
 }
 
 KeptRows TakeRows(RemoteDataSet& ds) {
-    if (!ds.active())
+    if (!ds.active() || ds.state() != DataSetState::Browse || ds.pendingChanges() > 0 ||
+        ds.fieldCount() == 0)
         return {};
-    checkRowsCanChange(ds);
-    const int recNo = qMax(1, ds.recNo());
-    return {DataSetWire::takeRecords(ds), recNo};
+    KeptRows kept{withCurrentOrigins(ds), qMax(1, ds.recNo())};
+    kept.rows.rows = DataSetWire::takeRecords(ds);
+    return kept;
 }
 
 void GiveRowsBack(RemoteDataSet& ds, KeptRows kept) {

@@ -27,7 +27,8 @@ void SetRows(RemoteDataSet& ds, std::vector<QVariantList> rows);
 
 // The rows of an open dataset, taken out as they are (nothing copied) while the dataset closes,
 // to be given back by GiveRowsBack: a reload that may be given up keeps what the screen showed.
-// Empty for a closed dataset; raises EDatabase as SetRows does.
+// Nothing is kept of a closed dataset, nor of one being edited or holding pending changes (a
+// reload drops those, as closing does); the dataset stays as it is then.
 struct KeptRows {
     RemoteDataSet::OpenResult rows;
     int recNo = 0; // 0: the dataset was closed

@@ -30,16 +30,11 @@ struct DataSetWire {
         ds.install(std::move(result));
     }
     static void finishOpen(RemoteDataSet& ds) { ds.finishOpen(); }
-    // The records of an open dataset moved out, with its fields' origins; the dataset closes.
-    static RemoteDataSet::OpenResult takeRecords(RemoteDataSet& ds) {
-        RemoteDataSet::OpenResult result;
-        for (int f = 0; f < ds.fieldCount(); ++f) {
-            const Field& field = ds.field(f);
-            result.origins.push_back(
-                {field.originTable(), field.originColumn(), field.serverKey()});
-        }
-        ds.closeKeeping(&result.rows);
-        return result;
+    // The records of an open dataset moved out; the dataset closes.
+    static std::vector<RemoteDataSet::Record> takeRecords(RemoteDataSet& ds) {
+        std::vector<RemoteDataSet::Record> records;
+        ds.closeKeeping(&records);
+        return records;
     }
     static void commitUpdates(RemoteDataSet& ds) { ds.commitUpdates(); }
 };

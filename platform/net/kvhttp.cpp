@@ -70,12 +70,12 @@ int onProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTo
 // The socket of a cancellable request, known to its HttpCancel while it is open.
 int onSocketOpened(void* user, curl_socket_t socket, curlsocktype) {
     auto* t = static_cast<Transfer*>(user);
-    return t->request->cancel->setSocket(socket) ? CURL_SOCKOPT_OK : CURL_SOCKOPT_ERROR;
+    return t->request->cancel->addSocket(socket) ? CURL_SOCKOPT_OK : CURL_SOCKOPT_ERROR;
 }
 
 int onSocketClosing(void* user, curl_socket_t socket) {
     auto* t = static_cast<Transfer*>(user);
-    t->request->cancel->setSocket(-1);
+    t->request->cancel->removeSocket(socket);
     return ::close(socket);
 }
 
@@ -221,13 +221,18 @@ void PreloadHttp() {
 void HttpCancel::cancel() {
     const std::lock_guard lock(mutex_);
     cancelled_ = true;
-    // Shut down, not closed: the socket stays libcurl's until it closes it.
-    if (socket_ >= 0)
-        ::shutdown(socket_, SHUT_RDWR);
+    // Shut down, not closed: the sockets stay libcurl's until it closes them.
+    for (const int socket : sockets_)
+        ::shutdown(socket, SHUT_RDWR);
 }
 
-bool HttpCancel::setSocket(int socket) {
+bool HttpCancel::addSocket(int socket) {
     const std::lock_guard lock(mutex_);
-    socket_ = socket;
+    sockets_.push_back(socket);
     return !cancelled_;
+}
+
+void HttpCancel::removeSocket(int socket) {
+    const std::lock_guard lock(mutex_);
+    std::erase(sockets_, socket);
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "posprinter/util/kvexception.h"
 
@@ -45,13 +46,15 @@ public:
     void cancel();
     bool cancelled() const { return cancelled_.load(); }
 
-    // For the transfer: the socket it uses, -1 once closed. False when cancelled already.
-    bool setSocket(int socket);
+    // For the transfer: a socket it opened (false when cancelled already), and its close.
+    // libcurl may try two addresses at once, so there can be more than one.
+    bool addSocket(int socket);
+    void removeSocket(int socket);
 
 private:
     std::atomic<bool> cancelled_ = false;
     std::mutex mutex_;
-    int socket_ = -1;
+    std::vector<int> sockets_;
 };
 
 struct HttpRequest {
