@@ -2,6 +2,7 @@
 
 #include "app/data/u_DM.h"
 #include "app/data/u_frmConfigConexao.h"
+#include "app/library/u_BibliotecaImagem.h"
 #include "app/library/u_BibliotecaSistema.h"
 #include "app/library/u_Guarda.h"
 #include "platform/widgets/borderless.h"
@@ -39,13 +40,13 @@ TfrmLogin::TfrmLogin(QWidget* owner)
     layout->addWidget(corpo, 1);
 
     panelBarra->setTitle(QStringLiteral("Login"));
-    butSair()->setIcon(QIcon(QStringLiteral(":/pictures/fechar.png")));
+    butSair()->setIcon(IconeRecurso(QStringLiteral(":/pictures/fechar.png")));
     butSeting->setObjectName(QStringLiteral("butSeting"));
     butSeting->setText(QStringLiteral("⚙"));
     butSeting->setToolTip(QStringLiteral("Conexão"));
     butSeting->setAutoRaise(true);
     butSeting->setFocusPolicy(Qt::NoFocus);
-    butSeting->setStyleSheet(QStringLiteral("color: white; font-size: 16px;"));
+    Decora();
     // The gear sits just before the close image.
     auto* cabecalho = static_cast<QBoxLayout*>(panelBarra->layout());
     cabecalho->insertWidget(cabecalho->indexOf(butSair()), butSeting);
@@ -57,6 +58,26 @@ TfrmLogin::TfrmLogin(QWidget* owner)
     for (QWidget* controle : {static_cast<QWidget*>(edtUsuario), static_cast<QWidget*>(edtSenha),
                               static_cast<QWidget*>(butLogin)})
         controle->installEventFilter(this);
+}
+
+// Colours and fonts are set directly where a style sheet would cost the dialog a style engine
+// of its own on the way to the first login.
+void TfrmLogin::Decora() {
+    imgLogo->setPixmap(PixmapRecurso(QStringLiteral(":/pictures/logo.png")));
+    QFont produto(QStringLiteral("Tahoma"));
+    produto.setPixelSize(22);
+    produto.setBold(true);
+    lblProduto->setFont(produto);
+    QPalette cinza = lblProduto->palette();
+    cinza.setColor(QPalette::WindowText, QColor(0x69, 0x69, 0x69));
+    lblProduto->setPalette(cinza);
+    QFont engrenagem = butSeting->font();
+    engrenagem.setPixelSize(16);
+    butSeting->setFont(engrenagem);
+    QPalette branco = butSeting->palette();
+    branco.setColor(QPalette::ButtonText, Qt::white);
+    branco.setColor(QPalette::WindowText, Qt::white);
+    butSeting->setPalette(branco);
 }
 
 TfrmLogin::~TfrmLogin() {
