@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     // The version check needs the HTTP library before the login; it loads while Qt starts.
     PreloadHttp();
     PreparaDatasDoSistema();
+    PreparaFontes();
     QApplication aplicacao(argc, argv);
     return ExecutaPrograma();
 }

@@ -13,7 +13,11 @@
 
 #include <future>
 
+#include <fontconfig/fontconfig.h>
+
 namespace {
+
+std::shared_future<void> configuracaoDeFontes;
 
 // Every start-up step up to the message loop; the main window is not on screen yet.
 TfrmPrincipal* CriaPrograma() {
@@ -21,7 +25,11 @@ TfrmPrincipal* CriaPrograma() {
     // Qt reads the machine's whole font list the first time a font is looked up, several
     // milliseconds; a thread of its own reads it while the splash's widgets are made, which
     // look up no font before they are shown.
-    auto listaDeFontes = std::async(std::launch::async, [] { QFontDatabase::families(); });
+    auto listaDeFontes = std::async(std::launch::async, [] {
+        if (configuracaoDeFontes.valid())
+            configuracaoDeFontes.wait();
+        QFontDatabase::families();
+    });
     frmSplash = new TfrmSplash;
     listaDeFontes.get();
     // The splash is drawn in Tahoma too, like the screens after it.
@@ -43,6 +51,10 @@ TfrmPrincipal* CriaPrograma() {
 }
 
 } // namespace
+
+void PreparaFontes() {
+    configuracaoDeFontes = std::async(std::launch::async, [] { FcInit(); }).share();
+}
 
 TfrmPrincipal* IniciaPrograma() {
     TfrmPrincipal* principal = CriaPrograma();

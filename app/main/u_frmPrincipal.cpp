@@ -34,8 +34,7 @@ const int kLarguraPainel[TfrmPrincipal::pnQuantidade] = {150, 250, 250, 200, 200
 const char* const kTextoPainel[TfrmPrincipal::pnQuantidade] = {
     "Operador :", "Servidor :", "últ. alteração :", "Versao", "Registro :"};
 // The ribbon's look. Style sheets cost Qt a style engine and a pass over every widget they
-// reach, so the ribbon gets its sheet only when the window is first polished for showing,
-// after the login.
+// reach, so the ribbon gets its sheet only when the window is first shown, after the login.
 const char kEstiloRibbon[] =
     "#dxRibbon1::pane { background: white; border: none; border-bottom: 1px solid #d4d4d4; }\n"
     "#dxRibbon1 > QTabBar::tab { background: white; color: #444444; padding: 5px 16px; border: "
@@ -267,7 +266,7 @@ void TfrmPrincipal::FormShow() {
 }
 
 bool TfrmPrincipal::event(QEvent* evento) {
-    if (evento->type() == QEvent::Polish && dxRibbon1->styleSheet().isEmpty())
+    if (evento->type() == QEvent::Show && dxRibbon1->styleSheet().isEmpty())
         dxRibbon1->setStyleSheet(QString::fromLatin1(kEstiloRibbon));
     return QMainWindow::event(evento);
 }

@@ -13,6 +13,7 @@
 #include <QFocusEvent>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -23,6 +24,30 @@ TfrmLogin* frmLogin = nullptr;
 namespace {
 
 constexpr int kLimiteTentativas = 3;
+constexpr int kLadoEngrenagem = 16;
+
+// The connection button's gear, drawn: typed as "⚙" it would need a font of its own on the
+// way to the login, and a search through the machine's fonts where the interface font lacks
+// the sign.
+QIcon IconeEngrenagem() {
+    QPixmap figura(kLadoEngrenagem, kLadoEngrenagem);
+    figura.fill(Qt::transparent);
+    QPainter pintor(&figura);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    pintor.translate(kLadoEngrenagem / 2.0, kLadoEngrenagem / 2.0);
+    // A toothed ring round a dot, as the sign is drawn.
+    pintor.setPen(QPen(Qt::white, 1.4));
+    pintor.setBrush(Qt::NoBrush);
+    pintor.drawEllipse(QPointF(0, 0), 3.9, 3.9);
+    pintor.setPen(Qt::NoPen);
+    pintor.setBrush(Qt::white);
+    pintor.drawEllipse(QPointF(0, 0), 1.2, 1.2);
+    for (int dente = 0; dente < 8; ++dente) {
+        pintor.drawRect(QRectF(-1.0, -6.6, 2.0, 2.3));
+        pintor.rotate(45);
+    }
+    return QIcon(figura);
+}
 
 } // namespace
 
@@ -42,7 +67,8 @@ TfrmLogin::TfrmLogin(QWidget* owner)
     panelBarra->setTitle(QStringLiteral("Login"));
     butSair()->setIcon(IconeRecurso(QStringLiteral(":/pictures/fechar.png")));
     butSeting->setObjectName(QStringLiteral("butSeting"));
-    butSeting->setText(QStringLiteral("⚙"));
+    butSeting->setIcon(IconeEngrenagem());
+    butSeting->setIconSize(QSize(kLadoEngrenagem, kLadoEngrenagem));
     butSeting->setToolTip(QStringLiteral("Conexão"));
     butSeting->setAutoRaise(true);
     butSeting->setFocusPolicy(Qt::NoFocus);
@@ -71,13 +97,6 @@ void TfrmLogin::Decora() {
     QPalette cinza = lblProduto->palette();
     cinza.setColor(QPalette::WindowText, QColor(0x69, 0x69, 0x69));
     lblProduto->setPalette(cinza);
-    QFont engrenagem = butSeting->font();
-    engrenagem.setPixelSize(16);
-    butSeting->setFont(engrenagem);
-    QPalette branco = butSeting->palette();
-    branco.setColor(QPalette::ButtonText, Qt::white);
-    branco.setColor(QPalette::WindowText, Qt::white);
-    butSeting->setPalette(branco);
 }
 
 TfrmLogin::~TfrmLogin() {
