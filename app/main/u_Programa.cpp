@@ -23,12 +23,13 @@ std::shared_future<void> configuracaoDeFontes;
 TfrmPrincipal* CriaPrograma() {
     QApplication::setApplicationName(TituloAplicacao());
     // Qt reads the machine's whole font list the first time a font is looked up, several
-    // milliseconds; a thread of its own reads it while the splash's widgets are made, which
-    // look up no font before they are shown.
+    // milliseconds; a thread of its own reads it, and adds the program's screen font, while
+    // the splash's widgets are made, which look up no font before they are shown.
     auto listaDeFontes = std::async(std::launch::async, [] {
         if (configuracaoDeFontes.valid())
             configuracaoDeFontes.wait();
         QFontDatabase::families();
+        addScreenFontFiles();
     });
     frmSplash = new TfrmSplash;
     listaDeFontes.get();
