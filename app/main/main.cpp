@@ -39,7 +39,6 @@ int main(int argc, char** argv) {
     // The version check needs the HTTP library before the login; it loads while Qt starts.
     PreloadHttp();
     PreparaDatasDoSistema();
-    PreparaFontes();
     QApplication aplicacao(argc, argv);
     return ExecutaPrograma();
 }

@@ -13,11 +13,7 @@
 
 #include <future>
 
-#include <fontconfig/fontconfig.h>
-
 namespace {
-
-std::shared_future<void> configuracaoDeFontes;
 
 // Every start-up step up to the message loop; the main window is not on screen yet.
 TfrmPrincipal* CriaPrograma() {
@@ -26,8 +22,6 @@ TfrmPrincipal* CriaPrograma() {
     // milliseconds; a thread of its own reads it, and adds the program's screen font, while
     // the splash's widgets are made, which look up no font before they are shown.
     auto listaDeFontes = std::async(std::launch::async, [] {
-        if (configuracaoDeFontes.valid())
-            configuracaoDeFontes.wait();
         QFontDatabase::families();
         addScreenFontFiles();
     });
@@ -52,10 +46,6 @@ TfrmPrincipal* CriaPrograma() {
 }
 
 } // namespace
-
-void PreparaFontes() {
-    configuracaoDeFontes = std::async(std::launch::async, [] { FcInit(); }).share();
-}
 
 TfrmPrincipal* IniciaPrograma() {
     TfrmPrincipal* principal = CriaPrograma();

@@ -6,11 +6,6 @@
 
 class TfrmPrincipal;
 
-// Called before the application object exists: fontconfig reads the machine's font
-// configuration and caches on a thread of its own while Qt connects to the display, so that
-// Qt's font list, read before the splash shows, starts from them.
-void PreparaFontes();
-
 // Every start-up step up to the message loop; returns the main window, shown maximized.
 TfrmPrincipal* IniciaPrograma();
 
