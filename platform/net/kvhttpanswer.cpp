@@ -109,9 +109,10 @@ qsizetype HttpAnswerReader::feedLine(const char* data, qsizetype size) {
     const QByteArrayView bytes(data, size);
     const qsizetype newline = bytes.indexOf('\n');
     line_.append(bytes.first(newline < 0 ? size : newline));
-    const qsizetype limit = state_ == State::Head ? kMaxHeadBytes - headBytes_ : kMaxChunkLine;
+    const bool headerLine = state_ == State::Head || state_ == State::Trailers;
+    const qsizetype limit = headerLine ? kMaxHeadBytes - headBytes_ : kMaxChunkLine;
     if (line_.size() > limit) {
-        if (state_ != State::Head)
+        if (!headerLine)
             badChunk();
         weird(QStringLiteral("Too large response headers (max is %1 bytes)").arg(kMaxHeadBytes));
     }
@@ -143,6 +144,7 @@ void HttpAnswerReader::lineDone(QByteArrayView line) {
         state_ = State::ChunkSize;
         return;
     default:
+        headBytes_ += line.size() + 2;
         trailerLine(line);
     }
 }

@@ -211,7 +211,7 @@ bool PlainTransfer::connectTo(const HttpAddress& address, Clock::time_point unti
     if (::connect(connection_.fd(), where, address.size) == 0)
         return true;
     int result = errno;
-    if (result == EINPROGRESS) {
+    if (result == EINPROGRESS || result == EINTR) { // EINTR: the connect goes on meanwhile
         if (wait(POLLOUT, until) == 0) {
             result = ETIMEDOUT;
         } else {

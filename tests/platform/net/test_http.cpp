@@ -4,6 +4,7 @@
 #include "platform/net/kvhttp.h"
 #include "platform/net/kvhttpwire.h"
 #include "posprinter/util/kvutil_decompress.h"
+#include "tests/platform/net/zzhttpfailure.h"
 #include "tests/platform/net/zztestcert.h"
 
 #include <httplib.h>
@@ -56,17 +57,6 @@ void echo(httplib::Server& s) {
     s.Post("/echo", handler);
     s.Put("/echo", handler);
     s.Delete("/echo", handler);
-}
-
-// The failure a request raises.
-EHttp failureOf(const HttpRequest& req) {
-    try {
-        HttpExecute(req);
-    } catch (const EHttp& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no failure for " << req.url.toStdString();
-    return EHttp({}, {}, 0);
 }
 
 // The user reads what failed and what to check in Portuguese first; the transport's text
@@ -214,7 +204,7 @@ TEST_P(HttpBoth, FailuresSayInPortugueseWhatFailedAndWhatToCheck) {
         SCOPED_TRACE(c.name);
         HttpRequest req = requestTo(c.url);
         req.timeoutMs = c.timeoutMs;
-        expectAdviceThenTechnical(failureOf(req), c.advice);
+        expectAdviceThenTechnical(FailureOf(req), c.advice);
     }
 }
 
@@ -227,7 +217,7 @@ TEST_P(HttpBoth, TheWholeRequestHasATimeLimit) {
     Loopback loop(std::move(server), scheme());
     HttpRequest req = requestTo(loop.url("/lento"));
     req.timeoutMs = 200;
-    const EHttp e = failureOf(req);
+    const EHttp e = FailureOf(req);
     EXPECT_TRUE(e.timedOut()) << e.message().toStdString();
     EXPECT_FALSE(e.aborted());
 }
@@ -259,10 +249,10 @@ TEST_P(HttpBoth, ProgressIsReportedAndCanStopADownload) {
     EXPECT_EQ(total, qint64(payload.size()));
 
     req.progress = [](qint64 received, qint64, qint64, qint64) { return received < 1024 * 1024; };
-    EXPECT_TRUE(failureOf(req).aborted());
+    EXPECT_TRUE(FailureOf(req).aborted());
     req.progress = nullptr;
     req.onData = [](const char*, qsizetype) { return false; };
-    EXPECT_TRUE(failureOf(req).aborted());
+    EXPECT_TRUE(FailureOf(req).aborted());
 }
 
 TEST_P(HttpBoth, ACancelEndsARequestTheServerLeavesUnansweredAndACancelledOneNeverStarts) {
@@ -284,13 +274,13 @@ TEST_P(HttpBoth, ACancelEndsARequestTheServerLeavesUnansweredAndACancelledOneNev
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         req.cancel->cancel();
     });
-    const EHttp held = failureOf(req);
+    const EHttp held = FailureOf(req);
     EXPECT_TRUE(held.aborted()) << held.message().toStdString();
     other.join();
     EXPECT_FALSE(release) << "the request ended while the server still held it";
 
     // Cancelled before it runs: no connection is made.
-    EXPECT_TRUE(failureOf(req).aborted());
+    EXPECT_TRUE(FailureOf(req).aborted());
     release = true;
     EXPECT_EQ(started, 1);
 }
@@ -341,7 +331,7 @@ TEST_F(Https, TheServersCertificateIsVerified) {
     EXPECT_EQ(HttpExecute(req).status, 200);
     req.caFile.clear(); // the system's authorities do not know the test's own
     const QString server = QString(req.url).remove("https://").section('/', 0, 0);
-    expectAdviceThenTechnical(failureOf(req),
+    expectAdviceThenTechnical(FailureOf(req),
                               "A conexão segura com " + server +
                                   " não pôde ser estabelecida. Verifique a data e a hora do "
                                   "computador e o certificado do servidor.");

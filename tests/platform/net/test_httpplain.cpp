@@ -6,6 +6,7 @@
 #include "platform/net/kvhttpwire.h"
 #include "platform/net/kvnetfailure.h"
 #include "posprinter/util/kvutil_decompress.h"
+#include "tests/platform/net/zzhttpfailure.h"
 #include "tests/platform/net/zzrawserver.h"
 
 #include <curl/curl.h>
@@ -18,13 +19,6 @@
 #include <cstdlib>
 #include <optional>
 #include <thread>
-#include <vector>
-
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -47,16 +41,6 @@ HttpRequest requestTo(const RawServer& server, const char* method = "GET") {
     req.url = server.url("/caminho?a=1");
     req.timeoutMs = 10000;
     return req;
-}
-
-EHttp failureOf(const HttpRequest& req) {
-    try {
-        HttpExecute(req);
-    } catch (const EHttp& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no failure for " << req.url.toStdString();
-    return EHttp({}, {}, 0);
 }
 
 QByteArray chunked(const QList<QByteArray>& pieces, const QByteArray& tail = "0\r\n\r\n") {
@@ -234,7 +218,7 @@ TEST(HttpPlain, ABrokenAnswerIsATransportFailure) {
         RawServer server(c.script);
         QElapsedTimer clock;
         clock.start();
-        const EHttp e = failureOf(requestTo(server));
+        const EHttp e = FailureOf(requestTo(server));
         EXPECT_EQ(e.curlCode(), c.code) << e.technical().toStdString();
         EXPECT_TRUE(e.technical().startsWith(HttpCodeText(c.code) + ": "))
             << e.technical().toStdString();
@@ -243,45 +227,11 @@ TEST(HttpPlain, ABrokenAnswerIsATransportFailure) {
     }
 }
 
-// A loopback listener that never accepts, its queue full: a new connection gets no answer
-// at all, as from a machine that is off.
-class Blackhole {
-public:
-    Blackhole() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof a;
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), size);
-        ::listen(listener_, 0);
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size);
-        port_ = ntohs(a.sin_port);
-        for (int i = 0; i < 4; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            ::connect(fd, reinterpret_cast<sockaddr*>(&a), size);
-            fillers_.push_back(fd);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ~Blackhole() {
-        for (const int fd : fillers_)
-            ::close(fd);
-        ::close(listener_);
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port_); }
-
-private:
-    int listener_ = -1;
-    int port_ = 0;
-    std::vector<int> fillers_;
-};
-
 TEST(HttpPlain, ConnectingFailsAsLibcurlTellsIt) {
     const int port = ClosedPort();
     HttpRequest req;
     req.url = QStringLiteral("http://127.0.0.1:%1/").arg(port);
-    const EHttp refused = failureOf(req);
+    const EHttp refused = FailureOf(req);
     EXPECT_EQ(refused.curlCode(), CURLE_COULDNT_CONNECT);
     EXPECT_EQ(refused.technical(),
               QStringLiteral("Couldn't connect to server: Failed to connect to 127.0.0.1 port "
@@ -290,7 +240,7 @@ TEST(HttpPlain, ConnectingFailsAsLibcurlTellsIt) {
 
     req.url = QStringLiteral("http://nao-existe.invalid:7002/");
     req.connectTimeoutMs = 30000;
-    const EHttp unknown = failureOf(req);
+    const EHttp unknown = FailureOf(req);
     EXPECT_EQ(unknown.curlCode(), CURLE_COULDNT_RESOLVE_HOST) << unknown.technical().toStdString();
     EXPECT_TRUE(
         unknown.advice().startsWith("O servidor nao-existe.invalid:7002 não foi encontrado"));
@@ -320,7 +270,7 @@ TEST(HttpPlain, TimeLimitsForConnectingAndForTheWholeRequest) {
     req.connectTimeoutMs = 300;
     QElapsedTimer clock;
     clock.start();
-    const EHttp connecting = failureOf(req);
+    const EHttp connecting = FailureOf(req);
     EXPECT_TRUE(connecting.timedOut()) << connecting.technical().toStdString();
     EXPECT_TRUE(connecting.technical().startsWith("Timeout was reached: Connection timed out"));
     EXPECT_LT(clock.elapsed(), 3000);
@@ -330,7 +280,7 @@ TEST(HttpPlain, TimeLimitsForConnectingAndForTheWholeRequest) {
     req.url = server.url("/");
     req.timeoutMs = 300;
     clock.restart();
-    const EHttp whole = failureOf(req);
+    const EHttp whole = FailureOf(req);
     EXPECT_TRUE(whole.timedOut());
     EXPECT_TRUE(whole.technical().contains("with 3 out of 10 bytes received"))
         << whole.technical().toStdString();
@@ -349,14 +299,14 @@ TEST(HttpPlain, ACancelStopsAConnectionThatIsNotAnsweredAndACancelledRequestMake
     });
     QElapsedTimer clock;
     clock.start();
-    const EHttp connecting = failureOf(req);
+    const EHttp connecting = FailureOf(req);
     other.join();
     EXPECT_TRUE(connecting.aborted()) << connecting.technical().toStdString();
     EXPECT_LT(clock.elapsed(), 900) << "the cancel waited for the next progress call";
 
     RawServer server(answerAndHold("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"));
     req.url = server.url("/");
-    EXPECT_TRUE(failureOf(req).aborted());
+    EXPECT_TRUE(FailureOf(req).aborted());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(server.connections(), 0);
 }
@@ -382,7 +332,7 @@ TEST(HttpPlain, ProgressIsAskedWhileNothingArrives) {
 
     // A progress callback that stops a request waiting for data stops it at its next call.
     req.progress = [](qint64 received, qint64, qint64, qint64) { return received < 2; };
-    EXPECT_TRUE(failureOf(req).aborted());
+    EXPECT_TRUE(FailureOf(req).aborted());
 }
 
 // Sets an environment variable for a test's lifetime.

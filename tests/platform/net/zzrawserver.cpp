@@ -21,6 +21,25 @@ qsizetype contentLength(const QByteArray& head) {
     return 0;
 }
 
+sockaddr_in loopback(int port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+// A loopback socket bound to a free port, and the port.
+int boundSocket(int& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a = loopback(0);
+    socklen_t size = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), size);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+    port = ntohs(a.sin_port);
+    return fd;
+}
+
 } // namespace
 
 RawServer::RawServer(Script script, bool readRequest, const char* address)
@@ -135,13 +154,29 @@ void ResetConnection(int fd) {
 }
 
 int ClosedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), size);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-    ::close(fd);
-    return ntohs(a.sin_port);
+    int port = 0;
+    ::close(boundSocket(port));
+    return port;
+}
+
+Blackhole::Blackhole() {
+    listener_ = boundSocket(port_);
+    ::listen(listener_, 0);
+    const sockaddr_in a = loopback(port_);
+    for (int i = 0; i < 4; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+        fillers_.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+Blackhole::~Blackhole() {
+    for (const int fd : fillers_)
+        ::close(fd);
+    ::close(listener_);
+}
+
+QString Blackhole::url() const {
+    return QStringLiteral("http://127.0.0.1:%1/").arg(port_);
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class RawServer {
 public:
@@ -41,6 +42,22 @@ private:
     mutable std::mutex mutex_;
     QByteArray lastRequest_;
     std::thread thread_;
+};
+
+// A loopback listener that never accepts, its queue full: a new connection gets no answer at
+// all, as from a machine that is off.
+class Blackhole {
+public:
+    Blackhole();
+    ~Blackhole();
+    Blackhole(const Blackhole&) = delete;
+    Blackhole& operator=(const Blackhole&) = delete;
+    QString url() const;
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    std::vector<int> fillers_;
 };
 
 // Writes all of `bytes` to the connection (false when it is gone).
