@@ -184,9 +184,7 @@ HttpResponse curlExecute(const HttpRequest& request) {
 
     const CURLcode rc = Curl().easy_perform(c);
     if (rc != CURLE_OK) {
-        // A sink that refused the data, or a cancel, stopped the transfer on purpose.
-        const bool stopped = sink.refused() || (request.cancel && request.cancel->cancelled());
-        throw failure(stopped ? CURLE_ABORTED_BY_CALLBACK : rc, request.url, errorText);
+        throw failure(CURLcode(sink.endCode(rc)), request.url, errorText);
     }
     long status = 0;
     Curl().easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);

@@ -356,9 +356,7 @@ HttpResponse PlainTransfer::run() {
         receive();
         checkDecodingEnded();
     } catch (const EHttpFault& f) {
-        // A sink that refused the data, or a cancel, stopped the transfer on purpose.
-        const bool stopped = sink_.refused() || (request_.cancel && request_.cancel->cancelled());
-        const int code = stopped ? CURLE_ABORTED_BY_CALLBACK : f.curlCode();
+        const int code = sink_.endCode(f.curlCode());
         throw HttpFailure(code, request_.url, HttpCodeText(code), f.message());
     }
     response_.status = answer_.status();

@@ -65,3 +65,8 @@ bool HttpBodySink::deliver(const char* data, qsizetype size) {
         refused_ = true;
     return !refused_;
 }
+
+int HttpBodySink::endCode(int transportCode) const {
+    const bool stopped = refused_ || (request_.cancel && request_.cancel->cancelled());
+    return stopped ? CURLE_ABORTED_BY_CALLBACK : transportCode;
+}

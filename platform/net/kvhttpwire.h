@@ -23,7 +23,10 @@ public:
         : request_(request), response_(response) {}
     // False when onData refused the data.
     bool deliver(const char* data, qsizetype size);
-    bool refused() const { return refused_; }
+
+    // The code a failed transfer ends with: aborted when the sink refused the data or the
+    // request was cancelled (both stop the transfer on purpose), else the transport's own.
+    int endCode(int transportCode) const;
 
 private:
     const HttpRequest& request_;
