@@ -7,7 +7,6 @@
 #include "platform/net/kvnetfailure.h"
 
 #include <memory>
-#include <thread>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -200,16 +199,6 @@ HttpResponse HttpExecute(const HttpRequest& request) {
     if (const std::optional<PlainHttpTarget> target = PlainHttpTargetOf(request))
         return PlainHttpExecute(request, *target);
     return curlExecute(request);
-}
-
-void PreloadHttp() {
-    std::thread([] {
-        try {
-            Curl();
-        } catch (const Exception&) {
-            // The first request reports it, where the user sees it.
-        }
-    }).detach();
 }
 
 void HttpCancel::cancel() {

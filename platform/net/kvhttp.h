@@ -99,8 +99,3 @@ struct HttpResponse {
 };
 
 HttpResponse HttpExecute(const HttpRequest& request);
-
-// Starts loading libcurl on a thread of its own and returns at once, so that the program's
-// start goes on meanwhile and its first request through libcurl finds it ready. Plain http
-// requests (the middleware's) do not need it.
-void PreloadHttp();
