@@ -4,6 +4,7 @@
 
 #include "app/data/u_frmConfigConexao.h"
 #include "app/library/u_Biblioteca.h"
+#include "app/library/u_BibliotecaImagem.h"
 #include "app/library/u_Guarda.h"
 #include "app/library/u_JanelaPrincipal.h"
 #include "platform/data/kvdatasetrows.h"
@@ -34,8 +35,8 @@ TDM::TDM(QObject* owner)
       qryXML_CADORC(&DwConexao, QStringLiteral("qryXML_CADORC")),
       qryCarteira(&DwConexao, QStringLiteral("qryCarteira")), Alerts(this) {
     DM = this;
-    Alerts.setIcon(AlertKind::Warning, QIcon(QStringLiteral(":/pictures/alerta.png")));
-    Alerts.setIcon(AlertKind::Success, QIcon(QStringLiteral(":/pictures/sucesso.png")));
+    Alerts.setIcon(AlertKind::Warning, IconeRecurso(QStringLiteral(":/pictures/alerta.png")));
+    Alerts.setIcon(AlertKind::Success, IconeRecurso(QStringLiteral(":/pictures/sucesso.png")));
     ConfiguraMotorRelatorios();
     try {
         CriaComponentesNFe();

@@ -2,6 +2,7 @@
 
 #include "app/data/u_DM.h"
 #include "app/library/u_Biblioteca.h"
+#include "app/library/u_BibliotecaImagem.h"
 #include "app/library/u_Guarda.h"
 #include "platform/widgets/interaction.h"
 #include "posprinter/util/kvutil_ansi.h"
@@ -31,7 +32,7 @@ QString ForaDoAnsi(const QString& texto) {
 TfrmConfigConexao::TfrmConfigConexao(QWidget* parent) : BorderlessDialog(parent, QSize(466, 262)) {
     setupUi(clientPanel());
     header()->setTitle(kTitulo);
-    header()->closeButton()->setIcon(QIcon(QStringLiteral(":/pictures/fechar.png")));
+    header()->closeButton()->setIcon(IconeRecurso(QStringLiteral(":/pictures/fechar.png")));
     // OK writes the file first and closes only when that worked.
     disconnect(okButton(), &QPushButton::clicked, this, &QDialog::accept);
     LigaGuardado(okButton(), &QPushButton::clicked, this, [this] { btnAceitarClick(); });

@@ -61,7 +61,7 @@ TfrmErro::TfrmErro(QWidget* AOwner, const QString& Erro)
     : QDialog(AOwner, Qt::Dialog | Qt::FramelessWindowHint), msgErro(Erro) {
     setupUi(this);
     panelBarra->setTitle(QStringLiteral("Erro"));
-    panelBarra->closeButton()->setIcon(QIcon(QStringLiteral(":/pictures/fechar.png")));
+    panelBarra->closeButton()->setIcon(IconeRecurso(QStringLiteral(":/pictures/fechar.png")));
     LigaGuardado(panelBarra, &HeaderPanel::closeClicked, this, [this] { butSairClick(); });
     LigaGuardado(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     LigaGuardado(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });

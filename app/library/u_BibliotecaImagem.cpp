@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QImageWriter>
@@ -44,6 +45,20 @@ int arredonda(double valor) {
 }
 
 } // namespace
+
+QImage ImagemRecurso(const QString& recurso) {
+    QImageReader leitor(recurso, QFileInfo(recurso).suffix().toLatin1());
+    leitor.setAutoDetectImageFormat(false);
+    return leitor.read();
+}
+
+QPixmap PixmapRecurso(const QString& recurso) {
+    return QPixmap::fromImage(ImagemRecurso(recurso));
+}
+
+QIcon IconeRecurso(const QString& recurso) {
+    return QIcon(PixmapRecurso(recurso));
+}
 
 QImage CapturaTela() {
     QScreen* tela = QGuiApplication::primaryScreen();

@@ -1,10 +1,20 @@
 #pragma once
-// Routines of the utility library for the error report's picture: the screen capture, JPEG
-// encoding and recompression, and fitting a JPEG into a fixed box.
+// Routines of the utility library for pictures: the program's own pictures, and for the error
+// report's picture the screen capture, JPEG encoding and recompression, and fitting a JPEG
+// into a fixed box.
 #include <QByteArray>
+#include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QRect>
 #include <QString>
+
+// A picture compiled into the program (":/pictures/..."), read by the handler its suffix
+// names; a null picture when it is missing. Qt would otherwise load every image plugin and ask
+// each about the bytes first, which the start-up cannot afford before the login.
+QImage ImagemRecurso(const QString& recurso);
+QPixmap PixmapRecurso(const QString& recurso);
+QIcon IconeRecurso(const QString& recurso);
 
 // A picture of the whole primary screen, at its size. Raises Exception when the screen
 // cannot be captured.

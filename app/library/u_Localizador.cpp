@@ -76,8 +76,8 @@ void TLocalizador::LeTextos(const QString& arquivo) {
             destino = &contextos_[nome.mid(prefixo.size())];
         if (!destino)
             continue;
-        for (const QString& chave : ini.sectionKeys(nome))
-            destino->insert(chave, ini.readString(nome, chave, QString()));
+        for (const auto& [chave, valor] : ini.sectionValues(nome))
+            destino->insert(chave, valor);
     }
 }
 

@@ -1,10 +1,11 @@
 #include "app/library/u_frmPadraoDialog.h"
+#include "app/library/u_BibliotecaImagem.h"
 
 #include <QToolButton>
 
 TfrmPadraoDialog::TfrmPadraoDialog(QWidget* parent, const QSize& size)
     : BorderlessDialog(parent, size) {
-    butSair()->setIcon(QIcon(QStringLiteral(":/pictures/fechar.png")));
+    butSair()->setIcon(IconeRecurso(QStringLiteral(":/pictures/fechar.png")));
 }
 
 QToolButton* TfrmPadraoDialog::butSair() const {

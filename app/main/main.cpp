@@ -2,7 +2,6 @@
 #include "app/library/u_BibliotecaSistema.h"
 #include "app/library/u_Localizador.h"
 #include "app/main/u_Programa.h"
-#include "platform/net/kvhttp.h"
 
 #include <QApplication>
 
@@ -36,8 +35,6 @@ constexpr NotaVersao notaVersao() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // The version check needs the HTTP library before the login; it loads while Qt starts.
-    PreloadHttp();
     PreparaDatasDoSistema();
     QApplication aplicacao(argc, argv);
     return ExecutaPrograma();

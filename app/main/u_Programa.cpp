@@ -9,15 +9,26 @@
 #include "platform/widgets/scriptedinteraction.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+
+#include <future>
 
 namespace {
 
 // Every start-up step up to the message loop; the main window is not on screen yet.
 TfrmPrincipal* CriaPrograma() {
     QApplication::setApplicationName(TituloAplicacao());
+    // Qt reads the machine's whole font list the first time a font is looked up, several
+    // milliseconds; a thread of its own reads it, and adds the program's screen font, while
+    // the splash's widgets are made, which look up no font before they are shown.
+    auto listaDeFontes = std::async(std::launch::async, [] {
+        QFontDatabase::families();
+        addScreenFontFiles();
+    });
+    frmSplash = new TfrmSplash;
+    listaDeFontes.get();
     // The splash is drawn in Tahoma too, like the screens after it.
     registerScreenFonts();
-    frmSplash = new TfrmSplash;
     frmSplash->show();
     frmSplash->DefineStatus(QStringLiteral("Criando Tela Principal"));
     TfrmPrincipal* principal = nullptr;

@@ -1,6 +1,7 @@
 #include "app/main/u_frmPrincipal.h"
 
 #include "app/data/u_DM.h"
+#include "app/library/u_BibliotecaImagem.h"
 #include "app/library/u_BibliotecaSistema.h"
 #include "app/library/u_Guarda.h"
 #include "app/main/u_Programa.h"
@@ -32,6 +33,16 @@ constexpr int kLocalePortugues = 1046;
 const int kLarguraPainel[TfrmPrincipal::pnQuantidade] = {150, 250, 250, 200, 200};
 const char* const kTextoPainel[TfrmPrincipal::pnQuantidade] = {
     "Operador :", "Servidor :", "últ. alteração :", "Versao", "Registro :"};
+// The ribbon's look. Style sheets cost Qt a style engine and a pass over every widget they
+// reach, so the ribbon gets its sheet only when the window is first shown, after the login.
+const char kEstiloRibbon[] =
+    "#dxRibbon1::pane { background: white; border: none; border-bottom: 1px solid #d4d4d4; }\n"
+    "#dxRibbon1 > QTabBar::tab { background: white; color: #444444; padding: 5px 16px; border: "
+    "none; }\n"
+    "#dxRibbon1 > QTabBar::tab:selected { color: #2b579a; border-bottom: 2px solid #2b579a; }\n"
+    "#dxRibbon1 QToolButton { color: #262626; border: 1px solid transparent; padding: 2px; }\n"
+    "#dxRibbon1 QToolButton:hover { background: #cde6f7; border: 1px solid #92c0e0; }\n"
+    "#dxRibbon1 QToolButton:pressed { background: #92c0e0; }";
 
 } // namespace
 
@@ -108,6 +119,13 @@ void TfrmPrincipal::CriaPaineis() {
 }
 
 void TfrmPrincipal::LigaRibbon() {
+    const std::pair<QToolButton*, const char*> icones[] = {{dxBarLargeButton11, "pedido"},
+                                                           {dxBarLargeButton48, "crm"},
+                                                           {dxBarLargeButton49, "carteira"},
+                                                           {dxBarLargeButton37, "trocarusuario"},
+                                                           {dxBarLargeButton36, "usuarios"}};
+    for (const auto& [botao, nome] : icones)
+        botao->setIcon(IconeRecurso(QStringLiteral(":/pictures/%1.png").arg(QLatin1String(nome))));
     // "Pedido Venda" is shown: hidden, the orders screen could not be reached at all.
     dxBarLargeButton11->setVisible(true);
     LigaGuardado(dxBarLargeButton11, &QToolButton::clicked, this,
@@ -245,6 +263,12 @@ void TfrmPrincipal::FormShow() {
         return;
     mostrado_ = true;
     MostraLogin(false);
+}
+
+bool TfrmPrincipal::event(QEvent* evento) {
+    if (evento->type() == QEvent::Show && dxRibbon1->styleSheet().isEmpty())
+        dxRibbon1->setStyleSheet(QString::fromLatin1(kEstiloRibbon));
+    return QMainWindow::event(evento);
 }
 
 bool TfrmPrincipal::eventFilter(QObject* objeto, QEvent* evento) {

@@ -68,6 +68,7 @@ public:
     TLocalizador cxLocalizer1;
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 

@@ -1,5 +1,6 @@
 #include "app/main/u_frmSplash.h"
 
+#include "app/library/u_BibliotecaImagem.h"
 #include "app/library/u_BibliotecaSistema.h"
 
 #include <QApplication>
@@ -11,6 +12,26 @@ TfrmSplash::TfrmSplash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setupUi(this);
     setFixedSize(625, 154);
+    Decora();
+}
+
+void TfrmSplash::Decora() {
+    // A black frame round a white panel. Colours and fonts are set directly: a style sheet
+    // would cost the start-up a style engine of its own.
+    setAutoFillBackground(true);
+    QPalette moldura = palette();
+    moldura.setColor(QPalette::Window, Qt::black);
+    setPalette(moldura);
+    QPalette painel = Panel1->palette();
+    painel.setColor(QPalette::Window, Qt::white);
+    Panel1->setPalette(painel);
+    QFont fonte(QStringLiteral("Tahoma"));
+    fonte.setPixelSize(48);
+    lblProduto->setFont(fonte);
+    QPalette produto = lblProduto->palette();
+    produto.setColor(QPalette::WindowText, QColor(0x69, 0x69, 0x69));
+    lblProduto->setPalette(produto);
+    Image1->setPixmap(PixmapRecurso(QStringLiteral(":/pictures/logo.png")));
 }
 
 TfrmSplash::~TfrmSplash() {

@@ -18,6 +18,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void Decora();
     void FormShow();
 };
 

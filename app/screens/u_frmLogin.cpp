@@ -2,6 +2,7 @@
 
 #include "app/data/u_DM.h"
 #include "app/data/u_frmConfigConexao.h"
+#include "app/library/u_BibliotecaImagem.h"
 #include "app/library/u_BibliotecaSistema.h"
 #include "app/library/u_Guarda.h"
 #include "platform/widgets/borderless.h"
@@ -12,6 +13,7 @@
 #include <QFocusEvent>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -22,6 +24,30 @@ TfrmLogin* frmLogin = nullptr;
 namespace {
 
 constexpr int kLimiteTentativas = 3;
+constexpr int kLadoEngrenagem = 16;
+
+// The connection button's gear, drawn: typed as "⚙" it would need a font of its own on the
+// way to the login, and a search through the machine's fonts where the interface font lacks
+// the sign.
+QIcon IconeEngrenagem() {
+    QPixmap figura(kLadoEngrenagem, kLadoEngrenagem);
+    figura.fill(Qt::transparent);
+    QPainter pintor(&figura);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    pintor.translate(kLadoEngrenagem / 2.0, kLadoEngrenagem / 2.0);
+    // A toothed ring round a dot, as the sign is drawn.
+    pintor.setPen(QPen(Qt::white, 1.4));
+    pintor.setBrush(Qt::NoBrush);
+    pintor.drawEllipse(QPointF(0, 0), 3.9, 3.9);
+    pintor.setPen(Qt::NoPen);
+    pintor.setBrush(Qt::white);
+    pintor.drawEllipse(QPointF(0, 0), 1.2, 1.2);
+    for (int dente = 0; dente < 8; ++dente) {
+        pintor.drawRect(QRectF(-1.0, -6.6, 2.0, 2.3));
+        pintor.rotate(45);
+    }
+    return QIcon(figura);
+}
 
 } // namespace
 
@@ -39,13 +65,14 @@ TfrmLogin::TfrmLogin(QWidget* owner)
     layout->addWidget(corpo, 1);
 
     panelBarra->setTitle(QStringLiteral("Login"));
-    butSair()->setIcon(QIcon(QStringLiteral(":/pictures/fechar.png")));
+    butSair()->setIcon(IconeRecurso(QStringLiteral(":/pictures/fechar.png")));
     butSeting->setObjectName(QStringLiteral("butSeting"));
-    butSeting->setText(QStringLiteral("⚙"));
+    butSeting->setIcon(IconeEngrenagem());
+    butSeting->setIconSize(QSize(kLadoEngrenagem, kLadoEngrenagem));
     butSeting->setToolTip(QStringLiteral("Conexão"));
     butSeting->setAutoRaise(true);
     butSeting->setFocusPolicy(Qt::NoFocus);
-    butSeting->setStyleSheet(QStringLiteral("color: white; font-size: 16px;"));
+    Decora();
     // The gear sits just before the close image.
     auto* cabecalho = static_cast<QBoxLayout*>(panelBarra->layout());
     cabecalho->insertWidget(cabecalho->indexOf(butSair()), butSeting);
@@ -57,6 +84,19 @@ TfrmLogin::TfrmLogin(QWidget* owner)
     for (QWidget* controle : {static_cast<QWidget*>(edtUsuario), static_cast<QWidget*>(edtSenha),
                               static_cast<QWidget*>(butLogin)})
         controle->installEventFilter(this);
+}
+
+// Colours and fonts are set directly where a style sheet would cost the dialog a style engine
+// of its own on the way to the first login.
+void TfrmLogin::Decora() {
+    imgLogo->setPixmap(PixmapRecurso(QStringLiteral(":/pictures/logo.png")));
+    QFont produto(QStringLiteral("Tahoma"));
+    produto.setPixelSize(22);
+    produto.setBold(true);
+    lblProduto->setFont(produto);
+    QPalette cinza = lblProduto->palette();
+    cinza.setColor(QPalette::WindowText, QColor(0x69, 0x69, 0x69));
+    lblProduto->setPalette(cinza);
 }
 
 TfrmLogin::~TfrmLogin() {

@@ -39,6 +39,7 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    void Decora();
     void FormShow();
     // Enter moves to the next control in tab order; true when the key was taken.
     bool FormKeyDown(const QKeyEvent& tecla);

@@ -1,6 +1,7 @@
 // Extraction of the update's zip: every entry is checked before anything is written, so a
 // zip made to write outside the folder (absolute paths, "..", links) is refused whole.
 #include "app/update/u_Atualizacao.h"
+#include "posprinter/util/kvutil_libzip.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,7 +10,6 @@
 #include <memory>
 
 #include <sys/stat.h>
-#include <zip.h>
 
 namespace {
 
@@ -32,19 +32,19 @@ using Zip = std::unique_ptr<zip_t, void (*)(zip_t*)>;
 
 QString textoErroZip(int codigo) {
     zip_error_t erro;
-    zip_error_init_with_code(&erro, codigo);
-    const QString texto = QString::fromLocal8Bit(zip_error_strerror(&erro));
-    zip_error_fini(&erro);
+    LibZip().error_init_with_code(&erro, codigo);
+    const QString texto = QString::fromLocal8Bit(LibZip().error_strerror(&erro));
+    LibZip().error_fini(&erro);
     return texto;
 }
 
 Zip abreZip(const QString& arquivo) {
     int codigo = 0;
     zip_t* zip =
-        zip_open(QFile::encodeName(arquivo).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &codigo);
+        LibZip().open(QFile::encodeName(arquivo).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &codigo);
     if (!zip)
         falha(QStringLiteral("Arquivo zip inválido (%1): %2").arg(arquivo, textoErroZip(codigo)));
-    return Zip(zip, zip_discard);
+    return Zip(zip, LibZip().discard);
 }
 
 bool ehLetraDeUnidade(const QString& caminho) {
@@ -76,7 +76,7 @@ QString caminhoDentroDaPasta(const QString& nome) {
 void leAtributos(zip_t* zip, Entrada& entrada) {
     zip_uint8_t sistema = 0;
     zip_uint32_t atributos = 0;
-    if (zip_file_get_external_attributes(zip, entrada.indice, 0, &sistema, &atributos) != 0 ||
+    if (LibZip().file_get_external_attributes(zip, entrada.indice, 0, &sistema, &atributos) != 0 ||
         sistema != ZIP_OPSYS_UNIX)
         return;
     const mode_t modo = mode_t(atributos >> 16);
@@ -99,11 +99,11 @@ void leAtributos(zip_t* zip, Entrada& entrada) {
 
 QList<Entrada> leEntradas(zip_t* zip) {
     QList<Entrada> entradas;
-    const zip_int64_t quantidade = zip_get_num_entries(zip, 0);
+    const zip_int64_t quantidade = LibZip().get_num_entries(zip, 0);
     for (zip_int64_t i = 0; i < quantidade; ++i) {
         zip_stat_t info;
-        if (zip_stat_index(zip, zip_uint64_t(i), 0, &info) != 0)
-            falha(QString::fromLocal8Bit(zip_strerror(zip)));
+        if (LibZip().stat_index(zip, zip_uint64_t(i), 0, &info) != 0)
+            falha(QString::fromLocal8Bit(LibZip().strerror(zip)));
         Entrada entrada;
         entrada.indice = zip_uint64_t(i);
         entrada.nome = QString::fromUtf8(info.name);
@@ -131,22 +131,23 @@ void extraiArquivo(zip_t* zip, const Entrada& entrada, const QString& alvo) {
     if (!saida.open(QIODevice::WriteOnly))
         falha(QStringLiteral("Não foi possível gravar %1: %2").arg(alvo, saida.errorString()));
     const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> arquivo(
-        zip_fopen_index(zip, entrada.indice, 0), zip_fclose);
+        LibZip().fopen_index(zip, entrada.indice, 0), LibZip().fclose);
     if (!arquivo)
         falha(QStringLiteral("Erro ao ler %1 do zip: %2")
-                  .arg(entrada.nome, QString::fromLocal8Bit(zip_strerror(zip))));
+                  .arg(entrada.nome, QString::fromLocal8Bit(LibZip().strerror(zip))));
     char bloco[1 << 16];
     zip_uint64_t lidos = 0;
     zip_int64_t n;
     // libzip checks the entry's CRC when its end is read.
-    while ((n = zip_fread(arquivo.get(), bloco, sizeof bloco)) > 0) {
+    while ((n = LibZip().fread(arquivo.get(), bloco, sizeof bloco)) > 0) {
         if (saida.write(bloco, n) != n)
             falha(QStringLiteral("Não foi possível gravar %1: %2").arg(alvo, saida.errorString()));
         lidos += zip_uint64_t(n);
     }
     if (n < 0)
-        falha(QStringLiteral("Erro ao ler %1 do zip: %2")
-                  .arg(entrada.nome, QString::fromLocal8Bit(zip_file_strerror(arquivo.get()))));
+        falha(
+            QStringLiteral("Erro ao ler %1 do zip: %2")
+                .arg(entrada.nome, QString::fromLocal8Bit(LibZip().file_strerror(arquivo.get()))));
     if (lidos != entrada.tamanho)
         falha(QStringLiteral("Erro ao ler %1 do zip: tamanho diferente do registrado")
                   .arg(entrada.nome));

@@ -2,7 +2,8 @@
 // libcurl's functions, looked up when the program first needs them. libcurl brings two dozen
 // libraries of its own (TLS, Kerberos, LDAP, SSH...): linked to the program, the system loader
 // would map and bind them all before main, the biggest part of the start-up time spent there.
-// PreloadHttp (kvhttp.h) loads it on a thread of its own instead.
+// Plain http requests (the middleware's) go without it (kvhttpplain.h); it loads with the
+// first HTTPS request.
 #include <curl/curl.h>
 
 struct CurlLibrary {

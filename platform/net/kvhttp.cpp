@@ -2,10 +2,11 @@
 
 #include "platform/net/kvcurl.h"
 #include "platform/net/kvgzip.h"
+#include "platform/net/kvhttpplain.h"
+#include "platform/net/kvhttpwire.h"
 #include "platform/net/kvnetfailure.h"
 
 #include <memory>
-#include <thread>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,37 +24,21 @@ void loadCurl(const QString& url) {
 
 struct Transfer {
     const HttpRequest* request = nullptr;
+    HttpBodySink* sink = nullptr;
     HttpResponse* response = nullptr;
-    bool sinkRefused = false;
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
-    if (t->request->onData) {
-        if (!t->request->onData(data, qsizetype(n))) {
-            t->sinkRefused = true;
-            return 0; // makes libcurl stop with a write error
-        }
-        return n;
-    }
-    t->response->body.append(data, qsizetype(n));
-    return n;
+    // 0 makes libcurl stop with a write error.
+    return t->sink->deliver(data, qsizetype(n)) ? n : 0;
 }
 
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
-    const QByteArray line = QByteArray(data, qsizetype(n)).trimmed();
-    // A status line starts the headers of each answer (redirects, 100 Continue): keep only
-    // the last answer's.
-    if (line.startsWith("HTTP/")) {
-        t->response->headers.clear();
-        return n;
-    }
-    const qsizetype colon = line.indexOf(':');
-    if (colon > 0)
-        t->response->headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    AddAnswerHeaderLine(t->response->headers, QByteArrayView(data, qsizetype(n)));
     return n;
 }
 
@@ -87,10 +72,8 @@ struct SlistDeleter {
 };
 
 EHttp failure(CURLcode rc, const QString& url, const char* detail = nullptr) {
-    QString technical = QString::fromUtf8(Curl().easy_strerror(rc));
-    if (detail && detail[0])
-        technical += QStringLiteral(": ") + QString::fromUtf8(detail);
-    return EHttp(netFailureAdvice(int(rc), url), technical, int(rc));
+    return HttpFailure(int(rc), url, QString::fromUtf8(Curl().easy_strerror(rc)),
+                       QString::fromUtf8(detail ? detail : ""));
 }
 
 } // namespace
@@ -114,7 +97,9 @@ QByteArray HttpResponse::header(QByteArrayView name) const {
     return {};
 }
 
-HttpResponse HttpExecute(const HttpRequest& request) {
+namespace {
+
+HttpResponse curlExecute(const HttpRequest& request) {
     loadCurl(request.url);
     std::unique_ptr<CURL, CurlDeleter> curl(Curl().easy_init());
     if (!curl)
@@ -126,7 +111,8 @@ HttpResponse HttpExecute(const HttpRequest& request) {
     };
 
     HttpResponse response;
-    Transfer transfer{&request, &response};
+    HttpBodySink sink(request, response);
+    Transfer transfer{&request, &sink, &response};
     char errorText[CURL_ERROR_SIZE] = {0};
 
     const QByteArray url = request.url.toUtf8();
@@ -197,10 +183,7 @@ HttpResponse HttpExecute(const HttpRequest& request) {
 
     const CURLcode rc = Curl().easy_perform(c);
     if (rc != CURLE_OK) {
-        // A sink that refused the data, or a cancel, stopped the transfer on purpose.
-        const bool stopped =
-            transfer.sinkRefused || (request.cancel && request.cancel->cancelled());
-        throw failure(stopped ? CURLE_ABORTED_BY_CALLBACK : rc, request.url, errorText);
+        throw failure(CURLcode(sink.endCode(rc)), request.url, errorText);
     }
     long status = 0;
     Curl().easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
@@ -208,14 +191,14 @@ HttpResponse HttpExecute(const HttpRequest& request) {
     return response;
 }
 
-void PreloadHttp() {
-    std::thread([] {
-        try {
-            Curl();
-        } catch (const Exception&) {
-            // The first request reports it, where the user sees it.
-        }
-    }).detach();
+} // namespace
+
+HttpResponse HttpExecute(const HttpRequest& request) {
+    // Plain http to the middleware goes without libcurl: loading it and the two dozen libraries
+    // it brings costs the program's start more than the whole request.
+    if (const std::optional<PlainHttpTarget> target = PlainHttpTargetOf(request))
+        return PlainHttpExecute(request, *target);
+    return curlExecute(request);
 }
 
 void HttpCancel::cancel() {

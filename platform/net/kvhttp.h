@@ -1,7 +1,9 @@
 #pragma once
-// One HTTP(S) request through libcurl, synchronously on the caller's thread: the remote data
-// connection, postal tracking and the self-update download all go through it. TLS is 1.2 or
-// newer with the peer's certificate and host name verified.
+// One HTTP(S) request, synchronously on the caller's thread: the remote data connection,
+// postal tracking and the self-update download all go through it. Plain http requests to a
+// host and port (the middleware's) are sent by the program itself (kvhttpplain.h), so that
+// the start-up's version check does not load libcurl; everything else goes through libcurl.
+// TLS is 1.2 or newer with the peer's certificate and host name verified.
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -97,7 +99,3 @@ struct HttpResponse {
 };
 
 HttpResponse HttpExecute(const HttpRequest& request);
-
-// Starts loading the HTTP library on a thread of its own and returns at once, so that the
-// program's start goes on meanwhile and its first request finds the library ready.
-void PreloadHttp();

@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QFontDatabase>
 
+#include <mutex>
+
 namespace {
 
 struct FontMapping {
@@ -24,15 +26,17 @@ constexpr FontMapping kMappings[] = {
 };
 
 bool g_registered = false;
+std::mutex g_filesMutex;
 QStringList g_files; // the compiled-in font files registered so far
 
 // Registers the compiled-in font files whose names start with `prefix` (every one when it is
-// empty), each once, and the substitutions of the families they hold.
-void registerFiles(const QString& prefix) {
+// empty), each once. Qt's font database is safe on any thread.
+void addFiles(const QString& prefix) {
     const QStringList files =
         QDir(QStringLiteral(":/fonts")).entryList({prefix + QStringLiteral("*.ttf")});
     if (files.isEmpty())
         throw Exception(QStringLiteral("Fontes do programa não encontradas nos recursos"));
+    const std::lock_guard lock(g_filesMutex);
     for (const QString& file : files) {
         if (g_files.contains(file))
             continue;
@@ -40,6 +44,12 @@ void registerFiles(const QString& prefix) {
             throw Exception(QStringLiteral("Não foi possível registrar a fonte ") + file);
         g_files << file;
     }
+}
+
+// The files, then the substitutions of the families they hold; Qt's list of substitutions
+// belongs to the interface thread.
+void registerFiles(const QString& prefix) {
+    addFiles(prefix);
     for (const FontMapping& m : kMappings)
         if (QString::fromLatin1(m.family).startsWith(prefix, Qt::CaseInsensitive))
             QFont::insertSubstitution(QString::fromLatin1(m.windowsName),
@@ -47,6 +57,10 @@ void registerFiles(const QString& prefix) {
 }
 
 } // namespace
+
+void addScreenFontFiles() {
+    addFiles(QStringLiteral("tahoma"));
+}
 
 void registerScreenFonts() {
     if (!g_registered)

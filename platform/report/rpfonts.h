@@ -15,6 +15,10 @@ void registerReportFonts();
 // Only the font the screens draw with (Tahoma): registering the others takes longer than the
 // rest of the start of the program, and only reports need them.
 void registerScreenFonts();
+// Only the files of registerScreenFonts(), without the substitutions: safe on any thread once
+// the application object exists, so the start-up does it on a thread of its own. The
+// interface thread still calls registerScreenFonts() afterwards.
+void addScreenFontFiles();
 
 // The family actually used for a requested family name: the free stand-in for one of the five
 // Windows names (compared without regard to case), the name itself otherwise.

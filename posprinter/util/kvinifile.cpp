@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 
 #include "posprinter/util/kvexception.h"
@@ -202,6 +203,23 @@ QStringList IniFile::sectionKeys(const QString& section) const {
         const QString k = keyOf(lines_[i]);
         if (!k.isNull())
             out.append(k);
+    }
+    return out;
+}
+
+QList<QPair<QString, QString>> IniFile::sectionValues(const QString& section) const {
+    QList<QPair<QString, QString>> out;
+    const qsizetype h = findSection(section);
+    if (h < 0)
+        return out;
+    QSet<QString> vistas;
+    const qsizetype end = sectionEnd(h);
+    for (qsizetype i = h + 1; i < end; ++i) {
+        const QString k = keyOf(lines_[i]);
+        if (k.isNull() || vistas.contains(k.toLower()))
+            continue;
+        vistas.insert(k.toLower());
+        out.append({k, valueOf(lines_[i])});
     }
     return out;
 }

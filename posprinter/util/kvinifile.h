@@ -4,6 +4,8 @@
 // no escaping and no quoting. Edits keep every other line, comments included, in place.
 #include <QByteArray>
 #include <QFileDevice>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +48,9 @@ public:
     bool valueExists(const QString& section, const QString& key) const;
     QStringList sections() const;
     QStringList sectionKeys(const QString& section) const;
+    // Every key of the section with the value readString gives it (the first line of a key
+    // repeated), in the file's order, read in one pass.
+    QList<QPair<QString, QString>> sectionValues(const QString& section) const;
     void eraseSection(const QString& section);
     void deleteKey(const QString& section, const QString& key);
 

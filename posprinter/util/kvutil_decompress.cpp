@@ -1,8 +1,8 @@
 #include "posprinter/util/kvutil_decompress.h"
 
+#include "posprinter/util/kvutil_libzip.h"
 #include "posprinter/util/kvutil_texto.h"
 
-#include <zip.h>
 #include <zlib.h>
 
 #include <memory>
@@ -61,42 +61,43 @@ QByteArray inflar(const QByteArray& dados) {
 }
 
 QString erroZip(zip_error_t* erro) {
-    return QString::fromLocal8Bit(zip_error_strerror(erro));
+    return QString::fromLocal8Bit(LibZip().error_strerror(erro));
 }
 
 // The first file of a zip archive (folders are skipped).
 QByteArray primeiroArquivoZip(const QByteArray& dados) {
     zip_error_t erro;
-    zip_error_init(&erro);
-    const std::unique_ptr<zip_error_t, void (*)(zip_error_t*)> limpaErro(&erro, zip_error_fini);
-    zip_source_t* fonte = zip_source_buffer_create(
+    LibZip().error_init(&erro);
+    const std::unique_ptr<zip_error_t, void (*)(zip_error_t*)> limpaErro(&erro,
+                                                                         LibZip().error_fini);
+    zip_source_t* fonte = LibZip().source_buffer_create(
         dados.constData(), static_cast<zip_uint64_t>(dados.size()), 0, &erro);
     if (!fonte)
         falhar(erroZip(&erro));
-    zip_t* arquivo = zip_open_from_source(fonte, ZIP_RDONLY, &erro);
+    zip_t* arquivo = LibZip().open_from_source(fonte, ZIP_RDONLY, &erro);
     if (!arquivo) {
-        zip_source_free(fonte);
+        LibZip().source_free(fonte);
         falhar(erroZip(&erro));
     }
-    const std::unique_ptr<zip_t, void (*)(zip_t*)> fecha(arquivo, zip_discard);
-    const zip_int64_t entradas = zip_get_num_entries(arquivo, 0);
+    const std::unique_ptr<zip_t, void (*)(zip_t*)> fecha(arquivo, LibZip().discard);
+    const zip_int64_t entradas = LibZip().get_num_entries(arquivo, 0);
     for (zip_int64_t i = 0; i < entradas; ++i) {
         zip_stat_t info;
-        if (zip_stat_index(arquivo, static_cast<zip_uint64_t>(i), 0, &info) != 0)
-            falhar(erroZip(zip_get_error(arquivo)));
+        if (LibZip().stat_index(arquivo, static_cast<zip_uint64_t>(i), 0, &info) != 0)
+            falhar(erroZip(LibZip().get_error(arquivo)));
         if (QByteArray(info.name).endsWith('/'))
             continue;
-        zip_file_t* f = zip_fopen_index(arquivo, static_cast<zip_uint64_t>(i), 0);
+        zip_file_t* f = LibZip().fopen_index(arquivo, static_cast<zip_uint64_t>(i), 0);
         if (!f)
-            falhar(erroZip(zip_get_error(arquivo)));
-        const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> fechaF(f, zip_fclose);
+            falhar(erroZip(LibZip().get_error(arquivo)));
+        const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> fechaF(f, LibZip().fclose);
         QByteArray out;
         char bloco[16384];
         zip_int64_t lidos;
-        while ((lidos = zip_fread(f, bloco, sizeof bloco)) > 0)
+        while ((lidos = LibZip().fread(f, bloco, sizeof bloco)) > 0)
             out.append(bloco, static_cast<qsizetype>(lidos));
         if (lidos < 0)
-            falhar(erroZip(zip_file_get_error(f)));
+            falhar(erroZip(LibZip().file_get_error(f)));
         return out;
     }
     falhar(QStringLiteral("o arquivo zip não contém arquivos"));

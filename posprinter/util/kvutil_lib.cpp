@@ -1,5 +1,7 @@
 #include "posprinter/util/kvutil_lib.h"
 
+#include "posprinter/util/kvexception.h"
+
 #include <QFile>
 #include <QHash>
 
@@ -37,6 +39,12 @@ bool CarregarFuncaoBiblioteca(const QString& biblioteca, const QString& funcao, 
     }
     endereco = dlsym(handle, funcao.toUtf8().constData());
     return endereco != nullptr;
+}
+
+void BuscaFuncoes::ExigeTodas(const QString& texto) const {
+    if (!faltando_.isEmpty())
+        throw Exception(
+            texto.arg(QLatin1String(biblioteca_), faltando_.join(QStringLiteral(", "))));
 }
 
 bool DescarregarBiblioteca(const QString& biblioteca) {

@@ -1,6 +1,7 @@
 #pragma once
 // Functions of vendor libraries found by name, and operating-system error codes as text.
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -20,6 +21,26 @@ bool CarregarFuncaoBiblioteca(const char* biblioteca, const char* funcao, F& pon
     ponteiro = reinterpret_cast<F>(endereco);
     return achou;
 }
+
+// Looks up the functions of one library the program loads when it first needs it, noting the
+// ones it lacks; ExigeTodas then reports them all at once.
+class BuscaFuncoes {
+public:
+    explicit BuscaFuncoes(const char* biblioteca) : biblioteca_(biblioteca) {}
+
+    template <class F> void operator()(const char* funcao, F& ponteiro) {
+        if (!CarregarFuncaoBiblioteca(biblioteca_, funcao, ponteiro))
+            faltando_ << QString::fromLatin1(funcao);
+    }
+
+    // Throws Exception with `texto`, its %1 the library and %2 the missing functions, when a
+    // function was not found.
+    void ExigeTodas(const QString& texto) const;
+
+private:
+    const char* biblioteca_;
+    QStringList faltando_;
+};
 
 // Releases a library CarregarFuncaoBiblioteca loaded; true when the system accepted the
 // release, and true without doing anything for an empty name or a library it did not load.

@@ -12,6 +12,9 @@ namespace {
 void LerTudo(const IniFile& ini) {
     for (const QString& secao : ini.sections()) {
         Exigir(ini.sectionExists(secao), "uma seção listada não é achada");
+        for (const auto& [chave, valor] : ini.sectionValues(secao))
+            Exigir(ini.readString(secao, chave, QString()) == valor,
+                   "a seção lida inteira difere da chave lida sozinha");
         for (const QString& chave : ini.sectionKeys(secao)) {
             Exigir(ini.valueExists(secao, chave), "uma chave listada não é achada");
             ini.readString(secao, chave, QString());

@@ -1,7 +1,10 @@
 // The HTTP(S) client against loopback servers of the test's own.
+#include "platform/net/kvcurl.h"
 #include "platform/net/kvgzip.h"
 #include "platform/net/kvhttp.h"
+#include "platform/net/kvhttpwire.h"
 #include "posprinter/util/kvutil_decompress.h"
+#include "tests/platform/net/zzhttpfailure.h"
 #include "tests/platform/net/zztestcert.h"
 
 #include <httplib.h>
@@ -19,7 +22,8 @@ namespace {
 // Runs an httplib server on a free loopback port for the test's lifetime.
 class Loopback {
 public:
-    explicit Loopback(std::unique_ptr<httplib::Server> server) : server_(std::move(server)) {
+    explicit Loopback(std::unique_ptr<httplib::Server> server, const char* scheme = "http")
+        : server_(std::move(server)), scheme_(scheme) {
         port_ = server_->bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_->listen_after_bind(); });
         while (!server_->is_running())
@@ -29,13 +33,14 @@ public:
         server_->stop();
         thread_.join();
     }
-    QString url(const char* path, const char* scheme = "http") const {
-        return QStringLiteral("%1://127.0.0.1:%2%3").arg(scheme).arg(port_).arg(path);
+    QString url(const char* path) const {
+        return QStringLiteral("%1://127.0.0.1:%2%3").arg(scheme_).arg(port_).arg(path);
     }
     httplib::Server& server() { return *server_; }
 
 private:
     std::unique_ptr<httplib::Server> server_;
+    const char* scheme_;
     std::thread thread_;
     int port_ = 0;
 };
@@ -54,15 +59,56 @@ void echo(httplib::Server& s) {
     s.Delete("/echo", handler);
 }
 
-TEST(Http, RequestsCarryMethodHeadersBodyAndBasicAuthentication) {
-    auto server = std::make_unique<httplib::Server>();
+// The user reads what failed and what to check in Portuguese first; the transport's text
+// follows on a line of its own for support.
+void expectAdviceThenTechnical(const EHttp& e, const QString& advice) {
+    EXPECT_EQ(e.advice(), advice);
+    EXPECT_FALSE(e.technical().isEmpty());
+    EXPECT_EQ(e.message(), advice + "\nDetalhe técnico: " + e.technical());
+}
+
+// The same behaviour from both transports: plain http goes through the program's own, https
+// through libcurl.
+class HttpBoth : public ::testing::TestWithParam<const char*> {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new QTemporaryDir;
+        certs_ = MakeTestCertificates(dir_->path());
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    const char* scheme() const { return GetParam(); }
+    std::unique_ptr<httplib::Server> newServer() const {
+        if (QByteArray(scheme()) == "http")
+            return std::make_unique<httplib::Server>();
+        return std::make_unique<httplib::SSLServer>(certs_.certFile.toLocal8Bit().constData(),
+                                                    certs_.keyFile.toLocal8Bit().constData());
+    }
+    HttpRequest requestTo(const QString& url) const {
+        HttpRequest req;
+        req.url = url;
+        req.caFile = certs_.caFile;
+        return req;
+    }
+    QString refusedUrl() const { return QStringLiteral("%1://127.0.0.1:1/").arg(scheme()); }
+
+    static QTemporaryDir* dir_;
+    static TestCertificates certs_;
+};
+
+QTemporaryDir* HttpBoth::dir_ = nullptr;
+TestCertificates HttpBoth::certs_;
+
+TEST_P(HttpBoth, RequestsCarryMethodHeadersBodyAndBasicAuthentication) {
+    auto server = newServer();
     echo(*server);
-    Loopback loop(std::move(server));
+    Loopback loop(std::move(server), scheme());
     for (const char* method : {"GET", "POST", "PUT", "DELETE"}) {
         SCOPED_TRACE(method);
-        HttpRequest req;
+        HttpRequest req = requestTo(loop.url("/echo"));
         req.method = method;
-        req.url = loop.url("/echo");
         req.headers.append(qMakePair(QByteArray("X-Teste"), QByteArray("valor")));
         req.body = QByteArray(method) == "GET" ? QByteArray() : QByteArray("corpo ç");
         req.userName = "usuário";
@@ -79,8 +125,8 @@ TEST(Http, RequestsCarryMethodHeadersBodyAndBasicAuthentication) {
     }
 }
 
-TEST(Http, BodiesAreGzippedBothWays) {
-    auto server = std::make_unique<httplib::Server>();
+TEST_P(HttpBoth, BodiesAreGzippedBothWays) {
+    auto server = newServer();
     echo(*server);
     const QByteArray big(100000, 'x');
     server->Get("/packed", [&](const httplib::Request&, httplib::Response& res) {
@@ -88,74 +134,52 @@ TEST(Http, BodiesAreGzippedBothWays) {
         res.set_header("Content-Encoding", "gzip");
         res.set_content(packed.constData(), size_t(packed.size()), "application/octet-stream");
     });
-    Loopback loop(std::move(server));
-    HttpRequest req;
+    Loopback loop(std::move(server), scheme());
+    HttpRequest req = requestTo(loop.url("/echo"));
     req.method = "POST";
-    req.url = loop.url("/echo");
     req.body = "dado comprimido";
     req.compressBody = true;
     const QList<QByteArray> lines = HttpExecute(req).body.split('\n');
     EXPECT_EQ(lines[3], "gzip");
     EXPECT_EQ(lines[4], "dado comprimido"); // the server inflated it
 
-    HttpRequest get;
-    get.url = loop.url("/packed");
-    const HttpResponse res = HttpExecute(get);
+    const HttpResponse res = HttpExecute(requestTo(loop.url("/packed")));
     EXPECT_EQ(res.header("Content-Encoding"), "gzip");
     EXPECT_EQ(res.body, big);
 }
 
-TEST(Http, ErrorStatusesAreAnswersAndRefusedConnectionsAreFailures) {
-    auto server = std::make_unique<httplib::Server>();
+TEST_P(HttpBoth, ErrorStatusesAreAnswersAndRefusedConnectionsAreFailures) {
+    auto server = newServer();
     server->Get("/ir",
                 [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/echo"); });
     echo(*server);
-    Loopback loop(std::move(server));
-    HttpRequest req;
-    req.url = loop.url("/nada");
+    Loopback loop(std::move(server), scheme());
+    HttpRequest req = requestTo(loop.url("/nada"));
     EXPECT_EQ(HttpExecute(req).status, 404);
     req.url = loop.url("/ir");
     EXPECT_EQ(HttpExecute(req).status, 302);
     req.followRedirects = true;
     EXPECT_EQ(HttpExecute(req).status, 200);
 
-    req.url = QStringLiteral("http://127.0.0.1:1/");
+    req.url = refusedUrl();
     try {
         HttpExecute(req);
         FAIL();
     } catch (const EHttp& e) {
         EXPECT_FALSE(e.timedOut());
+        EXPECT_EQ(e.curlCode(), CURLE_COULDNT_CONNECT);
         EXPECT_FALSE(e.message().isEmpty());
     }
 }
 
-// The failure a request raises.
-EHttp failureOf(const HttpRequest& req) {
-    try {
-        HttpExecute(req);
-    } catch (const EHttp& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no failure for " << req.url.toStdString();
-    return EHttp({}, {}, 0);
-}
-
-// The user reads what failed and what to check in Portuguese first; libcurl's text follows on
-// a line of its own for support.
-void expectAdviceThenTechnical(const EHttp& e, const QString& advice) {
-    EXPECT_EQ(e.advice(), advice);
-    EXPECT_FALSE(e.technical().isEmpty());
-    EXPECT_EQ(e.message(), advice + "\nDetalhe técnico: " + e.technical());
-}
-
-TEST(Http, FailuresSayInPortugueseWhatFailedAndWhatToCheck) {
-    auto server = std::make_unique<httplib::Server>();
+TEST_P(HttpBoth, FailuresSayInPortugueseWhatFailedAndWhatToCheck) {
+    auto server = newServer();
     server->Get("/lento", [](const httplib::Request&, httplib::Response& res) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         res.set_content("tarde", "text/plain");
     });
-    Loopback loop(std::move(server));
-    const QString slowServer = QString(loop.url("")).remove("http://");
+    Loopback loop(std::move(server), scheme());
+    const QString slowServer = loop.url("").section('/', 2, 2);
     struct Case {
         const char* name;
         QString url;
@@ -163,7 +187,7 @@ TEST(Http, FailuresSayInPortugueseWhatFailedAndWhatToCheck) {
         QString advice;
     };
     const Case cases[] = {
-        {"refused", "http://127.0.0.1:1/", 0,
+        {"refused", refusedUrl(), 0,
          "O servidor 127.0.0.1:1 não aceitou a conexão. Verifique se ele está ligado e se o "
          "endereço e a porta estão corretos."},
         {"too slow", loop.url("/lento"), 200,
@@ -178,40 +202,34 @@ TEST(Http, FailuresSayInPortugueseWhatFailedAndWhatToCheck) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HttpRequest req;
-        req.url = c.url;
+        HttpRequest req = requestTo(c.url);
         req.timeoutMs = c.timeoutMs;
-        expectAdviceThenTechnical(failureOf(req), c.advice);
+        expectAdviceThenTechnical(FailureOf(req), c.advice);
     }
 }
 
-TEST(Http, TheWholeRequestHasATimeLimit) {
-    auto server = std::make_unique<httplib::Server>();
+TEST_P(HttpBoth, TheWholeRequestHasATimeLimit) {
+    auto server = newServer();
     server->Get("/lento", [](const httplib::Request&, httplib::Response& res) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         res.set_content("tarde", "text/plain");
     });
-    Loopback loop(std::move(server));
-    HttpRequest req;
-    req.url = loop.url("/lento");
+    Loopback loop(std::move(server), scheme());
+    HttpRequest req = requestTo(loop.url("/lento"));
     req.timeoutMs = 200;
-    try {
-        HttpExecute(req);
-        FAIL();
-    } catch (const EHttp& e) {
-        EXPECT_TRUE(e.timedOut()) << e.message().toStdString();
-    }
+    const EHttp e = FailureOf(req);
+    EXPECT_TRUE(e.timedOut()) << e.message().toStdString();
+    EXPECT_FALSE(e.aborted());
 }
 
-TEST(Http, ProgressIsReportedAndCanStopADownload) {
-    auto server = std::make_unique<httplib::Server>();
+TEST_P(HttpBoth, ProgressIsReportedAndCanStopADownload) {
+    auto server = newServer();
     const std::string payload(3 * 1024 * 1024, 'z');
     server->Get("/arquivo", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content(payload, "application/zip");
     });
-    Loopback loop(std::move(server));
-    HttpRequest req;
-    req.url = loop.url("/arquivo");
+    Loopback loop(std::move(server), scheme());
+    HttpRequest req = requestTo(loop.url("/arquivo"));
     req.acceptGzip = false;
     qint64 last = 0, total = 0;
     req.progress = [&](qint64 received, qint64 receiveTotal, qint64, qint64) {
@@ -231,35 +249,24 @@ TEST(Http, ProgressIsReportedAndCanStopADownload) {
     EXPECT_EQ(total, qint64(payload.size()));
 
     req.progress = [](qint64 received, qint64, qint64, qint64) { return received < 1024 * 1024; };
-    try {
-        HttpExecute(req);
-        FAIL();
-    } catch (const EHttp& e) {
-        EXPECT_TRUE(e.aborted());
-    }
+    EXPECT_TRUE(FailureOf(req).aborted());
     req.progress = nullptr;
     req.onData = [](const char*, qsizetype) { return false; };
-    try {
-        HttpExecute(req);
-        FAIL();
-    } catch (const EHttp& e) {
-        EXPECT_TRUE(e.aborted());
-    }
+    EXPECT_TRUE(FailureOf(req).aborted());
 }
 
-TEST(Http, ACancelEndsARequestTheServerLeavesUnansweredAndACancelledOneNeverStarts) {
+TEST_P(HttpBoth, ACancelEndsARequestTheServerLeavesUnansweredAndACancelledOneNeverStarts) {
     std::atomic<int> started = 0;
     std::atomic<bool> release = false;
-    auto server = std::make_unique<httplib::Server>();
+    auto server = newServer();
     server->Get("/parado", [&](const httplib::Request&, httplib::Response& res) {
         ++started;
         for (int i = 0; i < 300 && !release; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         res.set_content("tarde", "text/plain");
     });
-    Loopback loop(std::move(server));
-    HttpRequest req;
-    req.url = loop.url("/parado");
+    Loopback loop(std::move(server), scheme());
+    HttpRequest req = requestTo(loop.url("/parado"));
     req.timeoutMs = 60000;
     req.cancel = std::make_shared<HttpCancel>();
     std::thread other([&] {
@@ -267,24 +274,31 @@ TEST(Http, ACancelEndsARequestTheServerLeavesUnansweredAndACancelledOneNeverStar
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         req.cancel->cancel();
     });
-    try {
-        HttpExecute(req);
-        ADD_FAILURE() << "answered";
-    } catch (const EHttp& e) {
-        EXPECT_TRUE(e.aborted()) << e.message().toStdString();
-    }
+    const EHttp held = FailureOf(req);
+    EXPECT_TRUE(held.aborted()) << held.message().toStdString();
     other.join();
     EXPECT_FALSE(release) << "the request ended while the server still held it";
 
     // Cancelled before it runs: no connection is made.
-    try {
-        HttpExecute(req);
-        ADD_FAILURE() << "answered";
-    } catch (const EHttp& e) {
-        EXPECT_TRUE(e.aborted()) << e.message().toStdString();
-    }
+    EXPECT_TRUE(FailureOf(req).aborted());
     release = true;
     EXPECT_EQ(started, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, HttpBoth, ::testing::Values("http", "https"),
+                         [](const auto& info) {
+                             return std::string(info.param) == "http" ? "Own" : "Libcurl";
+                         });
+
+// The program's own transport tells its failures with libcurl's words.
+TEST(Http, TheOwnTransportsTextsAreLibcurls) {
+    for (const int code :
+         {CURLE_FAILED_INIT, CURLE_COULDNT_RESOLVE_HOST, CURLE_COULDNT_CONNECT,
+          CURLE_WEIRD_SERVER_REPLY, CURLE_PARTIAL_FILE, CURLE_WRITE_ERROR, CURLE_OUT_OF_MEMORY,
+          CURLE_OPERATION_TIMEDOUT, CURLE_ABORTED_BY_CALLBACK, CURLE_GOT_NOTHING, CURLE_SEND_ERROR,
+          CURLE_RECV_ERROR, CURLE_BAD_CONTENT_ENCODING})
+        EXPECT_EQ(HttpCodeText(code), QString::fromUtf8(Curl().easy_strerror(CURLcode(code))))
+            << code;
 }
 
 class Https : public ::testing::Test {
@@ -293,7 +307,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         certs = MakeTestCertificates(dir.path());
     }
-    std::unique_ptr<httplib::Server> server(int maxVersion = 0) {
+    std::unique_ptr<httplib::Server> server(int maxVersion = 0) const {
         auto s = std::make_unique<httplib::SSLServer>(certs.certFile.toLocal8Bit().constData(),
                                                       certs.keyFile.toLocal8Bit().constData());
         if (maxVersion)
@@ -308,25 +322,25 @@ protected:
 };
 
 TEST_F(Https, TheServersCertificateIsVerified) {
-    Loopback loop(server());
+    Loopback loop(server(), "https");
     HttpRequest req;
-    req.url = loop.url("/ok", "https");
+    req.url = loop.url("/ok");
     req.caFile = certs.caFile;
     EXPECT_EQ(HttpExecute(req).body, "seguro");
     req.url = QString(req.url).replace("127.0.0.1", "localhost");
     EXPECT_EQ(HttpExecute(req).status, 200);
     req.caFile.clear(); // the system's authorities do not know the test's own
     const QString server = QString(req.url).remove("https://").section('/', 0, 0);
-    expectAdviceThenTechnical(failureOf(req),
+    expectAdviceThenTechnical(FailureOf(req),
                               "A conexão segura com " + server +
                                   " não pôde ser estabelecida. Verifique a data e a hora do "
                                   "computador e o certificado do servidor.");
 }
 
 TEST_F(Https, ProtocolsOlderThanTls12AreRefused) {
-    Loopback loop(server(TLS1_1_VERSION));
+    Loopback loop(server(TLS1_1_VERSION), "https");
     HttpRequest req;
-    req.url = loop.url("/ok", "https");
+    req.url = loop.url("/ok");
     req.caFile = certs.caFile;
     EXPECT_THROW(HttpExecute(req), EHttp);
 }

@@ -33,6 +33,10 @@ TEST(IniFile, ReadsWithWindowsRules) {
     EXPECT_EQ(ini.readInteger("empresa", "hex", 0), 31);
     EXPECT_EQ(ini.readString("empresa", "EMPRESA", ""), "Loja \"A\""); // no unquoting
     EXPECT_EQ(ini.sections(), QStringList({"Conexao", "Empresa"}));
+    // A section read whole gives each key once, with the value readString gives it.
+    using Par = QPair<QString, QString>;
+    EXPECT_EQ(ini.sectionValues("CONEXAO"), QList<Par>({{"ip", "10.0.0.1"}, {"porta", "abc"}}));
+    EXPECT_TRUE(ini.sectionValues("nosection").isEmpty());
 }
 
 TEST(IniFile, MalformedLinesAreIgnored) {
