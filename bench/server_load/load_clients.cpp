@@ -1,13 +1,12 @@
 #include "bench/server_load/load_clients.h"
 
 #include "platform/data/kvremoteconnection.h"
+#include "tests/common/loopback.h"
 
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <mutex>
-#include <netinet/in.h>
 #include <random>
 #include <sys/socket.h>
 #include <thread>
@@ -162,11 +161,7 @@ LoadResult RunLoad(const LoadTarget& target, int clients, std::chrono::milliseco
 SlowHeaderClients::SlowHeaderClients(int port, int count) {
     for (int i = 0; i < count; ++i) {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(uint16_t(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ConnectLoopback(fd, port);
         fds_.push_back(fd);
     }
     threads_.emplace_back([this] {

@@ -4,6 +4,7 @@
 #include "test_padrao_apoio.h"
 
 #include "app/library/u_frmQuestionar.h"
+#include "tests/platform/data/zzsilentserver.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -12,33 +13,7 @@
 #include <QRegularExpression>
 #include <QTreeView>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace {
-
-// A loopback port that takes connections (the system completes them) and never answers.
-class ServidorMudo {
-public:
-    ServidorMudo() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof a;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), n) == 0 && ::listen(fd_, 8) == 0 &&
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) == 0)
-            porta_ = ntohs(a.sin_port);
-    }
-    ~ServidorMudo() { ::close(fd_); }
-    int porta() const { return porta_; }
-
-private:
-    int fd_ = -1;
-    int porta_ = 0;
-};
 
 // A search form over any table, as a derived form configures one.
 class TFrmTeste : public TFrmPadrao {
@@ -199,9 +174,9 @@ TEST_F(Padrao, TheSearchRunsOffTheFormsThreadWithTheGridDetached) {
 
     // A server that takes the request and never answers: the search cannot end before the
     // time-out, yet the command returns at once and the form's thread keeps running.
-    ServidorMudo mudo;
-    ASSERT_GT(mudo.porta(), 0);
-    DM->DwConexao.setPort(mudo.porta());
+    const SilentServer mudo;
+    ASSERT_GT(mudo.port(), 0);
+    DM->DwConexao.setPort(mudo.port());
     DM->DwConexao.setRequestTimeoutMs(1500);
     anotaErro();
     anotaErro();

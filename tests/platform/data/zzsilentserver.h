@@ -3,24 +3,16 @@
 // a middleware that hangs; or, not listening, a port that refuses them at once.
 #include "platform/data/kvremoteconnection.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include "tests/common/loopback.h"
+
 #include <unistd.h>
 
 class SilentServer {
 public:
     explicit SilentServer(bool listening = true) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        fd_ = BindLoopback(port_);
         if (listening)
             ::listen(fd_, 16);
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
     }
     ~SilentServer() { ::close(fd_); }
     SilentServer(const SilentServer&) = delete;

@@ -1,10 +1,8 @@
 // What a failed e-mail tells the user, against a loopback SMTP server of the test's own that
 // offers no STARTTLS.
 #include "platform/net/kvsmtp.h"
+#include "tests/common/loopback.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
@@ -21,14 +19,7 @@ namespace {
 class PlainSmtpServer {
 public:
     PlainSmtpServer() {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t size = sizeof address;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
+        listener_ = BindLoopback(port_, SOCK_STREAM);
         listen(listener_, 8);
         thread_ = std::thread([this] { serve(); });
     }

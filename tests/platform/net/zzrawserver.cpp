@@ -1,5 +1,7 @@
 #include "tests/platform/net/zzrawserver.h"
 
+#include "tests/common/loopback.h"
+
 #include <QList>
 
 #include <arpa/inet.h>
@@ -19,25 +21,6 @@ qsizetype contentLength(const QByteArray& head) {
             return line.mid(colon + 1).trimmed().toLongLong();
     }
     return 0;
-}
-
-sockaddr_in loopback(int port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
-
-// A loopback socket bound to a free port, and the port.
-int boundSocket(int& port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a = loopback(0);
-    socklen_t size = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), size);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-    port = ntohs(a.sin_port);
-    return fd;
 }
 
 } // namespace
@@ -155,17 +138,16 @@ void ResetConnection(int fd) {
 
 int ClosedPort() {
     int port = 0;
-    ::close(boundSocket(port));
+    ::close(BindLoopback(port));
     return port;
 }
 
 Blackhole::Blackhole() {
-    listener_ = boundSocket(port_);
+    listener_ = BindLoopback(port_);
     ::listen(listener_, 0);
-    const sockaddr_in a = loopback(port_);
     for (int i = 0; i < 4; ++i) {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+        ConnectLoopback(fd, port_);
         fillers_.push_back(fd);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

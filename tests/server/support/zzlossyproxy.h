@@ -3,10 +3,9 @@
 // once the server starts answering, the proxy closes the client's connection. The request was
 // carried out; only its answer did not come back, as when a connection drops at that moment.
 // Given a number of bytes, it passes that much of the answer first: an answer cut short.
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "tests/common/loopback.h"
+
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,13 +16,8 @@ class AnswerLosingProxy {
 public:
     explicit AnswerLosingProxy(int serverPort, std::size_t answerBytesPassed = 0)
         : serverPort_(serverPort), passed_(answerBytesPassed) {
-        listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a = loopback(0);
-        ::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listenFd_ = BindLoopback(port_);
         ::listen(listenFd_, 16);
-        socklen_t len = sizeof a;
-        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
         thread_ = std::thread([this] { run(); });
     }
     ~AnswerLosingProxy() {
@@ -36,13 +30,6 @@ public:
     int lost() const { return lost_; }
 
 private:
-    static sockaddr_in loopback(int port) {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(uint16_t(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return a;
-    }
     void run() {
         while (!quit_) {
             pollfd p{listenFd_, POLLIN, 0};
@@ -52,8 +39,7 @@ private:
             if (client < 0)
                 continue;
             const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in a = loopback(serverPort_);
-            if (::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+            if (ConnectLoopback(server, serverPort_))
                 relay(client, server);
             ::close(server);
             ::close(client);

@@ -5,25 +5,19 @@
 #include <QElapsedTimer>
 #include <QString>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <utility>
 
+#include "tests/common/loopback.h"
 #include "tests/server/support/zzserverfixture.h"
 
 class RawClient {
 public:
     explicit RawClient(int port) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(uint16_t(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        connected_ = ConnectLoopback(fd_, port);
     }
     ~RawClient() { ::close(fd_); }
     RawClient(const RawClient&) = delete;
