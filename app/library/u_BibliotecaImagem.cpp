@@ -10,6 +10,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QScreen>
 
 #include <cmath>
@@ -53,7 +54,14 @@ QImage ImagemRecurso(const QString& recurso) {
 }
 
 QPixmap PixmapRecurso(const QString& recurso) {
-    return QPixmap::fromImage(ImagemRecurso(recurso));
+    // The program's pictures never change: each is decoded once (the logo of the splash is the
+    // login's too).
+    QPixmap figura;
+    if (!QPixmapCache::find(recurso, &figura)) {
+        figura = QPixmap::fromImage(ImagemRecurso(recurso));
+        QPixmapCache::insert(recurso, figura);
+    }
+    return figura;
 }
 
 QIcon IconeRecurso(const QString& recurso) {

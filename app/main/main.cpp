@@ -2,6 +2,7 @@
 #include "app/library/u_BibliotecaSistema.h"
 #include "app/library/u_Localizador.h"
 #include "app/main/u_Programa.h"
+#include "platform/report/rpfonts.h"
 
 #include <QApplication>
 
@@ -36,6 +37,7 @@ constexpr NotaVersao notaVersao() {
 
 int main(int argc, char** argv) {
     PreparaDatasDoSistema();
+    startReadingFontConfiguration();
     QApplication aplicacao(argc, argv);
     return ExecutaPrograma();
 }

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
 
 #include <future>
 
@@ -22,6 +23,7 @@ TfrmPrincipal* CriaPrograma() {
     // milliseconds; a thread of its own reads it, and adds the program's screen font, while
     // the splash's widgets are made, which look up no font before they are shown.
     auto listaDeFontes = std::async(std::launch::async, [] {
+        waitForFontConfiguration();
         QFontDatabase::families();
         addScreenFontFiles();
     });
@@ -29,7 +31,15 @@ TfrmPrincipal* CriaPrograma() {
     listaDeFontes.get();
     // The splash is drawn in Tahoma too, like the screens after it.
     registerScreenFonts();
+    // Qt looks a family's fallback fonts up once for the whole program, going through the
+    // machine's font list: a thread does it for the splash's two fonts while its window is
+    // created.
+    auto substitutas = std::async(std::launch::async, [] {
+        QFontMetrics(QApplication::font()).height();
+        QFontMetrics(TfrmSplash::FonteProduto()).height();
+    });
     frmSplash->show();
+    substitutas.get();
     frmSplash->DefineStatus(QStringLiteral("Criando Tela Principal"));
     TfrmPrincipal* principal = nullptr;
     try {

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QTimer>
 
 TfrmPrincipal* frmPrincipal = nullptr;
 
@@ -34,7 +35,8 @@ const int kLarguraPainel[TfrmPrincipal::pnQuantidade] = {150, 250, 250, 200, 200
 const char* const kTextoPainel[TfrmPrincipal::pnQuantidade] = {
     "Operador :", "Servidor :", "últ. alteração :", "Versao", "Registro :"};
 // The ribbon's look. Style sheets cost Qt a style engine and a pass over every widget they
-// reach, so the ribbon gets its sheet only when the window is first shown, after the login.
+// reach, so the ribbon gets its sheet, and its pictures, only when the window is first shown,
+// after the login.
 const char kEstiloRibbon[] =
     "#dxRibbon1::pane { background: white; border: none; border-bottom: 1px solid #d4d4d4; }\n"
     "#dxRibbon1 > QTabBar::tab { background: white; color: #444444; padding: 5px 16px; border: "
@@ -87,6 +89,8 @@ void TfrmPrincipal::FormCreate() {
     new TDM(this);
     AvisaSplash(QStringLiteral("Criando modulo de Nota Fiscal Eletronica"));
     AvisaSplash(QStringLiteral("Buscando atualizações"));
+    // The login comes next: its window is made while the server answers the check.
+    QTimer::singleShot(0, this, [this] { PreparaLogin(); });
     // A failed check (the server cannot be reached) is shown and the start goes on.
     ExecutaGuardado([] { DM->AtualizaSistema(); });
 }
@@ -119,13 +123,6 @@ void TfrmPrincipal::CriaPaineis() {
 }
 
 void TfrmPrincipal::LigaRibbon() {
-    const std::pair<QToolButton*, const char*> icones[] = {{dxBarLargeButton11, "pedido"},
-                                                           {dxBarLargeButton48, "crm"},
-                                                           {dxBarLargeButton49, "carteira"},
-                                                           {dxBarLargeButton37, "trocarusuario"},
-                                                           {dxBarLargeButton36, "usuarios"}};
-    for (const auto& [botao, nome] : icones)
-        botao->setIcon(IconeRecurso(QStringLiteral(":/pictures/%1.png").arg(QLatin1String(nome))));
     // "Pedido Venda" is shown: hidden, the orders screen could not be reached at all.
     dxBarLargeButton11->setVisible(true);
     LigaGuardado(dxBarLargeButton11, &QToolButton::clicked, this,
@@ -202,9 +199,15 @@ bool TfrmPrincipal::FechaTelas() {
     return true;
 }
 
-void TfrmPrincipal::MostraLogin(bool limpa) {
+void TfrmPrincipal::PreparaLogin() {
     if (!frmLogin)
         frmLogin = new TfrmLogin(this);
+    if (!frmLogin->isVisible())
+        frmLogin->Prepara();
+}
+
+void TfrmPrincipal::MostraLogin(bool limpa) {
+    PreparaLogin();
     if (limpa) {
         frmLogin->edtUsuario->clear();
         frmLogin->edtSenha->clear();
@@ -267,8 +270,19 @@ void TfrmPrincipal::FormShow() {
 
 bool TfrmPrincipal::event(QEvent* evento) {
     if (evento->type() == QEvent::Show && dxRibbon1->styleSheet().isEmpty())
-        dxRibbon1->setStyleSheet(QString::fromLatin1(kEstiloRibbon));
+        DecoraRibbon();
     return QMainWindow::event(evento);
+}
+
+void TfrmPrincipal::DecoraRibbon() {
+    const std::pair<QToolButton*, const char*> icones[] = {{dxBarLargeButton11, "pedido"},
+                                                           {dxBarLargeButton48, "crm"},
+                                                           {dxBarLargeButton49, "carteira"},
+                                                           {dxBarLargeButton37, "trocarusuario"},
+                                                           {dxBarLargeButton36, "usuarios"}};
+    for (const auto& [botao, nome] : icones)
+        botao->setIcon(IconeRecurso(QStringLiteral(":/pictures/%1.png").arg(QLatin1String(nome))));
+    dxRibbon1->setStyleSheet(QString::fromLatin1(kEstiloRibbon));
 }
 
 bool TfrmPrincipal::eventFilter(QObject* objeto, QEvent* evento) {

@@ -77,12 +77,16 @@ private:
     // Shows the login dialog (created once, owned by this window); afterwards a user is
     // logged in, whose name goes to panel 0, or the process has ended.
     void MostraLogin(bool limpa);
+    // The login dialog, created and laid out ahead of its first showing.
+    void PreparaLogin();
     void CarregaTraducao();
     // "TradDev.ini" beside the executable, written there from the program's own texts when
     // missing; those texts themselves when it cannot be written.
     static QString ArquivoTraducao();
     void CriaPaineis();
     void LigaRibbon();
+    // The ribbon's pictures and style sheet, at the window's first showing.
+    void DecoraRibbon();
     void RegistraTela(QWidget* tela, std::function<void()> aoFechar);
     void MostraTela(QWidget* tela);
     void AjustaFundo();

@@ -25,13 +25,17 @@ void TfrmSplash::Decora() {
     QPalette painel = Panel1->palette();
     painel.setColor(QPalette::Window, Qt::white);
     Panel1->setPalette(painel);
-    QFont fonte(QStringLiteral("Tahoma"));
-    fonte.setPixelSize(48);
-    lblProduto->setFont(fonte);
+    lblProduto->setFont(FonteProduto());
     QPalette produto = lblProduto->palette();
     produto.setColor(QPalette::WindowText, QColor(0x69, 0x69, 0x69));
     lblProduto->setPalette(produto);
     Image1->setPixmap(PixmapRecurso(QStringLiteral(":/pictures/logo.png")));
+}
+
+QFont TfrmSplash::FonteProduto() {
+    QFont fonte(QStringLiteral("Tahoma"));
+    fonte.setPixelSize(48);
+    return fonte;
 }
 
 TfrmSplash::~TfrmSplash() {

@@ -3,6 +3,7 @@
 // status line of the start-up steps. Lives until the main window is ready.
 #include "ui_frmSplash.h"
 
+#include <QFont>
 #include <QWidget>
 
 class TfrmSplash : public QWidget, public Ui::TfrmSplash {
@@ -13,6 +14,8 @@ public:
 
     // Shows a start-up step and lets the window paint it.
     void DefineStatus(const QString& texto);
+    // The product name's font.
+    static QFont FonteProduto();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -108,6 +108,11 @@ QToolButton* TfrmLogin::butSair() const {
     return panelBarra->closeButton();
 }
 
+void TfrmLogin::Prepara() {
+    ensurePolished();
+    layout()->activate();
+}
+
 void TfrmLogin::Executa() {
     interaction().execDialog(*this);
     FormClose();

@@ -24,6 +24,8 @@ public:
     // Failed attempts within the current showing.
     int tentativas = 0;
 
+    // Lays the hidden dialog out, its fonts loaded, so that its first showing is quick.
+    void Prepara();
     // Shows the dialog modally; when it closes, a user is logged in or the program has ended.
     void Executa();
 

@@ -6,6 +6,9 @@
 #include <QFont>
 #include <QFontDatabase>
 
+#include <fontconfig/fontconfig.h>
+
+#include <future>
 #include <mutex>
 
 namespace {
@@ -26,6 +29,8 @@ constexpr FontMapping kMappings[] = {
 };
 
 bool g_registered = false;
+bool g_screenRegistered = false;
+std::future<void> g_fontConfiguration;
 std::mutex g_filesMutex;
 QStringList g_files; // the compiled-in font files registered so far
 
@@ -63,8 +68,20 @@ void addScreenFontFiles() {
 }
 
 void registerScreenFonts() {
-    if (!g_registered)
-        registerFiles(QStringLiteral("tahoma"));
+    if (g_registered || g_screenRegistered)
+        return;
+    registerFiles(QStringLiteral("tahoma"));
+    g_screenRegistered = true;
+}
+
+void startReadingFontConfiguration() {
+    if (!g_fontConfiguration.valid())
+        g_fontConfiguration = std::async(std::launch::async, [] { FcInit(); });
+}
+
+void waitForFontConfiguration() {
+    if (g_fontConfiguration.valid())
+        g_fontConfiguration.wait();
 }
 
 void registerReportFonts() {

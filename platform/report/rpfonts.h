@@ -20,6 +20,14 @@ void registerScreenFonts();
 // interface thread still calls registerScreenFonts() afterwards.
 void addScreenFontFiles();
 
+// The machine's font configuration, which Qt's font list reads through fontconfig the first
+// time a font is looked up: parsing it takes milliseconds, so the start of the program has it
+// read on a thread of its own while the application object connects to the display.
+// startReadingFontConfiguration() starts that thread (once, before anything looks up a font);
+// waitForFontConfiguration() returns when it is done, at once when it was never started.
+void startReadingFontConfiguration();
+void waitForFontConfiguration();
+
 // The family actually used for a requested family name: the free stand-in for one of the five
 // Windows names (compared without regard to case), the name itself otherwise.
 QString reportFontFamily(const QString& requested);
