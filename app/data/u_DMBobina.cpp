@@ -223,6 +223,10 @@ void TDM::configuraKvEscPos() {
     if (colunas > 0)
         p.ColunasFonteNormal = colunas;
     p.ControlePorta = pos.logico("ControlePorta", p.ControlePorta);
+    // Seconds a print-queue receipt waits for CUPS to print it; below 1 keeps the current wait.
+    const int esperaFila = pos.inteiro("TimeOutFila", p.Device().TimeOutFilaMilissegundos() / 1000);
+    if (esperaFila > 0 && esperaFila <= INT32_MAX / 1000)
+        p.Device().SetTimeOutFilaMilissegundos(esperaFila * 1000);
     p.CortaPapel = true;
     p.SetTraduzirTags(pos.logico("TraduzirTags", p.TraduzirTags()));
     p.SetIgnorarTags(pos.logico("IgnorarTags", p.IgnorarTags()));

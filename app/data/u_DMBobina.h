@@ -9,7 +9,8 @@
 // every key is optional and keeps the printer's current value when missing or unreadable:
 //   [PosPrinter] Porta, LinhasBuffer, LinhasPular (lines fed before the cut),
 //                EspacoEntreLinhas (low 8 bits), Colunas (below 1 keeps the current count),
-//                ControlePorta, TraduzirTags, IgnorarTags (0 false, other integers true)
+//                ControlePorta, TraduzirTags, IgnorarTags (0 false, other integers true),
+//                TimeOutFila (seconds a print-queue receipt waits for CUPS to print it)
 //   [Barras]     HRI (print the code's text), Largura, Altura
 //   [QRCode]     Tipo (1..2), LarguraModulo (1..16), ErrorLevel (0..3)
 //   [Logo]       KC1, KC2, FatorX, FatorY (low 8 bits)

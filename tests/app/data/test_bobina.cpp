@@ -231,6 +231,47 @@ TEST_F(Bobina, EveryItemLineAddsUpAsPrinted) {
     }
 }
 
+// A receipt sent to a print queue whose network printer is off: with nothing but the port in
+// the settings file the wait outlasts the backend's first try, so the receipt is an error and
+// not a success followed by a lost job; "TimeOutFila" shortens the wait, and a job still queued
+// when it ends is given up. Either way nothing is left in the queue to print later.
+TEST_F(Bobina, ReceiptOnAQueueWhosePrinterIsOffIsAnErrorAndLeavesNoJob) {
+    PortaSemEscuta desligada;
+    device_teste::CupsdPrivado cupsd(
+        {{QStringLiteral("abortar"), desligada.Porta(), false, QStringLiteral("contimeout=1"),
+          QStringLiteral("abort-job")},
+         {QStringLiteral("reter"), desligada.Porta(), false, QStringLiteral("contimeout=1"),
+          QStringLiteral("retry-job")}});
+    ASSERT_EQ(cupsd.Iniciar(), QString());
+    ASSERT_TRUE(device_teste::UsarServidorCups(cupsd.Socket()));
+    struct Caso {
+        const char* fila;
+        QStringList chaves;
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"abortar", {}, ": trabalho abortado"},
+        {"reter", {QStringLiteral("PosPrinter|TimeOutFila|1")}, ": tempo esgotado"},
+    };
+    int mostrados = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.fila);
+        configura(QStringList{QStringLiteral("PosPrinter|Porta|RAW:") + QLatin1String(caso.fila)} +
+                  caso.chaves);
+        imprime(kReceiptOrder);
+        const QStringList erros = caixasDeErro();
+        ASSERT_EQ(erros.size(), ++mostrados);
+        EXPECT_TRUE(erros.last().startsWith(
+            QStringLiteral("Impressora %1 não imprimiu o trabalho ").arg(QLatin1String(caso.fila))))
+            << erros.last().toStdString();
+        EXPECT_TRUE(erros.last().contains(QLatin1String(caso.motivo)))
+            << erros.last().toStdString();
+        EXPECT_TRUE(device_teste::EsperarFilaSemTrabalhosAtivos(caso.fila));
+        EXPECT_FALSE(DM->KvPosPrinter1.Ativo());
+    }
+    device_teste::UsarServidorCups(QString());
+}
+
 TEST_F(Bobina, NobodyLoggedInPrintsNoOperator) {
     DM->qryLogin.close();
     const QList<QByteArray> linhas = imprimeNoArquivo(kReceiptOrder).split('\n');
