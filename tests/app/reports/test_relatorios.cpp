@@ -11,6 +11,7 @@
 #include "app/reports/u_ValoresPedido.h"
 #include "platform/report/rppreview.h"
 #include "platform/report/rpprinter.h"
+#include "tests/posprinter/device_pares.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -461,6 +462,66 @@ TEST_F(Relatorios, CancelledOptionsPreviewAndFailuresEndThePrintCleanly) {
     EXPECT_EQ(textos, QStringList{QStringLiteral("Erro : Nome do arquivo não informado")});
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(script.pendingAnswers(), 0);
+}
+
+// A4 orders and CRM listings sent to a print queue that refuses jobs, or one that is stopped:
+// the error window names the queue and the reason it was given, and no job reaches it.
+TEST_F(Relatorios, APrintQueueThatTakesNoJobsIsAnErrorForTheOrderAndTheCrmListing) {
+    device_teste::ServidorTCP impressora;
+    ASSERT_TRUE(impressora.Escutando());
+    device_teste::CupsdPrivado cupsd({{QStringLiteral("a4"), impressora.Porta()}});
+    ASSERT_EQ(cupsd.Iniciar(), QString());
+    ASSERT_TRUE(device_teste::UsarServidorCups(cupsd.Socket()));
+    ASSERT_TRUE(ReportPrinter::printerNames().contains(QStringLiteral("a4")));
+    reportPrinter().setPrinterName(QStringLiteral("a4"));
+    DM->qryCRM.close();
+    DM->qryCRM.paramByName("VEND").setAsString("%");
+    DM->qryCRM.paramByName("INI").setAsDateTime(diaCasos().startOfDay());
+    DM->qryCRM.paramByName("FIM").setAsDateTime(diaCasos().addDays(3).startOfDay());
+    DM->qryCRM.open();
+    struct Caso {
+        const char* nome;
+        const char* recusa;
+        const char* volta;
+        std::function<void()> imprime;
+        QString erro; // how the text after "Erro : " starts
+    };
+    const Caso casos[] = {
+        {"an order to a queue that refuses jobs", "cupsreject", "cupsaccept",
+         [] { DM->ImprimePedidoA4(QStringLiteral("01"), kItemEdgeOrder); },
+         QStringLiteral("Erro ao enviar o trabalho para a impressora a4: ")},
+        {"a CRM listing to a queue that refuses jobs", "cupsreject", "cupsaccept",
+         [] { DM->ExecutaRelatorio(QStringLiteral("relCRM")); },
+         QStringLiteral("Erro ao enviar o trabalho para a impressora a4: ")},
+        {"an order to a stopped queue", "cupsdisable", "cupsenable",
+         [] { DM->ImprimePedidoA4(QStringLiteral("01"), kItemEdgeOrder); },
+         QStringLiteral("Impressora a4 está parada")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        titulos.clear();
+        textos.clear();
+        ASSERT_TRUE(cupsd.Comando(
+            QString::fromLatin1(caso.recusa),
+            {QStringLiteral("-r"), QStringLiteral("sem papel"), QStringLiteral("a4")}));
+        script.answerDialog([](QDialog& d) {
+            auto& opcoes = dynamic_cast<ReportOutputDialog&>(d);
+            opcoes.setChoice({ReportDestination::Printer, 1, ReportFileFormat::Pdf, QString()});
+            opcoes.accept();
+        });
+        anotaErro();
+        caso.imprime();
+        ASSERT_TRUE(cupsd.Comando(QString::fromLatin1(caso.volta), {QStringLiteral("a4")}));
+        EXPECT_EQ(titulos, QStringList{QStringLiteral("Erro")});
+        ASSERT_EQ(textos.size(), 1);
+        EXPECT_TRUE(textos[0].startsWith(QStringLiteral("Erro : ") + caso.erro))
+            << textos[0].toStdString();
+        EXPECT_TRUE(textos[0].contains(QStringLiteral("sem papel"))) << textos[0].toStdString();
+        EXPECT_TRUE(device_teste::TrabalhosDaFila("a4", CUPS_WHICHJOBS_ALL).isEmpty());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_EQ(script.pendingAnswers(), 0);
+    device_teste::UsarServidorCups(QString());
 }
 
 TEST_F(Relatorios, PrintingWithNoPrinterInstalledSaysSo) {
