@@ -13,8 +13,8 @@
 #include "posprinter/util/kvutil_regional.h"
 
 #include <QFileInfo>
-
 #include <QRegularExpression>
+
 #include <algorithm>
 #include <utility>
 
