@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QMap>
 #include <QThread>
+#include <QTimer>
 
 #include "posprinter/util/kvutil_cups.h"
 #include "posprinter/util/kvutil_lib.h"
@@ -204,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // A printer that takes the connection and never finishes reading: the job stays in print
-// until the wait runs out, and is then cancelled, so it is not left to come out later.
+// until the wait runs out, and is then cancelled, so it is not left to come out later. The
+// application is not frozen meanwhile.
 TEST(FilaDeImpressaoLenta, TrabalhoQueNaoTerminaNoPrazoECancelado) {
     ServidorTCP lenta(device_teste::ModoServidor::NaoLer);
     ASSERT_TRUE(lenta.Escutando());
@@ -214,7 +216,14 @@ TEST(FilaDeImpressaoLenta, TrabalhoQueNaoTerminaNoPrazoECancelado) {
     porta.SetPorta(QStringLiteral("RAW:lenta"));
     porta.SetTimeOutFilaMilissegundos(1500);
     porta.Ativar();
+    // The application keeps running its timers while the send waits.
+    int disparos = 0;
+    QTimer relogio;
+    QObject::connect(&relogio, &QTimer::timeout, [&disparos] { ++disparos; });
+    relogio.start(10);
     const QString erro = MensagemDoErro([&] { porta.EnviaString(QByteArrayLiteral("cupom\n")); });
+    relogio.stop();
+    EXPECT_GT(disparos, 1);
     EXPECT_TRUE(erro.startsWith(QStringLiteral("Impressora lenta não imprimiu o trabalho ")))
         << erro.toStdString();
     EXPECT_TRUE(erro.contains(QStringLiteral(": tempo esgotado"))) << erro.toStdString();
