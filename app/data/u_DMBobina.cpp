@@ -3,7 +3,7 @@
 #include "app/data/u_DM.h"
 #include "app/library/u_BibliotecaPreenche.h"
 #include "app/library/u_BibliotecaSistema.h"
-#include "nfe/model/kvcurrency.h"
+#include "app/reports/u_ValoresPedido.h"
 #include "posprinter/tags/kvtags_vocabulario.h"
 #include "posprinter/util/kvinifile.h"
 #include "posprinter/util/kvutil_data.h"
@@ -14,6 +14,9 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -27,43 +30,12 @@ QString Texto(const RemoteDataSet& ds, const char* campo, bool permiteQuebras = 
     return ProtegerTags(ds.fieldByName(QLatin1String(campo)).asString(), permiteQuebras);
 }
 
-// Money is taken as currency, four decimals, before it is formatted.
-Currency Moeda(const RemoteDataSet& ds, const char* campo) {
-    const double valor = ds.fieldByName(QLatin1String(campo)).asFloat();
-    bool ok = false;
-    const Currency moeda = Currency::fromDouble(valor, &ok);
-    return ok ? moeda : Currency();
-}
-
 QString Valor(double valor, const QString& mascara = kMascaraValor) {
     return FormatarNumeroComMascara(valor, mascara, FormatoRegionalAtual());
 }
 
-// The amount in whole cents, halves away from zero: what the receipt prints of it.
-Currency Centavos(Currency valor) {
-    constexpr std::int64_t centavo = Currency::Escala / 100;
-    const std::int64_t raw = valor.raw();
-    const std::int64_t meio = raw >= 0 ? centavo / 2 : -centavo / 2;
-    return Currency::fromRaw((raw + meio) / centavo * centavo);
-}
-
-// An item's amounts as its line prints them: the net is worked out from the printed price and
-// discount, so that "quantity x price - discount = net" adds up on paper.
-struct ValoresItem {
-    Currency preco;
-    Currency desconto;
-    Currency liquido;
-};
-
-ValoresItem ValoresDoItem(const RemoteDataSet& item) {
-    ValoresItem v;
-    v.preco = Centavos(Moeda(item, "PRECO"));
-    v.desconto = Centavos(Moeda(item, "DESCONTO"));
-    const double quantidade = item.fieldByName(QStringLiteral("QTDE")).asFloat();
-    bool ok = false;
-    const Currency bruto = Currency::fromDouble(quantidade * v.preco.toDouble(), &ok);
-    v.liquido = Centavos(ok ? bruto : Currency()) - v.desconto;
-    return v;
+QString Valor(qint64 centavos, const QString& mascara = kMascaraValor) {
+    return Valor(Reais(centavos), mascara);
 }
 
 QString Agora() {
@@ -111,35 +83,41 @@ QStringList Cabecalho(const RemoteDataSet& loja, const RemoteDataSet& pedido, in
     };
 }
 
-// Three lines an item: number, code and description; product, variation and size; the
-// quantity, price, discount and net value in their columns.
-QStringList Itens(RemoteDataSet& itens, int colunas) {
+// An item's first two lines: number, code and description; product, variation and size. Its
+// amounts follow (LinhasValoresDosItensNaBobina).
+QStringList Itens(RemoteDataSet& itens, const QStringList& valores) {
     QStringList linhas;
+    qsizetype i = 0;
     for (itens.first(); !itens.eof(); itens.next()) {
         linhas << Texto(itens, "NUM_ITEM") + u' ' + Texto(itens, "CODCOM") + u' ' +
                       Texto(itens, "DESCRICAO_PRODUTO");
         linhas << Texto(itens, "COD") + u' ' + Texto(itens, "VARIACAO") + u' ' +
                       Texto(itens, "TAM");
-        linhas << AlinhadoDireita(ValoresDoItemNaBobina(itens), colunas);
+        linhas << valores[i++].split(u'\n');
     }
     return linhas;
 }
 
-QStringList Totais(const RemoteDataSet& pedido) {
-    const Currency desconto = Moeda(pedido, "DESCONTO");
+QStringList Totais(const ValoresPedido& v, int colunas) {
     QStringList linhas = {
         QStringLiteral("</linha_dupla>"),
-        QStringLiteral("</fn></ce><n>Total R$ ") +
-            Valor((Moeda(pedido, "VALOR") + desconto).toDouble()) + QStringLiteral("</n>"),
+        QStringLiteral("</fn></ce><n>Total R$ ") + Valor(v.bruto) + QStringLiteral("</n>"),
     };
-    if (pedido.fieldByName(QStringLiteral("DESCONTO")).asFloat() > 0)
-        linhas << QStringLiteral("</fn></ce><n>Desconto R$ ") + Valor((-desconto).toDouble()) +
+    if (v.desconto > 0)
+        linhas << QStringLiteral("</fn></ce><n>Desconto R$ ") + Valor(-v.desconto) +
                       QStringLiteral("</n>");
-    linhas << QString()
-           << QStringLiteral("</fn></ce>TOTAL A PAGAR : <e>") +
-                  Valor(pedido.fieldByName(QStringLiteral("VALOR")).asFloat()) +
-                  QStringLiteral("</e></fn></ce>")
-           << QStringLiteral("</ae>") << QString();
+    linhas << QString();
+    // The amount to pay is printed in double width: on a narrow printer it gets a line of its
+    // own rather than wrap.
+    const QString rotulo = QStringLiteral("TOTAL A PAGAR :");
+    const QString aPagar = Valor(v.total);
+    if (rotulo.size() + 1 + 2 * aPagar.size() <= colunas)
+        linhas << QStringLiteral("</fn></ce>") + rotulo + QStringLiteral(" <e>") + aPagar +
+                      QStringLiteral("</e></fn></ce>");
+    else
+        linhas << QStringLiteral("</fn></ce>") + rotulo
+               << QStringLiteral("</fn></ce><e>") + aPagar + QStringLiteral("</e></fn></ce>");
+    linhas << QStringLiteral("</ae>") << QString();
     return linhas;
 }
 
@@ -181,13 +159,88 @@ struct LeitorIni {
 
 } // namespace
 
-QString ValoresDoItemNaBobina(const RemoteDataSet& item) {
-    const ValoresItem v = ValoresDoItem(item);
-    return PreencheEsquerda(item.fieldByName(QStringLiteral("QTDE")).asString(), u' ', 10) +
-           QStringLiteral(" x ") + PreencheEsquerda(Valor(v.preco.toDouble()), u' ', 9) +
-           PreencheEsquerda(Valor(v.desconto.toDouble(), QStringLiteral("- #,##0.00")), u' ', 9) +
-           u' ' +
-           PreencheEsquerda(Valor(v.liquido.toDouble(), QStringLiteral("= #,##0.00")), u' ', 15);
+namespace {
+
+// The widths of an item's amount columns: quantity, price, discount (with the blank in front of
+// its sign) and net, between them " x " and " ".
+struct ColunasValores {
+    int qtde = 0;
+    int preco = 0;
+    int desconto = 0;
+    int liquido = 0;
+
+    int soma(bool comLiquido) const {
+        return qtde + 3 + preco + desconto + (comLiquido ? 1 + liquido : 0);
+    }
+};
+
+// What the columns take on a printer of that many, when the order's amounts fit them.
+ColunasValores ColunasPreferidas(int colunas) {
+    if (colunas >= 47)
+        return {10, 9, 9, 15};
+    if (colunas >= 42)
+        return {6, 9, 9, 14};
+    return {3, 8, 8, 9};
+}
+
+// Each column as wide as its preference or the widest of its texts; then, while the line is
+// wider than the printer, the room a column has beyond its texts is given back, from the left.
+ColunasValores AjustarColunas(ColunasValores c, const ColunasValores& minimo, int colunas,
+                              bool comLiquido) {
+    c.qtde = std::max(c.qtde, minimo.qtde);
+    c.preco = std::max(c.preco, minimo.preco);
+    c.desconto = std::max(c.desconto, minimo.desconto);
+    c.liquido = std::max(c.liquido, minimo.liquido);
+    int excesso = c.soma(comLiquido) - colunas;
+    for (auto [largura, menor] : {std::pair{&c.qtde, minimo.qtde},
+                                  {&c.preco, minimo.preco},
+                                  {&c.desconto, minimo.desconto},
+                                  {&c.liquido, minimo.liquido}}) {
+        const int devolvido = std::clamp(*largura - menor, 0, std::max(excesso, 0));
+        *largura -= devolvido;
+        excesso -= devolvido;
+    }
+    return c;
+}
+
+} // namespace
+
+QStringList LinhasValoresDosItensNaBobina(const ValoresPedido& valores,
+                                          const QStringList& quantidades, int colunas) {
+    struct Textos {
+        QString qtde, preco, desconto, liquido;
+    };
+    QList<Textos> textos;
+    ColunasValores minimo;
+    for (qsizetype i = 0; i < valores.itens.size(); ++i) {
+        const ValoresItemPedido& v = valores.itens[i];
+        Textos t{quantidades.value(i), Valor(v.preco),
+                 Valor(v.desconto, QStringLiteral("- #,##0.00")),
+                 Valor(v.liquido, QStringLiteral("= #,##0.00"))};
+        minimo.qtde = std::max(minimo.qtde, int(t.qtde.size()));
+        minimo.preco = std::max(minimo.preco, int(t.preco.size()));
+        minimo.desconto = std::max(minimo.desconto, int(t.desconto.size()) + 1);
+        minimo.liquido = std::max(minimo.liquido, int(t.liquido.size()));
+        textos.append(t);
+    }
+    // One line an item when the columns fit the printer; otherwise the net goes on a line of
+    // its own, at the right edge, under the quantity, price and discount.
+    ColunasValores c = AjustarColunas(ColunasPreferidas(colunas), minimo, colunas, true);
+    const bool umaLinha = c.soma(true) <= colunas;
+    if (!umaLinha)
+        c = AjustarColunas(ColunasPreferidas(colunas), minimo, colunas, false);
+    QStringList linhas;
+    for (const Textos& t : textos) {
+        QString linha = PreencheEsquerda(t.qtde, u' ', c.qtde) + QStringLiteral(" x ") +
+                        PreencheEsquerda(t.preco, u' ', c.preco) +
+                        PreencheEsquerda(t.desconto, u' ', c.desconto);
+        if (umaLinha)
+            linhas << AlinhadoDireita(linha + u' ' + PreencheEsquerda(t.liquido, u' ', c.liquido),
+                                      colunas);
+        else
+            linhas << AlinhadoDireita(linha, colunas) + u'\n' + AlinhadoDireita(t.liquido, colunas);
+    }
+    return linhas;
 }
 
 QString ArquivoConfiguracaoBobina() {
@@ -223,6 +276,10 @@ void TDM::configuraKvEscPos() {
     if (colunas > 0)
         p.ColunasFonteNormal = colunas;
     p.ControlePorta = pos.logico("ControlePorta", p.ControlePorta);
+    // Seconds a print-queue receipt waits for CUPS to print it; below 1 keeps the current wait.
+    const int esperaFila = pos.inteiro("TimeOutFila", p.Device().TimeOutFilaMilissegundos() / 1000);
+    if (esperaFila > 0 && esperaFila <= INT32_MAX / 1000)
+        p.Device().SetTimeOutFilaMilissegundos(esperaFila * 1000);
     p.CortaPapel = true;
     p.SetTraduzirTags(pos.logico("TraduzirTags", p.TraduzirTags()));
     p.SetIgnorarTags(pos.logico("IgnorarTags", p.IgnorarTags()));
@@ -259,9 +316,14 @@ void TDM::ImprimePedidoESC_POS(const QString& ALoja, int AID) {
     try {
         configuraKvEscPos();
         const int colunas = KvPosPrinter1.ColunasFonteNormal;
-        const QStringList linhas = Cabecalho(qryPrintCADLOJ, qryPrintCADORC, colunas) +
-                                   Itens(qryPrintCADIORC, colunas) + Totais(qryPrintCADORC) +
-                                   Rodape(qryPrintCADORC, operador);
+        const ValoresPedido valores = ValoresDoPedido(qryPrintCADORC, qryPrintCADIORC);
+        QStringList quantidades;
+        for (qryPrintCADIORC.first(); !qryPrintCADIORC.eof(); qryPrintCADIORC.next())
+            quantidades << Texto(qryPrintCADIORC, "QTDE");
+        const QStringList linhas =
+            Cabecalho(qryPrintCADLOJ, qryPrintCADORC, colunas) +
+            Itens(qryPrintCADIORC, LinhasValoresDosItensNaBobina(valores, quantidades, colunas)) +
+            Totais(valores, colunas) + Rodape(qryPrintCADORC, operador);
         KvPosPrinter1.Ativar();
         KvPosPrinter1.Buffer().SetText(linhas.join(QStringLiteral("\r\n")));
         KvPosPrinter1.Imprimir(QString(), false, true, true, 1);

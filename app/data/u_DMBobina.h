@@ -9,20 +9,24 @@
 // every key is optional and keeps the printer's current value when missing or unreadable:
 //   [PosPrinter] Porta, LinhasBuffer, LinhasPular (lines fed before the cut),
 //                EspacoEntreLinhas (low 8 bits), Colunas (below 1 keeps the current count),
-//                ControlePorta, TraduzirTags, IgnorarTags (0 false, other integers true)
+//                ControlePorta, TraduzirTags, IgnorarTags (0 false, other integers true),
+//                TimeOutFila (seconds a print-queue receipt waits for CUPS to print it)
 //   [Barras]     HRI (print the code's text), Largura, Altura
 //   [QRCode]     Tipo (1..2), LarguraModulo (1..16), ErrorLevel (0..3)
 //   [Logo]       KC1, KC2, FatorX, FatorY (low 8 bits)
 // The paper is always cut; the printer model and the code page are not in the file.
 #include <QString>
+#include <QStringList>
 
-class RemoteDataSet;
+struct ValoresPedido;
 
 // The printer settings file's full path.
 QString ArquivoConfiguracaoBobina();
 
-// The third line of an item on the receipt, without its alignment: the quantity, " x ", the
-// price, the discount ("- ") and the net amount ("= "), each padded to its column. The net is
-// worked out from the price and discount as printed (two decimals, halves away from zero),
-// so that every printed line adds up: quantity x price - discount = net.
-QString ValoresDoItemNaBobina(const RemoteDataSet& item);
+// The lines of the items' amounts, one string an item (two lines joined by "\n" when the
+// net goes on a line of its own), each right-aligned: the quantity (as given), " x ", the
+// price, the discount ("- ") and the net ("= "), in columns that line up across the order and
+// fit the printer's columns (32, 42, 48 ...). The amounts are the order's printed amounts
+// (u_ValoresPedido.h), so the nets add up to the amount to pay.
+QStringList LinhasValoresDosItensNaBobina(const ValoresPedido& valores,
+                                          const QStringList& quantidades, int colunas);

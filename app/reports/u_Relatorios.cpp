@@ -41,7 +41,7 @@ void ConfiguraSistema(ReportSystem& sistema) {
 
 TRvProject::TRvProject(QObject* dono, RemoteDataSet& crm, RemoteDataSet& pedido,
                        RemoteDataSet& itens, RemoteDataSet& loja)
-    : QObject(dono), rvDsCRM(crm), rvDsPrintCADORC(pedido), rvDsPrintCADIORC(itens),
+    : QObject(dono), rvDsCRM(crm), rvDsPrintCADORC(pedido), rvDsPrintCADIORC(itens, pedido),
       rvDsPrintCADLOJ(loja) {
     ConfiguraSistema(RvSystem1);
     relORC_ = CriaRelORC(*this);

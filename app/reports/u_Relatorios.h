@@ -27,7 +27,7 @@ public:
     // The data connections, one per shared dataset the reports read.
     TConexaoDataSet rvDsCRM;
     TConexaoDataSet rvDsPrintCADORC;
-    TConexaoDataSet rvDsPrintCADIORC;
+    TConexaoItensPedido rvDsPrintCADIORC;
     TConexaoDataSet rvDsPrintCADLOJ;
 
     // Runs before each report, so the parameters it sets are those of the moment of printing.

@@ -4,6 +4,9 @@
 #include "app/reports/u_RelatoriosLayout.h"
 
 #include "platform/report/rpband.h"
+#include "platform/report/rpformat.h"
+
+#include <functional>
 
 using namespace layout;
 
@@ -34,7 +37,8 @@ const Coluna kColunas[] = {
     {"TAMANHO", 5.84, 0.54, false, "TAM", false},
     {"QTE", 6.36, 0.44, true, "QTDE", false},
     {"PÇO VENDA", 6.82, 0.56, true, "PRECO", true},
-    // The item's net amount, after its discount: the column adds up to "TOTAL DO PEDIDO".
+    // The item's price and net amount as the order prints them (TConexaoItensPedido): the
+    // column adds up to "TOTAL DO PEDIDO".
     {"VL LIQUIDO", 7.40, 0.574, true, "VALOR_LIQUIDO", true},
 };
 
@@ -144,18 +148,33 @@ ReportCalc* Soma(ReportBand* banda, ReportSection* itens, const QString& rotulo,
     return soma;
 }
 
+// An amount of the order as it prints it (u_ValoresPedido.h), with its label.
+void Total(ReportBand* banda, const QString& rotulo, double topo, bool negrito,
+           std::function<qint64()> centavos) {
+    Rotulo(banda, rotulo, Caixa(5.2, topo, 1.3, 0.16), Fonte(8, negrito));
+    auto* valor = Rotulo(banda, QString(), Caixa(6.5, topo, kLargura - 6.5, 0.16),
+                         Fonte(8, negrito), Qt::AlignRight);
+    valor->name = rotulo;
+    valor->textFunc = [centavos = std::move(centavos)] {
+        return reportFormatter()(Reais(centavos()), kMoeda);
+    };
+}
+
 void Totais(ReportBand* banda, ReportSection* itens, TRvProject& p) {
     Regua(banda, 0.01, kLargura);
     Soma(banda, itens, QStringLiteral("Qte Total :"), QStringLiteral("QTDE"),
          QStringLiteral("##,##0.000"), 0.05, true);
-    Soma(banda, itens, QStringLiteral("Total Bruto"), QStringLiteral("VALOR_TOTAL"), kMoeda, 0.22,
-         false);
+    // The order's stored amounts, which the item nets add up to: the same the receipt prints.
+    const TConexaoItensPedido* valores = &p.rvDsPrintCADIORC;
+    Total(banda, QStringLiteral("Total Bruto"), 0.22, false,
+          [valores] { return valores->valores().bruto; });
     Rotulo(banda, QStringLiteral("Desconto %"), Caixa(5.2, 0.39, 1.3, 0.16), Fonte(8));
     Campo(banda, &p.rvDsPrintCADORC, QStringLiteral("PERDESC"),
           Caixa(6.5, 0.39, kLargura - 6.5, 0.16), Fonte(8), Qt::AlignRight);
-    Soma(banda, itens, QStringLiteral("Valor"), QStringLiteral("DESCONTO"), kMoeda, 0.56, false);
-    Soma(banda, itens, QStringLiteral("TOTAL DO PEDIDO"), QStringLiteral("VALOR_LIQUIDO"), kMoeda,
-         0.75, true);
+    Total(banda, QStringLiteral("Valor"), 0.56, false,
+          [valores] { return valores->valores().desconto; });
+    Total(banda, QStringLiteral("TOTAL DO PEDIDO"), 0.75, true,
+          [valores] { return valores->valores().total; });
     Rotulo(banda, QStringLiteral("Recebemos as mercadorias constantes neste pedido"),
            Caixa(0, 0.12, 4.8, 0.18), Fonte(9));
     Rotulo(banda, QStringLiteral("Nome Legivel.:____________________________________"),

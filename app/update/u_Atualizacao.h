@@ -35,8 +35,11 @@ QString ArquivoExecutavelAnterior();
 // Extracts every entry of the zip into the folder, keeping the paths inside the zip and
 // overwriting existing files; true. Raises EAtualizacao with "Não encontrei: " + the zip's
 // path when it does not exist, and when it is damaged or holds an entry that is not a plain
-// file or folder inside the destination (an absolute path, "..", a link). The entries are
-// all checked before the first is written, and each file is written whole or not at all.
+// file or folder inside the destination (an absolute path, "..", a link). It refuses, with
+// "Atualização recusada: " and the reason, a zip that unpacks to more than 256 MB in one
+// entry or 512 MB in all, or whose entry above 1 MB unpacks to more than 100 times its packed
+// size; an entry that unpacks to more than it declared is a damaged zip. The entries are all
+// checked before the first is written, and each file is written whole or not at all.
 bool Descompacta(const QString& zip, const QString& destino);
 
 // One update of the installation in a folder:

@@ -1,7 +1,9 @@
 // Extraction of the update's zip: every entry is checked before anything is written, so a
-// zip made to write outside the folder (absolute paths, "..", links) is refused whole.
+// zip made to write outside the folder (absolute paths, "..", links) or to fill the disk (an
+// unpacked size past the limits) is refused whole.
 #include "app/update/u_Atualizacao.h"
 #include "posprinter/util/kvutil_libzip.h"
+#include "posprinter/util/kvutil_numero.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +15,16 @@
 
 namespace {
 
+// What an update may unpack. The program and the files beside it take a few tens of
+// megabytes, and compress at most a few times; a zip past these is not an update but a way to
+// fill the disk (a few megabytes of zip can unpack to gigabytes).
+constexpr zip_uint64_t kMegabyte = 1024 * 1024;
+constexpr zip_uint64_t kMaximoEntrada = 256 * kMegabyte;
+constexpr zip_uint64_t kMaximoTotal = 512 * kMegabyte;
+// Entries above this size may not unpack to more than kMaximaExpansao times their packed size.
+constexpr zip_uint64_t kMinimoParaExpansao = kMegabyte;
+constexpr zip_uint64_t kMaximaExpansao = 100;
+
 enum class TipoEntrada { Arquivo, Pasta };
 
 struct Entrada {
@@ -21,7 +33,8 @@ struct Entrada {
     QString caminho; // inside the destination, "/"-separated
     TipoEntrada tipo = TipoEntrada::Arquivo;
     mode_t modo = 0644;
-    zip_uint64_t tamanho = 0;
+    zip_uint64_t tamanho = 0;    // unpacked, as the zip declares it
+    zip_uint64_t compactado = 0; // packed
 };
 
 using Zip = std::unique_ptr<zip_t, void (*)(zip_t*)>;
@@ -109,6 +122,7 @@ QList<Entrada> leEntradas(zip_t* zip) {
         entrada.nome = QString::fromUtf8(info.name);
         entrada.caminho = caminhoDentroDaPasta(entrada.nome);
         entrada.tamanho = info.size;
+        entrada.compactado = info.comp_size;
         if (entrada.nome.endsWith(u'/') || entrada.nome.endsWith(u'\\'))
             entrada.tipo = TipoEntrada::Pasta;
         leAtributos(zip, entrada);
@@ -117,6 +131,34 @@ QList<Entrada> leEntradas(zip_t* zip) {
         entradas.append(entrada);
     }
     return entradas;
+}
+
+QString megabytes(zip_uint64_t bytes) {
+    return FormatarNumeroBrasil(double(bytes) / double(kMegabyte), QStringLiteral(",0.0")) +
+           QStringLiteral(" MB");
+}
+
+// The sizes the zip declares, against the limits. Extraction then holds every entry to its
+// declared size, so a zip that lies about them is stopped too.
+void conferePesos(const QList<Entrada>& entradas) {
+    zip_uint64_t total = 0;
+    for (const Entrada& e : entradas) {
+        if (e.tamanho > kMaximoEntrada)
+            falha(QStringLiteral("Atualização recusada: %1 ocupa %2 descompactado (limite %3)")
+                      .arg(e.nome, megabytes(e.tamanho), megabytes(kMaximoEntrada)));
+        total += e.tamanho;
+        if (total > kMaximoTotal)
+            falha(QStringLiteral("Atualização recusada: o zip ocupa mais de %1 descompactado")
+                      .arg(megabytes(kMaximoTotal)));
+    }
+    for (const Entrada& e : entradas) {
+        if (e.tamanho > kMinimoParaExpansao && e.tamanho / kMaximaExpansao > e.compactado)
+            falha(QStringLiteral("Atualização recusada: %1 se expande mais de %2 vezes ao "
+                                 "descompactar (%3 em %4)")
+                      .arg(e.nome)
+                      .arg(kMaximaExpansao)
+                      .arg(megabytes(e.tamanho), megabytes(e.compactado)));
+    }
 }
 
 void criaPasta(const QString& pasta) {
@@ -140,6 +182,10 @@ void extraiArquivo(zip_t* zip, const Entrada& entrada, const QString& alvo) {
     zip_int64_t n;
     // libzip checks the entry's CRC when its end is read.
     while ((n = LibZip().fread(arquivo.get(), bloco, sizeof bloco)) > 0) {
+        // Never more than the entry declared, which the limits were checked against.
+        if (lidos + zip_uint64_t(n) > entrada.tamanho)
+            falha(QStringLiteral("Erro ao ler %1 do zip: tamanho diferente do registrado")
+                      .arg(entrada.nome));
         if (saida.write(bloco, n) != n)
             falha(QStringLiteral("Não foi possível gravar %1: %2").arg(alvo, saida.errorString()));
         lidos += zip_uint64_t(n);
@@ -162,6 +208,7 @@ bool Descompacta(const QString& zip, const QString& destino) {
         falha(QStringLiteral("Não encontrei: ") + zip);
     const Zip arquivo = abreZip(zip);
     const QList<Entrada> entradas = leEntradas(arquivo.get());
+    conferePesos(entradas);
     const QDir pasta(destino);
     for (const Entrada& entrada : entradas) {
         const QString alvo = pasta.filePath(entrada.caminho);

@@ -1,5 +1,7 @@
 #include "platform/report/rpprinter.h"
 
+#include "platform/report/rpcupsjob.h"
+
 #include "posprinter/util/kvexception.h"
 
 #include <QPageLayout>
@@ -114,6 +116,7 @@ void printReportPages(QPrinter& printer, const QList<PreparedPage>& pages,
         return;
     printer.setFullPage(true);
     printer.setPageLayout(layoutFor(pages.first()));
+    const CupsJobCheck check(printer);
     QPainter painter;
     if (!painter.begin(&printer))
         throw Exception(printStartFailure(printer));
@@ -127,6 +130,7 @@ void printReportPages(QPrinter& printer, const QList<PreparedPage>& pages,
         renderReportPage(painter, pages[i]);
     }
     painter.end();
+    check.confirm();
 }
 
 ReportPrinter& reportPrinter() {

@@ -51,6 +51,8 @@ private:
 };
 
 // Draws pages on a printer that is already set up (a page size per page, full-page mode).
+// Raises Exception when the job cannot start, and on a CUPS queue that is stopped or refuses
+// the job (rpcupsjob.h).
 void printReportPages(QPrinter& printer, const QList<PreparedPage>& pages,
                       const std::function<void(int page)>& progress = {});
 

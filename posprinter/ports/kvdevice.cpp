@@ -180,6 +180,13 @@ void TKvDevice::SetTimeOutMilissegundos(int AValue) {
     fsDeviceAtivo->SetTimeOutMilissegundos(AValue);
 }
 
+void TKvDevice::SetTimeOutFilaMilissegundos(int AValue) {
+    if (AValue < 1 || AValue == fsTimeOutFilaMilissegundos)
+        return;
+    GravaLog(QStringLiteral("SetTimeOutFilaMilissegundos(%1)").arg(AValue));
+    fsTimeOutFilaMilissegundos = AValue;
+}
+
 int TKvDevice::MaxBandwidth() const {
     return fsDeviceAtivo->MaxSendBandwidth();
 }

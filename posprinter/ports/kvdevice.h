@@ -27,6 +27,9 @@ class TKvDeviceBlueTooth;
 class TKvUSBWinDeviceAPI;
 class TKvBluetooth;
 
+// A print-queue job's wait, in milliseconds, unless set otherwise.
+inline constexpr int kTimeOutFilaPadrao = 20000;
+
 class TKvDevice {
 public:
     TKvDevice();
@@ -65,6 +68,11 @@ public:
     void SetMaxBandwidth(int AValue);
     // Sends go out in chunks of SendBytesCount bytes (0 = all at once), with a pause of
     // SendBytesInterval milliseconds after each chunk.
+    // How long a print-queue send waits for CUPS to finish its job before cancelling it: long
+    // enough for the socket backend's first retry (about 5 s after the job starts). Below 1
+    // keeps the current value.
+    int TimeOutFilaMilissegundos() const { return fsTimeOutFilaMilissegundos; }
+    void SetTimeOutFilaMilissegundos(int AValue);
     int SendBytesCount() const { return fsSendBytesCount; }
     void SetSendBytesCount(int AValue) { fsSendBytesCount = AValue; }
     int SendBytesInterval() const { return fsSendBytesInterval; }
@@ -186,6 +194,7 @@ private:
     QString fsNomeDocumento;
     TKvDeviceType fsDeviceType = dtNenhum;
     int fsTimeOutMilissegundos = 3000;
+    int fsTimeOutFilaMilissegundos = kTimeOutFilaPadrao;
     bool fsAtivo = false;
     int fsSendBytesCount = 0;
     int fsSendBytesInterval = 0;

@@ -3,7 +3,6 @@
 #include "posprinter/ports/kvdevice_porta.h"
 #include "posprinter/util/kvutil_texto.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
@@ -22,13 +21,6 @@ constexpr int kIntervaloVigia = 10; // ms between two looks at the sending threa
 
 // The sending thread was told to stop.
 struct EnvioInterrompido {};
-
-// Lets the application handle its events while a send goes on, from its own thread only.
-void ProcessarEventosDaAplicacao() {
-    const QCoreApplication* aplicacao = QCoreApplication::instance();
-    if (aplicacao != nullptr && aplicacao->thread() == QThread::currentThread())
-        QCoreApplication::processEvents();
-}
 
 bool EhArquivoComum(const QByteArray& caminho) {
     struct stat estado {};

@@ -2,6 +2,7 @@
 
 #include "posprinter/util/kvutil_texto.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <algorithm>
@@ -66,6 +67,12 @@ QString DescricaoErroSistema(int codigo) {
 void Pausar(int milissegundos) {
     if (milissegundos > 0)
         QThread::msleep(static_cast<unsigned long>(milissegundos));
+}
+
+void ProcessarEventosDaAplicacao(QEventLoop::ProcessEventsFlags flags) {
+    const QCoreApplication* aplicacao = QCoreApplication::instance();
+    if (aplicacao != nullptr && aplicacao->thread() == QThread::currentThread())
+        QCoreApplication::processEvents(flags);
 }
 
 void LimitarBanda(qsizetype bytes, int maxBytesPorSegundo) {

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QString>
 
 // The operating system's text for an errno value.
@@ -15,6 +16,10 @@ QString DescricaoErroSistema(int codigo);
 
 // Sleeps on the calling thread; nothing for 0 or less.
 void Pausar(int milissegundos);
+
+// Lets the application handle its events while a port waits, when called from the
+// application's own thread (elsewhere, and without an application, it does nothing).
+void ProcessarEventosDaAplicacao(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 
 // Sleeps as long as the bytes take at the given rate (nothing when the rate is 0 or less).
 void LimitarBanda(qsizetype bytes, int maxBytesPorSegundo);

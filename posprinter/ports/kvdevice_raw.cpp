@@ -1,6 +1,6 @@
 #include "posprinter/ports/kvdevice_raw.h"
 
-#include "posprinter/ports/kvdevice_cups.h"
+#include "posprinter/util/kvutil_cups.h"
 #include "posprinter/ports/kvdevice_porta.h"
 #include "posprinter/ports/kvdevice_posix.h"
 #include "posprinter/util/kvutil_texto.h"
@@ -159,26 +159,35 @@ bool TKvDeviceRaw::FilaParada(const QString& fila) {
 
 void TKvDeviceRaw::AcompanharTrabalho(const QString& fila, int trabalho) {
     const TKvFuncoesCups& cups = Cups();
-    const QDeadlineTimer prazo(fpOwner.TimeOutMilissegundos());
-    EstadoTrabalho lido;
+    const QDeadlineTimer prazo(fpOwner.TimeOutFilaMilissegundos());
     for (;;) {
-        lido = LerEstadoTrabalho(cups, trabalho);
+        const EstadoTrabalho lido = LerEstadoTrabalho(cups, trabalho);
         if (lido.estado == IPP_JSTATE_COMPLETED)
             return;
-        const QString motivo = MotivoDaFalha(lido.estado);
-        if (!motivo.isEmpty())
+        QString motivo = MotivoDaFalha(lido.estado);
+        // A job CUPS held (it could not send it and will try again minutes later), or one
+        // waiting on a queue that stopped, would come out at some unknown time.
+        if (motivo.isEmpty() && lido.estado == IPP_JSTATE_HELD)
+            motivo = QStringLiteral("trabalho retido");
+        if (motivo.isEmpty() && lido.estado == IPP_JSTATE_PENDING && FilaParada(fila))
+            motivo = QStringLiteral("impressora parada");
+        // Only a completed job is a printed receipt: one still queued or being sent when the
+        // time runs out is given up, so it cannot come out later by surprise.
+        if (motivo.isEmpty() && prazo.hasExpired())
+            motivo =
+                QStringLiteral("tempo esgotado (%1 ms)").arg(fpOwner.TimeOutFilaMilissegundos());
+        if (!motivo.isEmpty()) {
+            GravaLog(QStringLiteral("  Trabalho %1: estado %2").arg(trabalho).arg(lido.estado));
             FalharTrabalho(fila, trabalho, motivo, lido.mensagem);
-        if (prazo.hasExpired())
-            break;
-        Pausar(kIntervaloAcompanhamento);
+        }
+        EsperarUmPouco();
     }
-    GravaLog(QStringLiteral("  Trabalho %1: estado %2").arg(trabalho).arg(lido.estado));
-    // A job CUPS held (it could not send it and will try again later), or one waiting on a
-    // queue that stopped, would come out at some unknown time.
-    if (lido.estado == IPP_JSTATE_HELD)
-        FalharTrabalho(fila, trabalho, QStringLiteral("trabalho retido"), lido.mensagem);
-    if (lido.estado == IPP_JSTATE_PENDING && FilaParada(fila))
-        FalharTrabalho(fila, trabalho, QStringLiteral("impressora parada"), lido.mensagem);
+}
+
+void TKvDeviceRaw::EsperarUmPouco() {
+    if (fpOwner.ProcessMessages())
+        ProcessarEventosDaAplicacao(QEventLoop::ExcludeUserInputEvents);
+    Pausar(kIntervaloAcompanhamento);
 }
 
 void TKvDeviceRaw::FalharTrabalho(const QString& fila, int trabalho, const QString& motivo,

@@ -7,11 +7,10 @@
 // apply.
 //
 // A job can still fail after CUPS took it (the printer cannot be reached and the backend gives
-// up): the send follows the job for up to the owner's time-out and raises when CUPS aborts,
-// cancels or stops it, or when the time runs out with the job held or waiting on a stopped
-// queue; such a job is cancelled, so the receipt never comes out later by surprise. A job still
-// being sent, or waiting behind others on a working queue, when the time runs out is left to
-// CUPS.
+// up): the send returns only when CUPS reports the job completed. It raises when CUPS aborts,
+// cancels, stops or holds the job, when the job waits on a queue that stopped, and when the
+// job has not completed within the owner's TimeOutFilaMilissegundos; such a job is cancelled,
+// so the receipt never comes out later by surprise.
 //
 // The queues and the default queue are those of the CUPS server the process talks to (the
 // local one, or CUPS_SERVER / client.conf).
@@ -52,7 +51,12 @@ private:
     bool FilaParada(const QString& fila);
     // The job's number.
     int EnviarTrabalho(const QString& fila, const QByteArray& dados);
+    // Returns once CUPS completed the job; raises (cancelling it) when it will not print, or
+    // has not printed within the owner's TimeOutFilaMilissegundos.
     void AcompanharTrabalho(const QString& fila, int trabalho);
+    // Between two looks at the job: the application keeps drawing itself and running its
+    // timers (its input waits, so no second print starts inside this one).
+    void EsperarUmPouco();
     // Cancels the job and raises the error of a receipt that was not printed.
     [[noreturn]] void FalharTrabalho(const QString& fila, int trabalho, const QString& motivo,
                                      const QString& mensagemCups);

@@ -4,15 +4,17 @@
 // pseudo-terminal pair standing in for a serial printer, and a private CUPS daemon with its
 // own configuration folder whose raw queues send to loopback listeners. Everything started
 // here is stopped by its process id or thread when the object goes.
-#include "posprinter/ports/kvdevice_cups.h"
 #include "posprinter/util/kvexception.h"
 #include "posprinter/util/kvutil_ansi.h"
+#include "posprinter/util/kvutil_cups.h"
+#include "posprinter/util/kvutil_lib.h"
 #include "tests/common/childprocess.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -395,6 +397,36 @@ inline bool UsarServidorCups(const QString& servidor) {
     if (cups == nullptr)
         return false;
     cups->SetServer(servidor.isEmpty() ? nullptr : QFile::encodeName(servidor).constData());
+    return true;
+}
+
+// The titles of the queue's jobs by number (asked through the library the port loads), of all
+// of them or of those that may still print.
+inline QMap<int, QString> TrabalhosDaFila(const char* fila, int quais) {
+    const QString biblioteca = QString::fromLatin1(kBibliotecaCups);
+    void* obter = nullptr;
+    void* liberar = nullptr;
+    if (!CarregarFuncaoBiblioteca(biblioteca, QStringLiteral("cupsGetJobs2"), obter) ||
+        !CarregarFuncaoBiblioteca(biblioteca, QStringLiteral("cupsFreeJobs"), liberar))
+        return {{-1, QStringLiteral("<sem cupsGetJobs2>")}};
+    cups_job_t* trabalhos = nullptr;
+    const int quantidade = reinterpret_cast<decltype(&cupsGetJobs2)>(obter)(
+        CUPS_HTTP_DEFAULT, &trabalhos, fila, 0, quais);
+    QMap<int, QString> porNumero;
+    for (int i = 0; i < quantidade; ++i)
+        porNumero.insert(trabalhos[i].id, QString::fromUtf8(trabalhos[i].title));
+    reinterpret_cast<decltype(&cupsFreeJobs)>(liberar)(quantidade, trabalhos);
+    return porNumero;
+}
+
+// Waits (up to a minute) until none of the queue's jobs may still print.
+inline bool EsperarFilaSemTrabalhosAtivos(const char* fila) {
+    const QDeadlineTimer prazo(60000);
+    while (!TrabalhosDaFila(fila, CUPS_WHICHJOBS_ACTIVE).isEmpty()) {
+        if (prazo.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
     return true;
 }
 

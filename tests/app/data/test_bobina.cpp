@@ -5,6 +5,8 @@
 
 #include "tests/posprinter/test_qtprint.h"
 
+#include "app/reports/u_ValoresPedido.h"
+
 namespace {
 
 // The questions the stored printer asks a TCP printer before a receipt (it reads the status
@@ -125,10 +127,80 @@ TEST_F(Bobina, SettingsAreReadAgainAtEveryReceipt) {
     EXPECT_EQ(linhas[4], QByteArray(42, '-'));
     EXPECT_EQ(linhas[12], QByteArray(42, '='));
     EXPECT_EQ(linhas[5].size(), 42);
-    // An amount line of 47 characters gives up blanks in front, never digits behind.
-    EXPECT_EQ(linhas[15], "    1 x    299,90  - 59,98        = 239,92");
-    EXPECT_EQ(linhas[18], "  2,5 x     99,90  - 49,95        = 199,80");
-    EXPECT_EQ(linhas[21], "    3 x    429,90 - 257,94      = 1.031,76");
+    // The amount lines laid out for 42 columns.
+    EXPECT_EQ(linhas[15], "     1 x    299,90  - 59,98       = 239,92");
+    EXPECT_EQ(linhas[18], "   2,5 x     99,90  - 49,95       = 199,80");
+    EXPECT_EQ(linhas[21], "     3 x    429,90 - 257,94     = 1.031,76");
+}
+
+// The columns a printed line takes: escape sequences take none (ESC ! n, ESC a n, ESC @,
+// ESC 2, ESC t n), and characters after ESC ! with the double-width bit take two.
+int ColunasImpressas(const QByteArray& linha) {
+    int colunas = 0;
+    bool dupla = false;
+    for (qsizetype i = 0; i < linha.size(); ++i) {
+        if (linha[i] != '\x1B') {
+            colunas += dupla ? 2 : 1;
+            continue;
+        }
+        const char comando = i + 1 < linha.size() ? linha[i + 1] : 0;
+        if (comando == '!')
+            dupla = i + 2 < linha.size() && (linha[i + 2] & 0x20);
+        i += (comando == '!' || comando == 'a' || comando == 't') ? 2 : 1;
+    }
+    return colunas;
+}
+
+// Where the decimal commas of the amounts (two decimals ending a column) stand.
+QList<qsizetype> VirgulasDosValores(const QByteArray& linha) {
+    QList<qsizetype> posicoes;
+    for (qsizetype i = 0; i + 2 < linha.size(); ++i) {
+        if (linha[i] == ',' && std::isdigit(uchar(linha[i + 1])) &&
+            std::isdigit(uchar(linha[i + 2])) && (i + 3 == linha.size() || linha[i + 3] == ' '))
+            posicoes << i;
+    }
+    return posicoes;
+}
+
+// The receipt of an order whose amounts reach 1.031,76 and 1.471,48 on the printers' usual
+// widths: no line of the items and totals is wider than the printer, and the items' quantity,
+// price, discount and net columns end at the same place on every item.
+TEST_F(Bobina, ItemAndTotalLinesFitThePrintersColumnsAndLineUp) {
+    for (int colunas : {32, 42, 48}) {
+        SCOPED_TRACE(colunas);
+        const QList<QByteArray> linhas =
+            imprimeNoArquivo(kReceiptOrder, {QStringLiteral("PosPrinter|Colunas|%1").arg(colunas)})
+                .split('\n');
+        const qsizetype inicio = linhas.indexOf(QByteArray(colunas, '='));
+        const qsizetype fim = linhas.indexOf(QByteArray("\x1B"
+                                                        "a\x00",
+                                                        3));
+        ASSERT_GT(inicio, 0);
+        ASSERT_GT(fim, inicio);
+        // The items' descriptions are free text the printer wraps; their amounts and the
+        // totals after the second rule are laid out for the columns.
+        const qsizetype totais = linhas.indexOf(QByteArray(colunas, '='), inicio + 1);
+        ASSERT_GT(totais, inicio);
+        QList<QByteArray> valores;
+        for (qsizetype i = inicio; i < fim; ++i) {
+            if (linhas[i].contains(" x "))
+                valores << linhas[i];
+            if (linhas[i].contains(" x ") || i > totais) {
+                EXPECT_LE(ColunasImpressas(linhas[i]), colunas) << linhas[i].toStdString();
+            }
+        }
+        ASSERT_EQ(valores.size(), 3);
+        for (const QByteArray& linha : valores) {
+            EXPECT_EQ(linha.size(), colunas) << linha.toStdString();
+            EXPECT_EQ(linha.indexOf(" x "), valores[0].indexOf(" x ")) << linha.toStdString();
+            EXPECT_EQ(VirgulasDosValores(linha), VirgulasDosValores(valores[0]))
+                << linha.toStdString();
+        }
+        // The amount to pay in double width, on a line of its own where the label leaves no
+        // room for it.
+        EXPECT_TRUE(std::any_of(linhas.begin() + inicio, linhas.begin() + fim,
+                                [](const QByteArray& l) { return l.contains("1.471,48"); }));
+    }
 }
 
 TEST_F(Bobina, ServerErrorInTheBatchedOpenShowsTheConnectionErrorAndPrintsNothing) {
@@ -199,36 +271,144 @@ TEST_F(Bobina, PrinterOutOfPaperRefusesTheReceiptAndIsClosed) {
     EXPECT_TRUE(DM->KvPosPrinter1.Buffer().Vazio());
 }
 
-TEST_F(Bobina, EveryItemLineAddsUpAsPrinted) {
-    // Item amounts as the database may hold them, with more than two decimals.
+// The items' amount lines: each adds up (quantity x price - discount = net), the nets add up to
+// the order's stored amount to pay, and the columns line up and fit the printer.
+TEST(ValoresDosItensNaBobina, LinesAddUpToTheStoredAmountsAndFitThePrinter) {
+    struct Item {
+        const char* qtdeTexto;
+        double qtde;
+        double preco;
+        double desconto; // the item's share, as the print query gives it
+    };
     struct Caso {
         const char* nome;
-        const char* qtde;
-        const char* preco;
-        const char* desconto;
-        const char* liquido;
-        QString linha;
+        QList<Item> itens;
+        double valor;
+        double desconto;
+        int colunas;
+        QStringList linhas;
     };
+    const QList<Item> pedido561 = {{"1", 1, 119.90, 5.995}, {"1", 1, 89.90, 4.495}};
     const Caso casos[] = {
-        {"a discount of half a cent", "1", "89.9", "4.495", "85.405",
-         "         1 x     89,90   - 4,50         = 85,40"},
-        {"a price of half a cent", "2", "10.005", "0", "20.01",
-         "         2 x     10,01   - 0,00         = 20,02"},
-        {"a fractional quantity", "2.5", "10.33", "1.2", "24.625",
-         "       2,5 x     10,33   - 1,20         = 24,63"},
-        {"amounts that already add up", "3", "429.9", "257.94", "1031.76",
-         "         3 x    429,90 - 257,94      = 1.031,76"},
+        {"5% off two items, whose shares are half a cent each (stored 10,50 and 199,30)",
+         pedido561,
+         199.30,
+         10.50,
+         48,
+         {"<ad>         1 x    119,90   - 6,00        = 113,90</ad>",
+          "<ad>         1 x     89,90   - 4,50         = 85,40</ad>"}},
+        {"the same order on 42 columns",
+         pedido561,
+         199.30,
+         10.50,
+         42,
+         {"<ad>     1 x    119,90   - 6,00       = 113,90</ad>",
+          "<ad>     1 x     89,90   - 4,50        = 85,40</ad>"}},
+        {"the same order on 32 columns",
+         pedido561,
+         199.30,
+         10.50,
+         32,
+         {"<ad>  1 x   119,90  - 6,00  = 113,90</ad>",
+          "<ad>  1 x    89,90  - 4,50   = 85,40</ad>"}},
+        {"amounts too wide for one line of 32 columns: the net on a line of its own",
+         {{"3", 3, 4115.23, 1234.569}},
+         11111.12,
+         1234.57,
+         32,
+         {"<ad>  3 x 4.115,23 - 1.234,57</ad>\n<ad>= 11.111,12</ad>"}},
+        {"the same amounts on 48 columns: the quantity column gives way",
+         {{"3", 3, 4115.23, 1234.569}},
+         11111.12,
+         1234.57,
+         48,
+         {"<ad>        3 x  4.115,23 - 1.234,57     = 11.111,12</ad>"}},
+        {"a price of half a cent: the stored total is what the line comes to",
+         {{"2", 2, 10.005, 0}},
+         20.01,
+         0,
+         48,
+         {"<ad>         2 x     10,01   - 0,01         = 20,01</ad>"}},
+        {"a fractional quantity",
+         {{"2,5", 2.5, 10.33, 1.2}},
+         24.63,
+         1.20,
+         48,
+         {"<ad>       2,5 x     10,33   - 1,20         = 24,63</ad>"}},
+        {"a discount in money, no percentage: shared by the items' amounts",
+         {{"1", 1, 30, 0}, {"1", 1, 70, 0}},
+         90,
+         10,
+         48,
+         {"<ad>         1 x     30,00   - 3,00         = 27,00</ad>",
+          "<ad>         1 x     70,00   - 7,00         = 63,00</ad>"}},
+        {"an order whose stored amounts count items the print leaves out: the item keeps its share",
+         {{"1", 1, 59.90, 5.99}},
+         269.55,
+         29.95,
+         48,
+         {"<ad>         1 x     59,90   - 5,99         = 53,91</ad>"}},
+        {"a cent left over goes to the first of equal shares",
+         {{"1", 1, 10, 0}, {"1", 1, 10, 0}, {"1", 1, 10, 0}},
+         29.90,
+         0.10,
+         48,
+         {"<ad>         1 x     10,00   - 0,04          = 9,96</ad>",
+          "<ad>         1 x     10,00   - 0,03          = 9,97</ad>",
+          "<ad>         1 x     10,00   - 0,03          = 9,97</ad>"}},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        auto item = abre(QStringLiteral("select cast(%1 as double precision) as QTDE, cast(%2 as "
-                                        "numeric(18,4)) as PRECO, cast(%3 as numeric(18,4)) as "
-                                        "DESCONTO, cast(%4 as numeric(18,4)) as VALOR_LIQUIDO "
-                                        "from rdb$database")
-                             .arg(QLatin1String(caso.qtde), QLatin1String(caso.preco),
-                                  QLatin1String(caso.desconto), QLatin1String(caso.liquido)));
-        EXPECT_EQ(ValoresDoItemNaBobina(*item), caso.linha);
+        QList<ItemDoPedido> itens;
+        QStringList quantidades;
+        for (const Item& item : caso.itens) {
+            itens.append({item.qtde, item.preco, item.desconto});
+            quantidades << QString::fromLatin1(item.qtdeTexto);
+        }
+        const ValoresPedido valores = CalculaValoresPedido(itens, caso.valor, caso.desconto);
+        EXPECT_EQ(LinhasValoresDosItensNaBobina(valores, quantidades, caso.colunas), caso.linhas);
     }
+}
+
+// A receipt sent to a print queue whose network printer is off: with nothing but the port in
+// the settings file the wait outlasts the backend's first try, so the receipt is an error and
+// not a success followed by a lost job; "TimeOutFila" shortens the wait, and a job still queued
+// when it ends is given up. Either way nothing is left in the queue to print later.
+TEST_F(Bobina, ReceiptOnAQueueWhosePrinterIsOffIsAnErrorAndLeavesNoJob) {
+    PortaSemEscuta desligada;
+    device_teste::CupsdPrivado cupsd(
+        {{QStringLiteral("abortar"), desligada.Porta(), false, QStringLiteral("contimeout=1"),
+          QStringLiteral("abort-job")},
+         {QStringLiteral("reter"), desligada.Porta(), false, QStringLiteral("contimeout=1"),
+          QStringLiteral("retry-job")}});
+    ASSERT_EQ(cupsd.Iniciar(), QString());
+    ASSERT_TRUE(device_teste::UsarServidorCups(cupsd.Socket()));
+    struct Caso {
+        const char* fila;
+        QStringList chaves;
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"abortar", {}, ": trabalho abortado"},
+        {"reter", {QStringLiteral("PosPrinter|TimeOutFila|1")}, ": tempo esgotado"},
+    };
+    int mostrados = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.fila);
+        configura(QStringList{QStringLiteral("PosPrinter|Porta|RAW:") + QLatin1String(caso.fila)} +
+                  caso.chaves);
+        imprime(kReceiptOrder);
+        const QStringList erros = caixasDeErro();
+        ASSERT_EQ(erros.size(), ++mostrados);
+        EXPECT_TRUE(erros.last().startsWith(
+            QStringLiteral("Impressora %1 não imprimiu o trabalho ").arg(QLatin1String(caso.fila))))
+            << erros.last().toStdString();
+        EXPECT_TRUE(erros.last().contains(QLatin1String(caso.motivo)))
+            << erros.last().toStdString();
+        EXPECT_TRUE(device_teste::EsperarFilaSemTrabalhosAtivos(caso.fila));
+        EXPECT_FALSE(DM->KvPosPrinter1.Ativo());
+    }
+    device_teste::UsarServidorCups(QString());
 }
 
 TEST_F(Bobina, NobodyLoggedInPrintsNoOperator) {

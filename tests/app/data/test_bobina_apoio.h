@@ -25,7 +25,13 @@ inline constexpr char kMarcaMomento[] = "DD/MM/AAAA hh:nn:ss";
 
 // The golden file's bytes; empty when it cannot be read or a brace is left open.
 inline QByteArray LeGolden(const char* nome) {
-    QFile arquivo(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + u'/' + QLatin1String(nome));
+    // __FILE__ is relative where the compiler cache rewrites paths; the tests are told the
+    // source folder.
+    QString pasta = QFileInfo(QStringLiteral(__FILE__)).absolutePath();
+    if (QFileInfo(QStringLiteral(__FILE__)).isRelative() &&
+        qEnvironmentVariableIsSet("ZZ_SOURCE_DIR"))
+        pasta = qEnvironmentVariable("ZZ_SOURCE_DIR") + QStringLiteral("/tests/app/data");
+    QFile arquivo(pasta + u'/' + QLatin1String(nome));
     if (!arquivo.open(QIODevice::ReadOnly))
         return {};
     QByteArray bytes;

@@ -8,9 +8,12 @@
 #include "platform/report/rpreport.h"
 
 #include "app/main/u_Programa.h"
+#include "app/reports/u_ValoresPedido.h"
 #include "platform/report/rppreview.h"
 #include "platform/report/rpprinter.h"
+#include "tests/posprinter/device_pares.h"
 
+#include <QMap>
 #include <QRegularExpression>
 #include <QToolButton>
 
@@ -34,9 +37,10 @@ QString Brasil(double valor, int casas) {
 class Relatorios : public RelatorioTest {
 protected:
     // Prints the order to a PDF file and reads it back.
-    QList<LinhaPdf> imprimePedido(int id, const QString& nome) {
+    QList<LinhaPdf> imprimePedido(int id, const QString& nome,
+                                  const QString& loja = QStringLiteral("01")) {
         const QString pdf = respondeSaidaPdf(nome);
-        DM->ImprimePedidoA4(QStringLiteral("01"), id);
+        DM->ImprimePedidoA4(loja, id);
         EXPECT_EQ(script.records(Kind::Dialog).size(), ++dialogos) << "only the output options";
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         arquivo = pdf;
@@ -135,13 +139,14 @@ TEST_F(Relatorios, OrderPrintsEveryLabelAndFieldInItsBandWithTheTotalsUnderTheir
         naFaixa(linhas, esperado, itens + n * kItem, itens + (n + 1) * kItem);
     }
 
-    // The totals after the last item: 3 x 59,90 at 10 % off.
+    // The totals after the last item: the amounts the order stores (six items of 299,50 at
+    // 10 % off, three of which the print query leaves out), as the receipt prints them.
     const double totais = itens + 3 * kItem;
     naFaixa(linhas, QStringLiteral("Qte Total : 3,000"), totais, totais + 0.3);
-    naFaixa(linhas, QStringLiteral("Total Bruto 179,70"), totais, totais + 0.4);
+    naFaixa(linhas, QStringLiteral("Total Bruto 299,50"), totais, totais + 0.4);
     naFaixa(linhas, QStringLiteral("Desconto % 10"), totais, totais + 0.6);
-    naFaixa(linhas, QStringLiteral("Valor 17,97"), totais, totais + 0.7);
-    naFaixa(linhas, QStringLiteral("TOTAL DO PEDIDO 161,73"), totais, totais + 0.95);
+    naFaixa(linhas, QStringLiteral("Valor 29,95"), totais, totais + 0.7);
+    naFaixa(linhas, QStringLiteral("TOTAL DO PEDIDO 269,55"), totais, totais + 0.95);
     naFaixa(linhas, QStringLiteral("Recebemos as mercadorias constantes neste pedido"), totais,
             totais + 0.5);
     naFaixa(linhas, QStringLiteral("Nome Legivel.:____"), totais, totais + 1);
@@ -149,6 +154,90 @@ TEST_F(Relatorios, OrderPrintsEveryLabelAndFieldInItsBandWithTheTotalsUnderTheir
     // The footer below the region.
     naFaixa(linhas, QStringLiteral("Tolbrin Vaduvuzu Sistemas - Página 1/1 - Impresso por : ADMIN"),
             11.3, 11.5);
+}
+
+// An order as the demo's 05/561: 119,90 and 89,90 at 5 % off, whose shares are half a cent
+// each, storing a discount of 10,50 and a total of 199,30. The report prints those stored
+// amounts, and item nets that add up to them, as the receipt does.
+TEST_F(Relatorios, OrderPrintsItsStoredAmountsAndItemNetsThatAddUpToThem) {
+    constexpr int kPedido = 990561;
+    servidor->executeDirect(
+        QStringLiteral(
+            "execute block as begin "
+            "insert into cadorc (loja, id, data, cliente, nome_cliente, vend, desconto, pecv, "
+            "pect, valor, operador, perdesc, status, id_orc, id_prevenda, gerar_log_pafecf) "
+            "select loja, %1, data, cliente, nome_cliente, vend, 10.50, 2, 0, 199.30, operador, "
+            "5, status, %1, 0, gerar_log_pafecf from cadorc where loja = '01' and id = %2; "
+            "insert into cadiorc (loja, codigo_orcamento, codi, venda_troca, cod, cor, preco, "
+            "custo, qtde, pos_grade, num_item, descricao_produto, valor_total) select loja, %1, "
+            "codi, venda_troca, cod, cor, iif(num_item = 1, 119.90, 89.90), custo, 1, pos_grade, "
+            "num_item, descricao_produto, iif(num_item = 1, 119.90, 89.90) from cadiorc where "
+            "loja = '01' and codigo_orcamento = %2 and num_item in (1, 2); end")
+            .arg(kPedido)
+            .arg(kItemEdgeOrder));
+    const QList<LinhaPdf> linhas = imprimePedido(kPedido, QStringLiteral("pedido561.pdf"));
+    EXPECT_EQ(LinhasCom(linhas, QStringLiteral(" 1 119,90 113,90")).size(), 1);
+    EXPECT_EQ(LinhasCom(linhas, QStringLiteral(" 1 89,90 85,40")).size(), 1);
+    EXPECT_EQ(LinhasCom(linhas, QStringLiteral("Total Bruto 209,80")).size(), 1);
+    EXPECT_EQ(LinhasCom(linhas, QStringLiteral("Valor 10,50")).size(), 1);
+    EXPECT_EQ(LinhasCom(linhas, QStringLiteral("TOTAL DO PEDIDO 199,30")).size(), 1);
+}
+
+// Every order of the full demo database with a discount, with its items as the print query
+// gives them: each item line adds up (quantity x price - discount = net), each item's discount
+// is its own share within a cent, and the nets add up to the order's stored total wherever
+// the items it prints are the items it stores.
+TEST(RelatoriosDemoCompleta, EveryDiscountedOrderPrintsItemNetsThatAddUpToItsStoredTotal) {
+    ServerOptions opcoes;
+    opcoes.orders = 3000; // the demo as shipped
+    TestServer completa(opcoes);
+    RemoteConnection conexao;
+    completa.configure(conexao);
+    RemoteDataSet itens(&conexao, QStringLiteral("qryTeste"));
+    itens.setSql(QStringLiteral(
+        "select o.loja, o.id, o.valor, o.desconto, i.qtde, i.preco, i.valor_total / 100 * "
+        "o.perdesc, (select count(*) from cadiorc t where t.loja = o.loja and "
+        "t.codigo_orcamento = o.id) from cadorc o join cadiorc i on i.loja = o.loja and "
+        "i.codigo_orcamento = o.id join aprod p on p.cod = i.cod join cadvar v on v.numero = "
+        "i.cor join agrade g on g.cod = p.grade where o.desconto > 0 order by o.loja, o.id, "
+        "i.num_item"));
+    itens.open();
+    struct Pedido {
+        double valor = 0, desconto = 0;
+        int guardados = 0;
+        QList<ItemDoPedido> itens;
+    };
+    QMap<QString, Pedido> pedidos;
+    for (itens.first(); !itens.eof(); itens.next()) {
+        Pedido& p = pedidos[itens.field(0).asString() + u'/' + itens.field(1).asString()];
+        p.valor = itens.field(2).asFloat();
+        p.desconto = itens.field(3).asFloat();
+        p.guardados = itens.field(7).asInteger();
+        p.itens.append(
+            {itens.field(4).asFloat(), itens.field(5).asFloat(), itens.field(6).asFloat()});
+    }
+    ASSERT_GT(pedidos.size(), 800);
+    int comparados = 0;
+    for (auto it = pedidos.cbegin(); it != pedidos.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const Pedido& p = it.value();
+        const ValoresPedido v = CalculaValoresPedido(p.itens, p.valor, p.desconto);
+        EXPECT_EQ(Brasil(Reais(v.total), 2), Brasil(p.valor, 2));
+        EXPECT_EQ(Brasil(Reais(v.desconto), 2), Brasil(p.desconto, 2));
+        qint64 liquidos = 0;
+        for (qsizetype i = 0; i < v.itens.size(); ++i) {
+            const ValoresItemPedido& item = v.itens[i];
+            EXPECT_EQ(Brasil(Reais(item.preco), 2), Brasil(p.itens[i].preco, 2));
+            EXPECT_EQ(item.bruto - item.desconto, item.liquido);
+            EXPECT_LE(std::abs(Reais(item.desconto) - p.itens[i].desconto), 0.015);
+            liquidos += item.liquido;
+        }
+        if (p.guardados == p.itens.size()) {
+            EXPECT_EQ(Brasil(Reais(liquidos), 2), Brasil(p.valor, 2));
+            ++comparados;
+        }
+    }
+    EXPECT_GT(comparados, 800);
 }
 
 TEST_F(Relatorios, NoTextOfTheOrderIsCutByItsBox) {
@@ -359,7 +448,7 @@ TEST_F(Relatorios, CancelledOptionsPreviewAndFailuresEndThePrintCleanly) {
     DM->ImprimePedidoA4(QStringLiteral("01"), kItemEdgeOrder);
     EXPECT_EQ(script.records(Kind::Dialog).size(), 3);
     EXPECT_EQ(pdfInfo(salvo).value(QStringLiteral("Title")), QStringLiteral("Tolbrin Vaduvuzu"));
-    EXPECT_FALSE(LinhasCom(LinhasPdf(salvo), QStringLiteral("TOTAL DO PEDIDO 161,73")).isEmpty());
+    EXPECT_FALSE(LinhasCom(LinhasPdf(salvo), QStringLiteral("TOTAL DO PEDIDO 269,55")).isEmpty());
 
     // An output that fails: the error window with the engine's text, the cursor restored.
     script.answerDialog([](QDialog& d) {
@@ -373,6 +462,66 @@ TEST_F(Relatorios, CancelledOptionsPreviewAndFailuresEndThePrintCleanly) {
     EXPECT_EQ(textos, QStringList{QStringLiteral("Erro : Nome do arquivo não informado")});
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(script.pendingAnswers(), 0);
+}
+
+// A4 orders and CRM listings sent to a print queue that refuses jobs, or one that is stopped:
+// the error window names the queue and the reason it was given, and no job reaches it.
+TEST_F(Relatorios, APrintQueueThatTakesNoJobsIsAnErrorForTheOrderAndTheCrmListing) {
+    device_teste::ServidorTCP impressora;
+    ASSERT_TRUE(impressora.Escutando());
+    device_teste::CupsdPrivado cupsd({{QStringLiteral("a4"), impressora.Porta()}});
+    ASSERT_EQ(cupsd.Iniciar(), QString());
+    ASSERT_TRUE(device_teste::UsarServidorCups(cupsd.Socket()));
+    ASSERT_TRUE(ReportPrinter::printerNames().contains(QStringLiteral("a4")));
+    reportPrinter().setPrinterName(QStringLiteral("a4"));
+    DM->qryCRM.close();
+    DM->qryCRM.paramByName("VEND").setAsString("%");
+    DM->qryCRM.paramByName("INI").setAsDateTime(diaCasos().startOfDay());
+    DM->qryCRM.paramByName("FIM").setAsDateTime(diaCasos().addDays(3).startOfDay());
+    DM->qryCRM.open();
+    struct Caso {
+        const char* nome;
+        const char* recusa;
+        const char* volta;
+        std::function<void()> imprime;
+        QString erro; // how the text after "Erro : " starts
+    };
+    const Caso casos[] = {
+        {"an order to a queue that refuses jobs", "cupsreject", "cupsaccept",
+         [] { DM->ImprimePedidoA4(QStringLiteral("01"), kItemEdgeOrder); },
+         QStringLiteral("Erro ao enviar o trabalho para a impressora a4: ")},
+        {"a CRM listing to a queue that refuses jobs", "cupsreject", "cupsaccept",
+         [] { DM->ExecutaRelatorio(QStringLiteral("relCRM")); },
+         QStringLiteral("Erro ao enviar o trabalho para a impressora a4: ")},
+        {"an order to a stopped queue", "cupsdisable", "cupsenable",
+         [] { DM->ImprimePedidoA4(QStringLiteral("01"), kItemEdgeOrder); },
+         QStringLiteral("Impressora a4 está parada")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        titulos.clear();
+        textos.clear();
+        ASSERT_TRUE(cupsd.Comando(
+            QString::fromLatin1(caso.recusa),
+            {QStringLiteral("-r"), QStringLiteral("sem papel"), QStringLiteral("a4")}));
+        script.answerDialog([](QDialog& d) {
+            auto& opcoes = dynamic_cast<ReportOutputDialog&>(d);
+            opcoes.setChoice({ReportDestination::Printer, 1, ReportFileFormat::Pdf, QString()});
+            opcoes.accept();
+        });
+        anotaErro();
+        caso.imprime();
+        ASSERT_TRUE(cupsd.Comando(QString::fromLatin1(caso.volta), {QStringLiteral("a4")}));
+        EXPECT_EQ(titulos, QStringList{QStringLiteral("Erro")});
+        ASSERT_EQ(textos.size(), 1);
+        EXPECT_TRUE(textos[0].startsWith(QStringLiteral("Erro : ") + caso.erro))
+            << textos[0].toStdString();
+        EXPECT_TRUE(textos[0].contains(QStringLiteral("sem papel"))) << textos[0].toStdString();
+        EXPECT_TRUE(device_teste::TrabalhosDaFila("a4", CUPS_WHICHJOBS_ALL).isEmpty());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_EQ(script.pendingAnswers(), 0);
+    device_teste::UsarServidorCups(QString());
 }
 
 TEST_F(Relatorios, PrintingWithNoPrinterInstalledSaysSo) {

@@ -193,6 +193,68 @@ TEST_F(Instalacao, ADamagedZipLeavesTheInstallationAsItWas) {
     }
 }
 
+// The sizes a zip declares for its entries, in its local and central headers, all set to
+// `tamanho`: a zip that says it unpacks to more than it holds.
+QByteArray DeclaraTamanhos(QByteArray zip, quint32 tamanho) {
+    const auto grava = [&zip, tamanho](qsizetype onde) {
+        for (int i = 0; i < 4; ++i)
+            zip[onde + i] = char((tamanho >> (8 * i)) & 0xFF);
+    };
+    for (qsizetype i = zip.indexOf("PK\x03\x04"); i >= 0; i = zip.indexOf("PK\x03\x04", i + 4))
+        grava(i + 22);
+    for (qsizetype i = zip.indexOf("PK\x01\x02"); i >= 0; i = zip.indexOf("PK\x01\x02", i + 4))
+        grava(i + 24);
+    return zip;
+}
+
+// A zip that would unpack to far more than an update takes (a few megabytes of zip can
+// write gigabytes): refused before anything is written, the installation as it was.
+TEST_F(Instalacao, AZipThatUnpacksPastTheLimitsIsRefusedAndChangesNothing) {
+    const QByteArray novo = programaSubstituto(kVersaoNova, marca);
+    struct Caso {
+        const char* nome;
+        QList<EntradaZip> entradas;
+        quint32 declarado; // the unpacked size every entry claims; 0 leaves the true ones
+        QString detalhe;   // what follows "Erro ao extrair nova versao : "
+    };
+    const Caso casos[] = {
+        {"an entry that expands more than a hundred times",
+         {{"Zarazorede", novo, 0100755}, {"zeros.bin", QByteArray(3 * 1024 * 1024, '\0')}},
+         0,
+         "Atualização recusada: zeros.bin se expande mais de 100 vezes ao descompactar (3,0 MB "
+         "em "},
+        {"an entry past the size of one",
+         {{"grande.bin", QByteArray(16, 'g'), 0100644, false}},
+         300u * 1024 * 1024,
+         "Atualização recusada: grande.bin ocupa 300,0 MB descompactado (limite 256,0 MB)"},
+        {"entries past the size of all",
+         {{"a.bin", QByteArray(16, 'a'), 0100644, false},
+          {"b.bin", QByteArray(16, 'b'), 0100644, false},
+          {"c.bin", QByteArray(16, 'c'), 0100644, false}},
+         200u * 1024 * 1024,
+         "Atualização recusada: o zip ocupa mais de 512,0 MB descompactado"},
+        {"an entry that unpacks to more than it declares",
+         {{"dados.bin", QByteArray(100000, 'd')}, {"Zarazorede", novo, 0100755}},
+         1000,
+         "Erro ao ler dados.bin do zip: "},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        titulos.clear();
+        textos.clear();
+        criaZip(http.arquivo("bom.zip"), caso.entradas);
+        QByteArray zip = leArquivo(http.arquivo("bom.zip"));
+        if (caso.declarado != 0)
+            zip = DeclaraTamanhos(zip, caso.declarado);
+        gravaArquivo(http.arquivo("pacote.zip"), zip);
+        EXPECT_TRUE(atualiza(http.endereco("pacote.zip")));
+        ASSERT_EQ(titulos, QStringList{"Erro download"});
+        EXPECT_TRUE(textos[0].startsWith("Erro ao extrair nova versao : " + caso.detalhe))
+            << textos[0].toStdString();
+        confereIntacta(true);
+    }
+}
+
 TEST_F(Instalacao, ASwapFailingHalfwayPutsEveryFileBack) {
     // "sub/guardado.txt" is a file, so nothing can go inside it: the failure comes after
     // old_Zarazorede, "TradDev.ini" and a new file were put in place.

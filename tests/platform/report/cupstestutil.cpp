@@ -139,6 +139,18 @@ QByteArray CupsDeTeste::ReceberTrabalho(const char* fila) {
     return dados;
 }
 
+void CupsDeTeste::Comando(const char* programa, const QStringList& argumentos) const {
+    runTool(QString::fromLatin1(programa), QStringList{QStringLiteral("-h"), socket_} + argumentos);
+}
+
+int CupsDeTeste::TrabalhosRecebidos(const char* fila) const {
+    const QByteArray lista =
+        runTool(QStringLiteral("lpstat"),
+                {QStringLiteral("-h"), socket_, QStringLiteral("-W"), QStringLiteral("all"),
+                 QStringLiteral("-o"), QString::fromLatin1(fila)});
+    return int(lista.count('\n'));
+}
+
 CupsDeTeste* TesteComCups::cups = nullptr;
 
 void TesteComCups::SetUpTestSuite() {

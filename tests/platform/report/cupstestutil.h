@@ -30,6 +30,11 @@ public:
 
     // The bytes of the next job a queue sends to its device (empty after 30 s without one).
     QByteArray ReceberTrabalho(const char* fila);
+    // Runs a CUPS command (cupsreject, cupsaccept, cupsdisable, cupsenable) against this
+    // daemon with the arguments; throws when it fails.
+    void Comando(const char* programa, const QStringList& argumentos) const;
+    // How many jobs the queue was ever given (completed ones included).
+    int TrabalhosRecebidos(const char* fila) const;
 
 private:
     void AdicionarFila(const char* fila, QTcpServer& escuta, const QString& ppd);

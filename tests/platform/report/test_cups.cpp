@@ -5,6 +5,7 @@
 
 #include "platform/report/rpfonts.h"
 #include "platform/report/rpprinter.h"
+#include "posprinter/util/kvexception.h"
 
 #include <gtest/gtest.h>
 
@@ -71,4 +72,46 @@ TEST_F(CupsTest, MinimumMarginsComeFromThePrinter) {
     const ReportMargins arquivo = printer.minimumMargins(a4);
     EXPECT_EQ(arquivo.top + arquivo.bottom + arquivo.left + arquivo.right, 0);
     printer.setOutputFileName(QString());
+}
+
+// A queue that takes no jobs: told to refuse them (cupsreject) or stopped (cupsdisable, where
+// the job would wait and come out at some unknown time). Printing is an error naming the queue
+// and the reason it was given, and no job reaches the queue.
+TEST_F(CupsTest, AQueueThatTakesNoJobsIsAnErrorNamingItAndItsReason) {
+    struct Caso {
+        const char* nome;
+        const char* recusa;
+        const char* volta;
+        QString erro; // how the message starts
+    };
+    const QString fila = QString::fromLatin1(CupsDeTeste::kFilaCrua);
+    const Caso casos[] = {
+        {"refuses jobs", "cupsreject", "cupsaccept",
+         QStringLiteral("Erro ao enviar o trabalho para a impressora %1: ").arg(fila)},
+        {"stopped", "cupsdisable", "cupsenable",
+         QStringLiteral("Impressora %1 está parada").arg(fila)},
+    };
+    reportPrinter().setPrinterName(fila);
+    reportPrinter().setCopies(1);
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const int antes = cups->TrabalhosRecebidos(CupsDeTeste::kFilaCrua);
+        cups->Comando(caso.recusa, {QStringLiteral("-r"), QStringLiteral("troca de toner"), fila});
+        Report r;
+        r.title = QStringLiteral("Pedido 78");
+        r.setRecordEvent([](int recNo, bool& eof) { eof = recNo > 1; });
+        r.addBand(BandType::Detail, QStringLiteral("b"), 100)
+            ->add<ReportLabel>(QStringLiteral("l"), QRectF(0, 0, 300, 16))
+            ->text = QStringLiteral("recusado");
+        QString erro;
+        try {
+            r.print();
+        } catch (const Exception& e) {
+            erro = e.message();
+        }
+        cups->Comando(caso.volta, {fila});
+        EXPECT_TRUE(erro.startsWith(caso.erro)) << erro.toStdString();
+        EXPECT_TRUE(erro.contains(QStringLiteral("troca de toner"))) << erro.toStdString();
+        EXPECT_EQ(cups->TrabalhosRecebidos(CupsDeTeste::kFilaCrua), antes);
+    }
 }

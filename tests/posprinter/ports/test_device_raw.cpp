@@ -5,9 +5,12 @@
 #include "tests/posprinter/device_pares.h"
 #include "tests/posprinter/test_qtprint.h"
 
+#include <QDeadlineTimer>
 #include <QMap>
+#include <QThread>
+#include <QTimer>
 
-#include "posprinter/ports/kvdevice_cups.h"
+#include "posprinter/util/kvutil_cups.h"
 #include "posprinter/util/kvutil_lib.h"
 
 #include <gtest/gtest.h>
@@ -30,25 +33,6 @@ void DesligarCupsd(CupsdPrivado& cupsd) {
     cupsd.Parar();
 }
 
-// The titles of the queue's jobs by number (asked through the library the port loads), of all
-// of them or of those that may still print.
-QMap<int, QString> TrabalhosDaFila(const char* fila, int quais) {
-    const QString biblioteca = QString::fromLatin1(kBibliotecaCups);
-    void* obter = nullptr;
-    void* liberar = nullptr;
-    if (!CarregarFuncaoBiblioteca(biblioteca, QStringLiteral("cupsGetJobs2"), obter) ||
-        !CarregarFuncaoBiblioteca(biblioteca, QStringLiteral("cupsFreeJobs"), liberar))
-        return {{-1, QStringLiteral("<sem cupsGetJobs2>")}};
-    cups_job_t* trabalhos = nullptr;
-    const int quantidade = reinterpret_cast<decltype(&cupsGetJobs2)>(obter)(
-        CUPS_HTTP_DEFAULT, &trabalhos, fila, 0, quais);
-    QMap<int, QString> porNumero;
-    for (int i = 0; i < quantidade; ++i)
-        porNumero.insert(trabalhos[i].id, QString::fromUtf8(trabalhos[i].title));
-    reinterpret_cast<decltype(&cupsFreeJobs)>(liberar)(quantidade, trabalhos);
-    return porNumero;
-}
-
 class FilaDeImpressao : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -60,7 +44,7 @@ protected:
 
     // The titles of the queue's jobs, oldest first.
     static QStringList TitulosDosTrabalhos(const char* fila) {
-        return TrabalhosDaFila(fila, CUPS_WHICHJOBS_ALL).values();
+        return device_teste::TrabalhosDaFila(fila, CUPS_WHICHJOBS_ALL).values();
     }
 
     ServidorTCP balcao_;
@@ -161,13 +145,15 @@ TEST_F(FilaDeImpressao, ServicoParadoRecusaOEnvio) {
                 }).startsWith(QStringLiteral("Serviço de impressão indisponível")));
 }
 
-// Queues whose printer cannot be reached: the socket backend gives up connecting after a
-// second and fails the job, which CUPS then aborts, holds for a later try, or keeps waiting
-// on a queue it stops, as each queue's error policy says. The send says the receipt was not
-// printed, naming the queue, and the job is cancelled so it never comes out later.
+// Queues whose printer cannot be reached: the socket backend gives up connecting and fails the
+// job (the first time about five seconds after the job starts), which CUPS then aborts, holds
+// for a later try, or keeps waiting on a queue it stops, as each queue's error policy says.
+// The send says the receipt was not printed, naming the queue, and the job is cancelled so it
+// never comes out later.
 struct CasoSemImpressora {
+    const char* nome;
     const char* fila; // its error policy's queue
-    int tempoMs;      // the port's time-out
+    int tempoMs;      // the port's wait for a queued job; 0 keeps the port's own
     const char* motivo;
 };
 
@@ -189,7 +175,8 @@ TEST_P(FilaSemImpressora, ReciboNaoImpressoEUmErroEOTrabalhoSaiDaFila) {
     const CasoSemImpressora& k = GetParam();
     TKvDevice porta;
     porta.SetPorta(QStringLiteral("RAW:") + QLatin1String(k.fila));
-    porta.SetTimeOutMilissegundos(k.tempoMs);
+    if (k.tempoMs > 0)
+        porta.SetTimeOutFilaMilissegundos(k.tempoMs);
     porta.Ativar();
     const QString erro = MensagemDoErro([&] { porta.EnviaString(QByteArrayLiteral("cupom\n")); });
     EXPECT_TRUE(erro.startsWith(
@@ -197,22 +184,52 @@ TEST_P(FilaSemImpressora, ReciboNaoImpressoEUmErroEOTrabalhoSaiDaFila) {
         << erro.toStdString();
     EXPECT_TRUE(erro.contains(QStringLiteral(": ") + QString::fromUtf8(k.motivo)))
         << erro.toStdString();
-    EXPECT_TRUE(TrabalhosDaFila(k.fila, CUPS_WHICHJOBS_ACTIVE).isEmpty());
+    EXPECT_TRUE(device_teste::EsperarFilaSemTrabalhosAtivos(k.fila));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     PoliticaDeErro, FilaSemImpressora,
     ::testing::Values(
-        // The backend's first retry comes after five seconds: well within the time-out, the
-        // send ends as soon as CUPS aborts the job.
-        CasoSemImpressora{"abortar", 30000, "trabalho abortado"},
-        // CUPS would try again in five minutes, and the receipt would come out then.
-        CasoSemImpressora{"reter", 9000, "trabalho retido"},
+        // The port's own wait outlasts the backend's first try: the send ends as soon as CUPS
+        // aborts the job, never with a success while the job is still queued.
+        CasoSemImpressora{"esperaPadrao", "abortar", 0, "trabalho abortado"},
+        CasoSemImpressora{"abortar", "abortar", 30000, "trabalho abortado"},
+        // CUPS would try again minutes later, and the receipt would come out then.
+        CasoSemImpressora{"reter", "reter", 30000, "trabalho retido"},
         // Restarting the queue would print it.
-        CasoSemImpressora{"parar", 9000, "impressora parada"}),
+        CasoSemImpressora{"parar", "parar", 30000, "impressora parada"},
+        // The time runs out before the backend gives up: the job is given up all the same.
+        CasoSemImpressora{"tempoEsgotado", "reter", 1000, "tempo esgotado"}),
     [](const ::testing::TestParamInfo<CasoSemImpressora>& info) {
-        return std::string(info.param.fila);
+        return std::string(info.param.nome);
     });
+
+// A printer that takes the connection and never finishes reading: the job stays in print
+// until the wait runs out, and is then cancelled, so it is not left to come out later. The
+// application is not frozen meanwhile.
+TEST(FilaDeImpressaoLenta, TrabalhoQueNaoTerminaNoPrazoECancelado) {
+    ServidorTCP lenta(device_teste::ModoServidor::NaoLer);
+    ASSERT_TRUE(lenta.Escutando());
+    CupsdPrivado cupsd({{QStringLiteral("lenta"), lenta.Porta()}});
+    ASSERT_NO_FATAL_FAILURE(LigarCupsd(cupsd));
+    TKvDevice porta;
+    porta.SetPorta(QStringLiteral("RAW:lenta"));
+    porta.SetTimeOutFilaMilissegundos(1500);
+    porta.Ativar();
+    // The application keeps running its timers while the send waits.
+    int disparos = 0;
+    QTimer relogio;
+    QObject::connect(&relogio, &QTimer::timeout, [&disparos] { ++disparos; });
+    relogio.start(10);
+    const QString erro = MensagemDoErro([&] { porta.EnviaString(QByteArrayLiteral("cupom\n")); });
+    relogio.stop();
+    EXPECT_GT(disparos, 1);
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Impressora lenta não imprimiu o trabalho ")))
+        << erro.toStdString();
+    EXPECT_TRUE(erro.contains(QStringLiteral(": tempo esgotado"))) << erro.toStdString();
+    EXPECT_TRUE(device_teste::EsperarFilaSemTrabalhosAtivos("lenta"));
+    DesligarCupsd(cupsd);
+}
 
 // A server without queues.
 TEST(FilaDeImpressaoVazia, AsteriscoSemImpressoras) {

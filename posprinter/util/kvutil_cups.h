@@ -1,8 +1,9 @@
 #pragma once
-// The CUPS client library, loaded by name the first time a print-queue port needs it. Nothing
-// links against it: the printing library builds and runs where CUPS is absent (its sources are
-// also compiled into programs with link lines of their own), and print-queue ports then say
-// that CUPS is missing.
+// The CUPS client library, loaded by name the first time a print-queue port or the report
+// printer needs it. Nothing links against it: the printing library builds and runs where CUPS
+// is absent (its sources are also compiled into programs with link lines of their own), and
+// print-queue ports then say that CUPS is missing. It is the same library Qt's printing
+// loads, so its last error also tells how Qt's own requests went on this thread.
 #include <cups/cups.h>
 
 struct TKvFuncoesCups {

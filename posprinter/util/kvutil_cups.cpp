@@ -1,4 +1,4 @@
-#include "posprinter/ports/kvdevice_cups.h"
+#include "posprinter/util/kvutil_cups.h"
 
 #include "posprinter/util/kvutil_lib.h"
 
