@@ -374,7 +374,7 @@ void TKvPosPrinter::Zerar() {
     Log(QStringLiteral("Zerar"));
     ImprimirCmd(PosPrinter()->Cmd().Zera);
     Inicializada = false;
-    FonteStatus = TKvPosFonte::DeBits(FonteStatus.Bits() & TKvPosFonte{ftNormal, ftFonteB}.Bits());
+    FonteReiniciada();
     Inicializar();
 }
 
@@ -388,7 +388,7 @@ void TKvPosPrinter::Reset() {
     Log(QStringLiteral("Reset"));
     ImprimirCmd(PosPrinter()->Cmd().Zera);
     Inicializada = false;
-    FonteStatus = TKvPosFonte::DeBits(FonteStatus.Bits() & TKvPosFonte{ftNormal, ftFonteB}.Bits());
+    FonteReiniciada();
 }
 
 void TKvPosPrinter::PularLinhas(int NumLinhas) {

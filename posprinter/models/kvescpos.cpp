@@ -76,6 +76,9 @@ QByteArray TKvEscPosEpson::ComandoModoImpressao(const TKvPosFonte& estado,
     for (const TKvBitModo& b : bits)
         if (estado.Contem(b.fonte))
             LigarBit(n, b.bit);
+    // Bit 0 is the font itself: left clear, ESC ! would put a printer in font B back in A.
+    if (estado.Contem(ftFonteB))
+        LigarBit(n, 0);
     QByteArray r = ComandoBytes({ESC, '!', static_cast<int>(n)});
     if (estado.Contem(ftInvertido))
         r += Cmd().LigaInvertido;

@@ -94,8 +94,8 @@ public:
     // Spacing 0 is the printer's default spacing.
     virtual QByteArray ComandoEspacoEntreLinhas(quint8 Espacos);
     virtual QByteArray ComandoPaginaCodigo(TKvPosPaginaCodigo APagCodigo);
-    // Whether the printer can be set to print in the page. The base sends no page command:
-    // the printer prints in the page it is set to, which is taken to be the one asked for.
+    // Whether the printer can be set to print in the page. The plain-text model has no printer
+    // to set: any page is its own.
     virtual bool PaginaCodigoSuportada(TKvPosPaginaCodigo APagCodigo);
     virtual QByteArray ComandoGaveta(int NumGaveta);
     // The line spacing and code page of the component's settings (without the reset).
@@ -142,6 +142,11 @@ public:
                                          QByteArray& ARasterStr);
 
 protected:
+    // The pages a printer can be set to: those the model has a command for, and plain ASCII,
+    // which every page prints alike. Text in another page would print as the printer's own.
+    bool PaginaComComando(TKvPosPaginaCodigo APagCodigo) {
+        return APagCodigo == pcNone || !ComandoPaginaCodigo(APagCodigo).isEmpty();
+    }
     void SetModeloStr(const QString& nome) { modeloStr_ = nome; }
     void SetAtributosDaFonteNormal(TKvPosFonte atributos) { atributosDaFonteNormal_ = atributos; }
     // The command of the base font table for the type, on or off.

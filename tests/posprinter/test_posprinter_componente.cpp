@@ -55,7 +55,7 @@ TEST_F(Componente, ModelSelection) {
     EXPECT_TRUE(Registrou(QStringLiteral("SetModelo(ppEscPosEpson)")));
     // The ESC/POS column ratios.
     impressora.FonteStatus = {ftNormal, ftCondensado, ftExpandido};
-    EXPECT_EQ(impressora.Colunas(), 64);
+    EXPECT_EQ(impressora.Colunas(), 32);
     impressora.FonteStatus = {ftNormal, ftExpandido};
     EXPECT_EQ(impressora.Colunas(), 24);
     log.clear();
@@ -253,8 +253,16 @@ TEST_F(Componente, CodePageTheModelCannotSelectIsRefusedAtActivation) {
         {ppEscBematech, pcNone, ""},
         {ppEscPosEpson, pc852, ""},
         {ppEscPosEpson, pc1252, ""},
-        // Without any page command the printer's own setting is the page.
-        {ppEscDaruma, pc852, ""},
+        // Without any page command only plain ASCII prints as it was written.
+        {ppEscDaruma, pc852, "Página de código pc852 não suportada pelo modelo EscDaruma"},
+        {ppEscDaruma, pc1252, "Página de código pc1252 não suportada pelo modelo EscDaruma"},
+        {ppEscDaruma, pc850, "Página de código pc850 não suportada pelo modelo EscDaruma"},
+        {ppEscDaruma, pcNone, ""},
+        {ppEscEpsonP2, pc852, "Página de código pc852 não suportada pelo modelo EscEpsonP2"},
+        {ppEscEpsonP2, pc1252, "Página de código pc1252 não suportada pelo modelo EscEpsonP2"},
+        {ppEscEpsonP2, pcUTF8, "Página de código pcUTF8 não suportada pelo modelo EscEpsonP2"},
+        {ppEscEpsonP2, pcNone, ""},
+        // The plain-text model has no printer to set.
         {ppTexto, pc1252, ""},
     };
     for (const auto& k : cases) {
@@ -370,8 +378,8 @@ TEST_F(Componente, PrinterCommands) {
         EXPECT_EQ(Saida(), k.bytes) << k.shows;
         EXPECT_EQ(log.value(0), QString::fromLatin1(k.log)) << k.shows;
     }
-    EXPECT_EQ(impressora.FonteStatus, (TKvPosFonte{ftNormal, ftFonteB}))
-        << "a reset keeps only the normal font and font B";
+    EXPECT_EQ(impressora.FonteStatus, TKvPosFonte{ftNormal})
+        << "a reset puts every attribute off and the font back in A";
 }
 
 TEST_F(Componente, CommandsSendTheBufferFirst) {
