@@ -444,7 +444,7 @@ void TKvPosPrinter::ImprimirImagemRasterStr(const QByteArray& ARasterStr, int AW
             .arg(ARasterStr.size())
             .arg(AWidth)
             .arg(AHeight));
-    ImprimirCmd(PosPrinter()->ComandoImprimirImagemRasterStr(ARasterStr, AWidth, AHeight));
+    ImprimirCmd(PosPrinter()->ComandoImagemNoPapel(ARasterStr, AWidth, AHeight));
 }
 
 void TKvPosPrinter::ImprimirLogo(int AKC1, int AKC2, int AFatorX, int AFatorY) {

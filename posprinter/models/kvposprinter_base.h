@@ -45,6 +45,10 @@ public:
     const QStringList& TagsNaoSuportadas() const { return modelo_->TagsNaoSuportadas(); }
     TKvTagProcessor& TagProcessor() { return tagProcessor_; }
 
+    // The paper's printable width in dots: the normal font's columns, 12 dots each (576 for
+    // 48 columns on 80 mm paper, 384 for 32 on 58 mm).
+    int LarguraImpressaoPontos() const { return ColunasFonteNormal * kPontosPorColuna; }
+    static constexpr int kPontosPorColuna = 12;
     // The width of one character in the font, the normal font's being 1: condensed print and
     // font B use the small font, double width doubles it.
     double LarguraCaractere(TKvPosFonte fonte) const;

@@ -131,7 +131,11 @@ public:
     // raster command above.
     virtual QByteArray ComandoImagemBMP(const QByteArray& Conteudo);
 
-    // Images from monochrome BMP streams and from bitmap files, through the raster commands.
+    // The raster command for an image no wider than the paper: a wider one is reduced to the
+    // paper's printable width, its proportions kept.
+    QByteArray ComandoImagemNoPapel(QByteArray raster, int largura, int altura);
+    // Images from monochrome BMP streams and from bitmap files, through the raster commands,
+    // reduced to the paper's width like ComandoImagemNoPapel (stored logos too).
     QByteArray ComandoImprimirImagemArquivo(const QString& ArquivoBMP);
     QByteArray ComandoImprimirImagemStream(QIODevice& ABMPStream);
     QByteArray ComandoGravarLogoArquivo(const QString& ArquivoBMP);
@@ -142,6 +146,7 @@ public:
                                          QByteArray& ARasterStr);
 
 protected:
+    void NaLarguraDoPapel(QByteArray& raster, int& largura, int& altura) const;
     // The pages a printer can be set to: those the model has a command for, and plain ASCII,
     // which every page prints alike. Text in another page would print as the printer's own.
     bool PaginaComComando(TKvPosPaginaCodigo APagCodigo) {
