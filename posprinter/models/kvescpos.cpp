@@ -22,6 +22,8 @@ TKvEscPosEpson::TKvEscPosEpson(TKvPosPrinterBase* AOwner) : TKvPosPrinterClass(A
     c.FonteNormal = ComandoBytes({ESC, '!', 0});
     c.FonteA = ComandoBytes({ESC, 'M', 0});
     c.FonteB = ComandoBytes({ESC, 'M', 1});
+    // ESC M and bit 0 of ESC ! are the same setting: font A ends the condensed (small) font.
+    SetAtributosDaFonteA({ftCondensado});
     c.LigaNegrito = ComandoBytes({ESC, 'E', 1});
     c.DesligaNegrito = ComandoBytes({ESC, 'E', 0});
     c.LigaExpandido = ComandoBytes({GS, '!', 0x10});

@@ -108,6 +108,9 @@ public:
     QByteArray ComandoFonteNormal(TKvPosFonte AFonteStatus) const;
     // The attributes the model's FonteNormal itself turns off.
     TKvPosFonte AtributosDaFonteNormal() const { return atributosDaFonteNormal_; }
+    // The attributes the model's FonteA command turns off besides font B: on printers whose
+    // condensed print is font B, choosing font A ends it too.
+    TKvPosFonte AtributosDaFonteA() const { return atributosDaFonteA_; }
     virtual QByteArray ComandoConfiguraModoPagina();
     virtual QByteArray ComandoPosicionaModoPagina(QPoint APoint);
     virtual QByteArray ComandoCarregaCheque(bool LerCMC7, quint8 SegundosEspera);
@@ -154,6 +157,7 @@ protected:
     }
     void SetModeloStr(const QString& nome) { modeloStr_ = nome; }
     void SetAtributosDaFonteNormal(TKvPosFonte atributos) { atributosDaFonteNormal_ = atributos; }
+    void SetAtributosDaFonteA(TKvPosFonte atributos) { atributosDaFonteA_ = atributos; }
     // The command of the base font table for the type, on or off.
     QByteArray ComandoFonteTabela(TKvPosTipoFonte TipoFonte, bool Ligar) const;
 
@@ -166,5 +170,6 @@ private:
     // model whose FonteNormal is another command says what it clears.
     TKvPosFonte atributosDaFonteNormal_{ftCondensado, ftExpandido, ftNegrito,
                                         ftSublinhado, ftFonteB,    ftAlturaDupla};
+    TKvPosFonte atributosDaFonteA_;
     TKvPosPrinterBase* posPrinter_;
 };

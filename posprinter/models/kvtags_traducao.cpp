@@ -97,6 +97,9 @@ void TKvPosPrinterBase::AtualizarEstadoFonte(const QByteArray& ATag) {
     const QByteArray tag = ATag.toLower();
     if (const TagFonte* f = AcharTagFonte(tag)) {
         FonteStatus.Definir(f->fonte, f->ligar);
+        if (f->fonte == ftFonteB && !f->ligar)
+            FonteStatus = TKvPosFonte::DeBits(
+                static_cast<quint16>(FonteStatus.Bits() & ~modelo_->AtributosDaFonteA().Bits()));
         return;
     }
     if (tag == "</ae>") {

@@ -279,6 +279,23 @@ TEST_F(Componente, CodePageTheModelCannotSelectIsRefusedAtActivation) {
     }
 }
 
+// A barcode the printer would print as another code stops the whole print: nothing of it
+// reaches the port, not even the lines before it.
+TEST_F(Componente, RefusedBarcodeSendsNothing) {
+    UsarEscPos();
+    impressora.Ativar();
+    for (const char* codigo : {"<ean13>78912345678952</ean13>", "<ean13>7891234567896</ean13>",
+                               "<ean8>96385075</ean8>"}) {
+        impressora.Buffer().Add(QStringLiteral("Pedido 4711"));
+        EXPECT_NE(Erro([&] { impressora.Imprimir(QString::fromLatin1(codigo)); }),
+                  QStringLiteral("<sem erro>"))
+            << codigo;
+        EXPECT_EQ(Saida(), QByteArray()) << codigo;
+    }
+    impressora.Imprimir(QStringLiteral("<ean13>7891234567895</ean13>"));
+    EXPECT_TRUE(Saida().endsWith(Hex("1D 6B 43 0C") + "789123456789"));
+}
+
 TEST_F(Componente, BufferLinesPrintWithTheText) {
     UsarEscPos();
     impressora.Ativar();

@@ -147,6 +147,16 @@ TEST(LayoutEscPos, FontBSurvivesThePrintModeTags) {
                      EXPECT_FALSE(impressora.FonteStatus.Contem(ftFonteB))
                          << "the reset put the printer back in font A";
                  });
+    // Condensed print is font B on these printers: font A ends it.
+    EmCadaModelo(QStringLiteral("<c>a</fa>b<n>c"), pc850,
+                 [&](const Impressao& r, int, ImpressoraModelo& impressora) {
+                     const std::vector<Glifo>& g = r.linhas.at(0).glifos;
+                     ASSERT_EQ(g.size(), 3u);
+                     EXPECT_TRUE(g[0].fonteB);
+                     EXPECT_FALSE(g[1].fonteB);
+                     EXPECT_FALSE(g[2].fonteB);
+                     EXPECT_EQ(impressora.FonteStatus, (TKvPosFonte{ftNormal, ftNegrito}));
+                 });
 }
 
 TEST(LayoutEscPos, LongAlignedTextWrapsOntoAlignedLines) {
