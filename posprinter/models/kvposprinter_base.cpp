@@ -51,13 +51,15 @@ int TKvPosPrinterBase::ColunasFonteExpandida() const {
 
 double TKvPosPrinterBase::LarguraCaractere(TKvPosFonte fonte) const {
     const TKvPosRazaoColunaFonte& razao = modelo_->RazaoColunaFonte();
+    // A ratio that is not positive keeps the width it would change.
+    const auto fator = [](double r) { return r > 0 ? r : 1.0; };
     double largura = 1.0;
     // Font B is the printer's small font, the one the condensed print uses.
     if (fonte.Contem(ftCondensado) || fonte.Contem(ftFonteB))
-        largura *= razao.Condensada;
+        largura *= fator(razao.Condensada);
     if (fonte.Contem(ftExpandido))
-        largura *= razao.Expandida;
-    return largura > 0 ? largura : 1.0;
+        largura *= fator(razao.Expandida);
+    return largura;
 }
 
 int TKvPosPrinterBase::Colunas() const {

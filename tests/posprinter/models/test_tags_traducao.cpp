@@ -389,6 +389,8 @@ TEST(TagsEscPos, ColumnCounts) {
     impressora.PosPrinter()->RazaoColunaFonte() = {0.8421, 0};
     EXPECT_EQ(impressora.ColunasFonteCondensada(), 57);
     EXPECT_EQ(impressora.ColunasFonteExpandida(), 48) << "a ratio of 0 keeps the normal count";
+    impressora.FonteStatus = {ftNormal, ftCondensado, ftExpandido};
+    EXPECT_EQ(impressora.Colunas(), 57) << "a ratio of 0 keeps the width the other one gives";
     impressora.UsarTexto();
     EXPECT_EQ(impressora.PosPrinter()->ModeloStr(), QStringLiteral("Texto"));
 }
