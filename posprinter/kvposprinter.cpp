@@ -374,7 +374,7 @@ void TKvPosPrinter::Zerar() {
     Log(QStringLiteral("Zerar"));
     ImprimirCmd(PosPrinter()->Cmd().Zera);
     Inicializada = false;
-    FonteStatus = TKvPosFonte::DeBits(FonteStatus.Bits() & TKvPosFonte{ftNormal, ftFonteB}.Bits());
+    FonteReiniciada();
     Inicializar();
 }
 
@@ -388,7 +388,7 @@ void TKvPosPrinter::Reset() {
     Log(QStringLiteral("Reset"));
     ImprimirCmd(PosPrinter()->Cmd().Zera);
     Inicializada = false;
-    FonteStatus = TKvPosFonte::DeBits(FonteStatus.Bits() & TKvPosFonte{ftNormal, ftFonteB}.Bits());
+    FonteReiniciada();
 }
 
 void TKvPosPrinter::PularLinhas(int NumLinhas) {
@@ -444,7 +444,7 @@ void TKvPosPrinter::ImprimirImagemRasterStr(const QByteArray& ARasterStr, int AW
             .arg(ARasterStr.size())
             .arg(AWidth)
             .arg(AHeight));
-    ImprimirCmd(PosPrinter()->ComandoImprimirImagemRasterStr(ARasterStr, AWidth, AHeight));
+    ImprimirCmd(PosPrinter()->ComandoImagemNoPapel(ARasterStr, AWidth, AHeight));
 }
 
 void TKvPosPrinter::ImprimirLogo(int AKC1, int AKC2, int AFatorX, int AFatorY) {

@@ -93,7 +93,7 @@ QByteArray TKvEscBematech::ComandoPaginaCodigo(TKvPosPaginaCodigo APagCodigo) {
 }
 
 bool TKvEscBematech::PaginaCodigoSuportada(TKvPosPaginaCodigo APagCodigo) {
-    return APagCodigo == pcNone || !ComandoPaginaCodigo(APagCodigo).isEmpty();
+    return PaginaComComando(APagCodigo);
 }
 
 QByteArray TKvEscBematech::ComandoGaveta(int NumGaveta) {

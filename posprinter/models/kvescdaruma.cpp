@@ -112,6 +112,10 @@ QByteArray TKvEscDaruma::ComandoInicializa() {
     return configuracao + TKvPosPrinterClass::ComandoInicializa();
 }
 
+bool TKvEscDaruma::PaginaCodigoSuportada(TKvPosPaginaCodigo APagCodigo) {
+    return PaginaComComando(APagCodigo);
+}
+
 QByteArray TKvEscDaruma::ComandoCodBarras(const QString& ATag, const QByteArray& ACodigo) {
     const int tipo = TipoCodBarras(ATag.toLower());
     if (tipo == 0)

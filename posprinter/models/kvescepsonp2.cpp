@@ -51,3 +51,7 @@ TKvEscEpsonP2::TKvEscEpsonP2(TKvPosPrinterBase* AOwner) : TKvPosPrinterClass(AOw
         QStringLiteral("</beep>"),        QStringLiteral("<mp>"),
     };
 }
+
+bool TKvEscEpsonP2::PaginaCodigoSuportada(TKvPosPaginaCodigo APagCodigo) {
+    return PaginaComComando(APagCodigo);
+}

@@ -124,6 +124,8 @@ public:
     QByteArray ComandoQrCode(const QByteArray& ACodigo) override;
     QByteArray ComandoGaveta(int NumGaveta) override;
     QByteArray ComandoInicializa() override;
+    // No page command: plain ASCII only.
+    bool PaginaCodigoSuportada(TKvPosPaginaCodigo APagCodigo) override;
     void Configurar() override;
     void LerStatus(TKvPosPrinterStatus& AStatus) override;
     QString LerInfo() override;
@@ -138,4 +140,7 @@ private:
 class TKvEscEpsonP2 : public TKvPosPrinterClass {
 public:
     explicit TKvEscEpsonP2(TKvPosPrinterBase* AOwner);
+
+    // No page command: plain ASCII only.
+    bool PaginaCodigoSuportada(TKvPosPaginaCodigo APagCodigo) override;
 };

@@ -22,6 +22,8 @@ TKvEscPosEpson::TKvEscPosEpson(TKvPosPrinterBase* AOwner) : TKvPosPrinterClass(A
     c.FonteNormal = ComandoBytes({ESC, '!', 0});
     c.FonteA = ComandoBytes({ESC, 'M', 0});
     c.FonteB = ComandoBytes({ESC, 'M', 1});
+    // ESC M and bit 0 of ESC ! are the same setting: font A ends the condensed (small) font.
+    SetAtributosDaFonteA({ftCondensado});
     c.LigaNegrito = ComandoBytes({ESC, 'E', 1});
     c.DesligaNegrito = ComandoBytes({ESC, 'E', 0});
     c.LigaExpandido = ComandoBytes({GS, '!', 0x10});
@@ -76,6 +78,9 @@ QByteArray TKvEscPosEpson::ComandoModoImpressao(const TKvPosFonte& estado,
     for (const TKvBitModo& b : bits)
         if (estado.Contem(b.fonte))
             LigarBit(n, b.bit);
+    // Bit 0 is the font itself: left clear, ESC ! would put a printer in font B back in A.
+    if (estado.Contem(ftFonteB))
+        LigarBit(n, 0);
     QByteArray r = ComandoBytes({ESC, '!', static_cast<int>(n)});
     if (estado.Contem(ftInvertido))
         r += Cmd().LigaInvertido;

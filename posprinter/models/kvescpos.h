@@ -47,8 +47,8 @@ protected:
         TKvPosTipoFonte fonte;
         int bit;
     };
-    // ESC ! with the bit of every attribute of the font state that is on, then the reverse
-    // printing command when the state has it.
+    // ESC ! with the bit of every attribute of the font state that is on (font B sets bit 0,
+    // the font bit), then the reverse printing command when the state has it.
     QByteArray ComandoModoImpressao(const TKvPosFonte& estado,
                                     std::span<const TKvBitModo> bits) const;
 

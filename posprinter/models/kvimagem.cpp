@@ -2,6 +2,8 @@
 
 #include "posprinter/util/kvutil_texto.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -208,4 +210,46 @@ void BitmapToRasterStr(const TKvBitmap& ABitmap, bool Inverter, int& AWidth, qui
                 destino[x / 8] = static_cast<char>(destino[x / 8] | (0x80 >> (x % 8)));
         }
     }
+}
+
+void ReduzirRasterNaLargura(QByteArray& ARasterStr, int& AWidth, int& AHeight, int LarguraMaxima) {
+    if (AWidth <= LarguraMaxima || LarguraMaxima < 1 || AHeight < 1 ||
+        ARasterStr.size() != static_cast<qsizetype>(BytesPorLinha(AWidth)) * AHeight)
+        return;
+    const int largura = AWidth;
+    const int altura = AHeight;
+    const int novaAltura = std::max(
+        1, static_cast<int>(std::lround(static_cast<double>(altura) * LarguraMaxima / largura)));
+    const int origem = BytesPorLinha(largura);
+    const int destino = BytesPorLinha(LarguraMaxima);
+    const auto ponto = [&](int x, int y) {
+        const auto byte =
+            static_cast<quint8>(ARasterStr[static_cast<qsizetype>(y) * origem + x / 8]);
+        return (byte >> (7 - x % 8)) & 1;
+    };
+    // The part of the picture under a new dot: [inicio, fim) of n old dots for m new ones.
+    const auto faixa = [](int i, int n, int m) {
+        const int inicio = static_cast<int>(static_cast<qint64>(i) * n / m);
+        const int fim = static_cast<int>(static_cast<qint64>(i + 1) * n / m);
+        return std::pair{inicio, std::max(fim, inicio + 1)};
+    };
+    QByteArray reduzido(static_cast<qsizetype>(destino) * novaAltura, '\0');
+    for (int y = 0; y < novaAltura; ++y) {
+        const auto [y0, y1] = faixa(y, altura, novaAltura);
+        for (int x = 0; x < LarguraMaxima; ++x) {
+            const auto [x0, x1] = faixa(x, largura, LarguraMaxima);
+            int pontos = 0;
+            for (int yy = y0; yy < y1; ++yy)
+                for (int xx = x0; xx < x1; ++xx)
+                    pontos += ponto(xx, yy);
+            // A new dot prints where at least half of the picture under it does.
+            if (2 * pontos >= (x1 - x0) * (y1 - y0)) {
+                char& b = reduzido[static_cast<qsizetype>(y) * destino + x / 8];
+                b = static_cast<char>(static_cast<quint8>(b) | (0x80 >> (x % 8)));
+            }
+        }
+    }
+    ARasterStr = reduzido;
+    AWidth = LarguraMaxima;
+    AHeight = novaAltura;
 }

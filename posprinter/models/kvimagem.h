@@ -50,3 +50,8 @@ void AscIIToColunas(const QStringList& AStringList, int& AWidth, int& AHeight, i
 // bit for a pixel whose luminance is above the threshold (below or at it, with Inverter).
 void BitmapToRasterStr(const TKvBitmap& ABitmap, bool Inverter, int& AWidth, quint8 LimiarCor,
                        QByteArray& ARasterStr, int& AHeight);
+
+// A raster wider than the paper reduced to the width, its proportions kept: each new dot
+// prints where at least half of the picture under it does. A raster that fits, or whose size
+// does not match its width and height, is left as it is.
+void ReduzirRasterNaLargura(QByteArray& ARasterStr, int& AWidth, int& AHeight, int LarguraMaxima);

@@ -38,7 +38,7 @@ QByteArray TKvPosPrinterClass::ComandoImagemBMP(const QByteArray& Conteudo) {
         AscIIToRasterStr(texto.split(quebra), largura, altura, raster);
         if (raster.isEmpty() || largura < 1 || altura < 1)
             return {};
-        return ComandoImprimirImagemRasterStr(raster, largura, altura);
+        return ComandoImagemNoPapel(raster, largura, altura);
     }
     if (EhBase64(texto)) {
         QByteArray bmp = Base64Decodifica(texto.toLatin1());
@@ -49,12 +49,21 @@ QByteArray TKvPosPrinterClass::ComandoImagemBMP(const QByteArray& Conteudo) {
     return ComandoImprimirImagemArquivo(texto);
 }
 
+void TKvPosPrinterClass::NaLarguraDoPapel(QByteArray& raster, int& largura, int& altura) const {
+    ReduzirRasterNaLargura(raster, largura, altura, PosPrinter()->LarguraImpressaoPontos());
+}
+
+QByteArray TKvPosPrinterClass::ComandoImagemNoPapel(QByteArray raster, int largura, int altura) {
+    NaLarguraDoPapel(raster, largura, altura);
+    return ComandoImprimirImagemRasterStr(raster, largura, altura);
+}
+
 QByteArray TKvPosPrinterClass::ComandoImprimirImagemStream(QIODevice& ABMPStream) {
     int largura = 0;
     int altura = 0;
     QByteArray raster;
     BMPMonoToRasterStr(ABMPStream, true, largura, raster, altura);
-    return ComandoImprimirImagemRasterStr(raster, largura, altura);
+    return ComandoImagemNoPapel(raster, largura, altura);
 }
 
 QByteArray TKvPosPrinterClass::ComandoGravarLogoStream(QIODevice& ABMPStream) {
@@ -62,6 +71,7 @@ QByteArray TKvPosPrinterClass::ComandoGravarLogoStream(QIODevice& ABMPStream) {
     int altura = 0;
     QByteArray raster;
     BMPMonoToRasterStr(ABMPStream, true, largura, raster, altura);
+    NaLarguraDoPapel(raster, largura, altura);
     return ComandoGravarLogoRasterStr(raster, largura, altura);
 }
 
@@ -72,7 +82,7 @@ QByteArray TKvPosPrinterClass::ComandoImprimirImagemArquivo(const QString& Arqui
     ArquivoImagemToRasterStr(ArquivoBMP, largura, altura, raster);
     if (raster.isEmpty())
         return {}; // no file named: nothing to print
-    return ComandoImprimirImagemRasterStr(raster, largura, altura);
+    return ComandoImagemNoPapel(raster, largura, altura);
 }
 
 QByteArray TKvPosPrinterClass::ComandoGravarLogoArquivo(const QString& ArquivoBMP) {
@@ -82,6 +92,7 @@ QByteArray TKvPosPrinterClass::ComandoGravarLogoArquivo(const QString& ArquivoBM
     ArquivoImagemToRasterStr(ArquivoBMP, largura, altura, raster);
     if (raster.isEmpty())
         return {};
+    NaLarguraDoPapel(raster, largura, altura);
     return ComandoGravarLogoRasterStr(raster, largura, altura);
 }
 

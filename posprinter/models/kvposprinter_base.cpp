@@ -3,6 +3,7 @@
 #include "posprinter/tags/kvtags_vocabulario.h"
 #include "posprinter/util/kvutil_codepage.h"
 #include "posprinter/util/kvutil_preenchimento.h"
+#include "posprinter/util/kvutil_texto.h"
 
 #include <cmath>
 
@@ -21,6 +22,7 @@ TKvPosPrinterBase::TKvPosPrinterBase()
     tagProcessor_.OnAdicionarBlocoResposta = [this](const QByteArray& conteudo) {
         DoAdicionarBlocoResposta(conteudo);
     };
+    tagProcessor_.OnLarguraCaractere = [this] { return LarguraCaractere(FonteStatus); };
 }
 
 TKvPosPrinterBase::~TKvPosPrinterBase() = default;
@@ -47,12 +49,21 @@ int TKvPosPrinterBase::ColunasFonteExpandida() const {
     return ColunasPorRazao(ColunasFonteNormal, modelo_->RazaoColunaFonte().Expandida);
 }
 
+double TKvPosPrinterBase::LarguraCaractere(TKvPosFonte fonte) const {
+    const TKvPosRazaoColunaFonte& razao = modelo_->RazaoColunaFonte();
+    // A ratio that is not positive keeps the width it would change.
+    const auto fator = [](double r) { return r > 0 ? r : 1.0; };
+    double largura = 1.0;
+    // Font B is the printer's small font, the one the condensed print uses.
+    if (fonte.Contem(ftCondensado) || fonte.Contem(ftFonteB))
+        largura *= fator(razao.Condensada);
+    if (fonte.Contem(ftExpandido))
+        largura *= fator(razao.Expandida);
+    return largura;
+}
+
 int TKvPosPrinterBase::Colunas() const {
-    if (FonteStatus.Contem(ftCondensado))
-        return ColunasFonteCondensada();
-    if (FonteStatus.Contem(ftExpandido))
-        return ColunasFonteExpandida();
-    return ColunasFonteNormal;
+    return ColunasPorRazao(ColunasFonteNormal, LarguraCaractere(FonteStatus));
 }
 
 QString TKvPosPrinterBase::TextoDoConteudo(const QByteArray& conteudo) const {
@@ -83,9 +94,37 @@ QByteArray ApenasDe(const QByteArray& codigo, const QByteArray& permitidos) {
     return filtrado;
 }
 
-// Digits only, padded on the left with "0" to the width or cut to it.
-QByteArray DigitosNaLargura(const QByteArray& codigo, qsizetype largura) {
-    return CompletarEsquerdaBytes(ApenasDigitos(codigo), largura, '0');
+// The check digit of the EAN and UPC family: weights 3 and 1 from the rightmost data digit.
+char DigitoVerificadorEAN(const QByteArray& dados) {
+    int soma = 0;
+    for (qsizetype i = 0; i < dados.size(); ++i) {
+        const int peso = (dados.size() - i) % 2 == 1 ? 3 : 1;
+        soma += (dados[i] - '0') * peso;
+    }
+    return static_cast<char>('0' + (10 - soma % 10) % 10);
+}
+
+// The data digits of a code with a fixed number of them and a check digit the printer adds:
+// fewer digits are padded on the left with "0"; with the check digit given it must be the
+// right one. Anything else is refused: a code cut or corrected to fit would print as a code
+// nobody gave.
+QByteArray DigitosComVerificador(const QByteArray& codigo, qsizetype dados, const char* nome) {
+    const QByteArray digitos = ApenasDigitos(codigo);
+    if (digitos.size() > dados + 1)
+        throw EPosPrinterException(
+            TextoNativo(QStringLiteral("Código de barras %1 com %2 dígitos: o máximo é %3")
+                            .arg(QLatin1String(nome))
+                            .arg(digitos.size())
+                            .arg(dados + 1)));
+    if (digitos.size() <= dados)
+        return CompletarEsquerdaBytes(digitos, dados, '0');
+    const QByteArray semVerificador = digitos.left(dados);
+    const char correto = DigitoVerificadorEAN(semVerificador);
+    if (digitos.back() != correto)
+        throw EPosPrinterException(TextoNativo(
+            QStringLiteral("Dígito verificador do código de barras %1 %2 inválido: o correto é %3")
+                .arg(QLatin1String(nome), QLatin1String(digitos), QChar::fromLatin1(correto))));
+    return semVerificador;
 }
 
 } // namespace
@@ -97,11 +136,11 @@ QByteArray TKvPosPrinterBase::AjustarCodBarras(const QByteArray& ABarCode,
     const QString tag = ABarCodeTag.toLower();
     QByteArray codigo;
     if (tag == u"<upca>") {
-        codigo = DigitosNaLargura(ABarCode, 11);
+        codigo = DigitosComVerificador(ABarCode, 11, "UPC-A");
     } else if (tag == u"<ean13>") {
-        codigo = DigitosNaLargura(ABarCode, 12);
+        codigo = DigitosComVerificador(ABarCode, 12, "EAN-13");
     } else if (tag == u"<ean8>") {
-        codigo = DigitosNaLargura(ABarCode, 7);
+        codigo = DigitosComVerificador(ABarCode, 7, "EAN-8");
     } else if (tag == u"<upce>" || tag == u"<code128c>" || tag == u"<std>" || tag == u"<code11>" ||
                tag == u"<msi>") {
         codigo = ApenasDigitos(ABarCode);

@@ -45,13 +45,22 @@ public:
     const QStringList& TagsNaoSuportadas() const { return modelo_->TagsNaoSuportadas(); }
     TKvTagProcessor& TagProcessor() { return tagProcessor_; }
 
-    // Column counts for the font state: condensed wins over expanded.
+    // The paper's printable width in dots: the normal font's columns, 12 dots each (576 for
+    // 48 columns on 80 mm paper, 384 for 32 on 58 mm).
+    int LarguraImpressaoPontos() const { return ColunasFonteNormal * kPontosPorColuna; }
+    static constexpr int kPontosPorColuna = 12;
+    // The width of one character in the font, the normal font's being 1: condensed print and
+    // font B use the small font, double width doubles it.
+    double LarguraCaractere(TKvPosFonte fonte) const;
+    // The characters of the current font that fill a line.
     int Colunas() const;
     int ColunasFonteCondensada() const;
     int ColunasFonteExpandida() const;
 
     // The code of a barcode block reduced to what its symbology accepts; never cut to a
-    // length (the model's command refuses a code too long for it).
+    // length (the model's command refuses a code too long for it). EAN-13, EAN-8 and UPC-A
+    // take their data digits (fewer padded with "0") or the data and the right check digit;
+    // more digits, or a wrong check digit, raise EPosPrinterException.
     QByteArray AjustarCodBarras(const QByteArray& ABarCode, const QString& ABarCodeTag) const;
     // The text of a block's content, read back from the code page the text was printed in.
     QString TextoDoConteudo(const QByteArray& conteudo) const;
@@ -60,6 +69,8 @@ public:
     QByteArray DadosQrCode(const QByteArray& conteudo) const;
     // Follows a translated tag in FonteStatus, Alinhamento, ModoPagina and Inicializada.
     void AtualizarEstadoFonte(const QByteArray& ATag);
+    // The printer's reset (ESC @) turns every attribute off and puts the font back in A.
+    void FonteReiniciada() { FonteStatus = TKvPosFonte{ftNormal}; }
     void RetornarTags(QStringList& AStringList, bool IncluiAjuda) const {
         tagProcessor_.RetornarTags(AStringList, IncluiAjuda);
     }

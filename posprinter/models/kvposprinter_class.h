@@ -94,8 +94,8 @@ public:
     // Spacing 0 is the printer's default spacing.
     virtual QByteArray ComandoEspacoEntreLinhas(quint8 Espacos);
     virtual QByteArray ComandoPaginaCodigo(TKvPosPaginaCodigo APagCodigo);
-    // Whether the printer can be set to print in the page. The base sends no page command:
-    // the printer prints in the page it is set to, which is taken to be the one asked for.
+    // Whether the printer can be set to print in the page. The plain-text model has no printer
+    // to set: any page is its own.
     virtual bool PaginaCodigoSuportada(TKvPosPaginaCodigo APagCodigo);
     virtual QByteArray ComandoGaveta(int NumGaveta);
     // The line spacing and code page of the component's settings (without the reset).
@@ -108,6 +108,9 @@ public:
     QByteArray ComandoFonteNormal(TKvPosFonte AFonteStatus) const;
     // The attributes the model's FonteNormal itself turns off.
     TKvPosFonte AtributosDaFonteNormal() const { return atributosDaFonteNormal_; }
+    // The attributes the model's FonteA command turns off besides font B: on printers whose
+    // condensed print is font B, choosing font A ends it too.
+    TKvPosFonte AtributosDaFonteA() const { return atributosDaFonteA_; }
     virtual QByteArray ComandoConfiguraModoPagina();
     virtual QByteArray ComandoPosicionaModoPagina(QPoint APoint);
     virtual QByteArray ComandoCarregaCheque(bool LerCMC7, quint8 SegundosEspera);
@@ -131,7 +134,11 @@ public:
     // raster command above.
     virtual QByteArray ComandoImagemBMP(const QByteArray& Conteudo);
 
-    // Images from monochrome BMP streams and from bitmap files, through the raster commands.
+    // The raster command for an image no wider than the paper: a wider one is reduced to the
+    // paper's printable width, its proportions kept.
+    QByteArray ComandoImagemNoPapel(QByteArray raster, int largura, int altura);
+    // Images from monochrome BMP streams and from bitmap files, through the raster commands,
+    // reduced to the paper's width like ComandoImagemNoPapel (stored logos too).
     QByteArray ComandoImprimirImagemArquivo(const QString& ArquivoBMP);
     QByteArray ComandoImprimirImagemStream(QIODevice& ABMPStream);
     QByteArray ComandoGravarLogoArquivo(const QString& ArquivoBMP);
@@ -142,8 +149,15 @@ public:
                                          QByteArray& ARasterStr);
 
 protected:
+    void NaLarguraDoPapel(QByteArray& raster, int& largura, int& altura) const;
+    // The pages a printer can be set to: those the model has a command for, and plain ASCII,
+    // which every page prints alike. Text in another page would print as the printer's own.
+    bool PaginaComComando(TKvPosPaginaCodigo APagCodigo) {
+        return APagCodigo == pcNone || !ComandoPaginaCodigo(APagCodigo).isEmpty();
+    }
     void SetModeloStr(const QString& nome) { modeloStr_ = nome; }
     void SetAtributosDaFonteNormal(TKvPosFonte atributos) { atributosDaFonteNormal_ = atributos; }
+    void SetAtributosDaFonteA(TKvPosFonte atributos) { atributosDaFonteA_ = atributos; }
     // The command of the base font table for the type, on or off.
     QByteArray ComandoFonteTabela(TKvPosTipoFonte TipoFonte, bool Ligar) const;
 
@@ -156,5 +170,6 @@ private:
     // model whose FonteNormal is another command says what it clears.
     TKvPosFonte atributosDaFonteNormal_{ftCondensado, ftExpandido, ftNegrito,
                                         ftSublinhado, ftFonteB,    ftAlturaDupla};
+    TKvPosFonte atributosDaFonteA_;
     TKvPosPrinterBase* posPrinter_;
 };

@@ -97,13 +97,11 @@ void TKvPosPrinterBase::AtualizarEstadoFonte(const QByteArray& ATag) {
     const QByteArray tag = ATag.toLower();
     if (const TagFonte* f = AcharTagFonte(tag)) {
         FonteStatus.Definir(f->fonte, f->ligar);
+        if (f->fonte == ftFonteB && !f->ligar)
+            FonteStatus = TKvPosFonte::DeBits(
+                static_cast<quint16>(FonteStatus.Bits() & ~modelo_->AtributosDaFonteA().Bits()));
         return;
     }
-    // Every attribute but the normal font and font B.
-    const auto limparAtributos = [this] {
-        FonteStatus =
-            TKvPosFonte::DeBits(FonteStatus.Bits() & TKvPosFonte{ftNormal, ftFonteB}.Bits());
-    };
     if (tag == "</ae>") {
         Alinhamento = alEsquerda;
     } else if (tag == "</ad>") {
@@ -118,10 +116,10 @@ void TKvPosPrinterBase::AtualizarEstadoFonte(const QByteArray& ATag) {
         FonteStatus = TKvPosFonte::DeBits(FonteStatus.Bits() & TKvPosFonte{ftNormal}.Bits());
     } else if (tag == "</zera>") {
         Inicializada = true;
-        limparAtributos();
+        FonteReiniciada();
     } else if (tag == "</reset>") {
         Inicializada = false;
-        limparAtributos();
+        FonteReiniciada();
     }
 }
 
@@ -220,9 +218,11 @@ QByteArray TKvPosPrinterBase::TraduzirTagTabela(const QByteArray& tag) {
 QByteArray TKvPosPrinterBase::TraduzirAlinhamento(TKvPosTipoAlinhamento alinhamento,
                                                   const QByteArray& conteudo) {
     TKvTrechos trechos;
-    const QByteArray alinhado =
-        AlinharBloco(conteudo, tagProcessor_.TrechosConteudoBloco(), Colunas(), alinhamento,
-                     PaginaDeCodigo == pcUTF8, &trechos);
+    const TKvLinhaAlinhamento linha{static_cast<double>(ColunasFonteNormal),
+                                    tagProcessor_.LarguraInicialBloco(),
+                                    modelo_->Cmd().PuloDeLinha};
+    const QByteArray alinhado = AlinharBloco(conteudo, tagProcessor_.TrechosConteudoBloco(), linha,
+                                             alinhamento, PaginaDeCodigo == pcUTF8, &trechos);
     tagProcessor_.DefinirTrechosBlocoTraduzido(std::move(trechos));
     return alinhado;
 }

@@ -135,10 +135,10 @@ bool TrechosCobrem(const TKvTrechos& trechos, qsizetype tamanho) {
     return pos == tamanho;
 }
 
-TKvTrechos TrechoUnico(qsizetype tamanho, bool comando) {
+TKvTrechos TrechoUnico(qsizetype tamanho, bool comando, double largura) {
     if (tamanho <= 0)
         return {};
-    return {{0, tamanho, comando}};
+    return {{0, tamanho, comando, largura}};
 }
 
 struct TKvTagProcessor::Saida {
@@ -165,7 +165,7 @@ QByteArray TKvTagProcessor::DecodificarTagsFormatacao(const QByteArray& ABinaryS
 QByteArray TKvTagProcessor::Decodificar(const QByteArray& texto, TKvTrechos& trechos) {
     trechos.clear();
     if (!TraduzirTags) {
-        trechos = TrechoUnico(texto.size(), false);
+        trechos = TrechoUnico(texto.size(), false, LarguraAtual());
         return texto;
     }
     struct Profundidade {
@@ -213,7 +213,7 @@ QByteArray TKvTagProcessor::Decodificar(const QByteArray& texto, TKvTrechos& tre
 void TKvTagProcessor::Emitir(Saida& saida, const QByteArray& pedaco, bool comando) {
     if (pedaco.isEmpty())
         return;
-    EmitirComTrechos(saida, pedaco, TrechoUnico(pedaco.size(), comando));
+    EmitirComTrechos(saida, pedaco, TrechoUnico(pedaco.size(), comando, LarguraAtual()));
 }
 
 void TKvTagProcessor::EmitirComTrechos(Saida& saida, const QByteArray& pedaco,
@@ -228,7 +228,7 @@ void TKvTagProcessor::EmitirComTrechos(Saida& saida, const QByteArray& pedaco,
             saida.trechos.push_back(t);
         }
     } else {
-        saida.trechos.push_back({base, pedaco.size(), true});
+        saida.trechos.push_back({base, pedaco.size(), true, LarguraAtual()});
     }
     if (chamada_ <= 1 && OnAdicionarBlocoResposta)
         OnAdicionarBlocoResposta(pedaco);
@@ -250,9 +250,10 @@ QByteArray TKvTagProcessor::TraduzirTagBloco(const QByteArray& ATag,
 QByteArray TKvTagProcessor::TraduzirBloco(const QByteArray& tag, const QByteArray& conteudo,
                                           TKvTrechos& trechosResultado) {
     if (tag.isEmpty() || IgnorarTags || EhIgnorarTags(tag)) {
-        trechosResultado = TrechoUnico(conteudo.size(), false);
+        trechosResultado = TrechoUnico(conteudo.size(), false, LarguraAtual());
         return conteudo;
     }
+    const double larguraInicial = LarguraAtual();
     TKvTrechos trechosConteudo;
     const QByteArray decodificado = Decodificar(conteudo, trechosConteudo);
     QByteArray resultado = decodificado;
@@ -265,12 +266,16 @@ QByteArray TKvTagProcessor::TraduzirBloco(const QByteArray& tag, const QByteArra
             const TKvTrechos* conteudo;
             TKvTrechos* resultado;
             bool definidos;
+            double larguraInicial;
             ~Contexto() {
                 p.trechosConteudo_ = conteudo;
                 p.trechosResultado_ = resultado;
                 p.trechosResultadoDefinidos_ = definidos;
+                p.larguraInicial_ = larguraInicial;
             }
-        } anterior{*this, trechosConteudo_, trechosResultado_, trechosResultadoDefinidos_};
+        } anterior{*this, trechosConteudo_, trechosResultado_, trechosResultadoDefinidos_,
+                   larguraInicial_};
+        larguraInicial_ = larguraInicial;
         trechosConteudo_ = &trechosConteudo;
         trechosResultado_ = &trechosResultado;
         trechosResultadoDefinidos_ = false;
@@ -278,8 +283,9 @@ QByteArray TKvTagProcessor::TraduzirBloco(const QByteArray& tag, const QByteArra
         definidos = trechosResultadoDefinidos_ && TrechosCobrem(trechosResultado, resultado.size());
     }
     if (!definidos)
-        trechosResultado =
-            resultado == decodificado ? trechosConteudo : TrechoUnico(resultado.size(), true);
+        trechosResultado = resultado == decodificado
+                               ? trechosConteudo
+                               : TrechoUnico(resultado.size(), true, LarguraAtual());
     return resultado;
 }
 

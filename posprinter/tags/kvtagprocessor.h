@@ -69,11 +69,13 @@ private:
 };
 
 // A piece of a decoded text: a command sequence (the translation of a tag, never to be cut)
-// or printable text.
+// or printable text. Largura is the width of a character in the font the printer is in at the
+// piece (after it, for a command), the normal font's being 1.
 struct TKvTrecho {
     qsizetype Inicio = 0;
     qsizetype Tamanho = 0;
     bool Comando = false;
+    double Largura = 1.0;
     bool operator==(const TKvTrecho&) const = default;
 };
 using TKvTrechos = std::vector<TKvTrecho>;
@@ -81,12 +83,13 @@ using TKvTrechos = std::vector<TKvTrecho>;
 // True when the pieces cover a text of the given size exactly, in order, none empty.
 bool TrechosCobrem(const TKvTrechos& trechos, qsizetype tamanho);
 // One piece over the whole text; none for an empty text.
-TKvTrechos TrechoUnico(qsizetype tamanho, bool comando);
+TKvTrechos TrechoUnico(qsizetype tamanho, bool comando, double largura = 1.0);
 
 using TKvTagOnTraduzirTag = std::function<void(const QByteArray& ATag, QByteArray& TagTraduzida)>;
 using TKvTagOnTraduzirTagBloco = std::function<void(
     const QByteArray& ATag, const QByteArray& ConteudoBloco, QByteArray& BlocoTraduzido)>;
 using TKvTagOnAdicionarBlocoResposta = std::function<void(const QByteArray& ConteudoBloco)>;
+using TKvTagOnLarguraCaractere = std::function<double()>;
 
 class TKvTagProcessor {
 public:
@@ -106,6 +109,9 @@ public:
     TKvTagOnTraduzirTag OnTraduzirTag;
     TKvTagOnTraduzirTagBloco OnTraduzirTagBloco;
     TKvTagOnAdicionarBlocoResposta OnAdicionarBlocoResposta;
+    // The width of a character in the font the tags have set so far (1 when unassigned): each
+    // piece of a decoded text records it.
+    TKvTagOnLarguraCaractere OnLarguraCaractere;
 
     // Registers the tags in order, with the help text of the same index when there is one.
     void AddTags(const QList<QByteArray>& ArrayTags, const QStringList& ArrayHelpTags,
@@ -119,6 +125,8 @@ public:
     // While OnTraduzirTagBloco runs: the pieces of the decoded content it received, so a
     // handler that cuts the content can keep every command sequence whole.
     const TKvTrechos& TrechosConteudoBloco() const;
+    // While OnTraduzirTagBloco runs: the character width in effect where the block began.
+    double LarguraInicialBloco() const { return larguraInicial_; }
     // While OnTraduzirTagBloco runs: the pieces of the result the handler gives back. Without
     // this call a result equal to the content keeps the content's pieces, and any other
     // result is one command sequence.
@@ -131,10 +139,12 @@ private:
                              TKvTrechos& trechosResultado);
     void Emitir(Saida& saida, const QByteArray& pedaco, bool comando);
     void EmitirComTrechos(Saida& saida, const QByteArray& pedaco, const TKvTrechos& trechos);
+    double LarguraAtual() const { return OnLarguraCaractere ? OnLarguraCaractere() : 1.0; }
 
     TKvTags tags_;
     int chamada_ = 0;
     const TKvTrechos* trechosConteudo_ = nullptr;
     TKvTrechos* trechosResultado_ = nullptr;
     bool trechosResultadoDefinidos_ = false;
+    double larguraInicial_ = 1.0;
 };

@@ -68,12 +68,46 @@ bool converterUm(Iconv& conv, char32_t c, QByteArray& out) {
     return true;
 }
 
+// Typographic punctuation that text pasted from other programs brings, and its plain form.
+struct Pontuacao {
+    char16_t tipografica;
+    const char* simples;
+};
+constexpr Pontuacao kPontuacao[] = {
+    {u'\u2018', "'"},  {u'\u2019', "'"}, {u'\u201A', "'"}, {u'\u201C', "\""},  {u'\u201D', "\""},
+    {u'\u201E', "\""}, {u'\u2013', "-"}, {u'\u2014', "-"}, {u'\u2026', "..."}, {u'\u2022', "*"},
+};
+
+const char* pontuacaoSimples(char32_t c) {
+    for (const Pontuacao& p : kPontuacao)
+        if (p.tipografica == c)
+            return p.simples;
+    return nullptr;
+}
+
 // The best fit of a character the page lacks, or the substitute.
 void converterAproximado(Iconv& conv, char32_t c, QByteArray& out) {
     for (char32_t fit = c; (fit = CaractereAproximado(fit)) != 0;)
         if (converterUm(conv, fit, out))
             return;
+    if (const char* simples = pontuacaoSimples(c)) {
+        out.append(simples);
+        return;
+    }
     out.append(kSubstituto);
+}
+
+// The text with its typographic punctuation in plain ASCII.
+QString pontuacaoEmAscii(const QString& texto) {
+    QString r;
+    r.reserve(texto.size());
+    for (const QChar c : texto) {
+        if (const char* simples = pontuacaoSimples(c.unicode()))
+            r += QLatin1String(simples);
+        else
+            r += c;
+    }
+    return r;
 }
 
 QByteArray codificarIconv(const QString& texto, int paginaCodigo) {
@@ -294,7 +328,7 @@ unsigned char LetraSemAcento(unsigned char byte) {
 }
 
 QString RemoverAcentos(const QString& texto) {
-    QByteArray bytes = TextoParaAnsi(texto);
+    QByteArray bytes = TextoParaAnsi(pontuacaoEmAscii(texto));
     for (char& b : bytes) {
         const unsigned char plano = LetraSemAcento(static_cast<unsigned char>(b));
         b = ehImprimivelSemPagina(plano) ? static_cast<char>(plano) : ' ';

@@ -26,8 +26,9 @@ QString UTF8ParaTexto(QByteArrayView bytes);
 QString BytesParaTexto(const QByteArray& bytes, bool utf8);
 
 // The text in a code page (0 and 1252 the ANSI table, 65001 UTF-8, any other through
-// iconv's "CP<number>"). A character the page lacks becomes its best fit or "?"; a page
-// iconv does not know gives an empty result.
+// iconv's "CP<number>"). A character the page lacks becomes its best fit (typographic quotes,
+// dashes, the ellipsis and the bullet their plain forms ' " - ... *) or "?"; a page iconv
+// does not know gives an empty result.
 QByteArray TextoParaPaginaCodigo(const QString& texto, int paginaCodigo);
 
 // The bytes read from a code page; a byte the page leaves undefined becomes U+FFFD.
@@ -39,8 +40,9 @@ QByteArray ConverterPaginaCodigo(const QByteArray& bytes, int paginaDestino, int
 // below 192 map to themselves.
 unsigned char LetraSemAcento(unsigned char byte);
 
-// Plain printable ASCII for a printer without a code page: accents stripped, and every
-// character other than BS, LF, CR and 32 to 126 a blank.
+// Plain printable ASCII for a printer without a code page: accents stripped, typographic
+// punctuation in its plain forms, and every other character but BS, LF, CR and 32 to 126 a
+// blank.
 QString RemoverAcentos(const QString& texto);
 
 // Each byte readable: "[ESC]", "[LF]" and the other control names, "[" decimal "]" for the

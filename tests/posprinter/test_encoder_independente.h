@@ -2,6 +2,8 @@
 // The independent ESC/POS encoder from the npm registry that the printer tests compare their
 // bytes with: installed from the committed lock file into the build folder (once, under a
 // lock, as the test programs run in parallel), then run on its script of cases.
+#include "tests/posprinter/test_golden.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -15,7 +17,7 @@
 
 namespace encoder_independente {
 
-const QString kFonte = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/npm");
+const QString kFonte = PastaDoFonte(__FILE__) + QStringLiteral("/npm");
 const QStringList kArquivos = {QStringLiteral("package.json"), QStringLiteral("package-lock.json"),
                                QStringLiteral("escpos_independente.mjs")};
 

@@ -8,10 +8,24 @@
 #include <QFileInfo>
 #include <QString>
 
-// A file beside the test source that names it (the build compiles sources by their full
-// path, so __FILE__ holds the folder).
+// The folder of a source file named by __FILE__. A build that compiles sources by a path
+// relative to its own folder (Ninja does) leaves __FILE__ relative; the tests run elsewhere,
+// so such a path is taken from the source tree they are given.
+inline QString PastaDoFonte(const char* fonte) {
+    QString caminho = QString::fromUtf8(fonte);
+    const QString raiz = qEnvironmentVariable("ZZ_SOURCE_DIR");
+    if (QFileInfo(caminho).isRelative() && !raiz.isEmpty()) {
+        while (caminho.startsWith(QStringLiteral("../")) ||
+               caminho.startsWith(QStringLiteral("./")))
+            caminho.remove(0, caminho.indexOf(u'/') + 1);
+        caminho = raiz + u'/' + caminho;
+    }
+    return QFileInfo(caminho).absolutePath();
+}
+
+// A file beside the test source that names it.
 inline QByteArray LerArquivoAoLado(const char* fonte, const QString& nome) {
-    QFile f(QFileInfo(QString::fromUtf8(fonte)).absolutePath() + u'/' + nome);
+    QFile f(PastaDoFonte(fonte) + u'/' + nome);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();

@@ -2,6 +2,7 @@
 // The bitmap fixtures of the image tests (written by fixtures/gerar_bitmaps.py) and the
 // message of an expected error.
 #include "posprinter/util/kvexception.h"
+#include "tests/posprinter/test_golden.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -12,8 +13,7 @@
 
 #include <functional>
 
-inline const QString kFixtures =
-    QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/fixtures/");
+inline const QString kFixtures = PastaDoFonte(__FILE__) + QStringLiteral("/fixtures/");
 
 inline QByteArray Fixture(const char* nome) {
     QFile f(kFixtures + QLatin1String(nome));

@@ -55,7 +55,7 @@ TEST_F(Componente, ModelSelection) {
     EXPECT_TRUE(Registrou(QStringLiteral("SetModelo(ppEscPosEpson)")));
     // The ESC/POS column ratios.
     impressora.FonteStatus = {ftNormal, ftCondensado, ftExpandido};
-    EXPECT_EQ(impressora.Colunas(), 64);
+    EXPECT_EQ(impressora.Colunas(), 32);
     impressora.FonteStatus = {ftNormal, ftExpandido};
     EXPECT_EQ(impressora.Colunas(), 24);
     log.clear();
@@ -253,8 +253,16 @@ TEST_F(Componente, CodePageTheModelCannotSelectIsRefusedAtActivation) {
         {ppEscBematech, pcNone, ""},
         {ppEscPosEpson, pc852, ""},
         {ppEscPosEpson, pc1252, ""},
-        // Without any page command the printer's own setting is the page.
-        {ppEscDaruma, pc852, ""},
+        // Without any page command only plain ASCII prints as it was written.
+        {ppEscDaruma, pc852, "Página de código pc852 não suportada pelo modelo EscDaruma"},
+        {ppEscDaruma, pc1252, "Página de código pc1252 não suportada pelo modelo EscDaruma"},
+        {ppEscDaruma, pc850, "Página de código pc850 não suportada pelo modelo EscDaruma"},
+        {ppEscDaruma, pcNone, ""},
+        {ppEscEpsonP2, pc852, "Página de código pc852 não suportada pelo modelo EscEpsonP2"},
+        {ppEscEpsonP2, pc1252, "Página de código pc1252 não suportada pelo modelo EscEpsonP2"},
+        {ppEscEpsonP2, pcUTF8, "Página de código pcUTF8 não suportada pelo modelo EscEpsonP2"},
+        {ppEscEpsonP2, pcNone, ""},
+        // The plain-text model has no printer to set.
         {ppTexto, pc1252, ""},
     };
     for (const auto& k : cases) {
@@ -269,6 +277,23 @@ TEST_F(Componente, CodePageTheModelCannotSelectIsRefusedAtActivation) {
         EXPECT_EQ(impressora.Ativo(), aceita) << k.modelo << " " << k.pagina;
         EXPECT_EQ(QFile::exists(Arquivo()), aceita) << k.modelo << " " << k.pagina;
     }
+}
+
+// A barcode the printer would print as another code stops the whole print: nothing of it
+// reaches the port, not even the lines before it.
+TEST_F(Componente, RefusedBarcodeSendsNothing) {
+    UsarEscPos();
+    impressora.Ativar();
+    for (const char* codigo : {"<ean13>78912345678952</ean13>", "<ean13>7891234567896</ean13>",
+                               "<ean8>96385075</ean8>"}) {
+        impressora.Buffer().Add(QStringLiteral("Pedido 4711"));
+        EXPECT_NE(Erro([&] { impressora.Imprimir(QString::fromLatin1(codigo)); }),
+                  QStringLiteral("<sem erro>"))
+            << codigo;
+        EXPECT_EQ(Saida(), QByteArray()) << codigo;
+    }
+    impressora.Imprimir(QStringLiteral("<ean13>7891234567895</ean13>"));
+    EXPECT_TRUE(Saida().endsWith(Hex("1D 6B 43 0C") + "789123456789"));
 }
 
 TEST_F(Componente, BufferLinesPrintWithTheText) {
@@ -370,8 +395,8 @@ TEST_F(Componente, PrinterCommands) {
         EXPECT_EQ(Saida(), k.bytes) << k.shows;
         EXPECT_EQ(log.value(0), QString::fromLatin1(k.log)) << k.shows;
     }
-    EXPECT_EQ(impressora.FonteStatus, (TKvPosFonte{ftNormal, ftFonteB}))
-        << "a reset keeps only the normal font and font B";
+    EXPECT_EQ(impressora.FonteStatus, TKvPosFonte{ftNormal})
+        << "a reset puts every attribute off and the font back in A";
 }
 
 TEST_F(Componente, CommandsSendTheBufferFirst) {

@@ -20,7 +20,7 @@ TEST(FonteNormal, EndsWhatItsCommandLeavesOn) {
         {"ESC/POS: bold goes with ESC ! 0, inverse on its own", Usar<TKvEscPosEpson>,
          "<n><in>x</fn>", Hex("1B 21 08 1D 42 01") + "x" + Hex("1B 21 00 1D 42 00")},
         {"ESC/POS: font B and double width go with ESC ! 0", Usar<TKvEscPosEpson>, "</fb><e>x</fn>",
-         Hex("1B 4D 01 1B 21 20") + "x" + Hex("1B 21 00")},
+         Hex("1B 4D 01 1B 21 21") + "x" + Hex("1B 21 00")},
         {"ESC/POS: inverse already off", Usar<TKvEscPosEpson>, "<in></in></fn>",
          Hex("1D 42 01 1D 42 00 1B 21 00")},
         {"Diebold: italic has commands of its own", Usar<TKvEscDiebold>, "<in><i>x</fn>",

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -216,6 +218,78 @@ TEST_F(ImagemEscPos, StreamsAndFilesThroughTheModelBase) {
     QBuffer streamRgb(&rgb);
     streamRgb.open(QIODevice::ReadOnly);
     EXPECT_THROW(epson.ComandoImprimirImagemStream(streamRgb), EKvImage);
+}
+
+// A 1-bit bottom-up BMP whose left quarter is black (palette entry 0, which prints).
+QByteArray BmpQuartoPreto(int largura, int altura) {
+    const int passo = (largura + 31) / 32 * 4;
+    QByteArray linha(passo, '\xFF');
+    for (int x = 0; x < largura / 4; ++x)
+        linha[x / 8] = static_cast<char>(static_cast<quint8>(linha[x / 8]) & ~(0x80 >> (x % 8)));
+    const auto le = [](quint32 v, int n) {
+        QByteArray b;
+        for (int i = 0; i < n; ++i)
+            b += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return b;
+    };
+    const QByteArray dados = linha.repeated(altura);
+    return "BM" + le(62 + dados.size(), 4) + le(0, 4) + le(62, 4) + le(40, 4) + le(largura, 4) +
+           le(altura, 4) + le(1, 2) + le(1, 2) + le(0, 4) + le(dados.size(), 4) + le(2835, 4) +
+           le(2835, 4) + le(2, 4) + le(0, 4) + Hex("00 00 00 00 FF FF FF 00") + dados;
+}
+
+// An image wider than the paper would print past its edge, or not at all: it is reduced to the
+// printable width with its proportions, on every path an image reaches the printer.
+TEST_F(ImagemEscPos, ImagesWiderThanThePaperAreReducedToIt) {
+    QTemporaryDir pasta;
+    const struct {
+        int largura, altura, colunas;
+        int larguraImpressa, alturaImpressa;
+    } cases[] = {
+        {800, 100, 48, 576, 72}, {1200, 64, 48, 576, 31}, {800, 100, 32, 384, 48},
+        {800, 100, 42, 504, 63}, {576, 10, 48, 576, 10},  {200, 20, 32, 200, 20},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.largura) + "x" + std::to_string(k.altura) + ", " +
+                     std::to_string(k.colunas) + " columns");
+        impressora.ColunasFonteNormal = k.colunas;
+        const QByteArray bmp = BmpQuartoPreto(k.largura, k.altura);
+        const QString arquivo = pasta.filePath(QStringLiteral("imagem.bmp"));
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bmp) > 0);
+        f.close();
+        QBuffer stream;
+        stream.setData(bmp);
+        stream.open(QIODevice::ReadOnly);
+        const QByteArray porBase64 = impressora.Decodificar("<bmp>" + bmp.toBase64() + "</bmp>");
+        for (const QByteArray& r :
+             {porBase64, epson.ComandoImprimirImagemArquivo(arquivo),
+              epson.ComandoImprimirImagemStream(stream),
+              impressora.Decodificar("<bmp>" + arquivo.toUtf8() + "</bmp>")}) {
+            // GS ( L function 112: the width and height follow "0p0" 1 1 "1".
+            const qsizetype p = r.indexOf(Hex("30 70 30 01 01 31"));
+            ASSERT_GT(p, 0);
+            const int largura = static_cast<quint8>(r[p + 6]) | static_cast<quint8>(r[p + 7]) << 8;
+            const int altura = static_cast<quint8>(r[p + 8]) | static_cast<quint8>(r[p + 9]) << 8;
+            EXPECT_EQ(largura, k.larguraImpressa);
+            EXPECT_EQ(altura, k.alturaImpressa);
+            // Each row keeps the picture: its left quarter printed, the rest blank.
+            const int bytes = (largura + 7) / 8;
+            QStringList linhas;
+            RasterStrToAscII(r.mid(p + 10, bytes * altura), largura, false, linhas);
+            ASSERT_EQ(linhas.size(), altura);
+            const QString esperada = QString(k.larguraImpressa / 4, u'1') +
+                                     QString(bytes * 8 - k.larguraImpressa / 4, u'0');
+            for (const QString& l : linhas)
+                ASSERT_EQ(l, esperada);
+        }
+    }
+    // Without NV graphics the column bands state the reduced width too.
+    impressora.ColunasFonteNormal = 48;
+    logo.KeyCode2 = 0;
+    const QByteArray bandas =
+        impressora.Decodificar("<bmp>" + BmpQuartoPreto(800, 100).toBase64() + "</bmp>");
+    EXPECT_EQ(bandas.count(Hex("1B 2A 21 40 02")), 3) << "three 24-dot bands of 576 columns";
 }
 
 } // namespace

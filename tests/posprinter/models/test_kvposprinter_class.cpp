@@ -114,12 +114,14 @@ TEST(ModeloBase, BarcodeDataAdjustment) {
         QByteArray ajustado;
     } cases[] = {
         {"<upca>", "12-34", "00000001234"},
-        {"<upca>", "1234567890123", "12345678901"},
+        {"<upca>", "036000291452", "03600029145"}, // the right check digit: the printer adds it
         {"<upce>", "0 123 45", "012345"},
         {"<ean13>", "789-1234", "000007891234"},
-        {"<ean13>", "12345678901234", "123456789012"},
+        {"<ean13>", "7891234567895", "789123456789"},
+        {"<ean13>", "978-0-306-40615-7", "978030640615"},
         {"<ean8>", "1", "0000001"},
-        {"<ean8>", "123456789", "1234567"},
+        {"<ean8>", "96385074", "9638507"},
+        {"<ean8>", "5512345-7", "5512345"},
         {"<code128c>", "12.345", "12345"},
         {"<code39>", "ab-CD $%*+./09x", "-CD $%*+./09"},
         {"<code93>", "aB\x7F\x80\xFF", "aB\x7F"},
@@ -144,6 +146,38 @@ TEST(ModeloBase, BarcodeDataAdjustment) {
     EXPECT_EQ(impressora.AjustarCodBarras(QByteArray(600, '7'), QStringLiteral("<code128c>")),
               QByteArray(600, '7'));
     EXPECT_EQ(impressora.AjustarCodBarras("", QStringLiteral("<inter>")), QByteArray());
+}
+
+// A code cut to the symbology's length, or given with a check digit the printer replaces,
+// would print as a code nobody gave: refused.
+TEST(KvPosPrinterBase, FixedLengthCodesRefuseWhatTheyCannotHold) {
+    ImpressoraDeTeste impressora;
+    struct Case {
+        const char* tag;
+        QByteArray codigo;
+        const char* erro;
+    } cases[] = {
+        {"<ean13>", "78912345678952", "Código de barras EAN-13 com 14 dígitos: o máximo é 13"},
+        {"<ean13>", "7891234567896",
+         "Dígito verificador do código de barras EAN-13 7891234567896 inválido: o correto é 5"},
+        {"<ean13>", "7891234567890",
+         "Dígito verificador do código de barras EAN-13 7891234567890 inválido: o correto é 5"},
+        {"<ean8>", "963850745", "Código de barras EAN-8 com 9 dígitos: o máximo é 8"},
+        {"<ean8>", "9638-5075",
+         "Dígito verificador do código de barras EAN-8 96385075 inválido: o correto é 4"},
+        {"<upca>", "0360002914521", "Código de barras UPC-A com 13 dígitos: o máximo é 12"},
+        {"<UPCA>", "036000291453",
+         "Dígito verificador do código de barras UPC-A 036000291453 inválido: o correto é 2"},
+    };
+    for (const Case& k : cases) {
+        try {
+            const QByteArray r = impressora.AjustarCodBarras(k.codigo, QString::fromLatin1(k.tag));
+            ADD_FAILURE() << k.tag << " " << k.codigo.constData() << " gave " << r.constData();
+        } catch (const EPosPrinterException& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(k.erro))
+                << k.tag << " " << k.codigo.constData();
+        }
+    }
 }
 
 } // namespace

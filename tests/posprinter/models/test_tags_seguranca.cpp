@@ -26,23 +26,24 @@ ImpressoraDeTeste& EscPos(ImpressoraDeTeste& i, int colunas) {
     return i;
 }
 
-TEST(AlinhamentoBloco, CutKeepsCommandsWhole) {
+TEST(AlinhamentoBloco, WrapKeepsCommandsWhole) {
     struct Case {
         const char* shows;
         QByteArray texto;
         QByteArray bytes;
     } cases[] = {
-        {"the cut would fall inside the bold command", "<ad>123456789<n>ABC</n></ad>",
-         "123456789" + kNegrito + kNormal},
-        {"a command after the cut is kept, so bold ends where the text says",
-         "<ae><n>ABCDEFGHIJKLMN</n></ae>", kNegrito + "ABCDEFG" + kNormal},
-        {"commands before the cut count toward the width", "<ce><n>AB</n>CDEFGHIJ</ce>",
-         kNegrito + "AB" + kNormal + "CD"},
-        {"a barcode inside a block is never cut", "<ad>x<code128>123456</code128>y</ad>",
-         "x" + Hex("1D 77 02 1D 68 32 1D 48 00 1D 6B 49 08") + "{B123456"},
-        {"a nested block keeps its own commands whole", "<ad>x<ce><n>y</n></ce></ad>",
-         "x " + kNegrito + "y" + kNormal + " "},
-        {"text only: the first bytes", "<ad>abcdefghijklm</ad>", "abcdefghij"},
+        {"a word longer than the line breaks where the line is full, never inside a command",
+         "<ad>123456789<n>ABC</n></ad>", "123456789" + kNegrito + "A\n        BC" + kNormal},
+        {"commands take no room", "<ce><n>AB</n>CDEFGH</ce>",
+         " " + kNegrito + "AB" + kNormal + "CDEFGH "},
+        {"words wrap at the blank, which goes", "<ae>um dois tres</ae>", "um dois   \ntres      "},
+        {"a barcode inside a block takes no room and is never cut",
+         "<ad>x<code128>123456</code128>y</ad>",
+         "        x" + Hex("1D 77 02 1D 68 32 1D 48 00 1D 6B 49 08") + "{B123456y"},
+        {"text only: every character printed, on as many lines as it needs",
+         "<ad>abcdefghijklm</ad>", "abcdefghij\n       klm"},
+        {"the content's own line breaks start aligned lines", "<ce>ab\ncdef</ce>",
+         "    ab    \n   cdef   "},
     };
     for (const Case& k : cases) {
         ImpressoraDeTeste impressora;
@@ -50,43 +51,49 @@ TEST(AlinhamentoBloco, CutKeepsCommandsWhole) {
     }
 }
 
-TEST(AlinhamentoBloco, CutNeverSplitsAUtf8Character) {
+TEST(AlinhamentoBloco, Utf8CharactersCountOnceAndNeverSplit) {
     struct Case {
         const char* shows;
         QString texto;
         QByteArray bytes;
     } cases[] = {
-        {"two-byte character across the cut", QString::fromUtf8("<ae>abcdé</ae>"), "abcd "},
-        {"two-byte character that fits", QString::fromUtf8("<ae>abcé</ae>"), "abc\xC3\xA9"},
-        {"three-byte character across the cut", QString::fromUtf8("<ad>abc€</ad>"), "  abc"},
-        {"four-byte character across the cut", QString::fromUtf8("<ce>ab😀</ce>"), " ab  "},
-        {"a character after the cut goes whole", QString::fromUtf8("<ae>abcdeé</ae>"), "abcde"},
+        {"two-byte characters count once", QString::fromUtf8("<ad>Ação</ad>"),
+         " A\xC3\xA7\xC3\xA3o"},
+        {"a line full of multi-byte characters", QString::fromUtf8("<ae>abcdé</ae>"),
+         "abcd\xC3\xA9"},
+        {"four-byte character", QString::fromUtf8("<ce>ab😀</ce>"), " ab\xF0\x9F\x98\x80 "},
+        {"a character past the line goes whole to the next", QString::fromUtf8("<ae>abcdeé</ae>"),
+         "abcde\n\xC3\xA9    "},
     };
     for (const Case& k : cases) {
         ImpressoraDeTeste impressora;
         EscPos(impressora, 5).PaginaDeCodigo = pcUTF8;
         EXPECT_EQ(impressora.Imprimir(k.texto), k.bytes) << k.shows;
     }
-    // In a one-byte code page every byte is a character: the cut falls at the width.
+    // In a one-byte code page every byte is a character.
     ImpressoraDeTeste impressora;
     EscPos(impressora, 5);
-    EXPECT_EQ(impressora.Imprimir(QString::fromUtf8("<ae>abcdãé</ae>")), "abcd\xC6");
+    EXPECT_EQ(impressora.Imprimir(QString::fromUtf8("<ae>abcdãé</ae>")), "abcd\xC6\n\x82    ");
 }
 
 TEST(AlinhamentoBloco, PiecesOfTheResult) {
     const QByteArray conteudo = "ab" + kNegrito + "cdef";
     const TKvTrechos trechos = {{0, 2, false}, {2, 3, true}, {5, 4, false}};
+    const auto linha = [](double largura) { return TKvLinhaAlinhamento{largura, 1.0, "\n"}; };
     TKvTrechos r;
-    EXPECT_EQ(AlinharBloco(conteudo, trechos, 12, alCentro, false, &r),
-              " ab" + kNegrito + "cdef  ");
-    EXPECT_EQ(
-        r, (TKvTrechos{{0, 1, false}, {1, 2, false}, {3, 3, true}, {6, 4, false}, {10, 2, false}}));
-    EXPECT_EQ(AlinharBloco(conteudo, trechos, 6, alDireita, false, &r), "ab" + kNegrito + "c");
-    EXPECT_EQ(r, (TKvTrechos{{0, 2, false}, {2, 3, true}, {5, 1, false}}));
+    EXPECT_EQ(AlinharBloco(conteudo, trechos, linha(12), alCentro, false, &r),
+              "   ab" + kNegrito + "cdef   ");
+    EXPECT_EQ(r, (TKvTrechos{{0, 5, false}, {5, 3, true}, {8, 7, false}}));
+    EXPECT_EQ(AlinharBloco(conteudo, trechos, linha(6), alDireita, false, &r),
+              "ab" + kNegrito + "cdef");
+    EXPECT_EQ(r, (TKvTrechos{{0, 2, false}, {2, 3, true}, {5, 4, false}}));
     // Pieces that do not describe the content: all of it is text.
-    EXPECT_EQ(AlinharBloco(conteudo, {{0, 1, true}}, 4, alEsquerda, false, &r), "ab\x1B!");
-    EXPECT_EQ(AlinharBloco("", {}, 3, alDireita, false, &r), "   ");
-    EXPECT_EQ(AlinharBloco("abc", {}, 0, alDireita, false, &r), "");
+    EXPECT_EQ(AlinharBloco(conteudo, {{0, 1, true}}, linha(4), alEsquerda, false, &r),
+              "ab\x1B!\n\x08"
+              "cde\nf   ");
+    EXPECT_EQ(AlinharBloco("", {}, linha(3), alDireita, false, &r), "   ");
+    // A line too narrow for any character still prints each one, one a line.
+    EXPECT_EQ(AlinharBloco("abc", {}, linha(0), alDireita, false, &r), "a\nb\nc");
 }
 
 TEST(ProtegerTagsValor, ValuesPrintAsWritten) {

@@ -73,8 +73,11 @@ TEST(TagsEscPos, LineAndFunctionTags) {
         {"</linha_dupla>", "</linha_dupla>", QByteArray(48, '=')},
         {"rule in condensed print", "<c></linha_simples>", Hex("1B 21 01") + QByteArray(64, '-')},
         {"rule in expanded print", "<e></linha_dupla>", Hex("1B 21 20") + QByteArray(24, '=')},
-        {"condensed wins over expanded", "<e><c></linha_simples>",
-         Hex("1B 21 20 1B 21 21") + QByteArray(64, '-')},
+        {"condensed and expanded: the small font twice as wide", "<e><c></linha_simples>",
+         Hex("1B 21 20 1B 21 21") + QByteArray(32, '-')},
+        {"rule in font B", "</fb></linha_simples>", Hex("1B 4D 01") + QByteArray(64, '-')},
+        {"rule in font B, expanded", "</fb><e></linha_dupla>",
+         Hex("1B 4D 01 1B 21 21") + QByteArray(32, '=')},
         {"other columns", "</linha_simples>", QByteArray(42, '-'),
          [](ImpressoraDeTeste& i) { i.ColunasFonteNormal = 42; }},
         {"</pular_linhas>", "</pular_linhas>", Feeds(21)},
@@ -120,11 +123,11 @@ TEST(TagsEscPos, Blocks) {
         {"<ad>", "<ad>abc</ad>", "       abc", dez},
         {"<ae>", "<ae>abc</ae>", "abc       ", dez},
         {"<ce>", "<ce>abc</ce>", "   abc    ", dez},
-        {"<ad> longer than the line", "<ad>abcdefghijkl</ad>", "abcdefghij", dez},
-        {"<ce> longer than the line", "<ce>abcdefghijkl</ce>", "abcdefghij", dez},
+        {"<ad> longer than the line wraps", "<ad>abcdefghijkl</ad>", "abcdefghij\n        kl", dez},
+        {"<ce> longer than the line wraps", "<ce>abcdefghijkl</ce>", "abcdefghij\n    kl    ", dez},
         {"<ae> exactly the line", "<ae>abcdefghij</ae>", "abcdefghij", dez},
-        {"commands count toward the width", "<ce><n>ab</n></ce>",
-         " " + Hex("1B 21 08") + "ab" + Hex("1B 21 00") + " ", dez},
+        {"commands take no room", "<ce><n>ab</n></ce>",
+         "    " + Hex("1B 21 08") + "ab" + Hex("1B 21 00") + "    ", dez},
         {"no alignment command and no closing tag: text stays as it is", "<ce>abc", "abc", dez},
         {"expanded block uses the expanded columns", "<e><ad>ab</ad>", Hex("1B 21 20") + "   ab",
          dez},
@@ -133,8 +136,8 @@ TEST(TagsEscPos, Blocks) {
         {"<code128c>", "<code128c>12345</code128c>", codigo128 + Hex("05 7B 43 01 17 2D")},
         {"<ean13> pads its digits", "<ean13>123-4567</ean13>",
          Hex("1D 77 02 1D 68 32 1D 48 00 1D 6B 43 0C") + "000001234567"},
-        {"<ean13> cut to 12", "<ean13>12345678901234</ean13>",
-         Hex("1D 77 02 1D 68 32 1D 48 00 1D 6B 43 0C") + "123456789012"},
+        {"<ean13> with its right check digit: the printer adds it", "<ean13>7891234567895</ean13>",
+         Hex("1D 77 02 1D 68 32 1D 48 00 1D 6B 43 0C") + "789123456789"},
         {"<ean8>", "<ean8>12</ean8>", Hex("1D 77 02 1D 68 32 1D 48 00 1D 6B 44 07") + "0000012"},
         {"<upca>", "<upca>1</upca>", Hex("1D 77 02 1D 68 32 1D 48 00 1D 6B 41 0B") + "00000000001"},
         {"<upce>", "<upce>1a2</upce>", Hex("1D 77 02 1D 68 32 1D 48 00 1D 6B 42 02") + "12"},
@@ -262,13 +265,15 @@ TEST(TagsEscPos, FontStateFollowsTheTags) {
         {"attributes off", "<e><a><n><s><c><in></fb></e></a></n></s></c></in></fa>", {ftNormal}},
         {"italic is unsupported: no state change", "<i>", {ftNormal}},
         {"</fn> clears every attribute, font B included", "<e><in></fb></fn>", {ftNormal}},
-        {"</zera> keeps font B",
+        {"</zera> puts the printer back in font A",
          "<e><n></fb></zera>",
-         {ftNormal, ftFonteB},
+         {ftNormal},
          alEsquerda,
          false,
          true},
-        {"</reset> keeps font B, not initialised", "</zera><n></fb></reset>", {ftNormal, ftFonteB}},
+        {"</reset> puts the printer back in font A, not initialised",
+         "</zera><n></fb></reset>",
+         {ftNormal}},
         {"alignment tags", "</ce>", {ftNormal}, alCentro},
         {"right", "</ce></ad>", {ftNormal}, alDireita},
         {"left", "</ad></ae>", {ftNormal}, alEsquerda},
@@ -375,13 +380,17 @@ TEST(TagsEscPos, ColumnCounts) {
     impressora.FonteStatus = {ftNormal, ftExpandido};
     EXPECT_EQ(impressora.Colunas(), 24);
     impressora.FonteStatus.Incluir(ftCondensado);
-    EXPECT_EQ(impressora.Colunas(), 64);
-    impressora.FonteStatus = {ftNormal,    ftNegrito, ftSublinhado, ftItalico,
-                              ftInvertido, ftFonteB,  ftAlturaDupla};
+    EXPECT_EQ(impressora.Colunas(), 32) << "the small font twice as wide";
+    impressora.FonteStatus = {ftNormal,  ftNegrito,   ftSublinhado,
+                              ftItalico, ftInvertido, ftAlturaDupla};
     EXPECT_EQ(impressora.Colunas(), 48);
+    impressora.FonteStatus.Incluir(ftFonteB);
+    EXPECT_EQ(impressora.Colunas(), 64) << "font B is the small font";
     impressora.PosPrinter()->RazaoColunaFonte() = {0.8421, 0};
     EXPECT_EQ(impressora.ColunasFonteCondensada(), 57);
     EXPECT_EQ(impressora.ColunasFonteExpandida(), 48) << "a ratio of 0 keeps the normal count";
+    impressora.FonteStatus = {ftNormal, ftCondensado, ftExpandido};
+    EXPECT_EQ(impressora.Colunas(), 57) << "a ratio of 0 keeps the width the other one gives";
     impressora.UsarTexto();
     EXPECT_EQ(impressora.PosPrinter()->ModeloStr(), QStringLiteral("Texto"));
 }

@@ -192,6 +192,27 @@ TEST_F(TagProcessorScan, PiecesTellCommandsFromText) {
     EXPECT_FALSE(TrechosCobrem({{0, 2, false}, {3, 1, false}}, 4));
 }
 
+// Each piece carries the character width the tags had set where it was emitted (after it, for
+// a command), and a block handler knows the width where its block began.
+TEST_F(TagProcessorScan, PiecesRecordTheFontWidth) {
+    double largura = 1.0;
+    p.OnLarguraCaractere = [&] { return largura; };
+    p.OnTraduzirTag = [&](const QByteArray& tag, QByteArray& r) {
+        largura = tag == "<n>" ? 2.0 : 1.0;
+        r = "{" + tag + "}";
+    };
+    TKvTrechos vistos;
+    double inicial = 0;
+    p.OnTraduzirTagBloco = [&](const QByteArray&, const QByteArray& c, QByteArray& r) {
+        vistos = p.TrechosConteudoBloco();
+        inicial = p.LarguraInicialBloco();
+        r = c;
+    };
+    EXPECT_EQ(D("<n><ce>a</n>b</ce>"), "{<n>}a{</n>}b");
+    EXPECT_EQ(inicial, 2.0);
+    EXPECT_EQ(vistos, (TKvTrechos{{0, 1, false, 2.0}, {1, 6, true, 1.0}, {7, 1, false, 1.0}}));
+}
+
 TEST_F(TagProcessorScan, MalformedTextNeverHangs) {
     // Each text is about 1 MB; a scan that went back to the start for every tag or every
     // unclosed block would not finish.

@@ -57,6 +57,31 @@ TEST(PaginaCodigo, TheFiveUndefinedAnsiBytesSurviveTheAnsiPages) {
     EXPECT_EQ(TextoParaAnsi(ConverterParaAnsi(AnsiParaTexto(cinco))), cinco);
 }
 
+// Product names pasted from other programs bring typographic punctuation: a page without it
+// prints the plain form, not "?"; a page with it keeps it.
+TEST(PaginaCodigo, TypographicPunctuationPrintsPlainWhereThePageLacksIt) {
+    const QString texto = QString::fromUtf8("“Sofá” ‘Luxo’ – 2m — novo… •ok „x‚");
+    const QByteArray plano = "\"Sof\xA0\" 'Luxo' - 2m - novo... *ok \"x'";
+    const struct {
+        int pagina;
+        QByteArray bytes;
+    } cases[] = {
+        {850, plano},
+        {437, plano},
+        {860, plano},
+        {852, plano},
+        {kPaginaCodigoWindows1252,
+         QByteArray::fromHex("93 53 6F 66 E1 94 20 91 4C 75 78 6F 92 20 96 20"
+                             "32 6D 20 97 20 6E 6F 76 6F 85 20 95 6F 6B 20"
+                             "84 78 82")},
+        {kPaginaCodigoUTF8, texto.toUtf8()},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(TextoParaPaginaCodigo(texto, k.pagina).toHex(' '), k.bytes.toHex(' '))
+            << k.pagina;
+    EXPECT_EQ(RemoverAcentos(texto), QStringLiteral("\"Sofa\" 'Luxo' - 2m - novo... *ok \"x'"));
+}
+
 TEST(PaginaCodigo, WhatAPageCannotHoldBecomesTheSubstitute) {
     struct {
         const char* name;
