@@ -33,6 +33,14 @@ public:
     // Reads Leitor().Arquivo() into NFe(); true when it returns.
     bool LerXml();
 
+    // The most items one note may hold, as the layout allows. A note with more is refused
+    // (Exception) before its items are read: each takes some kilobytes of memory, so a note
+    // of many tiny items would take a hundred times its size.
+    static constexpr int MaximoItens = 990;
+    // Lowers the limit for this reading (never raises it): a note with more items than
+    // `maximo` is then refused with `mensagem`.
+    void LimitarItens(int maximo, const QString& mensagem);
+
 private:
     // The header and the parties.
     void LerInfNFe();
@@ -140,6 +148,11 @@ private:
 
     bool VersaoMinima(double versao) const { return nfe_.infNFe.Versao() >= versao; }
 
+    // Exception when one more item would pass the limit.
+    void VerificarLimiteDeItens() const;
+
     TLeitor leitor_;
     TNFe& nfe_;
+    int limiteItens_ = MaximoItens;
+    QString mensagemLimite_;
 };

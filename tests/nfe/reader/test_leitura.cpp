@@ -10,6 +10,8 @@
 #include "tests/nfe/nfe_oracle.h"
 #include "tests/nfe/nfe_test.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -416,13 +418,49 @@ TEST(LeituraNFe, ConversionErrorsSayWhereTheValueStands) {
                                                                << caso.mensagem.toStdString();
         }
     }
-    // Numbers that are not numbers read as zero.
-    QString xml = base;
-    xml.replace(QStringLiteral("<vNF>2222.22</vNF>"), QStringLiteral("<vNF>dois mil</vNF>"));
-    xml.replace(QStringLiteral("<cUF>35</cUF>"), QStringLiteral("<cUF>SP</cUF>"));
-    const TNFe nfe = Ler(xml);
-    EXPECT_EQ(nfe.Total.ICMSTot.vNF, Currency());
-    EXPECT_EQ(nfe.Ide.cUF, 0);
+}
+
+// A malformed number is refused as a malformed date is, never read as 0 or with its stray
+// characters dropped; inside an item the message says which item.
+TEST(LeituraNFe, MalformedNumbersAreRefusedWhereTheyStand) {
+    const QString base = GerarNFe(Completa(QStringLiteral("4.00"), Envelope::NfeProc));
+    const QString inicioItem = QStringLiteral("<det nItem=\"");
+    const auto itemDe = [&](qsizetype posicao) {
+        const qsizetype numero = base.lastIndexOf(inicioItem, posicao) + inicioItem.size();
+        return base.mid(numero, base.indexOf(u'"', numero) - numero);
+    };
+    const QRegularExpression qCom(QStringLiteral("<qCom>[^<]*</qCom>"));
+    const qsizetype primeiroQCom = base.indexOf(qCom);
+    ASSERT_GE(primeiroQCom, 0);
+    const QString qComEscrito = qCom.match(base).captured();
+    const struct {
+        QString de;
+        QString para;
+        QString mensagem;
+    } casos[] = {
+        {QStringLiteral("<vNF>2222.22</vNF>"), QStringLiteral("<vNF>538.32x</vNF>"),
+         QStringLiteral("Tag <vNF> com conteúdo inválido: 538.32x")},
+        {QStringLiteral("<vNF>2222.22</vNF>"), QStringLiteral("<vNF>dois mil</vNF>"),
+         QStringLiteral("Tag <vNF> com conteúdo inválido: dois mil")},
+        {QStringLiteral("<cUF>35</cUF>"), QStringLiteral("<cUF>SP</cUF>"),
+         QStringLiteral("Tag <cUF> com conteúdo inválido: SP")},
+        {QStringLiteral("<nNF>1234</nNF>"), QStringLiteral("<nNF>3.5</nNF>"),
+         QStringLiteral("Tag <nNF> com conteúdo inválido: 3.5")},
+        {qComEscrito, QStringLiteral("<qCom>14.3000.1</qCom>"),
+         QStringLiteral("Item %1: Tag <qCom> com conteúdo inválido: 14.3000.1")
+             .arg(itemDe(primeiroQCom))},
+    };
+    for (const auto& caso : casos) {
+        QString xml = base;
+        ASSERT_TRUE(xml.contains(caso.de)) << caso.de.toStdString();
+        xml.replace(xml.indexOf(caso.de), caso.de.size(), caso.para);
+        try {
+            Carregar(xml);
+            ADD_FAILURE() << caso.para.toStdString();
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.message(), caso.mensagem);
+        }
+    }
 }
 
 } // namespace
