@@ -420,6 +420,32 @@ TEST(LeituraNFe, ConversionErrorsSayWhereTheValueStands) {
     }
 }
 
+// The signature reads the same whether its elements carry a namespace prefix or not.
+TEST(LeituraNFe, APrefixedSignatureReadsItsValues) {
+    OpcoesNFe o;
+    o.envelope = Envelope::NfeProc;
+    o.assinatura = true;
+    const QString base = GerarNFe(o);
+    const qsizetype inicio = base.indexOf(QStringLiteral("<Signature"));
+    const QString fimAssinatura = QStringLiteral("</Signature>");
+    const qsizetype fim = base.indexOf(fimAssinatura) + fimAssinatura.size();
+    ASSERT_GE(inicio, 0);
+    for (const QString& prefixo : {QString(), QStringLiteral("ns1"), QStringLiteral("ds")}) {
+        SCOPED_TRACE(prefixo.toStdString());
+        QString assinatura = base.mid(inicio, fim - inicio);
+        if (!prefixo.isEmpty()) {
+            static const QRegularExpression tag(QStringLiteral("<(/?)(\\w+)"));
+            assinatura.replace(tag, QStringLiteral("<\\1%1:\\2").arg(prefixo));
+            assinatura.replace(QStringLiteral("xmlns="), QStringLiteral("xmlns:%1=").arg(prefixo));
+        }
+        const TNFe nfe = Carregar(base.left(inicio) + assinatura + base.mid(fim));
+        EXPECT_EQ(nfe.signature.URI, QStringLiteral("#NFe") + ChaveFixture());
+        EXPECT_EQ(nfe.signature.DigestValue, QStringLiteral("ZGlnZXN0"));
+        EXPECT_EQ(nfe.signature.SignatureValue, QStringLiteral("c2lnbmF0dXJl"));
+        EXPECT_EQ(nfe.signature.X509Certificate, QStringLiteral("Y2VydA=="));
+    }
+}
+
 // A malformed number is refused as a malformed date is, never read as 0 or with its stray
 // characters dropped; inside an item the message says which item.
 TEST(LeituraNFe, MalformedNumbersAreRefusedWhereTheyStand) {
