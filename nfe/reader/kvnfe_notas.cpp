@@ -281,8 +281,8 @@ bool NotaFiscal::LerDocumento(QString documento, int maximoItens) {
     fonte_ = std::move(documento);
     TNFeR leitor(nfe_);
     leitor.LimitarItens(maximoItens,
-                        QStringLiteral("XML com itens demais para o seu tamanho: as suas notas "
-                                       "de itens quase vazios não foram carregadas"));
+                        QStringLiteral("XML com itens demais para o seu tamanho: notas de itens "
+                                       "quase vazios não são carregadas"));
     leitor.Leitor().SetArquivo(lido);
     return leitor.LerXml();
 }

@@ -251,8 +251,8 @@ TEST(NFeMalformada, NotesOfTooManyItemsAreRefused) {
     const QString limiteDoLeiaute =
         QStringLiteral("NF-e com mais de 990 itens: o leiaute admite no máximo 990 itens por nota");
     const QString limiteDaCarga =
-        QStringLiteral("XML com itens demais para o seu tamanho: as suas notas de itens quase "
-                       "vazios não foram carregadas");
+        QStringLiteral("XML com itens demais para o seu tamanho: notas de itens quase vazios "
+                       "não são carregadas");
     const struct {
         const char* nome;
         int notas;
