@@ -15,6 +15,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -495,9 +496,14 @@ TValorLeitor TLeitor::rCampo(TpcnTipoCampo Tipo, QStringView TAG, QStringView TA
             return TValorLeitor(0.0);
         if (!NumeroBemEscrito(valor, !floatIsIntString_))
             ConteudoInvalido(TAG, valor);
-        if (floatIsIntString_)
-            return TValorLeitor(DecimalImplicitoParaNumero(valor, casas));
-        return TValorLeitor(TextoParaNumeroPadrao(valor, 0));
+        try {
+            const double numero = floatIsIntString_ ? DecimalImplicitoParaNumero(valor, casas)
+                                                    : TextoParaNumero(valor);
+            if (std::isfinite(numero))
+                return TValorLeitor(numero);
+        } catch (const EConvertError&) {
+        }
+        ConteudoInvalido(TAG, valor); // too many digits for a number
     }
     const QString valor = DecodificarEntidades(bruto);
     if (valor.isEmpty())

@@ -155,9 +155,12 @@ TEST(Leitor, DecimalKindsAcceptPointOrCommaAndCurrencyKeepsFourPlaces) {
 
 // Both decimal readings (a number and currency) refuse what is not one number.
 TEST(Leitor, MalformedDecimalsAreRefusedNamingTheTag) {
-    for (const char* ruim :
-         {"538.32x", "14.3000.1", "1.234,56", "x", "1e3", ".", "1..2", "--1", "1 000", "12a"}) {
-        const QString valor = QString::fromUtf8(ruim);
+    const QString muitosDigitos(400, u'9');
+    for (const QString& valor :
+         {QStringLiteral("538.32x"), QStringLiteral("14.3000.1"), QStringLiteral("1.234,56"),
+          QStringLiteral("x"), QStringLiteral("1e3"), QStringLiteral("."), QStringLiteral("1..2"),
+          QStringLiteral("--1"), QStringLiteral("1 000"), QStringLiteral("12a"), muitosDigitos}) {
+        const std::string ruim = valor.toStdString();
         const QString mensagem = QStringLiteral("Tag <vNF> com conteúdo inválido: %1").arg(valor);
         TLeitor l = LeitorCom(QStringLiteral("<vNF>%1</vNF>").arg(valor));
         for (const TpcnTipoCampo tipo : {tcDe2, tcDe4, tcDe10}) {
