@@ -110,8 +110,6 @@ FieldLink* LigaCampoGuardado(DataSource* fonte, const QString& campo, QObject* c
     LimiteDoMemo* limite =
         memoEditado && propriedade.isEmpty() ? new LimiteDoMemo(memoEditado) : nullptr;
     auto* link = new FieldLink(fonte, campo, controle, propriedade, dono ? dono : controle);
-    if (limite)
-        limite->Ligar(link);
     link->setErrorHandler(
         [](std::exception_ptr erro) { ExecutaGuardado([&] { std::rethrow_exception(erro); }); });
     if (auto* memo = qobject_cast<QPlainTextEdit*>(controle)) {
@@ -119,6 +117,9 @@ FieldLink* LigaCampoGuardado(DataSource* fonte, const QString& campo, QObject* c
                          [memo] { memo->moveCursor(QTextCursor::End); });
         memo->moveCursor(QTextCursor::End); // the text the link gave it at once
     }
+    // After the cursor has moved: an edit undone puts it back where the text was taken.
+    if (limite)
+        limite->Ligar(link);
     return link;
 }
 
