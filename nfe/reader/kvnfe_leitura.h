@@ -4,8 +4,8 @@
 // infNFe, each with the groups and fields it has). Every group is cut and every field read
 // with the tag reader; a missing group, field or attribute reads as empty, zero or the code
 // table's value for an empty code. Failures: a plain Exception when infNFe has no usable Id
-// or versao; EConvertError when a date, an item number or another whole number does not
-// match its pattern (the model keeps what was read before it).
+// or versao, or a note holds more items than allowed; EConvertError when a date, an item number
+// or another number does not match its pattern (the model keeps what was read before it).
 #include "nfe/model/kvnfe_codigos.h"
 #include "nfe/model/kvnfe_model.h"
 #include "nfe/reader/kvleitor.h"
@@ -34,8 +34,8 @@ public:
     bool LerXml();
 
     // The most items one note may hold, as the layout allows. A note with more is refused
-    // (Exception) before its items are read: each takes some kilobytes of memory, so a note
-    // of many tiny items would take a hundred times its size.
+    // (Exception) when the item past the limit comes, so no more items ever take memory: each
+    // takes some kilobytes, and a note of many tiny items would take a hundred times its size.
     static constexpr int MaximoItens = 990;
     // Lowers the limit for this reading (never raises it): a note with more items than
     // `maximo` is then refused with `mensagem`.
