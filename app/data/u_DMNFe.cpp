@@ -83,6 +83,16 @@ QString ChaveAutorizada(const TNotasFiscais& notas, const QString& arquivo) {
     return chave;
 }
 
+// A cancelled note is no invoice of the order: refused, whether the file carries its
+// registered cancellation or its protocol says so.
+void RecusaNotaCancelada(const TNotasFiscais& notas, const QString& chave, const QString& arquivo) {
+    if (!notas.GetItem(0).NFe().Cancelada())
+        return;
+    throw Exception(QStringLiteral("A NF-e do arquivo %1 (chave %2) foi cancelada: o XML não foi "
+                                   "anexado ao pedido.")
+                        .arg(NomeDoArquivo(arquivo), chave));
+}
+
 // An access key names one invoice, and an invoice belongs to one order: a key another order
 // holds already is refused, naming that order.
 void RecusaChaveDeOutroPedido(TDM& dm, const QString& chave, const QString& arquivo) {
@@ -180,6 +190,7 @@ void TDM::CarregaXMLPedido() {
         return;
     CarregaArquivo(notas, arquivo);
     const QString chave = ChaveAutorizada(notas, arquivo);
+    RecusaNotaCancelada(notas, chave, arquivo);
     RecusaChaveDeOutroPedido(*this, chave, arquivo);
     const QByteArray xml = LeArquivo(arquivo);
     // A DANFE that fails to show still leaves the file attached; its error comes afterwards.

@@ -1,7 +1,9 @@
 #pragma once
 // The program's links of dataset fields to controls (platform/data/kvfieldlink.h): what the
 // user types that cannot go into the field reaches the default error box, as any handler's
-// error does, and a memo keeps its cursor at the end of the text it is given.
+// error does, and a memo keeps its cursor at the end of the text it is given. A memo bound to
+// a text column of fixed size takes no edit that would pass the column's size and shows,
+// under it, how many characters are left.
 #include "platform/data/kvfieldlink.h"
 
 class QLabel;

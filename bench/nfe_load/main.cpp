@@ -6,10 +6,11 @@
 // --noout parsing the same file, in alternating rounds after a warm-up. One line per figure:
 // the median and minimum wall times of both, their ratio and our peak memory.
 //
-// Without files it generates nfeProc documents of 99, 990 and 9,900 items and a text of
-// 400,000 tiny documents, and checks the goals: at 990 items at most 0.8 times xmllint's time,
-// t(990)/t(99) and t(9,900)/t(990) at most 11 (the load grows linearly), and the text of tiny
-// documents refused within 20 times its size in memory. A goal missed makes the exit status 1.
+// Without files it generates nfeProc documents of 99 and 990 items, ten of 990 in one text
+// (9,900 items) and a text of 400,000 tiny documents, and checks the goals: at 990 items at most
+// 0.8 times xmllint's time, t(990)/t(99) and t(9,900)/t(990) at most 11 (the load grows linearly),
+// and texts of tiny documents or of notes of tiny items (a note of a million, 2,000 notes of 990)
+// refused within 20 times their size in memory. A goal missed makes the exit status 1.
 //
 // With --dump the loaded model of every document is printed as JSON instead; a file the
 // library refuses prints its message and exits with status 1. --pasta keeps the generated
@@ -213,6 +214,15 @@ QByteArray MuitosDocumentos() {
     return um.repeated(400000);
 }
 
+// Notes of nearly empty items: a note of a million (about 30 MB), and 2,000 notes of 990
+// (about 60 MB), each of which its items would make take a hundred times its size.
+QByteArray NotasDeItensVazios(int notas, int itens) {
+    const QByteArray item = "<det nItem=\"1\"><prod/></det>\n";
+    const QByteArray nota = "<NFe><infNFe Id=\"NFe1\" versao=\"4.00\">\n" + item.repeated(itens) +
+                            "<total/></infNFe></NFe>\n";
+    return nota.repeated(notas);
+}
+
 bool Gravar(const QString& caminho, const QByteArray& bytes) {
     QFile f(caminho);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
@@ -228,9 +238,17 @@ BenchSamples Crescimento(const Medicao& menor, const Medicao& maior) {
 
 int Metas(const Bancada& bancada, const QDir& pasta, int rodadas) {
     std::vector<Medicao> medicoes;
+    // The largest text is ten notes of 990 items (the most one note may hold) under one root,
+    // so that xmllint reads it as one document too.
     for (int itens : {99, 990, 9900}) {
         const QString caminho = pasta.filePath(QStringLiteral("nfeProc_%1.xml").arg(itens));
-        if (!Gravar(caminho, GerarNFeCompleta(itens, QStringLiteral("\n")).toUtf8()))
+        QString texto = GerarNFeCompleta(std::min(itens, 990), QStringLiteral("\n"));
+        if (itens > 990) {
+            const qsizetype declaracao = texto.indexOf(u'\n') + 1;
+            texto = texto.left(declaracao) + QStringLiteral("<notas>\n") +
+                    texto.mid(declaracao).repeated(itens / 990) + QStringLiteral("</notas>\n");
+        }
+        if (!Gravar(caminho, texto.toUtf8()))
             return 2;
         medicoes.push_back(Medicao{caminho, {}, {}, {}});
     }
@@ -243,19 +261,31 @@ int Metas(const Bancada& bancada, const QDir& pasta, int rodadas) {
     ok = CheckGoal("growth_ratio_990_to_99_items", de99.median(), 11) && ok;
     ok = CheckGoal("growth_ratio_9900_to_990_items", de990.median(), 11) && ok;
 
-    // The text of many tiny documents is refused, within 20 times its size.
-    const QString muitos = pasta.filePath(QStringLiteral("muitos_documentos.xml"));
-    const QByteArray bytes = MuitosDocumentos();
-    if (!Gravar(muitos, bytes))
-        return 2;
-    const Processo recusa = bancada.Nosso(muitos);
-    const double vezes = recusa.picoKB * 1024.0 / double(bytes.size());
-    PrintFigure(QStringLiteral("muitos_documentos.xml"), "exit_status", recusa.status, 0);
-    PrintFigure(QStringLiteral("muitos_documentos.xml"), "peak_memory_kb", double(recusa.picoKB),
-                0);
-    PrintFigure(QStringLiteral("muitos_documentos.xml"), "peak_memory_to_file_size", vezes);
-    ok = CheckGoal("many_documents_refused", recusa.status == 1 ? 0 : 1, 0) && ok;
-    ok = CheckGoal("many_documents_peak_memory_to_file_size", vezes, 20) && ok;
+    // Texts of many tiny documents or items are refused, within 20 times their size.
+    const struct {
+        const char* nome;
+        QByteArray bytes;
+    } recusados[] = {
+        {"many_documents", MuitosDocumentos()},
+        {"one_note_of_a_million_items", NotasDeItensVazios(1, 1000000)},
+        {"notes_of_990_tiny_items", NotasDeItensVazios(2000, 990)},
+    };
+    for (const auto& r : recusados) {
+        const QString nome = QString::fromLatin1(r.nome);
+        const QString caminho = pasta.filePath(nome + QStringLiteral(".xml"));
+        if (!Gravar(caminho, r.bytes))
+            return 2;
+        const Processo recusa = bancada.Nosso(caminho);
+        const double vezes = recusa.picoKB * 1024.0 / double(r.bytes.size());
+        PrintFigure(nome, "exit_status", recusa.status, 0);
+        PrintFigure(nome, "peak_memory_kb", double(recusa.picoKB), 0);
+        PrintFigure(nome, "peak_memory_to_file_size", vezes);
+        ok = CheckGoal(qPrintable(nome + QStringLiteral("_refused")), recusa.status == 1 ? 0 : 1,
+                       0) &&
+             ok;
+        ok = CheckGoal(qPrintable(nome + QStringLiteral("_peak_memory_to_file_size")), vezes, 20) &&
+             ok;
+    }
     return ok ? 0 : 1;
 }
 

@@ -1,6 +1,7 @@
 #include "nfe/danfe/kvdanfe_chave.h"
 
 #include "nfe/model/kvnfe_codigos.h"
+#include "nfe/model/kvnfe_descricoes.h"
 #include "nfe/model/kvnfe_model.h"
 #include "posprinter/util/kvutil_data.h"
 #include "posprinter/util/kvutil_preenchimento.h"
@@ -20,8 +21,13 @@ QString Digitos(const QString& texto, int largura) {
 QString CodigoUF(const TNFe& nfe) {
     if (nfe.Dest.EnderDest.UF == QLatin1String("EX"))
         return QStringLiteral("99");
-    const int cMun = nfe.Ide.tpNF == tnSaida ? nfe.Dest.EnderDest.cMun : nfe.Emit.EnderEmit.cMun;
-    return Digitos(QString::number(cMun).left(2), 2);
+    const TEnderecoNFe& endereco = nfe.Ide.tpNF == tnSaida
+                                       ? static_cast<const TEnderecoNFe&>(nfe.Dest.EnderDest)
+                                       : nfe.Emit.EnderEmit;
+    // A municipality code missing from the note leaves the state to say its code.
+    if (endereco.cMun == 0)
+        return Digitos(QString::number(CodigoDaUF(endereco.UF)), 2);
+    return Digitos(QString::number(endereco.cMun).left(2), 2);
 }
 
 QString CodigoEmissao(TpcnTipoEmissao tpEmis) {

@@ -291,6 +291,14 @@ QString SiglaDaUF(int codigoUF) {
     return QString();
 }
 
+int CodigoDaUF(QStringView siglaUF) {
+    for (const UF& uf : Estados) {
+        if (uf.sigla == siglaUF)
+            return uf.codigo;
+    }
+    return 0;
+}
+
 int CodigoInteiro(QStringView codigo) {
     bool ok = false;
     const int valor = codigo.toInt(&ok, 10);

@@ -45,6 +45,8 @@ QString PrefixoModeloDF(TpcnModeloDF modelo);
 
 // The two-letter abbreviation of an IBGE state code; the empty text for an unknown code.
 QString SiglaDaUF(int codigoUF);
+// The code of the state with that abbreviation (case as written); 0 for none.
+int CodigoDaUF(QStringView siglaUF);
 
 // A code text read as a decimal integer, 0 when it is not one (the vehicle and fuel codes
 // are stored as text).

@@ -16,3 +16,9 @@ TNFe::TNFe() {
     DefinirBrasil(Emit.EnderEmit);
     DefinirBrasil(Dest.EnderDest);
 }
+
+bool TNFe::Cancelada() const {
+    const int cStat = procNFe.cStat;
+    return cancelamento.Registrado() || cStat == 101 || cStat == 135 || cStat == 151 ||
+           cStat == 155;
+}

@@ -30,6 +30,8 @@ struct TNFe {
     TSignature signature;
     TProcNFe procNFe;
     TinfRespTec infRespTec;
+    // Not part of the NF-e itself: the cancellation the file registered for it.
+    TCancelamentoNFe cancelamento;
 
     // A new document: layout version unset (it reads as 2.0), and the issuer's and the
     // recipient's country Brazil.
@@ -37,6 +39,10 @@ struct TNFe {
 
     // Makes this document a copy of Source, lists included; the two share nothing.
     void Assign(const TNFe& Source) { *this = Source; }
+
+    // Whether the note stands cancelled: by a registered cancellation event, or by the
+    // status of its protocol (the statuses the DANFE prints "NF-e CANCELADA" for).
+    bool Cancelada() const;
 
     bool operator==(const TNFe&) const = default;
 };

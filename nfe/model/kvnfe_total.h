@@ -327,3 +327,14 @@ struct TProcNFe {
     void Assign(const TProcNFe& Source) { *this = Source; }
     bool operator==(const TProcNFe&) const = default;
 };
+
+// The registered cancellation event (procEventoNFe of type 110111) that came with the
+// document, when one did; its status is 0 otherwise.
+struct TCancelamentoNFe {
+    int cStat{}; // 135, 136 or 155: the registration of the event
+    QString nProt;
+    TDateTime dhRegEvento{};
+    QString xJust;
+    bool Registrado() const { return cStat != 0; }
+    bool operator==(const TCancelamentoNFe&) const = default;
+};

@@ -15,7 +15,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 using namespace ValoresDoLeitor;
@@ -114,6 +116,35 @@ QString DecodificarValor(QStringView valor) {
     if (std::none_of(valor.begin(), valor.end(), [](QChar c) { return c == u'&' || c == u'<'; }))
         return valor.toString();
     return DecodificarTextoXML(valor.toString());
+}
+
+// The text of a number field: the value itself when it holds no entity and no CDATA section,
+// else decoded into `decodificado` and trimmed.
+QStringView TextoDoNumero(QStringView bruto, QString& decodificado) {
+    if (std::none_of(bruto.begin(), bruto.end(), [](QChar c) { return c == u'&' || c == u'<'; }))
+        return bruto;
+    decodificado = DecodificarTextoXML(bruto.toString());
+    return ApararVista(decodificado);
+}
+
+// A number field that is not a number is refused as a malformed date is: read as 0 or with
+// its stray characters dropped it would print a wrong amount or a wrong note number.
+[[noreturn]] void ConteudoInvalido(QStringView tag, QStringView valor) {
+    throw EConvertError(TextoNativo(QStringLiteral("Tag <%1> com conteúdo inválido: %2")
+                                        .arg(ApararVista(tag).toString(), valor.toString())));
+}
+
+// A whole-number field within [-maximo - 1, maximo]; 0 when empty.
+qint64 InteiroDoCampo(QStringView tag, QStringView bruto, qint64 maximo) {
+    QString decodificado;
+    const QStringView valor = TextoDoNumero(bruto, decodificado);
+    if (valor.isEmpty())
+        return 0;
+    bool ok = false;
+    const qint64 n = NumeroBemEscrito(valor, false) ? valor.toLongLong(&ok) : 0;
+    if (!ok || n > maximo || n < -maximo - 1)
+        ConteudoInvalido(tag, valor);
+    return n;
 }
 
 // With "=" at its end the name is searched as it is; otherwise name= and then "name ".
@@ -441,9 +472,10 @@ TValorLeitor TLeitor::rCampo(TpcnTipoCampo Tipo, QStringView TAG, QStringView TA
     case tcEsp:
         return TValorLeitor(DecodificarEntidades(bruto));
     case tcInt:
-        return TValorLeitor(InteiroDosDigitos<int>(SemEntidades(bruto, decodificado)));
+        return TValorLeitor(
+            static_cast<int>(InteiroDoCampo(TAG, bruto, std::numeric_limits<int>::max())));
     case tcInt64:
-        return TValorLeitor(InteiroDosDigitos<qint64>(SemEntidades(bruto, decodificado)));
+        return TValorLeitor(InteiroDoCampo(TAG, bruto, std::numeric_limits<qint64>::max()));
     case tcBoolStr:
     case tcStrOrig:
     case tcNumStr:
@@ -458,12 +490,22 @@ TValorLeitor TLeitor::rCampo(TpcnTipoCampo Tipo, QStringView TAG, QStringView TA
         if (const std::optional<double> simples = NumeroSimples(bruto))
             return TValorLeitor(*simples);
     }
-    const QString valor = DecodificarEntidades(bruto);
     if (casas > 0) {
-        if (floatIsIntString_)
-            return TValorLeitor(DecimalImplicitoParaNumero(valor, casas));
-        return TValorLeitor(TextoParaNumeroPadrao(valor, 0));
+        const QString valor = TextoDoNumero(bruto, decodificado).toString();
+        if (valor.isEmpty())
+            return TValorLeitor(0.0);
+        if (!NumeroBemEscrito(valor, !floatIsIntString_))
+            ConteudoInvalido(TAG, valor);
+        try {
+            const double numero = floatIsIntString_ ? DecimalImplicitoParaNumero(valor, casas)
+                                                    : TextoParaNumero(valor);
+            if (std::isfinite(numero))
+                return TValorLeitor(numero);
+        } catch (const EConvertError&) {
+        }
+        ConteudoInvalido(TAG, valor); // too many digits for a number
     }
+    const QString valor = DecodificarEntidades(bruto);
     if (valor.isEmpty())
         return TValorLeitor(0.0);
     try {
@@ -500,15 +542,27 @@ TValorLeitor TLeitor::ConverterDataHora(TpcnTipoCampo Tipo, const QString& valor
 
 Currency TLeitor::rCampoMoeda(TpcnTipoCampo Tipo, QStringView TAG, QStringView TAGparada) {
     const QStringView bruto = ValorBruto(TAG, TAGparada);
-    const int casas = CasasDoTipo(Tipo);
-    if (floatIsIntString_ && casas > 0)
-        return Currency::fromDouble(DecimalImplicitoParaNumero(DecodificarEntidades(bruto), casas));
     if (bruto.isEmpty()) // a missing field, the most common case
         return Currency();
-    if (const std::optional<Currency> simples = MoedaSimples(bruto))
-        return *simples;
+    const int casas = CasasDoTipo(Tipo);
+    const bool implicito = floatIsIntString_ && casas > 0;
+    if (!implicito) {
+        if (const std::optional<Currency> simples = MoedaSimples(bruto))
+            return *simples;
+    }
     QString decodificado;
-    return Currency::fromText(SemEntidades(bruto, decodificado));
+    const QStringView valor = TextoDoNumero(bruto, decodificado);
+    if (valor.isEmpty())
+        return Currency();
+    if (!NumeroBemEscrito(valor, !implicito))
+        ConteudoInvalido(TAG, valor);
+    if (implicito)
+        return Currency::fromDouble(DecimalImplicitoParaNumero(valor.toString(), casas));
+    bool ok = false;
+    const Currency moeda = Currency::fromText(valor, &ok);
+    if (!ok)
+        ConteudoInvalido(TAG, valor);
+    return moeda;
 }
 
 QString TLeitor::rCampoCNPJCPF(QStringView TAGparada) {

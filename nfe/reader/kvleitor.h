@@ -100,15 +100,17 @@ public:
     bool Cortar(int nivel, QStringView TagInicio, QStringView TagFim = {}, int item = 1);
     // The field TAG of the current group (tag names compared without regard to ASCII case)
     // converted by its kind; a field behind the start tag of TAGparada reads empty. Dates
-    // that do not match their pattern raise EConvertError naming the tag and the value;
-    // tcBoolStr, tcStrOrig and tcNumStr raise Exception.
+    // that do not match their pattern, and numbers that are not one number (a sign, digits
+    // and, for decimal kinds, one "." or ","), raise EConvertError naming the tag and the
+    // value; tcBoolStr, tcStrOrig and tcNumStr raise Exception.
     TValorLeitor rCampo(TpcnTipoCampo Tipo, QStringView TAG, QStringView TAGparada = {});
     // rCampo of kind tcStr as a view: the field's own characters when they need no decoding
     // (no entity, no CDATA section), else `decodificado`. For values read only to be looked
     // up, without a copy.
     QStringView rCampoTexto(QStringView TAG, QString& decodificado);
     // A decimal field straight into currency, from its digits: four places, a tie rounded to
-    // the even last digit; 0 when empty or unreadable.
+    // the even last digit; 0 when empty; EConvertError as rCampo when it is not a number or
+    // passes what currency holds.
     Currency rCampoMoeda(TpcnTipoCampo Tipo, QStringView TAG, QStringView TAGparada = {});
     // The CNPJ field, or the CPF field when the CNPJ is empty.
     QString rCampoCNPJCPF(QStringView TAGparada = {});

@@ -108,6 +108,21 @@ std::optional<Currency> MoedaSimples(QStringView valor) {
     return Currency::fromRaw(raw);
 }
 
+bool NumeroBemEscrito(QStringView valor, bool decimal) {
+    if (!valor.isEmpty() && (valor.front() == u'-' || valor.front() == u'+'))
+        valor = valor.sliced(1);
+    bool digito = false, separador = false;
+    for (QChar c : valor) {
+        if (c >= u'0' && c <= u'9')
+            digito = true;
+        else if (decimal && !separador && (c == u'.' || c == u','))
+            separador = true;
+        else
+            return false;
+    }
+    return digito;
+}
+
 // A plain decimal (digits with at most one point, as amounts are written) read as
 // TextoParaNumeroPadrao reads it, without its copies; anything else is left to it.
 std::optional<double> NumeroSimples(QStringView valor) {

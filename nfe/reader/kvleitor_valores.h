@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringView>
 
-#include <limits>
 #include <optional>
 
 namespace ValoresDoLeitor {
@@ -25,22 +24,10 @@ TDateTime LerDataHoraCFe(const QString& v);
 // The decimal places of a numeric field type; 0 for the others.
 int CasasDoTipo(TpcnTipoCampo tipo);
 std::optional<Currency> MoedaSimples(QStringView valor);
+// Whether the text is a number as a field holds one: an optional sign, digits and, with
+// decimal, one "." or "," among or after them; at least one digit. Anything else (a second
+// separator, a letter, a blank inside) is a malformed number, not a number to guess at.
+bool NumeroBemEscrito(QStringView valor, bool decimal);
 std::optional<double> NumeroSimples(QStringView valor);
-
-// The digits of the value as a whole number; 0 when there are none or too many.
-template <typename T> T InteiroDosDigitos(QStringView valor) {
-    qint64 n = 0;
-    bool algum = false;
-    for (QChar c : valor) {
-        if (c < u'0' || c > u'9')
-            continue;
-        algum = true;
-        if (__builtin_mul_overflow(n, 10, &n) || __builtin_add_overflow(n, c.unicode() - u'0', &n))
-            return 0;
-    }
-    if (!algum || n > std::numeric_limits<T>::max())
-        return 0;
-    return static_cast<T>(n);
-}
 
 } // namespace ValoresDoLeitor

@@ -4,8 +4,8 @@
 // infNFe, each with the groups and fields it has). Every group is cut and every field read
 // with the tag reader; a missing group, field or attribute reads as empty, zero or the code
 // table's value for an empty code. Failures: a plain Exception when infNFe has no usable Id
-// or versao; EConvertError when a date, an item number or another whole number does not
-// match its pattern (the model keeps what was read before it).
+// or versao, or a note holds more items than allowed; EConvertError when a date, an item number
+// or another number does not match its pattern (the model keeps what was read before it).
 #include "nfe/model/kvnfe_codigos.h"
 #include "nfe/model/kvnfe_model.h"
 #include "nfe/reader/kvleitor.h"
@@ -32,6 +32,14 @@ public:
 
     // Reads Leitor().Arquivo() into NFe(); true when it returns.
     bool LerXml();
+
+    // The most items one note may hold, as the layout allows. A note with more is refused
+    // (Exception) when the item past the limit comes, so no more items ever take memory: each
+    // takes some kilobytes, and a note of many tiny items would take a hundred times its size.
+    static constexpr int MaximoItens = 990;
+    // Lowers the limit for this reading (never raises it): a note with more items than
+    // `maximo` is then refused with `mensagem`.
+    void LimitarItens(int maximo, const QString& mensagem);
 
 private:
     // The header and the parties.
@@ -140,6 +148,11 @@ private:
 
     bool VersaoMinima(double versao) const { return nfe_.infNFe.Versao() >= versao; }
 
+    // Exception when one more item would pass the limit.
+    void VerificarLimiteDeItens() const;
+
     TLeitor leitor_;
     TNFe& nfe_;
+    int limiteItens_ = MaximoItens;
+    QString mensagemLimite_;
 };

@@ -2,10 +2,12 @@
 // the tag reader's document is that item alone, so levels 2 to 4 always lie inside it.
 #include "nfe/reader/kvnfe_leitura.h"
 
+#include "posprinter/util/kvexception.h"
 #include "posprinter/util/kvutil_erros.h"
 #include "posprinter/util/kvutil_numero.h"
 #include "posprinter/util/kvutil_texto.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -87,6 +89,7 @@ void TNFeR::LerItens() {
         const int numero =
             InteiroExigido(QStringLiteral("Atributo nItem de <det>"), Aparar(elemento->numero));
         Extrai(1, QStringLiteral("det"));
+        VerificarLimiteDeItens();
         TDetCollectionItem& item = nfe_.Det.New();
         item.Prod.nItem = numero;
         try {
@@ -97,6 +100,23 @@ void TNFeR::LerItens() {
         }
     }
     leitor_.SetArquivoInteiro();
+}
+
+void TNFeR::LimitarItens(int maximo, const QString& mensagem) {
+    if (maximo >= limiteItens_)
+        return;
+    limiteItens_ = std::max(maximo, 0);
+    mensagemLimite_ = mensagem;
+}
+
+void TNFeR::VerificarLimiteDeItens() const {
+    if (nfe_.Det.Count() < limiteItens_)
+        return;
+    if (!mensagemLimite_.isEmpty())
+        throw Exception(TextoNativo(mensagemLimite_));
+    throw Exception(TextoNativo(
+        QStringLiteral("NF-e com mais de %1 itens: o leiaute admite no máximo %1 itens por nota")
+            .arg(MaximoItens)));
 }
 
 void TNFeR::LerItem(TDetCollectionItem& item) {

@@ -224,14 +224,44 @@ void TNFeR::LerInfRespTec() {
     r.hashCSRT = Str(QStringLiteral("hashCSRT"));
 }
 
-// The signature values are the first of their names in the whole document.
+namespace {
+
+bool CaractereDeNome(QChar c) {
+    return c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.';
+}
+
+// The namespace prefix of the signature element with its ":" ("ns1:" for <ns1:Signature>);
+// empty when the signature is written without one, or there is none.
+QString PrefixoDaAssinatura(const TLeitor& leitor) {
+    if (leitor.InicioDeTagNoArquivo(u"Signature", 0) >= 0)
+        return QString();
+    const QString& texto = leitor.Arquivo();
+    const QStringView nome = u":Signature";
+    for (qsizetype p = ProcurarTexto(texto, nome); p >= 0; p = ProcurarTexto(texto, nome, p + 1)) {
+        const qsizetype depois = p + nome.size();
+        if (depois >= texto.size() || (texto[depois] != u'>' && texto[depois].unicode() > 0x20))
+            continue;
+        qsizetype inicio = p;
+        while (inicio > 0 && CaractereDeNome(texto[inicio - 1]))
+            --inicio;
+        if (inicio > 0 && inicio < p && texto[inicio - 1] == u'<')
+            return texto.mid(inicio, p - inicio + 1);
+    }
+    return QString();
+}
+
+} // namespace
+
+// The signature values are the first of their names in the whole document, written with the
+// signature's namespace prefix when it has one.
 void TNFeR::LerAssinatura() {
     leitor_.SetGrupo(leitor_.Arquivo());
     TSignature& s = nfe_.signature;
     s.URI = leitor_.rAtributo(QStringLiteral("Reference URI=")).Texto();
-    s.DigestValue = Str(QStringLiteral("DigestValue"));
-    s.SignatureValue = Str(QStringLiteral("SignatureValue"));
-    s.X509Certificate = Str(QStringLiteral("X509Certificate"));
+    const QString prefixo = PrefixoDaAssinatura(leitor_);
+    s.DigestValue = Str(prefixo + QStringLiteral("DigestValue"));
+    s.SignatureValue = Str(prefixo + QStringLiteral("SignatureValue"));
+    s.X509Certificate = Str(prefixo + QStringLiteral("X509Certificate"));
 }
 
 void TNFeR::LerInfNFeSupl() {

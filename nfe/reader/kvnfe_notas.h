@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -49,8 +50,10 @@ private:
     friend class TNotasFiscais;
     // Reads a decoded document without comments (LerXML for the collection, which has
     // prepared its text already), and keeps it to make XMLOriginal from when first asked.
-    // The document is taken over: its namespace declarations are blanked in place.
-    bool LerDocumento(QString documento);
+    // The document is taken over: its namespace declarations are blanked in place. A note of
+    // more than maximoItens items (when that is below the layout's limit) is refused with a
+    // message saying the text holds too many items for its size.
+    bool LerDocumento(QString documento, int maximoItens = std::numeric_limits<int>::max());
     // Stores XMLOriginal as given and sets XMLAssinado.
     void GuardarXML(const QString& original);
     void CompletarXML() const;
@@ -70,6 +73,10 @@ public:
     static constexpr qsizetype TamanhoMaximo = qsizetype(64) * 1024 * 1024;
     // Texts holding more documents than this are refused before any is read.
     static constexpr int MaximoDocumentos = 10000;
+    // The memory the documents read from one text may take, at least: beyond it a text may
+    // take ten times its own size. A text whose notes would need more (thousands of notes of
+    // nearly empty items) is refused at the note that passes it.
+    static constexpr qint64 MemoriaMinimaDosDocumentos = qint64(64) * 1024 * 1024;
 
     // AOwner must be a TKvNFe: anything else raises EKvNFeException.
     explicit TNotasFiscais(QObject* AOwner);
@@ -89,7 +96,9 @@ public:
     void Clear() { notas_.clear(); }
     QString GetNamePath() const { return QStringLiteral("NotaFiscal"); }
 
-    // Hands every loaded document to the linked DANFE component.
+    // Hands every loaded document to the linked DANFE component. A consumer invoice (NFC-e,
+    // model 65), whose DANFE has a layout of its own, is refused (EKvNFeException) before
+    // anything is printed.
     void Imprimir();
     // EKvNFeException "Componente DANFE não associado." without a linked DANFE.
     void VerificarDANFE() const;

@@ -16,6 +16,15 @@ namespace {
 
 InteractionService* installed = nullptr;
 
+// The window a box stands over: the modal dialog in front, which may not be the active window
+// (a frameless dialog the window system never activated), else the active window. Without a
+// parent the box would open wherever the window system puts a new window.
+QWidget* boxParent() {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
 // "*.xls" gives "xls"; several patterns or a wildcard give nothing.
 QString suffixOfFilter(const QString& qtFilter) {
     static const QRegularExpression single(QStringLiteral("\\(\\s*\\*\\.(\\w+)\\s*\\)"));
@@ -24,8 +33,7 @@ QString suffixOfFilter(const QString& qtFilter) {
 }
 
 QString runFileDialog(const FileDialogOptions& options, QFileDialog::AcceptMode mode) {
-    QFileDialog dialog(QApplication::activeWindow(), options.title, options.directory,
-                       qtFileFilter(options.filter));
+    QFileDialog dialog(boxParent(), options.title, options.directory, qtFileFilter(options.filter));
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                                                        : QFileDialog::ExistingFile);
@@ -77,13 +85,13 @@ void DesktopInteraction::showMessage(MessageKind kind, const QString& title, con
     const QMessageBox::Icon icon = kind == MessageKind::Error     ? QMessageBox::Critical
                                    : kind == MessageKind::Warning ? QMessageBox::Warning
                                                                   : QMessageBox::Information;
-    QMessageBox box(icon, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(icon, title, text, QMessageBox::Ok, boxParent());
     box.exec();
 }
 
 bool DesktopInteraction::askYesNo(const QString& title, const QString& text) {
-    return QMessageBox::question(QApplication::activeWindow(), title, text,
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(boxParent(), title, text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 int DesktopInteraction::execDialog(QDialog& dialog) {

@@ -39,3 +39,9 @@ QString GerarNFeCompleta(int itens, const QString& quebraLinha = QString());
 
 // The access key used when none is given.
 QString ChaveFixture();
+
+// A procEventoNFe for the access key: the request of the event type (110111, the
+// cancellation, when not given) and its answer with that status (135: registered and linked
+// to the note).
+QString GerarEvento(const QString& chave, const QString& cStat = QStringLiteral("135"),
+                    const QString& tpEvento = QStringLiteral("110111"));

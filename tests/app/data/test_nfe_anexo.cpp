@@ -5,6 +5,7 @@
 #include "test_nfe_apoio.h"
 
 #include "app/library/u_Guarda.h"
+#include "tests/nfe/nfe_fixtures.h"
 
 namespace {
 
@@ -233,6 +234,9 @@ TEST_F(NFeAnexo, FilesThatAreNoAuthorisedNFeAreRefusedAndTheOrderKeepsItsXml) {
     chaveInvalida.replace(Trecho(nota.xml, "<chNFe>", "</chNFe>"), "<chNFe>123</chNFe>");
     QByteArray semId = nota.xml;
     semId.replace(Trecho(nota.xml, "Id=\"NFe", "\""), "");
+    const QByteArray comCancelamento = nota.xml + GerarEvento(nota.chave).toUtf8();
+    QByteArray protocoloCancelado = nota.xml;
+    protocoloCancelado.replace(Trecho(nota.xml, "<cStat>", "</cStat>"), "<cStat>101</cStat>");
     struct Caso {
         const char* nome;
         QByteArray conteudo;
@@ -252,6 +256,12 @@ TEST_F(NFeAnexo, FilesThatAreNoAuthorisedNFeAreRefusedAndTheOrderKeepsItsXml) {
          "O protocolo de autorização do arquivo chave.xml (chave 123) não é o da NF-e do "
          "arquivo: o XML não foi anexado ao pedido."},
         {"sem-id.xml", semId, "Não encontrei o atributo: Id"},
+        {"cancelada.xml", comCancelamento,
+         "A NF-e do arquivo cancelada.xml (chave " + nota.chave +
+             ") foi cancelada: o XML não foi anexado ao pedido."},
+        {"protocolo-cancelado.xml", protocoloCancelado,
+         "A NF-e do arquivo protocolo-cancelado.xml (chave " + nota.chave +
+             ") foi cancelada: o XML não foi anexado ao pedido."},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);

@@ -115,7 +115,21 @@ TEST(DanfeContingencia, AlwaysThirtySixDigitsWithTheirCheckDigit) {
         std::function<void(TNFe&)> ajuste;
         QString inicio;
     } casos[] = {
-        {"municipality code 0", [](TNFe& n) { n.Dest.EnderDest.cMun = 0; }, QStringLiteral("005")},
+        {"municipality code 0 takes the state's code", [](TNFe& n) { n.Dest.EnderDest.cMun = 0; },
+         QStringLiteral("315")},
+        {"entry note with municipality code 0 takes the issuer's state",
+         [](TNFe& n) {
+             n.Ide.tpNF = tnEntrada;
+             n.Emit.EnderEmit.cMun = 0;
+             n.Emit.EnderEmit.UF = QStringLiteral("BA");
+         },
+         QStringLiteral("295")},
+        {"municipality code 0 and no state",
+         [](TNFe& n) {
+             n.Dest.EnderDest.cMun = 0;
+             n.Dest.EnderDest.UF.clear();
+         },
+         QStringLiteral("005")},
         {"municipality code of one digit", [](TNFe& n) { n.Dest.EnderDest.cMun = 7; },
          QStringLiteral("075")},
         {"document with its mask",

@@ -110,32 +110,74 @@ TEST(Leitor, FieldsMatchTagsWithoutRegardToCaseButNotPrefixes) {
     EXPECT_EQ(Campo(QStringLiteral("<a>  x y  </a>"), QStringLiteral("a")), "x y");
 }
 
-TEST(Leitor, WholeNumberKindsKeepOnlyTheDigits) {
+// A value is read as the number it is, or refused naming its tag: a malformed number read
+// with its stray characters dropped ("3.5" as 35) or as 0 would print a wrong note.
+TEST(Leitor, WholeNumberKindsReadTheNumberOrRefuseIt) {
     const struct {
         const char* valor;
         qint64 esperado;
-    } casos[] = {{"-15", 15}, {"1.234", 1234}, {"", 0}, {"abc", 0}, {"99999999999", 0}};
-    for (const auto& caso : casos) {
-        const QString g = QStringLiteral("<n>%1</n>").arg(QString::fromUtf8(caso.valor));
-        TLeitor l = LeitorCom(g);
+    } lidos[] = {{"-15", -15}, {"015", 15}, {"+7", 7}, {"", 0}, {" 42 ", 42}, {"&#x34;2", 42}};
+    for (const auto& caso : lidos) {
+        TLeitor l = LeitorCom(QStringLiteral("<n>%1</n>").arg(QString::fromUtf8(caso.valor)));
         EXPECT_EQ(l.rCampo(tcInt, QStringLiteral("n")).Inteiro(), caso.esperado) << caso.valor;
     }
-    TLeitor l = LeitorCom(QStringLiteral("<n>99999999999</n>"));
+    for (const char* ruim : {"3.5", "1.234", "abc", "12a", "1 2", "-", "99999999999"}) {
+        TLeitor l = LeitorCom(QStringLiteral("<nNF>%1</nNF>").arg(QString::fromUtf8(ruim)));
+        try {
+            l.rCampo(tcInt, QStringLiteral("nNF"));
+            ADD_FAILURE() << ruim;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(
+                e.message(),
+                QStringLiteral("Tag <nNF> com conteúdo inválido: %1").arg(QString::fromUtf8(ruim)));
+        }
+    }
+    TLeitor l = LeitorCom(QStringLiteral("<n>99999999999</n><m>9999999999999999999</m>"));
     EXPECT_EQ(l.rCampo(tcInt64, QStringLiteral("n")).Inteiro64(), 99999999999);
+    EXPECT_THROW(l.rCampo(tcInt64, QStringLiteral("m")), EConvertError);
 }
 
 TEST(Leitor, DecimalKindsAcceptPointOrCommaAndCurrencyKeepsFourPlaces) {
-    TLeitor l = LeitorCom(QStringLiteral("<a>1,5</a><b>0.12345</b><c>x</c><d>0.12355</d>"));
+    TLeitor l = LeitorCom(QStringLiteral("<a>1,5</a><b>0.12345</b><d>0.12355</d>"));
     EXPECT_EQ(l.rCampo(tcDe2, QStringLiteral("a")).Numero(), 1.5);
     EXPECT_EQ(l.rCampoMoeda(tcDe4, QStringLiteral("b")), Currency::fromRaw(1234)); // tie to even
     EXPECT_EQ(l.rCampoMoeda(tcDe4, QStringLiteral("d")), Currency::fromRaw(1236));
-    EXPECT_EQ(l.rCampoMoeda(tcDe2, QStringLiteral("c")), Currency());
-    EXPECT_EQ(l.rCampo(tcDe2, QStringLiteral("c")).Numero(), 0.0);
     EXPECT_EQ(l.rCampoMoeda(tcDe2, QStringLiteral("falta")), Currency());
+    EXPECT_EQ(l.rCampo(tcDe2, QStringLiteral("falta")).Numero(), 0.0);
     l.SetFloatIsIntString(true);
-    l.SetGrupo(QStringLiteral("<v>1234</v>"));
+    l.SetGrupo(QStringLiteral("<v>1234</v><w>12.34</w>"));
     EXPECT_DOUBLE_EQ(l.rCampo(tcDe2, QStringLiteral("v")).Numero(), 12.34);
     EXPECT_EQ(l.rCampoMoeda(tcDe3, QStringLiteral("v")), Currency::fromRaw(12340));
+    // Implied decimals are digits only.
+    EXPECT_THROW(l.rCampo(tcDe2, QStringLiteral("w")), EConvertError);
+    EXPECT_THROW(l.rCampoMoeda(tcDe2, QStringLiteral("w")), EConvertError);
+}
+
+// Both decimal readings (a number and currency) refuse what is not one number.
+TEST(Leitor, MalformedDecimalsAreRefusedNamingTheTag) {
+    const QString muitosDigitos(400, u'9');
+    for (const QString& valor :
+         {QStringLiteral("538.32x"), QStringLiteral("14.3000.1"), QStringLiteral("1.234,56"),
+          QStringLiteral("x"), QStringLiteral("1e3"), QStringLiteral("."), QStringLiteral("1..2"),
+          QStringLiteral("--1"), QStringLiteral("1 000"), QStringLiteral("12a"), muitosDigitos}) {
+        const std::string ruim = valor.toStdString();
+        const QString mensagem = QStringLiteral("Tag <vNF> com conteúdo inválido: %1").arg(valor);
+        TLeitor l = LeitorCom(QStringLiteral("<vNF>%1</vNF>").arg(valor));
+        for (const TpcnTipoCampo tipo : {tcDe2, tcDe4, tcDe10}) {
+            try {
+                l.rCampo(tipo, QStringLiteral("vNF"));
+                ADD_FAILURE() << ruim;
+            } catch (const EConvertError& e) {
+                EXPECT_EQ(e.message(), mensagem);
+            }
+            try {
+                l.rCampoMoeda(tipo, QStringLiteral("vNF"));
+                ADD_FAILURE() << ruim;
+            } catch (const EConvertError& e) {
+                EXPECT_EQ(e.message(), mensagem);
+            }
+        }
+    }
 }
 
 TEST(Leitor, DatesAndTimesByKind) {
@@ -338,30 +380,17 @@ TEST(Leitor, APartOfTheDocumentIsReadAsADocumentOfItsOwn) {
 }
 
 TEST(Leitor, CurrencyReadsAsTheGeneralConversionDoes) {
-    const char* valores[] = {"10.50",
-                             "0010.5000",
-                             ".5",
-                             "12.",
-                             "7",
-                             "1.23455",
-                             "0.00005",
-                             "922337203685477.5807",
-                             "922337203685477.5808",
-                             "1,5",
-                             "1.234,56",
-                             "-2.5",
-                             "+3",
-                             "1e3",
-                             ".",
-                             "1..2",
-                             " 4 ",
-                             "12a",
-                             "&#x31;0.5"};
+    const char* valores[] = {
+        "10.50", "0010.5000", ".5", "12.", "7",        "1.23455", "0.00005", "922337203685477.5807",
+        "1,5",   "-2.5",      "+3", " 4 ", "&#x31;0.5"};
     for (const char* v : valores) {
         TLeitor l = LeitorCom(QStringLiteral("<v>%1</v>").arg(QString::fromUtf8(v)));
         const QString decodificado = DecodificarTextoXML(QString::fromUtf8(v));
         EXPECT_EQ(l.rCampoMoeda(tcDe2, QStringLiteral("v")), Currency::fromText(decodificado)) << v;
     }
+    // Past what currency holds is no amount either.
+    TLeitor l = LeitorCom(QStringLiteral("<v>922337203685477.5808</v>"));
+    EXPECT_THROW(l.rCampoMoeda(tcDe2, QStringLiteral("v")), EConvertError);
 }
 
 TEST(Leitor, TextToWholeNumber) {

@@ -10,6 +10,8 @@
 #include "tests/nfe/nfe_oracle.h"
 #include "tests/nfe/nfe_test.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -416,13 +418,75 @@ TEST(LeituraNFe, ConversionErrorsSayWhereTheValueStands) {
                                                                << caso.mensagem.toStdString();
         }
     }
-    // Numbers that are not numbers read as zero.
-    QString xml = base;
-    xml.replace(QStringLiteral("<vNF>2222.22</vNF>"), QStringLiteral("<vNF>dois mil</vNF>"));
-    xml.replace(QStringLiteral("<cUF>35</cUF>"), QStringLiteral("<cUF>SP</cUF>"));
-    const TNFe nfe = Ler(xml);
-    EXPECT_EQ(nfe.Total.ICMSTot.vNF, Currency());
-    EXPECT_EQ(nfe.Ide.cUF, 0);
+}
+
+// The signature reads the same whether its elements carry a namespace prefix or not.
+TEST(LeituraNFe, APrefixedSignatureReadsItsValues) {
+    OpcoesNFe o;
+    o.envelope = Envelope::NfeProc;
+    o.assinatura = true;
+    const QString base = GerarNFe(o);
+    const qsizetype inicio = base.indexOf(QStringLiteral("<Signature"));
+    const QString fimAssinatura = QStringLiteral("</Signature>");
+    const qsizetype fim = base.indexOf(fimAssinatura) + fimAssinatura.size();
+    ASSERT_GE(inicio, 0);
+    for (const QString& prefixo : {QString(), QStringLiteral("ns1"), QStringLiteral("ds")}) {
+        SCOPED_TRACE(prefixo.toStdString());
+        QString assinatura = base.mid(inicio, fim - inicio);
+        if (!prefixo.isEmpty()) {
+            static const QRegularExpression tag(QStringLiteral("<(/?)(\\w+)"));
+            assinatura.replace(tag, QStringLiteral("<\\1%1:\\2").arg(prefixo));
+            assinatura.replace(QStringLiteral("xmlns="), QStringLiteral("xmlns:%1=").arg(prefixo));
+        }
+        const TNFe nfe = Carregar(base.left(inicio) + assinatura + base.mid(fim));
+        EXPECT_EQ(nfe.signature.URI, QStringLiteral("#NFe") + ChaveFixture());
+        EXPECT_EQ(nfe.signature.DigestValue, QStringLiteral("ZGlnZXN0"));
+        EXPECT_EQ(nfe.signature.SignatureValue, QStringLiteral("c2lnbmF0dXJl"));
+        EXPECT_EQ(nfe.signature.X509Certificate, QStringLiteral("Y2VydA=="));
+    }
+}
+
+// A malformed number is refused as a malformed date is, never read as 0 or with its stray
+// characters dropped; inside an item the message says which item.
+TEST(LeituraNFe, MalformedNumbersAreRefusedWhereTheyStand) {
+    const QString base = GerarNFe(Completa(QStringLiteral("4.00"), Envelope::NfeProc));
+    const QString inicioItem = QStringLiteral("<det nItem=\"");
+    const auto itemDe = [&](qsizetype posicao) {
+        const qsizetype numero = base.lastIndexOf(inicioItem, posicao) + inicioItem.size();
+        return base.mid(numero, base.indexOf(u'"', numero) - numero);
+    };
+    const QRegularExpression qCom(QStringLiteral("<qCom>[^<]*</qCom>"));
+    const qsizetype primeiroQCom = base.indexOf(qCom);
+    ASSERT_GE(primeiroQCom, 0);
+    const QString qComEscrito = qCom.match(base).captured();
+    const struct {
+        QString de;
+        QString para;
+        QString mensagem;
+    } casos[] = {
+        {QStringLiteral("<vNF>2222.22</vNF>"), QStringLiteral("<vNF>538.32x</vNF>"),
+         QStringLiteral("Tag <vNF> com conteúdo inválido: 538.32x")},
+        {QStringLiteral("<vNF>2222.22</vNF>"), QStringLiteral("<vNF>dois mil</vNF>"),
+         QStringLiteral("Tag <vNF> com conteúdo inválido: dois mil")},
+        {QStringLiteral("<cUF>35</cUF>"), QStringLiteral("<cUF>SP</cUF>"),
+         QStringLiteral("Tag <cUF> com conteúdo inválido: SP")},
+        {QStringLiteral("<nNF>1234</nNF>"), QStringLiteral("<nNF>3.5</nNF>"),
+         QStringLiteral("Tag <nNF> com conteúdo inválido: 3.5")},
+        {qComEscrito, QStringLiteral("<qCom>14.3000.1</qCom>"),
+         QStringLiteral("Item %1: Tag <qCom> com conteúdo inválido: 14.3000.1")
+             .arg(itemDe(primeiroQCom))},
+    };
+    for (const auto& caso : casos) {
+        QString xml = base;
+        ASSERT_TRUE(xml.contains(caso.de)) << caso.de.toStdString();
+        xml.replace(xml.indexOf(caso.de), caso.de.size(), caso.para);
+        try {
+            Carregar(xml);
+            ADD_FAILURE() << caso.para.toStdString();
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.message(), caso.mensagem);
+        }
+    }
 }
 
 } // namespace

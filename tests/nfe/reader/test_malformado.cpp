@@ -219,8 +219,6 @@ TEST(NFeMalformada, DeeplyRepeatedUnclosedTags) {
         {QStringLiteral("<NFe>"), 0},
         {QStringLiteral("<nfeProc>"), 0},
         {QStringLiteral("<a"), 0},
-        // Closed items are read, each with the number written in it.
-        {QStringLiteral("<det nItem=\"1\"></det>"), 50000},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.repetido.toStdString());
@@ -241,6 +239,46 @@ TEST(NFeMalformada, DeeplyRepeatedUnclosedTags) {
         (inicio + QStringLiteral("</infNFe></NFe>")).repeated(TNotasFiscais::MaximoDocumentos));
     EXPECT_FALSE(muitos.erro);
     EXPECT_EQ(muitos.Documentos(), TNotasFiscais::MaximoDocumentos);
+}
+
+// Items are read up to the layout's limit for one note; a note of more is refused before
+// its items take memory, and so is a text of many notes of nearly empty items once their
+// models would outgrow what a load may take.
+TEST(NFeMalformada, NotesOfTooManyItemsAreRefused) {
+    const QString inicio = QStringLiteral(R"(<NFe><infNFe Id="NFe1" versao="4.00">)");
+    const QString fim = QStringLiteral("<total/></infNFe></NFe>");
+    const QString item = QStringLiteral("<det nItem=\"1\"></det>");
+    const QString limiteDoLeiaute =
+        QStringLiteral("NF-e com mais de 990 itens: o leiaute admite no máximo 990 itens por nota");
+    const QString limiteDaCarga =
+        QStringLiteral("XML com itens demais para o seu tamanho: notas de itens quase vazios "
+                       "não são carregadas");
+    const struct {
+        const char* nome;
+        int notas;
+        int itens;
+        std::optional<QString> erro;
+        int lidas; // notes loaded when the text is refused
+    } casos[] = {
+        {"the most items one note may hold", 1, 990, std::nullopt, 1},
+        {"one item more", 1, 991, limiteDoLeiaute, 0},
+        {"a hundred thousand items", 1, 100000, limiteDoLeiaute, 0},
+        {"a second note past the limit", 2, 995, limiteDoLeiaute, 0},
+        {"notes whose items outgrow the load", 40, 990, limiteDaCarga, 25},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const QString nota = inicio + item.repeated(caso.itens) + fim;
+        const Carga c = Carregar(nota.repeated(caso.notas));
+        EXPECT_EQ(c.erro, caso.erro);
+        if (caso.erro) {
+            EXPECT_GE(c.Documentos(), caso.lidas);
+            EXPECT_LT(c.Documentos(), caso.notas);
+        } else {
+            ASSERT_EQ(c.Documentos(), caso.notas);
+            EXPECT_EQ(c.Documento(0).Det.Count(), caso.itens);
+        }
+    }
 }
 
 TEST(NFeMalformada, TextsOver64MiBAreRefused) {

@@ -396,6 +396,68 @@ TEST(NotasFiscais, TheDANFELinkHoldsOnBothSides) {
     EXPECT_EQ(d1.KvNFe(), nullptr);
 }
 
+// A file may carry the cancellation registered for its note, before or after it: the note
+// then reads as cancelled (its protocol's status 101, the event kept), and nothing else
+// counts as a cancellation.
+TEST(NotasFiscais, ARegisteredCancellationInTheFileMarksItsNote) {
+    const QString nota = Documento(1, Envelope::NfeProc);
+    const struct {
+        const char* nome;
+        QString texto;
+        bool cancelada;
+    } casos[] = {
+        {"event after the note", nota + GerarEvento(Chave(1)), true},
+        {"event before the note", GerarEvento(Chave(1), QStringLiteral("155")) + nota, true},
+        {"event registered without a link (136)",
+         nota + GerarEvento(Chave(1), QStringLiteral("136")), true},
+        {"no event", nota, false},
+        {"event refused", nota + GerarEvento(Chave(1), QStringLiteral("573")), false},
+        {"correction letter",
+         nota + GerarEvento(Chave(1), QStringLiteral("135"), QStringLiteral("110110")), false},
+        {"another note's cancellation", nota + GerarEvento(Chave(2)), false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TKvNFe kvnfe;
+        kvnfe.NotasFiscais().LoadFromString(caso.texto);
+        ASSERT_EQ(kvnfe.NotasFiscais().Count(), 1);
+        const TNFe& nfe = kvnfe.NotasFiscais().GetItem(0).NFe();
+        EXPECT_EQ(nfe.Cancelada(), caso.cancelada);
+        EXPECT_EQ(nfe.procNFe.cStat, caso.cancelada ? 101 : 100);
+        EXPECT_EQ(nfe.procNFe.nProt, QStringLiteral("135230000012345"));
+        EXPECT_EQ(nfe.cancelamento.nProt,
+                  caso.cancelada ? QStringLiteral("135230000099999") : QString());
+        EXPECT_EQ(nfe.cancelamento.xJust,
+                  caso.cancelada ? QStringLiteral("Pedido desfeito pelo cliente") : QString());
+    }
+    // In a text of two notes only the one named is cancelled.
+    TKvNFe kvnfe;
+    kvnfe.NotasFiscais().LoadFromString(nota + Documento(2, Envelope::NfeProc) +
+                                        GerarEvento(Chave(2)));
+    ASSERT_EQ(kvnfe.NotasFiscais().Count(), 2);
+    EXPECT_FALSE(kvnfe.NotasFiscais().GetItem(0).NFe().Cancelada());
+    EXPECT_TRUE(kvnfe.NotasFiscais().GetItem(1).NFe().Cancelada());
+}
+
+// A consumer invoice is refused before anything is printed, with what it is.
+TEST(NotasFiscais, AnNFCeIsRefusedBeforePrinting) {
+    TKvNFe kvnfe;
+    DANFEDeTeste danfe;
+    kvnfe.SetDANFE(&danfe);
+    QString nfce = Documento(2, Envelope::NfeProc);
+    nfce.replace(QStringLiteral("<mod>55</mod>"), QStringLiteral("<mod>65</mod>"));
+    kvnfe.NotasFiscais().LoadFromString(Documento(1, Envelope::NfeProc) + nfce);
+    ASSERT_EQ(kvnfe.NotasFiscais().Count(), 2);
+    try {
+        kvnfe.NotasFiscais().Imprimir();
+        ADD_FAILURE();
+    } catch (const EKvNFeException& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("DANFE NFC-e não implementado: a nota 1234 é uma "
+                                              "NFC-e (modelo 65) e não foi impressa."));
+    }
+    EXPECT_EQ(danfe.impressoes, 0);
+}
+
 TEST(NotasFiscais, OwnerIndexAndNames) {
     QObject outro;
     try {

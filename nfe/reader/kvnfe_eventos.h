@@ -1,0 +1,23 @@
+#pragma once
+// The events a file may carry beside its notes: a registered cancellation (procEventoNFe of
+// type 110111 whose registration was answered with 135, 136 or 155) marks its note cancelled,
+// so that the note is never printed or attached as a valid one.
+#include "nfe/model/kvnfe_model.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+struct TCancelamentoRegistrado {
+    QString chNFe;
+    TCancelamentoNFe cancelamento;
+};
+
+// The registered cancellations of the text, in the order they stand.
+std::vector<TCancelamentoRegistrado> CancelamentosRegistrados(QStringView xml);
+
+// Marks the note cancelled when one of the cancellations names its access key: the event is
+// kept in the note's cancelamento, and its protocol's status becomes 101 ("Cancelamento de
+// NF-e homologado"), the status a cancelled note is consulted with.
+void AplicarCancelamento(TNFe& nfe, const std::vector<TCancelamentoRegistrado>& cancelamentos);
