@@ -37,6 +37,8 @@ public:
     bool done() const { return done_; }
 
 private:
+    // Refuses the stored routines the settings do not list.
+    void checkRoutines(const QString& sql);
     void step();
     void startDataset();
     void writeRow();
@@ -56,7 +58,6 @@ private:
 
     JsonWriter out_;
     std::optional<JsonWriter::Mark> unitStart_; // a value being written, dropped on failure
-    std::string scratch_;
     bool begun_ = false;
     bool done_ = false;
     std::size_t dataset_ = 0;

@@ -18,6 +18,7 @@
 #include "server/apply_journal.h"
 #include "server/fbpool.h"
 #include "server/server_settings.h"
+#include "server/service_requests.h"
 #include "server/statement_watch.h"
 
 class OpenStream;
@@ -59,7 +60,12 @@ public:
     std::vector<std::string> primaryKey(FbTransaction& tr, const std::string& database,
                                         const std::string& table);
 
+    // The names of the database's stored routines (procedures, functions, packages), cached
+    // likewise.
+    std::vector<std::string> routines(FbTransaction& tr, const std::string& database);
+
 private:
+    RequestLimits requestLimits() const;
     ServiceReply guarded(const char* what, const std::function<QByteArray()>& body);
     std::vector<std::string> cachedNames(std::map<std::string, std::vector<std::string>>& cache,
                                          FbTransaction& tr, const std::string& database,
@@ -76,12 +82,7 @@ private:
     std::mutex metaMutex_;
     std::map<std::string, std::vector<std::string>> columns_;
     std::map<std::string, std::vector<std::string>> keys_;
-};
-
-// A protocol document that cannot be read (HTTP 400).
-class EBadRequest : public Exception {
-public:
-    using Exception::Exception;
+    std::map<std::string, std::vector<std::string>> routines_;
 };
 
 // {"error": text}

@@ -25,6 +25,12 @@ public:
     explicit EPermission(const QString& detail);
 };
 
+// A request the server refuses to read (HTTP 400); the message is the client's whole answer.
+class EBadRequest : public Exception {
+public:
+    using Exception::Exception;
+};
+
 struct ModuleVersion {
     QString versao;
     QString link;
@@ -50,6 +56,16 @@ struct QueryLimits {
     // is some 30 MB; an answer near the cap takes about three times its size in memory
     // while it is built and sent.
     qint64 maxAnswerBytes = qint64(512) << 20;
+    // The SQL text of a read. The engine's parser recurses over nested parentheses and over
+    // chains of terms: text past these limits crashes it (the program's largest statement is
+    // a few KB, nests 4 levels and holds some 60 operators).
+    qint64 maxSqlBytes = qint64(64) << 10; // [MAX_SQL_KB]
+    int maxSqlDepth = 32;                  // [MAX_SQL_NIVEIS] parentheses
+    int maxSqlTerms = 1000;                // [MAX_SQL_TERMOS] operators and separators
+    // [PROCEDIMENTOS] stored procedures, functions and packages reads may use (names as in
+    // the catalog, separated by commas); none by default, since their code runs beyond the
+    // permission rule's sight.
+    QStringList readRoutines;
 };
 
 struct ServerSettings {

@@ -335,10 +335,9 @@ TEST_F(Conformance, InsertingAMovementAdvancesTheOrder) {
 TEST_F(Conformance, TheDatabaseKeepsTheUsersLastChange) {
     const QString before =
         scalar("select ultima_atualizacao from kv_usuarios where idusuario = 3").toString();
+    // The client never sends the column: the permission rule refuses it.
     EXPECT_EQ(apply("KV_USUARIOS",
-                    {update({Param("IDUSUARIO", "integer", 3)},
-                            {Param("ULTIMA_ATUALIZACAO", "datetime", "2000-01-01T00:00:00"),
-                             Param("CRM", "string", "S")})}),
+                    {update({Param("IDUSUARIO", "integer", 3)}, {Param("CRM", "string", "S")})}),
               "");
     const QString after =
         scalar("select ultima_atualizacao from kv_usuarios where idusuario = 3").toString();
