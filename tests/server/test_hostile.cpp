@@ -374,6 +374,26 @@ TEST(Hostile, SqlTheEnginesParserWouldCrashOnIsRefusedWith400) {
     }
 }
 
+TEST(Hostile, SqlAtTheDefaultCapsStillRuns) {
+    TestServer server;
+    // 1000 operators and separators, 32 levels of parentheses: the defaults.
+    const QString within[] = {
+        "select 1" + repeated(QStringLiteral("+1"), 1000) + " from rdb$database",
+        "select 1 from rdb$database where 1 = 0" + repeated(QStringLiteral(" or 1=1"), 499),
+        "select 1 from rdb$database where 1 in (1" + repeated(QStringLiteral(",1"), 999) + ")",
+        "select " + repeated(QStringLiteral("coalesce("), 31) + "1" +
+            repeated(QStringLiteral(",1)"), 31) + " from rdb$database",
+        "select * from " + repeated(QStringLiteral("(select * from "), 32) + "rdb$database" +
+            repeated(QStringLiteral(") x"), 32),
+    };
+    for (const QString& sql : within) {
+        SCOPED_TRACE(sql.left(60).toStdString());
+        EXPECT_TRUE(OpenRaw(server, sql).contains("rows"));
+    }
+    const QString past = "select 1" + repeated(QStringLiteral("+1"), 1001) + " from rdb$database";
+    EXPECT_EQ(server.post(kOpen, openBody(server, past)).status, 400);
+}
+
 TEST(Hostile, ARequestUnderOneMegabyteTakesUnderSixtyFourMegabytes) {
     TestServer server;
     expectStillServing(server);
