@@ -110,7 +110,7 @@ OpenStream::OpenStream(RemoteService& service, OpenRequest request,
 }
 
 void OpenStream::checkRoutines(const QString& sql) {
-    const std::vector<std::string> names = service_.routines(*transaction_, database_);
+    const std::vector<std::string> names = RemoteService::routines(*transaction_);
     if (names.empty())
         return;
     const QStringList& allowed = service_.settings().query.readRoutines;

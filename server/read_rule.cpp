@@ -5,6 +5,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using Kind = SqlToken::Kind;
@@ -110,11 +113,11 @@ public:
             refuse(QStringLiteral("A função list não é aceita na leitura."));
         afterList_ = t.isName(u"LIST");
         if (afterGenId_ && t.isSymbol(u"(")) {
-            generator_.start(depth_);
+            generator_.start(depth());
         } else if (generator_.active()) {
             if (t.isName(u"GEN_ID"))
                 refuse(QStringLiteral("gen_id só é aceito com passo 1 na leitura."));
-            generator_.take(t, depth_);
+            generator_.take(t, depth());
         }
         afterGenId_ = t.isName(u"GEN_ID");
     }
@@ -134,18 +137,30 @@ private:
         ended_ = ended_ || semicolon;
     }
 
+    // The engine recurses once per term of a chain and once per nested parenthesis; a chain
+    // inside parentheses adds to the chains around them. So the operators are counted along
+    // the open parentheses: those of each open level, summed.
     void checkSize(const SqlToken& t) {
-        if (t.isSymbol(u"(") && ++depth_ > limits_.maxSqlDepth)
-            throw EBadRequest(QStringLiteral("A instrução SQL aninha parênteses em mais de %1 "
-                                             "níveis, o limite do servidor (MAX_SQL_NIVEIS).")
-                                  .arg(limits_.maxSqlDepth));
-        if (t.isSymbol(u")"))
-            depth_ = std::max(depth_ - 1, 0);
-        if (isOperator(t) && ++operators_ > limits_.maxSqlTerms)
-            throw EBadRequest(QStringLiteral("A instrução SQL tem mais de %1 operadores e "
-                                             "separadores, o limite do servidor "
-                                             "(MAX_SQL_TERMOS).")
-                                  .arg(limits_.maxSqlTerms));
+        if (t.isSymbol(u"(")) {
+            if (int(levels_.size()) >= limits_.maxSqlDepth)
+                throw EBadRequest(QStringLiteral("A instrução SQL aninha parênteses em mais de "
+                                                 "%1 níveis, o limite do servidor "
+                                                 "(MAX_SQL_NIVEIS).")
+                                      .arg(limits_.maxSqlDepth));
+            levels_.push_back(0);
+        } else if (t.isSymbol(u")") && !levels_.empty()) {
+            chain_ -= levels_.back();
+            levels_.pop_back();
+        } else if (isOperator(t)) {
+            ++chain_;
+            if (!levels_.empty())
+                ++levels_.back();
+            if (chain_ > limits_.maxSqlTerms)
+                throw EBadRequest(QStringLiteral("A instrução SQL encadeia mais de %1 "
+                                                 "operadores e separadores, o limite do "
+                                                 "servidor (MAX_SQL_TERMOS).")
+                                      .arg(limits_.maxSqlTerms));
+        }
     }
 
     static void checkName(const SqlToken& t) {
@@ -158,13 +173,15 @@ private:
             refuse(QStringLiteral("rdb$set_context não é aceito na leitura."));
     }
 
+    int depth() const { return int(levels_.size()); }
+
     const QueryLimits& limits_;
     bool first_ = true;
     bool ended_ = false;
     bool afterList_ = false;
     bool afterGenId_ = false;
-    int depth_ = 0;
-    int operators_ = 0;
+    std::vector<int> levels_; // operators of each open parenthesis, outermost first
+    int chain_ = 0;           // operators of the statement's level and of every open one
     GeneratorCall generator_;
 };
 

@@ -10,8 +10,8 @@
 
 namespace {
 
-std::vector<std::string> readNames(FbTransaction& tr, const char* sql, const std::string& table) {
-    FbStatement stmt(tr, sql);
+// The names the statement lists in its first column, its parameter (if any) set to `table`.
+std::vector<std::string> readNames(FbStatement& stmt, const std::string& table) {
     if (stmt.paramCount() > 0) {
         WireValue v;
         v.null = false;
@@ -104,7 +104,8 @@ RemoteService::cachedNames(std::map<std::string, std::vector<std::string>>& cach
         if (it != cache.end())
             return it->second;
     }
-    auto names = readNames(tr, sql, table);
+    FbStatement stmt(tr, sql);
+    auto names = readNames(stmt, table);
     std::lock_guard lock(metaMutex_);
     cache[cacheKey] = names;
     return names;
@@ -127,15 +128,17 @@ std::vector<std::string> RemoteService::primaryKey(FbTransaction& tr, const std:
                        "and c.rdb$relation_name = ? order by s.rdb$field_position");
 }
 
-std::vector<std::string> RemoteService::routines(FbTransaction& tr, const std::string& database) {
-    // Stored procedures, functions that are not the engine's own and packages.
-    return cachedNames(routines_, tr, database, std::string(),
-                       "select cast(rdb$procedure_name as varchar(63)) from rdb$procedures "
-                       "where coalesce(rdb$system_flag, 0) = 0 "
-                       "union select cast(rdb$function_name as varchar(63)) from rdb$functions "
-                       "where coalesce(rdb$system_flag, 0) = 0 "
-                       "union select cast(rdb$package_name as varchar(63)) from rdb$packages "
-                       "where coalesce(rdb$system_flag, 0) = 0");
+std::vector<std::string> RemoteService::routines(FbTransaction& tr) {
+    // Read afresh for each open (a routine made later is refused as well), with a statement
+    // the attachment keeps prepared.
+    static const std::string sql =
+        "select cast(rdb$procedure_name as varchar(63)) from rdb$procedures "
+        "where coalesce(rdb$system_flag, 0) = 0 "
+        "union select cast(rdb$function_name as varchar(63)) from rdb$functions "
+        "where coalesce(rdb$system_flag, 0) = 0 "
+        "union select cast(rdb$package_name as varchar(63)) from rdb$packages "
+        "where coalesce(rdb$system_flag, 0) = 0";
+    return readNames(tr.attachment().prepared(tr, sql), std::string());
 }
 
 ServiceReply RemoteService::open(QByteArrayView request, const CallContext& call) {

@@ -60,9 +60,8 @@ public:
     std::vector<std::string> primaryKey(FbTransaction& tr, const std::string& database,
                                         const std::string& table);
 
-    // The names of the database's stored routines (procedures, functions, packages), cached
-    // likewise.
-    std::vector<std::string> routines(FbTransaction& tr, const std::string& database);
+    // The names of the database's stored routines (procedures, functions, packages).
+    static std::vector<std::string> routines(FbTransaction& tr);
 
 private:
     RequestLimits requestLimits() const;
@@ -82,7 +81,6 @@ private:
     std::mutex metaMutex_;
     std::map<std::string, std::vector<std::string>> columns_;
     std::map<std::string, std::vector<std::string>> keys_;
-    std::map<std::string, std::vector<std::string>> routines_;
 };
 
 // {"error": text}

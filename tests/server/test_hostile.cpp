@@ -376,10 +376,11 @@ TEST(Hostile, SqlTheEnginesParserWouldCrashOnIsRefusedWith400) {
 
 TEST(Hostile, SqlAtTheDefaultCapsStillRuns) {
     TestServer server;
-    // 1000 operators and separators, 32 levels of parentheses: the defaults.
+    // A chain of 2000 operators and separators, 32 levels of parentheses: the defaults. A
+    // chain counts along the open parentheses; chains side by side do not add up.
     const QString within[] = {
-        "select 1" + repeated(QStringLiteral("+1"), 1000) + " from rdb$database",
-        "select 1 from rdb$database where 1 = 0" + repeated(QStringLiteral(" or 1=1"), 499),
+        "select 1" + repeated(QStringLiteral("+1"), 2000) + " from rdb$database",
+        "select 1 from rdb$database where 1 = 0" + repeated(QStringLiteral(" or 1=1"), 999),
         "select 1 from rdb$database where 1 in (1" + repeated(QStringLiteral(",1"), 999) + ")",
         "select " + repeated(QStringLiteral("coalesce("), 31) + "1" +
             repeated(QStringLiteral(",1)"), 31) + " from rdb$database",
@@ -390,8 +391,18 @@ TEST(Hostile, SqlAtTheDefaultCapsStillRuns) {
         SCOPED_TRACE(sql.left(60).toStdString());
         EXPECT_TRUE(OpenRaw(server, sql).contains("rows"));
     }
-    const QString past = "select 1" + repeated(QStringLiteral("+1"), 1001) + " from rdb$database";
-    EXPECT_EQ(server.post(kOpen, openBody(server, past)).status, 400);
+    const QString twoLists = "select 1 from rdb$database where 1 in (1" +
+                             repeated(QStringLiteral(",1"), 1400) + ") or 1 in (1" +
+                             repeated(QStringLiteral(",1"), 1400) + ")";
+    EXPECT_TRUE(OpenRaw(server, twoLists).contains("rows"));
+    const QString pasts[] = {
+        "select 1" + repeated(QStringLiteral("+1"), 2001) + " from rdb$database",
+        // Inside parentheses the chain goes on from the one around them.
+        "select 1" + repeated(QStringLiteral("+1"), 1000) + "+(1" +
+            repeated(QStringLiteral("+1"), 1001) + ") from rdb$database",
+    };
+    for (const QString& past : pasts)
+        EXPECT_EQ(server.post(kOpen, openBody(server, past)).status, 400);
 }
 
 TEST(Hostile, ARequestUnderOneMegabyteTakesUnderSixtyFourMegabytes) {

@@ -54,6 +54,13 @@ TEST_F(Leituras, CadaInstrucaoDoProgramaPassaPelaRegraComFolga) {
         SCOPED_TRACE(sql.left(80).toStdString());
         EXPECT_NO_THROW(CheckReadStatement(ScanSqlParams(sql).sql, umQuartoDosLimites()));
     }
+    // The movements of the orders shown name them in IN lists of up to 1,000 values each, the
+    // program's longest chain: 3,000 orders of two stores stay within the default caps.
+    QList<ChavePedido> pedidos;
+    for (int id = 1; id <= 3000; ++id)
+        pedidos.append({id % 2 ? QStringLiteral("01") : QStringLiteral("02"), id});
+    const QString movimentos = SqlListaMovOrc(pedidos);
+    EXPECT_NO_THROW(CheckReadStatement(ScanSqlParams(movimentos).sql, QueryLimits()));
     // The search goes through the server too: its catalog and plan checks.
     EXPECT_NO_THROW(abre(pesquisa));
 }
