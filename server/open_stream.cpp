@@ -90,9 +90,10 @@ OpenStream::OpenStream(RemoteService& service, OpenRequest request,
         transaction_.emplace(**db_, FbTransaction::Mode::ReadSnapshot);
         // Every statement is prepared before the answer starts, so one the database refuses
         // fails the open with nothing sent.
+        const std::vector<std::string> routines = RemoteService::routines(*transaction_);
         for (const DatasetRequest& ds : request_.datasets) {
             const SqlParamScan scan = ScanSqlParams(ds.sql);
-            checkRoutines(scan.sql);
+            checkRoutines(scan.sql, routines);
             sqls_.push_back(scan.sql.toStdString());
             occurrences_.push_back(scan.occurrences);
             FbStatement& stmt = (*db_)->prepared(*transaction_, sqls_.back());
@@ -109,14 +110,12 @@ OpenStream::OpenStream(RemoteService& service, OpenRequest request,
     }
 }
 
-void OpenStream::checkRoutines(const QString& sql) {
-    const std::vector<std::string> names = RemoteService::routines(*transaction_);
-    if (names.empty())
+void OpenStream::checkRoutines(const QString& sql, const std::vector<std::string>& routines) {
+    if (routines.empty())
         return;
     const QStringList& allowed = service_.settings().query.readRoutines;
     CheckRoutineUse(sql, [&](const QString& name) {
-        const std::string text = name.toStdString();
-        return std::find(names.begin(), names.end(), text) != names.end() &&
+        return std::find(routines.begin(), routines.end(), name.toStdString()) != routines.end() &&
                !allowed.contains(name, Qt::CaseInsensitive);
     });
 }

@@ -37,8 +37,8 @@ public:
     bool done() const { return done_; }
 
 private:
-    // Refuses the stored routines the settings do not list.
-    void checkRoutines(const QString& sql);
+    // Refuses the stored routines (of the database's `routines`) the settings do not list.
+    void checkRoutines(const QString& sql, const std::vector<std::string>& routines);
     void step();
     void startDataset();
     void writeRow();
