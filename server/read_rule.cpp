@@ -79,10 +79,6 @@ private:
                .arg(name));
 }
 
-QString kilobytes(qint64 bytes) {
-    return QString::number((bytes + 1023) / 1024);
-}
-
 qint64 utf8Length(const QString& s) {
     qint64 n = 0;
     for (qsizetype i = 0; i < s.size(); ++i) {
@@ -187,12 +183,19 @@ private:
 
 } // namespace
 
+void RefuseLongSql(qint64 maxBytes) {
+    throw EBadRequest(QStringLiteral("A instrução SQL passa de %1 KB, o limite do servidor por "
+                                     "instrução de leitura (MAX_SQL_KB).")
+                          .arg(maxBytes >> 10));
+}
+
+void CheckSqlLength(const QString& sql, qint64 maxBytes) {
+    if (utf8Length(sql) > maxBytes)
+        RefuseLongSql(maxBytes);
+}
+
 void CheckReadStatement(const QString& sql, const QueryLimits& limits) {
-    const qint64 bytes = utf8Length(sql);
-    if (bytes > limits.maxSqlBytes)
-        throw EBadRequest(QStringLiteral("A instrução SQL tem %1 KB; o servidor aceita até %2 KB "
-                                         "por instrução de leitura (MAX_SQL_KB).")
-                              .arg(kilobytes(bytes), kilobytes(limits.maxSqlBytes)));
+    CheckSqlLength(sql, limits.maxSqlBytes);
     ReadCheck check(limits);
     SqlLexer lexer(sql);
     SqlToken t;

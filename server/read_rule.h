@@ -17,6 +17,11 @@ struct QueryLimits;
 // `sql` is the text exactly as it goes to the engine (parameters already as "?").
 void CheckReadStatement(const QString& sql, const QueryLimits& limits);
 
+// Throws EBadRequest when the text is longer than `maxBytes` in UTF-8.
+void CheckSqlLength(const QString& sql, qint64 maxBytes);
+// The same refusal, for a text known to be longer.
+[[noreturn]] void RefuseLongSql(qint64 maxBytes);
+
 // Throws EPermission when the text calls or selects from a routine (stored procedure,
 // function or package) that `refused` names: their code runs beyond this rule's sight.
 void CheckRoutineUse(const QString& sql, const std::function<bool(const QString&)>& refused);

@@ -1,5 +1,6 @@
 #include "server/service_requests.h"
 
+#include "server/read_rule.h"
 #include "server/server_settings.h"
 
 namespace {
@@ -52,18 +53,11 @@ QString readCodeText(JsonReader& in, const char* what) {
     return text;
 }
 
-[[noreturn]] void refuseLongSql(qint64 maxBytes) {
-    throw EBadRequest(QStringLiteral("A instrução SQL passa de %1 KB, o limite do servidor por "
-                                     "instrução de leitura (MAX_SQL_KB).")
-                          .arg(maxBytes >> 10));
-}
-
 QString readSql(JsonReader& in, const Reading& reading) {
     const qint64 max = reading.limits().maxSqlBytes;
-    JsonReader text(rawString(in, max, [&] { refuseLongSql(max); }));
+    JsonReader text(rawString(in, max, [&] { RefuseLongSql(max); }));
     QString sql = readCodeText(text, "SQL com caractere nulo");
-    if (sql.toUtf8().size() > max)
-        refuseLongSql(max);
+    CheckSqlLength(sql, max);
     return sql;
 }
 
