@@ -304,7 +304,7 @@ std::string FbStatement::plan() {
     isc_dsql_sql_info(st, &stmt_, sizeof items, items, short(buf.size()), buf.data());
     FbCheck(st);
     if (buf[0] != isc_info_sql_get_plan)
-        return std::string();
+        throw EFirebird(QStringLiteral("O plano da instrução não cabe na resposta do banco."), 0);
     const auto len = size_t(isc_vax_integer(buf.data() + 1, 2));
     return std::string(buf.data() + 3, std::min(len, buf.size() - 3));
 }

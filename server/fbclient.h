@@ -109,7 +109,8 @@ public:
 
     // One of isc_info_sql_stmt_*.
     int type();
-    // The engine's plan: every table and view the statement reads, by name.
+    // The engine's plan: every table and view the statement reads, by name. Throws EFirebird
+    // when the engine gives none whole (a plan past 32 KB).
     std::string plan();
     // Runs from now on under this transaction (of the same attachment).
     void use(FbTransaction& transaction);

@@ -100,7 +100,7 @@ OpenStream::OpenStream(RemoteService& service, OpenRequest request,
             if (stmt.type() != isc_info_sql_stmt_select)
                 throw EPermission(
                     QStringLiteral("Somente uma instrução SELECT é aceita para leitura."));
-            CheckReadPlan(stmt.plan());
+            checkPlan(stmt);
         }
     } catch (...) {
         // Kept statements are for the ones that ran well.
@@ -118,6 +118,18 @@ void OpenStream::checkRoutines(const QString& sql, const std::vector<std::string
         return std::find(routines.begin(), routines.end(), name.toStdString()) != routines.end() &&
                !allowed.contains(name, Qt::CaseInsensitive);
     });
+}
+
+void OpenStream::checkPlan(FbStatement& stmt) {
+    std::string plan;
+    try {
+        plan = stmt.plan();
+    } catch (const EFirebird&) {
+        // What the statement reads cannot be told: refused rather than guessed.
+        throw EPermission(QStringLiteral("O plano da instrução é longo demais para ser "
+                                         "conferido; divida a leitura."));
+    }
+    CheckReadPlan(plan);
 }
 
 void OpenStream::endWork() {

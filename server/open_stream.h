@@ -39,6 +39,8 @@ public:
 private:
     // Refuses the stored routines (of the database's `routines`) the settings do not list.
     void checkRoutines(const QString& sql, const std::vector<std::string>& routines);
+    // Refuses a statement whose plan reads what the permission rule forbids.
+    void checkPlan(FbStatement& stmt);
     void step();
     void startDataset();
     void writeRow();
