@@ -1,6 +1,8 @@
 #include "server/fbclient.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -295,6 +297,18 @@ int FbStatement::readType() {
     return int(isc_vax_integer(buf + 3, len));
 }
 
+std::string FbStatement::plan() {
+    ISC_STATUS_ARRAY st;
+    const char items[] = {isc_info_sql_get_plan};
+    std::vector<char> buf(32767);
+    isc_dsql_sql_info(st, &stmt_, sizeof items, items, short(buf.size()), buf.data());
+    FbCheck(st);
+    if (buf[0] != isc_info_sql_get_plan)
+        throw EFirebird(QStringLiteral("O plano da instrução não cabe na resposta do banco."), 0);
+    const auto len = size_t(isc_vax_integer(buf.data() + 1, 2));
+    return std::string(buf.data() + 3, std::min(len, buf.size() - 3));
+}
+
 char* FbStatement::paramBuffer(int i, short type, short length) {
     XSQLVAR& v = in_->sqlvar[i];
     auto& data = inData_[size_t(i)];
@@ -383,8 +397,7 @@ void FbStatement::bindBlob(int i, const std::string& bytes) {
     in_->sqlvar[i].sqlsubtype = subtype;
 }
 
-void FbStatement::readBlob(int i, std::string& out) {
-    out.clear();
+bool FbStatement::readBlob(int i, const std::function<bool(std::string_view)>& segment) {
     const XSQLVAR& v = out_->sqlvar[i];
     ISC_QUAD id;
     std::memcpy(&id, v.sqldata, sizeof id);
@@ -399,7 +412,8 @@ void FbStatement::readBlob(int i, std::string& out) {
                    short(bpb.size()), reinterpret_cast<const ISC_UCHAR*>(bpb.data()));
     FbCheck(st);
     char buf[32768];
-    for (;;) {
+    bool whole = true;
+    while (whole) {
         unsigned short got = 0;
         const ISC_STATUS rc = isc_get_segment(st, &blob, &got, sizeof buf, buf);
         if (rc == isc_segstr_eof)
@@ -409,10 +423,11 @@ void FbStatement::readBlob(int i, std::string& out) {
             isc_close_blob(ignored, &blob);
             FbCheck(st);
         }
-        out.append(buf, got);
+        whole = segment(std::string_view(buf, got));
     }
     isc_close_blob(st, &blob);
     FbCheck(st);
+    return whole;
 }
 
 void FbStatement::use(FbTransaction& transaction) {

@@ -5,8 +5,10 @@
 // of every output, BLOB sub-types, and untouched NULLs.
 #include <ibase.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -107,6 +109,9 @@ public:
 
     // One of isc_info_sql_stmt_*.
     int type();
+    // The engine's plan: every table and view the statement reads, by name. Throws EFirebird
+    // when the engine gives none whole (a plan past 32 KB).
+    std::string plan();
     // Runs from now on under this transaction (of the same attachment).
     void use(FbTransaction& transaction);
 
@@ -129,8 +134,9 @@ public:
     bool isNull(int i) const {
         return (out_->sqlvar[i].sqltype & 1) && *out_->sqlvar[i].sqlind < 0;
     }
-    // Reads the whole BLOB of an output column; text BLOBs come in UTF8.
-    void readBlob(int i, std::string& out);
+    // Reads the BLOB of an output column segment by segment, until `segment` returns false;
+    // false when it stopped so. Text BLOBs come in UTF8.
+    bool readBlob(int i, const std::function<bool(std::string_view)>& segment);
 
     void execute();
     // Moves to the next row; false at the end.

@@ -75,6 +75,36 @@ void writeBase64(JsonWriter& out, const char* data, size_t n) {
     out.string(std::string_view(encoded.constData(), size_t(encoded.size())));
 }
 
+// A BLOB as a JSON string (text as it is, other sub-types in Base64), read and written a
+// segment at a time while the writer holds at most maxSize bytes.
+bool writeBlob(JsonWriter& out, FbStatement& stmt, int i, qsizetype maxSize) {
+    const bool text = stmt.column(i).sqlsubtype == kTextBlob;
+    std::string pending; // bytes not yet encoded: Base64 takes them three at a time
+    out.beginString();
+    const bool whole = stmt.readBlob(i, [&](std::string_view segment) {
+        if (text) {
+            out.stringPart(segment);
+        } else {
+            pending.append(segment);
+            const size_t ready = pending.size() - pending.size() % 3;
+            const QByteArray encoded =
+                QByteArray::fromRawData(pending.data(), qsizetype(ready)).toBase64();
+            out.stringPart(std::string_view(encoded.constData(), size_t(encoded.size())));
+            pending.erase(0, ready);
+        }
+        return out.data().size() <= maxSize;
+    });
+    if (!whole)
+        return false;
+    if (!pending.empty()) {
+        const QByteArray encoded =
+            QByteArray::fromRawData(pending.data(), qsizetype(pending.size())).toBase64();
+        out.stringPart(std::string_view(encoded.constData(), size_t(encoded.size())));
+    }
+    out.endString();
+    return true;
+}
+
 } // namespace
 
 std::string WireValueText(const WireValue& value) {
@@ -152,10 +182,10 @@ FbColumnInfo DescribeColumn(const XSQLVAR& var) {
     return c;
 }
 
-void WriteColumnValue(JsonWriter& out, FbStatement& stmt, int i, std::string& scratch) {
+bool WriteColumnValue(JsonWriter& out, FbStatement& stmt, int i, qsizetype maxSize) {
     if (stmt.isNull(i)) {
         out.null();
-        return;
+        return true;
     }
     const XSQLVAR& var = stmt.column(i);
     const char* data = var.sqldata;
@@ -248,15 +278,11 @@ void WriteColumnValue(JsonWriter& out, FbStatement& stmt, int i, std::string& sc
         break;
     }
     case SQL_BLOB:
-        stmt.readBlob(i, scratch);
-        if (var.sqlsubtype == kTextBlob)
-            out.string(scratch);
-        else
-            writeBase64(out, scratch.data(), scratch.size());
-        break;
+        return writeBlob(out, stmt, i, maxSize);
     default:
         out.null();
     }
+    return true;
 }
 
 WireValue ReadWireValue(JsonReader& in, WireType type) {

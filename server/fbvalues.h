@@ -18,8 +18,10 @@ struct FbColumnInfo {
 
 FbColumnInfo DescribeColumn(const XSQLVAR& var);
 
-// Writes the current row's value of column i.
-void WriteColumnValue(JsonWriter& out, FbStatement& stmt, int i, std::string& scratch);
+// Writes the current row's value of column i. A BLOB is read and written a segment at a time
+// and stops once the writer holds more than `maxSize` bytes: false then, and the value is
+// left unfinished (the caller drops it).
+bool WriteColumnValue(JsonWriter& out, FbStatement& stmt, int i, qsizetype maxSize);
 
 // A value received from a client.
 struct WireValue {

@@ -1,6 +1,7 @@
 #include "server/open_stream.h"
 
 #include "platform/data/protocol/kvsqlparams.h"
+#include "server/read_rule.h"
 #include "server/remote_service.h"
 
 #include <QSet>
@@ -89,13 +90,17 @@ OpenStream::OpenStream(RemoteService& service, OpenRequest request,
         transaction_.emplace(**db_, FbTransaction::Mode::ReadSnapshot);
         // Every statement is prepared before the answer starts, so one the database refuses
         // fails the open with nothing sent.
+        const std::vector<std::string> routines = RemoteService::routines(*transaction_);
         for (const DatasetRequest& ds : request_.datasets) {
             const SqlParamScan scan = ScanSqlParams(ds.sql);
+            checkRoutines(scan.sql, routines);
             sqls_.push_back(scan.sql.toStdString());
             occurrences_.push_back(scan.occurrences);
-            if ((*db_)->prepared(*transaction_, sqls_.back()).type() != isc_info_sql_stmt_select)
+            FbStatement& stmt = (*db_)->prepared(*transaction_, sqls_.back());
+            if (stmt.type() != isc_info_sql_stmt_select)
                 throw EPermission(
                     QStringLiteral("Somente uma instrução SELECT é aceita para leitura."));
+            checkPlan(stmt);
         }
     } catch (...) {
         // Kept statements are for the ones that ran well.
@@ -103,6 +108,28 @@ OpenStream::OpenStream(RemoteService& service, OpenRequest request,
             (*db_)->forget(sqls_.back());
         endWork();
     }
+}
+
+void OpenStream::checkRoutines(const QString& sql, const std::vector<std::string>& routines) {
+    if (routines.empty())
+        return;
+    const QStringList& allowed = service_.settings().query.readRoutines;
+    CheckRoutineUse(sql, [&](const QString& name) {
+        return std::find(routines.begin(), routines.end(), name.toStdString()) != routines.end() &&
+               !allowed.contains(name, Qt::CaseInsensitive);
+    });
+}
+
+void OpenStream::checkPlan(FbStatement& stmt) {
+    std::string plan;
+    try {
+        plan = stmt.plan();
+    } catch (const EFirebird&) {
+        // What the statement reads cannot be told: refused rather than guessed.
+        throw EPermission(QStringLiteral("O plano da instrução é longo demais para ser "
+                                         "conferido; divida a leitura."));
+    }
+    CheckReadPlan(plan);
 }
 
 void OpenStream::endWork() {
@@ -190,11 +217,14 @@ void OpenStream::writeRow() {
     }
     unitStart_ = out_.mark();
     out_.beginArray();
-    for (int i = 0; i < stmt.columnCount(); ++i)
-        WriteColumnValue(out_, stmt, i, scratch_);
-    out_.endArray();
-    // The caps are told after each row, the last one included.
+    // The caps are told after each row, the last one included; a BLOB is counted as it is
+    // read, and its reading stops at the cap.
     const QueryLimits& limits = service_.settings().query;
+    const qsizetype room = qsizetype(std::max<qint64>(limits.maxAnswerBytes - sent_, 0));
+    for (int i = 0; i < stmt.columnCount(); ++i)
+        if (!WriteColumnValue(out_, stmt, i, room))
+            throw Exception(byteCapText(limits));
+    out_.endArray();
     if (++rows_ > limits.maxRows)
         throw Exception(rowCapText(limits));
     if (sent_ + out_.data().size() > limits.maxAnswerBytes)

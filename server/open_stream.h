@@ -37,6 +37,10 @@ public:
     bool done() const { return done_; }
 
 private:
+    // Refuses the stored routines (of the database's `routines`) the settings do not list.
+    void checkRoutines(const QString& sql, const std::vector<std::string>& routines);
+    // Refuses a statement whose plan reads what the permission rule forbids.
+    void checkPlan(FbStatement& stmt);
     void step();
     void startDataset();
     void writeRow();
@@ -56,7 +60,6 @@ private:
 
     JsonWriter out_;
     std::optional<JsonWriter::Mark> unitStart_; // a value being written, dropped on failure
-    std::string scratch_;
     bool begun_ = false;
     bool done_ = false;
     std::size_t dataset_ = 0;

@@ -4,16 +4,20 @@
 #include "server/read_rule.h"
 #include "server/service_requests.h"
 
+#include "platform/data/protocol/kvsqlparams.h"
+
 #include <cstring>
 
 namespace {
 
-std::vector<std::string> readNames(FbTransaction& tr, const char* sql, const std::string& table) {
-    FbStatement stmt(tr, sql);
-    WireValue v;
-    v.null = false;
-    v.bytes = table;
-    BindWireValue(stmt, 0, v);
+// The names the statement lists in its first column, its parameter (if any) set to `table`.
+std::vector<std::string> readNames(FbStatement& stmt, const std::string& table) {
+    if (stmt.paramCount() > 0) {
+        WireValue v;
+        v.null = false;
+        v.bytes = table;
+        BindWireValue(stmt, 0, v);
+    }
     stmt.execute();
     std::vector<std::string> names;
     while (stmt.fetch()) {
@@ -43,6 +47,13 @@ RemoteService::RemoteService(ServerSettings settings)
     : settings_(std::move(settings)),
       pool_(settings_.firebird, std::size_t(settings_.http.workers)) {}
 
+RequestLimits RemoteService::requestLimits() const {
+    RequestLimits limits;
+    limits.maxSqlBytes = settings_.query.maxSqlBytes;
+    limits.maxReadBytes = qint64(settings_.http.maxRequestBytes);
+    return limits;
+}
+
 void RemoteService::stop() {
     watch_.stopAll();
 }
@@ -65,6 +76,8 @@ ServiceReply RemoteService::guarded(const char* what, const std::function<QByteA
     } catch (const EJson& e) {
         return {400, ErrorAnswer(QStringLiteral("Requisição inválida (%1): %2")
                                      .arg(QString::fromUtf8(what), e.message()))};
+    } catch (const EBadRequest& e) {
+        return {400, ErrorAnswer(e.message())};
     } catch (const std::exception&) {
         return {200, ErrorAnswer(HandledFailureText())};
     }
@@ -91,7 +104,8 @@ RemoteService::cachedNames(std::map<std::string, std::vector<std::string>>& cach
         if (it != cache.end())
             return it->second;
     }
-    auto names = readNames(tr, sql, table);
+    FbStatement stmt(tr, sql);
+    auto names = readNames(stmt, table);
     std::lock_guard lock(metaMutex_);
     cache[cacheKey] = names;
     return names;
@@ -114,12 +128,26 @@ std::vector<std::string> RemoteService::primaryKey(FbTransaction& tr, const std:
                        "and c.rdb$relation_name = ? order by s.rdb$field_position");
 }
 
+std::vector<std::string> RemoteService::routines(FbTransaction& tr) {
+    // Read afresh for each open (a routine made later is refused as well), with a statement
+    // the attachment keeps prepared.
+    static const std::string sql =
+        "select cast(rdb$procedure_name as varchar(63)) from rdb$procedures "
+        "where coalesce(rdb$system_flag, 0) = 0 "
+        "union select cast(rdb$function_name as varchar(63)) from rdb$functions "
+        "where coalesce(rdb$system_flag, 0) = 0 "
+        "union select cast(rdb$package_name as varchar(63)) from rdb$packages "
+        "where coalesce(rdb$system_flag, 0) = 0";
+    return readNames(tr.attachment().prepared(tr, sql), std::string());
+}
+
 ServiceReply RemoteService::open(QByteArrayView request, const CallContext& call) {
     std::shared_ptr<OpenStream> stream;
     ServiceReply reply = guarded("abertura", [&] {
-        OpenRequest req = ReadOpenRequest(request);
+        OpenRequest req = ReadOpenRequest(request, requestLimits());
+        // The rule reads the text the engine gets: parameters as "?".
         for (const DatasetRequest& ds : req.datasets)
-            CheckReadStatement(ds.sql);
+            CheckReadStatement(ScanSqlParams(ds.sql).sql, settings_.query);
         const std::string database = settings_.databaseFor(req.welcome);
         stream = std::make_shared<OpenStream>(
             *this, std::move(req),
@@ -134,7 +162,7 @@ ServiceReply RemoteService::open(QByteArrayView request, const CallContext& call
 
 ServiceReply RemoteService::event(const QString& name, QByteArrayView request) {
     return guarded("evento", [&] {
-        const std::vector<NamedValue> params = ReadEventRequest(request);
+        const std::vector<NamedValue> params = ReadEventRequest(request, requestLimits());
         if (name != u"GetVersoes")
             throw Exception(QStringLiteral("Evento desconhecido: ") + name);
         const NamedValue* modulo = FindNamed(params, QStringLiteral("modulo"));

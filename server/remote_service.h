@@ -18,6 +18,7 @@
 #include "server/apply_journal.h"
 #include "server/fbpool.h"
 #include "server/server_settings.h"
+#include "server/service_requests.h"
 #include "server/statement_watch.h"
 
 class OpenStream;
@@ -59,7 +60,11 @@ public:
     std::vector<std::string> primaryKey(FbTransaction& tr, const std::string& database,
                                         const std::string& table);
 
+    // The names of the database's stored routines (procedures, functions, packages).
+    static std::vector<std::string> routines(FbTransaction& tr);
+
 private:
+    RequestLimits requestLimits() const;
     ServiceReply guarded(const char* what, const std::function<QByteArray()>& body);
     std::vector<std::string> cachedNames(std::map<std::string, std::vector<std::string>>& cache,
                                          FbTransaction& tr, const std::string& database,
@@ -76,12 +81,6 @@ private:
     std::mutex metaMutex_;
     std::map<std::string, std::vector<std::string>> columns_;
     std::map<std::string, std::vector<std::string>> keys_;
-};
-
-// A protocol document that cannot be read (HTTP 400).
-class EBadRequest : public Exception {
-public:
-    using Exception::Exception;
 };
 
 // {"error": text}

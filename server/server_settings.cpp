@@ -49,6 +49,13 @@ void readQueryLimits(const IniFile& ini, QueryLimits& q) {
     q.maxRows = readBounded(ini, "MAX_LINHAS", int(q.maxRows), 1, 2000000000);
     q.maxAnswerBytes =
         qint64(readBounded(ini, "MAX_RESPOSTA_MB", int(q.maxAnswerBytes >> 20), 1, 65536)) << 20;
+    q.maxSqlBytes = qint64(readBounded(ini, "MAX_SQL_KB", int(q.maxSqlBytes >> 10), 1, 1024)) << 10;
+    q.maxSqlDepth = readBounded(ini, "MAX_SQL_NIVEIS", q.maxSqlDepth, 1, 256);
+    q.maxSqlTerms = readBounded(ini, "MAX_SQL_TERMOS", q.maxSqlTerms, 1, 8000);
+    for (const QString& name :
+         ini.readString(kServerSection, QStringLiteral("PROCEDIMENTOS"), QString()).split(u','))
+        if (!name.trimmed().isEmpty())
+            q.readRoutines.append(name.trimmed());
 }
 
 } // namespace

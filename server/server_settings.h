@@ -25,6 +25,12 @@ public:
     explicit EPermission(const QString& detail);
 };
 
+// A request the server refuses to read (HTTP 400); the message is the client's whole answer.
+class EBadRequest : public Exception {
+public:
+    using Exception::Exception;
+};
+
 struct ModuleVersion {
     QString versao;
     QString link;
@@ -50,6 +56,19 @@ struct QueryLimits {
     // is some 30 MB; an answer near the cap takes about three times its size in memory
     // while it is built and sent.
     qint64 maxAnswerBytes = qint64(512) << 20;
+    // The SQL text of a read. The engine's parser and compiler recurse over nested
+    // parentheses and over chains of terms, and crash past some 20,000 (the program's
+    // statements stay within a few KB and a few levels; its longest chain, the movements of
+    // the orders shown, an IN list of up to 1,000 values).
+    qint64 maxSqlBytes = qint64(64) << 10; // [MAX_SQL_KB]
+    int maxSqlDepth = 32;                  // [MAX_SQL_NIVEIS] parentheses
+    // [MAX_SQL_TERMOS] operators and separators of the longest chain, counted along the open
+    // parentheses
+    int maxSqlTerms = 2000;
+    // [PROCEDIMENTOS] stored procedures, functions and packages reads may use (names as in
+    // the catalog, separated by commas); none by default, since their code runs beyond the
+    // permission rule's sight.
+    QStringList readRoutines;
 };
 
 struct ServerSettings {

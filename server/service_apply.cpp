@@ -14,21 +14,43 @@
 
 namespace {
 
-// The tables this program writes, with what it does to each; the permission rule refuses
-// any other table or operation.
+// The tables this program writes, with what it does to each and the columns each of its
+// screens writes; the permission rule refuses any other table, operation or column.
 struct WritableTable {
     const char* name;
     bool insert;
     bool update;
     bool remove;
+    std::initializer_list<const char*> inserted; // columns an insert may set
+    std::initializer_list<const char*> updated;  // columns an update may set
 };
 const WritableTable kWritableTables[] = {
-    // New users and their changes; users are never deleted, only made inactive.
-    {"KV_USUARIOS", true, true, false},
-    // Orders come from the back office: the program writes tracking, notes and the NF-e.
-    {"CADORC", false, true, false},
-    // A step is recorded once; its note may change later.
-    {"KV_MOVORC", true, true, false},
+    // New users and their changes (the user register); users are never deleted, only made
+    // inactive, and keep their number. ULTIMA_ATUALIZACAO is the database's.
+    {"KV_USUARIOS",
+     true,
+     true,
+     false,
+     {"IDUSUARIO", "NOME", "SENHA", "CRM", "PEDIDOS", "PED_FINANCEIRO", "PED_SEPARACAO",
+      "PED_FATURAMENTO", "PED_EXPEDICAO", "PED_FINALIZAR", "USUARIOS", "INATIVO"},
+     {"NOME", "SENHA", "CRM", "PEDIDOS", "PED_FINANCEIRO", "PED_SEPARACAO", "PED_FATURAMENTO",
+      "PED_EXPEDICAO", "PED_FINALIZAR", "USUARIOS", "INATIVO"}},
+    // Orders come from the back office: the program writes the quick note (orders screen),
+    // the tracking code (movements) and its postal status (tracking), the NF-e and its key.
+    // Their status moves only through movements.
+    {"CADORC",
+     false,
+     true,
+     false,
+     {},
+     {"KV_OBS_RAPIDA", "KV_RASTREIO", "KV_CORREIOS_STATUS", "KV_XML", "KV_CHAVE_NFE"}},
+    // A step is recorded once, by its user at its time; only its note may change later.
+    {"KV_MOVORC",
+     true,
+     true,
+     false,
+     {"LOJA", "CODIGO_ORCAMENTO", "TIPO", "IDUSUARIO", "DATA_HORA", "OBS"},
+     {"OBS"}},
 };
 
 const WritableTable& writableTable(const QString& requested) {
@@ -51,6 +73,23 @@ void checkOperation(const WritableTable& table, ChangeAction action) {
                                                           : QStringLiteral("exclusões");
     throw EPermission(QStringLiteral("A tabela %1 não aceita %2 deste programa.")
                           .arg(QString::fromLatin1(table.name), what));
+}
+
+// Statements one apply keeps prepared at most.
+constexpr std::size_t kMaxKeptStatements = 64;
+
+// Each value of a change names a column the program writes with that operation.
+void checkColumns(const WritableTable& table, const ChangeRequest& change) {
+    const auto& allowed = change.action == ChangeAction::Insert ? table.inserted : table.updated;
+    for (const NamedValue& v : change.values) {
+        const std::string upper = v.name.trimmed().toUpper().toStdString();
+        const bool written = std::any_of(allowed.begin(), allowed.end(),
+                                         [&](const char* column) { return upper == column; });
+        if (!written)
+            throw EPermission(QStringLiteral("A coluna %1 de %2 não é alterada por este "
+                                             "programa.")
+                                  .arg(v.name, QString::fromLatin1(table.name)));
+    }
 }
 
 std::string quoted(const std::string& identifier) {
@@ -173,9 +212,32 @@ void checkOneRow(unsigned long rows, const ChangeRequest& change, const std::str
                         .arg(what));
 }
 
-// What identifies an apply's changes: a retry with the same id must carry the same ones.
-QByteArray fingerprint(QByteArrayView request) {
-    return QCryptographicHash::hash(request, QCryptographicHash::Sha256);
+void addToFingerprint(QCryptographicHash& hash, const std::vector<NamedValue>& values) {
+    hash.addData(QByteArrayView("[", 1));
+    for (const NamedValue& v : values) {
+        // Names are compared without case; the value as read, whatever its JSON spelling.
+        const QByteArray name = v.name.toUpper().toUtf8();
+        hash.addData(QByteArray::number(name.size()) + ':' + name);
+        hash.addData(QByteArray(WireTypeName(v.value.type)) + (v.value.null ? "!" : "="));
+        const std::string text = WireValueText(v.value);
+        hash.addData(QByteArray::number(qsizetype(text.size())) + ':');
+        hash.addData(QByteArrayView(text.data(), qsizetype(text.size())));
+    }
+    hash.addData(QByteArrayView("]", 1));
+}
+
+// What identifies an apply's changes: a retry with the same id must carry the same ones. The
+// changes as read, not their JSON text, which a client may space or order otherwise.
+QByteArray fingerprint(const ApplyRequest& request) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const QByteArray table = request.table.trimmed().toUpper().toUtf8();
+    hash.addData(QByteArray::number(table.size()) + ':' + table);
+    for (const ChangeRequest& change : request.changes) {
+        hash.addData(QByteArray::number(int(change.action)));
+        addToFingerprint(hash, change.key);
+        addToFingerprint(hash, change.values);
+    }
+    return hash.result();
 }
 
 } // namespace
@@ -183,16 +245,18 @@ QByteArray fingerprint(QByteArrayView request) {
 ServiceReply RemoteService::apply(QByteArrayView request, const CallContext& call) {
     return guarded("gravação", [&] {
         static const QByteArray kApplied = "{\"error\":\"\"}";
-        const ApplyRequest req = ReadApplyRequest(request);
+        const ApplyRequest req = ReadApplyRequest(request, requestLimits());
         const WritableTable& writable = writableTable(req.table);
         const std::string table = writable.name;
-        for (const ChangeRequest& change : req.changes)
+        for (const ChangeRequest& change : req.changes) {
             checkOperation(writable, change.action);
+            checkColumns(writable, change);
+        }
         const std::string database = settings_.databaseFor(req.welcome);
         std::optional<ApplyJournal::Claim> claim;
         if (!req.id.isEmpty()) {
             claim.emplace(
-                journal_.claim(database + '\x1f' + req.id.toStdString(), fingerprint(request)));
+                journal_.claim(database + '\x1f' + req.id.toStdString(), fingerprint(req)));
             if (claim->done())
                 return *claim->done();
         }
@@ -210,9 +274,15 @@ ServiceReply RemoteService::apply(QByteArrayView request, const CallContext& cal
                 if (change.action != ChangeAction::Insert)
                     checkKey(change.key, columns, key, table);
                 const BoundStatement b = buildStatement(change, columns, table);
-                auto& stmt = prepared[b.sql];
-                if (!stmt)
-                    stmt = std::make_unique<FbStatement>(tr, b.sql);
+                auto found = prepared.find(b.sql);
+                if (found == prepared.end()) {
+                    // Each kept statement holds the engine's memory: a client varying its
+                    // column sets only prepares again.
+                    if (prepared.size() >= kMaxKeptStatements)
+                        prepared.clear();
+                    found = prepared.emplace(b.sql, std::make_unique<FbStatement>(tr, b.sql)).first;
+                }
+                FbStatement* stmt = found->second.get();
                 for (size_t i = 0; i < b.values.size(); ++i)
                     BindWireValue(*stmt, int(i), *b.values[i]);
                 stmt->execute();

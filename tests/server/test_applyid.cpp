@@ -52,6 +52,31 @@ TEST_F(ApplyId, AnApplySentAgainWithItsIdIsNotWrittenAgain) {
     EXPECT_EQ(scalar("select nome from kv_usuarios where idusuario = 2").toString(), "DEPOIS");
 }
 
+TEST_F(ApplyId, ARetryIsTheSameChangesHoweverItsJsonIsWritten) {
+    const QByteArray welcome = QJsonDocument(QJsonArray{server.welcome()})
+                                   .toJson(QJsonDocument::Compact)
+                                   .mid(1)
+                                   .chopped(1);
+    const QByteArray first = "{\"id\":\"refeito\",\"welcome\":" + welcome +
+                             ",\"table\":\"KV_USUARIOS\",\"changes\":[{\"action\":\"insert\","
+                             "\"values\":[{\"name\":\"IDUSUARIO\",\"type\":\"integer\","
+                             "\"value\":63},{\"name\":\"NOME\",\"value\":\"ANA\"}]}]}";
+    // The same changes: other spacing, member order, escapes, name case, a default type.
+    const QByteArray retry = "{ \"changes\" : [ { \"values\" : [ { \"value\" : 63 , "
+                             "\"type\" : \"integer\", \"name\" : \"idusuario\" } , {\"type\":"
+                             "\"string\",\"value\":\"\\u0041NA\",\"name\":\"NOME\"} ] , "
+                             "\"action\" : \"insert\" } ] ,\n \"table\" : \"KV_USUARIOS\", "
+                             "\"welcome\" : " +
+                             welcome + " , \"id\" : \"refeito\" }";
+    for (const QByteArray& body : {first, retry}) {
+        const HttpResponse r = server.post(kApply, body);
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(QJsonDocument::fromJson(r.body).object().value("error").toString(), "")
+            << r.body.toStdString();
+    }
+    EXPECT_EQ(scalar("select count(*) from kv_usuarios where idusuario = 63").toInt(), 1);
+}
+
 TEST_F(ApplyId, AnIdComesBackOnlyWithItsOwnChanges) {
     EXPECT_EQ(apply("lote-1", newUser(61, "UM")).second, "");
     const QString other = apply("lote-1", newUser(62, "DOIS")).second;

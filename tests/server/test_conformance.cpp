@@ -335,10 +335,9 @@ TEST_F(Conformance, InsertingAMovementAdvancesTheOrder) {
 TEST_F(Conformance, TheDatabaseKeepsTheUsersLastChange) {
     const QString before =
         scalar("select ultima_atualizacao from kv_usuarios where idusuario = 3").toString();
+    // The client never sends the column: the permission rule refuses it.
     EXPECT_EQ(apply("KV_USUARIOS",
-                    {update({Param("IDUSUARIO", "integer", 3)},
-                            {Param("ULTIMA_ATUALIZACAO", "datetime", "2000-01-01T00:00:00"),
-                             Param("CRM", "string", "S")})}),
+                    {update({Param("IDUSUARIO", "integer", 3)}, {Param("CRM", "string", "S")})}),
               "");
     const QString after =
         scalar("select ultima_atualizacao from kv_usuarios where idusuario = 3").toString();
@@ -369,6 +368,12 @@ TEST_F(Conformance, ReadingAcceptsExactlyOneSelect) {
         "select * from \"MON$ATTACHMENTS\"",
         "select 1 from rdb$database where exists (select 1 from Mon$Attachments)",
         "select sec$user_name from sec$users",
+        // A context value would stay on the pooled attachment for the next request.
+        "select rdb$set_context('USER_SESSION', 'x', '1') from rdb$database",
+        "select RDB$SET_CONTEXT ('USER_SESSION', 'x', '1') from rdb$database",
+        // list() builds a BLOB of any size in the database's own pages.
+        "select list(nome) from kv_usuarios",
+        "select LIST /* */ (nome, ';') from kv_usuarios",
     };
     for (const char* sql : refused) {
         SCOPED_TRACE(sql);
@@ -390,6 +395,36 @@ TEST_F(Conformance, ReadingAcceptsExactlyOneSelect) {
         SCOPED_TRACE(sql);
         EXPECT_TRUE(open(QString::fromUtf8(sql)).contains("rows"));
     }
+}
+
+TEST(ConformanceRoutines, StoredRoutinesAndViewsReadOnlyWhatTheSettingsAllow) {
+    ServerOptions options;
+    options.serverSettings = QStringLiteral("PROCEDIMENTOS=P_LISTADO");
+    TestServer server(options);
+    server.executeDirect("create procedure p_listado returns (x integer) as begin x = 1; "
+                         "suspend; end");
+    server.executeDirect("create procedure p_espia returns (x bigint) as begin for select "
+                         "mon$attachment_id from mon$attachments into :x do suspend; end");
+    server.executeDirect("create procedure p_passo (n integer) returns (x bigint) as begin "
+                         "x = gen_id(GEN_KV_USUARIOS_ID, -n); suspend; end");
+    server.executeDirect("create view v_espia as select mon$attachment_id a from mon$attachments");
+    const char* refused[] = {
+        "select * from p_espia",
+        "select x from rdb$database, P_ESPIA",
+        "select * from rdb$database join p_passo(5) p on 1 = 1",
+        "select 1 from rdb$database where exists (select x from \"P_ESPIA\")",
+        "select * from v_espia",
+    };
+    for (const char* sql : refused) {
+        SCOPED_TRACE(sql);
+        const QString error = OpenRaw(server, QString::fromUtf8(sql)).value("error").toString();
+        EXPECT_TRUE(error.startsWith("[PERMISSÃO NEGADA]")) << error.toStdString();
+    }
+    EXPECT_EQ(ScalarRaw(server, "select gen_id(GEN_KV_USUARIOS_ID, 1) from rdb$database").toInt(),
+              6);
+    // A listed one runs; a column that shares a name with a routine is no call.
+    EXPECT_EQ(ScalarRaw(server, "select x from p_listado").toInt(), 1);
+    EXPECT_EQ(ScalarRaw(server, "select 2 as p_espia from rdb$database").toInt(), 2);
 }
 
 TEST_F(Conformance, ApplyWritesOnlyTheProgramsTablesAndTheirColumns) {
@@ -446,6 +481,29 @@ TEST_F(Conformance, ApplyWritesOnlyTheProgramsTablesAndTheirColumns) {
          "KV_USUARIOS",
          {update({Param("IDUSUARIO", "integer", 2), Param("idusuario", "integer", 3)},
                  {Param("SENHA", "string", "todos")})}},
+        // Only the columns the program's screens write.
+        {"order_value", "CADORC", {update(orderKey("01", 1), {Param("VALOR", "float", 0.01)})}},
+        {"order_moved", "CADORC", {update(orderKey("01", 1), {Param("LOJA", "string", "02")})}},
+        {"order_status", "CADORC", {update(orderKey("01", 1), {Param("KV_STATUS", "integer", 5)})}},
+        {"user_renumbered",
+         "KV_USUARIOS",
+         {update({Param("IDUSUARIO", "integer", 2)}, {Param("IDUSUARIO", "integer", 99)})}},
+        {"user_last_change",
+         "KV_USUARIOS",
+         {update({Param("IDUSUARIO", "integer", 2)},
+                 {Param("ULTIMA_ATUALIZACAO", "datetime", "2000-01-01T00:00:00")})}},
+        {"movement_user_changed",
+         "KV_MOVORC",
+         {update({Param("LOJA", "string", "01"), Param("CODIGO_ORCAMENTO", "integer", 1),
+                  Param("TIPO", "integer", 1)},
+                 {Param("IDUSUARIO", "integer", 3)})}},
+        {"user_inserted_with_its_last_change",
+         "KV_USUARIOS",
+         {QJsonObject{
+             {"action", "insert"},
+             {"values",
+              QJsonArray{Param("IDUSUARIO", "integer", 70), Param("NOME", "string", "X"),
+                         Param("ULTIMA_ATUALIZACAO", "datetime", "2000-01-01T00:00:00")}}}}},
         // One refused change refuses the whole apply.
         {"refused_after_allowed",
          "KV_USUARIOS",
@@ -464,6 +522,8 @@ TEST_F(Conformance, ApplyWritesOnlyTheProgramsTablesAndTheirColumns) {
     EXPECT_EQ(scalar("select count(*) from kv_usuarios where senha = 'todos'").toInt(), 0);
     EXPECT_EQ(scalar("select count(*) from kv_usuarios").toInt(), 5);
     EXPECT_EQ(scalar("select count(*) from cadorc where id = 999999").toInt(), 0);
+    EXPECT_EQ(scalar("select count(*) from cadorc where valor = 0.01").toInt(), 0);
+    EXPECT_EQ(scalar("select count(*) from kv_usuarios where idusuario in (70, 99)").toInt(), 0);
     EXPECT_EQ(scalar("select count(*) from cadorc where loja = '01' and id = 1").toInt(), 1);
     // Values are bound, never spliced into the statement.
     const QString evil = "x'; delete from crm; --";

@@ -5,6 +5,8 @@
 
 #include "platform/net/kvgzip.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -300,3 +302,176 @@ TEST(Hostile, PastTheConnectionCapNewClientsGet503) {
 }
 
 } // namespace
+
+namespace {
+
+// The most memory the server process has held so far (its peak resident size), in bytes.
+qint64 peakMemory(TestServer& server) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(server.process().pid()));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').at(0).toLongLong() * 1024;
+    return -1;
+}
+
+QString repeated(const QString& part, int times) {
+    QString out;
+    for (int i = 0; i < times; ++i)
+        out += part;
+    return out;
+}
+
+} // namespace
+
+// ---- SQL text the engine's parser cannot take ----
+
+TEST(Hostile, SqlTheEnginesParserWouldCrashOnIsRefusedWith400) {
+    TestServer server;
+    const struct {
+        const char* name;
+        QString sql;
+        const char* setting;
+    } cases[] = {
+        {"thirty_thousand_terms",
+         "select 1" + repeated(QStringLiteral("+1"), 29999) + " from rdb$database",
+         "MAX_SQL_TERMOS"},
+        {"hundred_thousand_or",
+         "select 1 from rdb$database where 1=1" + repeated(QStringLiteral(" or 1=1"), 99999),
+         "MAX_SQL_KB"},
+        {"ten_thousand_nested_coalesce",
+         "select " + repeated(QStringLiteral("coalesce("), 10000) + "1" +
+             repeated(QStringLiteral(",1)"), 10000) + " from rdb$database",
+         "MAX_SQL_KB"},
+        {"nested_coalesce",
+         "select " + repeated(QStringLiteral("coalesce("), 1000) + "1" +
+             repeated(QStringLiteral(",1)"), 1000) + " from rdb$database",
+         "MAX_SQL_NIVEIS"},
+        {"ten_thousand_nested_derived_tables",
+         "select * from " + repeated(QStringLiteral("(select * from "), 10000) + "rdb$database" +
+             repeated(QStringLiteral(") x"), 10000),
+         "MAX_SQL_KB"},
+        {"nested_derived_tables",
+         "select * from " + repeated(QStringLiteral("(select * from "), 1000) + "rdb$database" +
+             repeated(QStringLiteral(") x"), 1000),
+         "MAX_SQL_NIVEIS"},
+        {"nested_parentheses",
+         "select " + QString(10000, u'(') + "1" + QString(10000, u')') + " from rdb$database",
+         "MAX_SQL_NIVEIS"},
+        {"a_long_in_list",
+         "select 1 from rdb$database where 1 in (1" + repeated(QStringLiteral(",1"), 5000) + ")",
+         "MAX_SQL_TERMOS"},
+        {"four_megabytes", "select 1 from rdb$database" + QString(4 << 20, u' '), "MAX_SQL_KB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HttpResponse r = server.post(kOpen, openBody(server, c.sql));
+        EXPECT_EQ(r.status, 400);
+        const QString error = QJsonDocument::fromJson(r.body).object().value("error").toString();
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.setting))) << error.toStdString();
+        expectStillServing(server);
+    }
+}
+
+TEST(Hostile, SqlAtTheDefaultCapsStillRuns) {
+    TestServer server;
+    // A chain of 2000 operators and separators, 32 levels of parentheses: the defaults. A
+    // chain counts along the open parentheses; chains side by side do not add up.
+    const QString within[] = {
+        "select 1" + repeated(QStringLiteral("+1"), 2000) + " from rdb$database",
+        "select 1 from rdb$database where 1 = 0" + repeated(QStringLiteral(" or 1=1"), 999),
+        "select 1 from rdb$database where 1 in (1" + repeated(QStringLiteral(",1"), 999) + ")",
+        "select " + repeated(QStringLiteral("coalesce("), 31) + "1" +
+            repeated(QStringLiteral(",1)"), 31) + " from rdb$database",
+        "select * from " + repeated(QStringLiteral("(select * from "), 32) + "rdb$database" +
+            repeated(QStringLiteral(") x"), 32),
+    };
+    for (const QString& sql : within) {
+        SCOPED_TRACE(sql.left(60).toStdString());
+        EXPECT_TRUE(OpenRaw(server, sql).contains("rows"));
+    }
+    const QString twoLists = "select 1 from rdb$database where 1 in (1" +
+                             repeated(QStringLiteral(",1"), 1400) + ") or 1 in (1" +
+                             repeated(QStringLiteral(",1"), 1400) + ")";
+    EXPECT_TRUE(OpenRaw(server, twoLists).contains("rows"));
+    const QString pasts[] = {
+        "select 1" + repeated(QStringLiteral("+1"), 2001) + " from rdb$database",
+        // Inside parentheses the chain goes on from the one around them.
+        "select 1" + repeated(QStringLiteral("+1"), 1000) + "+(1" +
+            repeated(QStringLiteral("+1"), 1001) + ") from rdb$database",
+    };
+    for (const QString& past : pasts)
+        EXPECT_EQ(server.post(kOpen, openBody(server, past)).status, 400);
+}
+
+TEST(Hostile, ARequestUnderOneMegabyteTakesUnderSixtyFourMegabytes) {
+    TestServer server;
+    expectStillServing(server);
+    const qint64 before = peakMemory(server);
+    ASSERT_GT(before, 0);
+    // Some 900 KB of SQL made of the shortest tokens.
+    const QString sql =
+        "select 1 from rdb$database where 1 = 1" + repeated(QStringLiteral("+1"), 450000);
+    const HttpResponse r = server.post(kOpen, openBody(server, sql));
+    EXPECT_EQ(r.status, 400);
+    expectStillServing(server);
+    EXPECT_LT(peakMemory(server) - before, qint64(64) << 20);
+}
+
+TEST(Hostile, ManyTinyValuesTakeNoMoreThanTheRequestLimit) {
+    ServerOptions options;
+    options.serverSettings = QStringLiteral("MAX_REQUISICAO_MB=8\nMAX_RESPOSTA_MB=1");
+    TestServer server(options);
+    expectStillServing(server);
+    const qint64 before = peakMemory(server);
+    ASSERT_GT(before, 0);
+    // Some 7 MB of parameters of a dozen bytes each, then an apply of as many tiny changes.
+    QByteArray params;
+    for (int i = 0; i < 560000; ++i)
+        params += i ? ",{\"name\":\"a\"}" : "{\"name\":\"a\"}";
+    const QByteArray open = "{\"welcome\":\"\",\"datasets\":[{\"sql\":\"select 1 from "
+                            "rdb$database\",\"params\":[" +
+                            params + "]}]}";
+    QByteArray changes;
+    for (int i = 0; i < 200000; ++i)
+        changes += i ? ",{\"values\":[{\"name\":\"a\"}]}" : "{\"values\":[{\"name\":\"a\"}]}";
+    const QByteArray apply =
+        "{\"welcome\":\"\",\"table\":\"CADORC\",\"changes\":[" + changes + "]}";
+    for (const QByteArray& body : {open, apply}) {
+        ASSERT_LT(body.size(), 8 << 20);
+        const HttpResponse r =
+            server.post(body == open ? kOpen : QStringLiteral("ApplyUpdates"), body);
+        EXPECT_EQ(r.status, 400);
+        EXPECT_TRUE(r.body.contains("MAX_REQUISICAO_MB")) << r.body.left(300).toStdString();
+    }
+    expectStillServing(server);
+    // Twice the request limit and the answer cap, with room for the HTTP layer's copies.
+    EXPECT_LT(peakMemory(server) - before, qint64(2 * 8 + 1 + 16) << 20);
+}
+
+// ---- BLOBs ----
+
+TEST(Hostile, ABlobPastTheAnswerCapIsCutShortAsItIsRead) {
+    ServerOptions options;
+    options.serverSettings = QStringLiteral("MAX_RESPOSTA_MB=4");
+    TestServer server(options);
+    // 32 MB of control characters (six bytes each in JSON) in one order's note, written
+    // outside the middleware's rules.
+    server.executeDirect(
+        "update cadorc set observacao = (select list(rpad('', 8000, ascii_char(1)), '') from "
+        "(select first 4000 1 as n from rdb$relations a, rdb$relations b, rdb$relations c)) "
+        "where id = (select min(id) from cadorc)");
+    expectStillServing(server);
+    const qint64 before = peakMemory(server);
+    ASSERT_GT(before, 0);
+    const QJsonObject answer =
+        OpenRaw(server, "select observacao from cadorc where id = (select min(id) from cadorc)");
+    const QString error = answer.value("error").toString();
+    EXPECT_TRUE(error.contains("MAX_RESPOSTA_MB")) << error.left(300).toStdString();
+    EXPECT_FALSE(answer.contains("datasets"));
+    // Two pieces of the answer and the cap, where reading the whole value took seven times
+    // its size.
+    EXPECT_LT(peakMemory(server) - before, qint64(3 * 4 + 16) << 20);
+    expectStillServing(server);
+}

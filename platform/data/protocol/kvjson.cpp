@@ -153,6 +153,19 @@ void JsonWriter::string(std::string_view utf8) {
     out_.append('"');
 }
 
+void JsonWriter::beginString() {
+    separator();
+    out_.append('"');
+}
+
+void JsonWriter::stringPart(std::string_view utf8) {
+    appendEscaped(utf8.data(), qsizetype(utf8.size()));
+}
+
+void JsonWriter::endString() {
+    out_.append('"');
+}
+
 void JsonWriter::string(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     string(std::string_view(utf8.constData(), size_t(utf8.size())));

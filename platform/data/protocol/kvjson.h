@@ -42,6 +42,11 @@ public:
     void string(const QString& text);
     void string(const char* utf8) { string(std::string_view(utf8)); }
     void string(const std::string& utf8) { string(std::string_view(utf8)); }
+    // A string written in parts (a long value read piece by piece): beginString, any number
+    // of stringPart (UTF-8, may split a character), endString.
+    void beginString();
+    void stringPart(std::string_view utf8);
+    void endString();
     void integer(qint64 value);
     // Shortest text that reads back to the same double (or float).
     void number(double value);

@@ -53,8 +53,11 @@ qsizetype skipQuoted(const QString& s, qsizetype i) {
         return end < 0 ? n : end + 2;
     }
     if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
-        const qsizetype end = s.indexOf(u'\n', i);
-        return end < 0 ? n : end + 1;
+        // The database ends this comment at a line feed or a carriage return.
+        qsizetype end = i + 2;
+        while (end < n && s[end] != u'\n' && s[end] != u'\r')
+            ++end;
+        return end < n ? end + 1 : n;
     }
     if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
         const qsizetype end = s.indexOf(QStringLiteral("*/"), i + 2);

@@ -5,6 +5,7 @@
 #include "platform/data/protocol/kvsqlparams.h"
 #include "server/http_connections.h"
 #include "server/read_rule.h"
+#include "server/server_settings.h"
 #include "server/service_requests.h"
 #include "tests/fuzz/common/fuzz_common.h"
 
@@ -21,7 +22,11 @@ void LerAbertura(const QByteArray& corpo) {
     for (const DatasetRequest& dataset : ReadOpenRequest(corpo).datasets) {
         LerValores(dataset.params);
         SqlCodeOnly(dataset.sql);
-        AceitaOuRecusa([&] { CheckReadStatement(dataset.sql); });
+        // The rule reads the text as the engine gets it, parameters as "?".
+        const QString texto = ScanSqlParams(dataset.sql).sql;
+        AceitaOuRecusa([&] { CheckReadStatement(texto, QueryLimits()); });
+        AceitaOuRecusa(
+            [&] { CheckRoutineUse(texto, [](const QString& nome) { return nome == u"PROC"; }); });
         // Each parameter of the text is bound by its name, as the server binds them.
         for (const QString& nome : ScanSqlParams(dataset.sql).occurrences)
             FindNamed(dataset.params, nome);

@@ -1,6 +1,12 @@
 // Cached updates applied through a real server: what is sent, and what stays pending.
 #include "tests/platform/data/zzdatasets.h"
 
+#include "platform/data/kvdatasetwire.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace {
 
 TEST_F(DataSetTest, ChangesStayPendingUntilAppliedThenReachTheServer) {
@@ -131,10 +137,22 @@ TEST_F(DataSetTest, RowsAreFoundByTheKeysOldValues) {
     ds.edit();
     ds.fieldByName("IDUSUARIO").setAsInteger(77);
     ds.post();
-    ASSERT_EQ(connection.applyUpdates(ds), "");
-    EXPECT_EQ(serverCount("select count(*) from kv_usuarios where idusuario = 5"), 0);
-    EXPECT_EQ(serverValue("select nome from kv_usuarios where idusuario = 77").toString(),
-              "CARLOS");
+    // The change names its row by the key as it was, and carries the new value.
+    JsonWriter out;
+    out.beginObject();
+    ASSERT_TRUE(DataSetWire::writeApplyMembers(out, ds));
+    out.endObject();
+    const QJsonObject change =
+        QJsonDocument::fromJson(out.data()).object().value("changes").toArray().at(0).toObject();
+    const QJsonObject key = change.value("key").toArray().at(0).toObject();
+    EXPECT_EQ(key.value("name").toString(), "IDUSUARIO");
+    EXPECT_EQ(key.value("value").toInt(), 5);
+    const QJsonObject value = change.value("values").toArray().at(0).toObject();
+    EXPECT_EQ(value.value("name").toString(), "IDUSUARIO");
+    EXPECT_EQ(value.value("value").toInt(), 77);
+    // The server's permission rule keeps a user's number: the program never renumbers one.
+    EXPECT_TRUE(connection.applyUpdates(ds).startsWith("[PERMISSÃO NEGADA]"));
+    EXPECT_EQ(serverValue("select nome from kv_usuarios where idusuario = 5").toString(), "CARLOS");
 }
 
 TEST_F(DataSetTest, WithoutKeyFlagsTheTablesPrimaryKeyIdentifiesTheRow) {
