@@ -23,6 +23,9 @@ public:
 
     const TModeloRelatorio& Modelo() const { return FModelo; }
 
+    // The smallest size, in points, a text is made to fit its box.
+    static constexpr double kMenorFonte = 5;
+
 private:
     // Handlers wired to the template's report, bands and sub-detail.
     void RLNFeBeforePrint(bool& printIt);
@@ -62,6 +65,7 @@ private:
     void LinhasContinuacao();
     void CrescimentoAutomatico();
     void LimitarMargens();
+    void EspacoParaQuebrarValores();
 
     // Pages: the height a page after the first offers its bands, below the issuer header
     // (with the column headers over the item area when comColunas), and the parts an item

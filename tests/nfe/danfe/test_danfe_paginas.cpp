@@ -133,27 +133,11 @@ QStringList CaixasSobrepostas(const DanfeLido& d, int pagina) {
     return sobrepostas;
 }
 
-// Words of the page drawn over each other (their boxes, less the font's leading, meet).
-QStringList PalavrasSobrepostas(const DanfeLido& d, int pagina) {
-    QList<QRectF> caixas;
-    QStringList textos;
-    for (const PdfWord& w : DaPagina(d, pagina)) {
-        caixas << QRectF(w.left + 0.5, w.top + w.height * 0.2, w.width - 1, w.height * 0.6);
-        textos << w.text;
-    }
-    QStringList sobrepostas;
-    for (qsizetype i = 0; i < caixas.size(); ++i)
-        for (qsizetype j = i + 1; j < caixas.size(); ++j)
-            if (caixas[i].intersects(caixas[j]))
-                sobrepostas << textos[i] + QStringLiteral(" x ") + textos[j];
-    return sobrepostas;
-}
-
 void SemSobreposicao(const DanfeLido& d) {
     ASSERT_GT(d.paginas, 0);
     for (int p = 1; p <= d.paginas; ++p) {
         EXPECT_EQ(CaixasSobrepostas(d, p), QStringList()) << "page " << p;
-        EXPECT_EQ(PalavrasSobrepostas(d, p), QStringList()) << "page " << p;
+        EXPECT_EQ(PalavrasSobrepostas(d.palavras, p), QStringList()) << "page " << p;
     }
 }
 
