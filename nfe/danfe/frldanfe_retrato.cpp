@@ -198,21 +198,23 @@ void TfrlDANFeRLRetrato::Preencher() {
     Duplicatas();
     Pagamentos();
     LegendasItens();
-    DadosAdicionais();
     LayoutCanhoto();
+    Volumes();
+    DadosAdicionais();
     EspacoParaQuebrarValores();
     fpQuantItens = fpNFe->Det.Count();
     CrescimentoAutomatico();
+    ReservarItensNaPrimeiraPagina();
 }
 
-// A value too long for its line may take the room of its cell under the caption: it then
-// wraps there, its last line on the cell's bottom where a value of one line stands.
+// A value too long or too tall for its line may take the room of its cell under the caption:
+// it then wraps there, its last line on the cell's bottom where a value of one line stands.
 void TfrlDANFeRLRetrato::EspacoParaQuebrarValores() {
     const int h = Opcoes().AltLinhaComun;
     for (auto it = FModelo.Posicoes().cbegin(); it != FModelo.Posicoes().cend(); ++it) {
         auto* valor = dynamic_cast<ReportLabel*>(it.key());
         if (!valor || it.value().papel != TPosicaoLinha::Papel::Value || valor->autoSize ||
-            ReportMetrics::textWidth(valor->font, valor->text) <= valor->rect.width())
+            valor->fitsBox())
             continue;
         const double fundo = valor->rect.bottom();
         valor->rect.setTop(fundo - h + kLegendaDaLinha);

@@ -71,6 +71,14 @@ private:
     // (with the column headers over the item area when comColunas), and the parts an item
     // or the continued additional data is printed in so that each fits such a page.
     double AlturaDePaginaSeguinte(bool comColunas) const;
+    double AlturaDasColunas() const;
+    // Page 1: the room between its headers and footers, what the boxes take (but one), what
+    // the start of the items needs, and what that leaves.
+    double AlturaDaPrimeiraPagina() const;
+    double AlturaDosTitulos(const ReportBand* exceto = nullptr) const;
+    double ReservaDosItens() const;
+    double SobraDaPrimeiraPagina(const ReportBand* exceto = nullptr) const;
+    void ReservarItensNaPrimeiraPagina();
     void PecasDoItem(int item);
     void PartesDaContinuacao(const QString& texto);
     void PreencherValoresDoItem(const TDetCollectionItem& det);
@@ -112,6 +120,7 @@ private:
     QStringList FInformacao;  // the additional information's lines, likewise
     QStringList FContinuacao; // the parts of the continued additional data
     int FParteContinuacao = 0;
-    bool FDadosCrescem = false; // the additional-data box grows with its text
-    QStringList FContinuacoes;  // what the boxes had no room for, for the additional data
+    bool FDadosCrescem = false;           // the additional-data box grows with its text
+    double FSobraItensPrimeiraPagina = 0; // the item table's room on page 1
+    QStringList FContinuacoes;            // what the boxes had no room for, for the additional data
 };

@@ -142,7 +142,6 @@ void TfrlDANFeRLRetrato::Transporte() {
     Texto(QStringLiteral("rllTransCodigoANTT"), transp.veicTransp.RNTC);
     Texto(QStringLiteral("rllTransPlaca"), transp.veicTransp.placa);
     Texto(QStringLiteral("rllTransUFPlaca"), transp.veicTransp.UF);
-    Volumes();
 }
 
 namespace {
@@ -188,10 +187,10 @@ void TfrlDANFeRLRetrato::Volumes() {
     for (const QString& nome : nomes)
         Texto(nome, QString());
     ReportBand* banda = B(QStringLiteral("rlbTransp"));
-    // The box grows a row a volume while it still fits a page of its own; the volumes after
-    // that go on in the additional data.
+    // The box grows a row a volume while page 1 keeps room for the other boxes and the start
+    // of the items; the volumes after that go on in the additional data.
     const double linha = C(QStringLiteral("rllTransQTDE"))->rect.height();
-    const int cabem = 1 + qMax(0, int((AlturaDePaginaSeguinte(false) - banda->height) / linha));
+    const int cabem = 1 + qMax(0, int((SobraDaPrimeiraPagina(banda) - banda->height) / linha));
     const int impressos = qMin(vols.Count(), cabem);
     QStringList restantes;
     for (int i = impressos; i < vols.Count(); ++i)

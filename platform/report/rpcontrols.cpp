@@ -103,8 +103,7 @@ double ReportLabel::prepareContent() {
     if (autoSize)
         adjustSize();
     fitted_.lines.clear();
-    if (fitText && !autoSize && !pageTextFunc && !resolved_.isEmpty() &&
-        ReportMetrics::textWidth(font, resolved_) > rect.width())
+    if (fitText && !autoSize && !pageTextFunc && !resolved_.isEmpty() && !fitsBox())
         fitted_ = ReportMetrics::fitText(font, resolved_, rect.size(), minimumFontSize, true);
     return rect.bottom();
 }
@@ -123,6 +122,12 @@ void emitFitted(const ReportMetrics::FittedText& fitted, const QRectF& rect,
 }
 
 } // namespace
+
+bool ReportLabel::fitsBox() const {
+    const double lh = ReportMetrics::lineHeight(font);
+    return ReportMetrics::textWidth(font, currentText()) <= rect.width() &&
+           lh <= rect.height() + ReportMetrics::kLeadingOverhang * lh + 0.01;
+}
 
 void ReportLabel::emitItems(BandOutput& out) const {
     emitBackground(out);

@@ -102,6 +102,8 @@ public:
 
     // The text the label prints now.
     virtual QString currentText() const;
+    // Whether that text fits the box at the label's font (its leading may overhang).
+    bool fitsBox() const;
     // Applies autoSize to the current text at once (a layout may need the size before
     // printing): width and height fit the text, the edge given by the alignment stays.
     void adjustSize();

@@ -165,7 +165,8 @@ using ReportMetrics::linesInHeight;
 std::optional<QStringList> wholeFit(const ReportFont& font, const QString& text, const QSizeF& box,
                                     bool wordWrap) {
     const QStringList lines = ReportMetrics::wrap(font, text, box.width(), wordWrap);
-    if (lines.size() > linesInHeight(font, box.height()))
+    const double lh = ReportMetrics::lineHeight(font);
+    if (lines.size() * lh > box.height() + ReportMetrics::kLeadingOverhang * lh + 0.01)
         return std::nullopt;
     if (wordWrap) {
         QString words = text;

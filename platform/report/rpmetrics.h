@@ -35,8 +35,9 @@ struct FittedText {
 };
 
 // Fits a text into a box so that nothing of it is drawn outside: at the font's own size when it
-// fits; else at the largest size, half a point at a time down to minimumSize, at which it fits
-// (wrapped at blanks when wordWrap allows and the box holds more than one line); else at
+// fits the box's width and height; else at the largest size, half a point at a time down to
+// minimumSize, at which it fits (wrapped at blanks when wordWrap allows and the box holds more
+// than one line); else at
 // minimumSize, with the lines the box holds, the last one cut after a whole word and ended
 // with an ellipsis. A box lower than one line still takes one.
 FittedText fitText(const ReportFont& font, const QString& text, const QSizeF& box,
