@@ -212,14 +212,15 @@ FittedText fitText(const ReportFont& font, const QString& text, const QSizeF& bo
                    double minimumSize, bool wordWrap) {
     FittedText fitted{font, {}};
     const double minimum = qMin(font.size, qMax(1.0, minimumSize));
-    for (double size = font.size; size >= minimum - 0.001; size -= 0.5) {
+    for (double size = font.size;; size = qMax(minimum, size - 0.5)) {
         fitted.font.size = size;
         if (const auto lines = wholeFit(fitted.font, text, box, wordWrap)) {
             fitted.lines = *lines;
             return fitted;
         }
+        if (size <= minimum)
+            break;
     }
-    fitted.font.size = minimum;
     const QStringList all = wrap(fitted.font, text, box.width(), wordWrap);
     const int room = linesInHeight(fitted.font, box.height());
     fitted.lines = all.mid(0, room - 1);
@@ -232,7 +233,10 @@ FittedText fitText(const ReportFont& font, const QString& text, const QSizeF& bo
     qsizetype used = 0;
     for (const QString& line : fitted.lines)
         used += line.split(u' ', Qt::SkipEmptyParts).size();
-    fitted.lines << cutWithEllipsis(fitted.font, words.mid(used), box.width());
+    const QString last = words.mid(used).join(u' ');
+    fitted.lines << (textWidth(fitted.font, last) <= box.width()
+                         ? last
+                         : cutWithEllipsis(fitted.font, words.mid(used), box.width()));
     return fitted;
 }
 

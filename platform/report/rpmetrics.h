@@ -25,7 +25,7 @@ QStringList wrap(const ReportFont& font, const QString& text, double width, bool
 
 // How many lines of the font a box of this height holds (at least one): a line whose leading
 // alone overhangs the box counts.
-constexpr double kLeadingOverhang = 0.3;
+constexpr double kLeadingOverhang = 0.2;
 int linesInHeight(const ReportFont& font, double height);
 
 // A text fitted into a box: the font it prints in and its lines.

@@ -84,7 +84,7 @@ QStringList PalavrasSobrepostas(const QList<PdfWord>& palavras, int pagina) {
     QList<QRectF> caixas;
     QStringList textos;
     for (const PdfWord& w : DaPagina(palavras, pagina)) {
-        caixas << QRectF(w.left + 0.5, w.top + w.height * 0.2, w.width - 1, w.height * 0.6);
+        caixas << QRectF(w.left + 0.5, w.top + w.height * 0.12, w.width - 1, w.height * 0.76);
         textos << w.text;
     }
     QStringList sobrepostas;
