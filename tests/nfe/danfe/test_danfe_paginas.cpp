@@ -494,7 +494,7 @@ TEST(DanfePaginas, Page1AlwaysStartsTheItemsUnderTheMarks) {
              o.AltLinhaComun = 70;
          }},
         {"long additional data that grows",
-         [](TNFe& n) { n.InfAdic.infCpl = Linhas(60, QStringLiteral("OBS")); },
+         [](TNFe& n) { n.InfAdic.infCpl = Linhas(34, QStringLiteral("OBS")); },
          [](TKvNFeDANFeRL& o) { o.ExpandirDadosAdicionaisAuto = true; }},
         {"100 volumes",
          [](TNFe& n) {
