@@ -132,8 +132,9 @@ void TfrlDANFeRLRetrato::rlbEmitenteBeforePrint(bool&) {
         B(QStringLiteral("rlbReciboHeaderBarra"))->visible = false;
         B(QStringLiteral("rlbDivisaoRecibo"))->visible = false;
     }
+    // The item table heads the pages that continue it, not those after its last item.
     ReportBand* cabecalho = B(QStringLiteral("rlbCabecalhoItens"));
-    cabecalho->visible = fpNFe->Det.Count() > 0;
+    cabecalho->visible = fpNFe->Det.Count() > 0 && !FItensImpressos;
     if (cabecalho->visible) {
         // A table that had no room on page 1 starts here: it continues nothing.
         if (B(QStringLiteral("rlbItens"))->printedPage() >= 0)
@@ -174,6 +175,7 @@ void TfrlDANFeRLRetrato::Preencher() {
     TDFeReportFortes::AjustarMargem(*RLNFe(), Opcoes());
     LimitarMargens();
     FTotalLiquido = Opcoes().ImprimeTotalLiquido;
+    FItensImpressos = false;
     FContinuacoes.clear();
     B(QStringLiteral("rlbCanceladaDenegada"))->visible = false;
     AjustarAlturaItens();

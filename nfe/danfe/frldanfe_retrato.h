@@ -122,5 +122,6 @@ private:
     int FParteContinuacao = 0;
     bool FDadosCrescem = false;           // the additional-data box grows with its text
     double FSobraItensPrimeiraPagina = 0; // the item table's room on page 1
+    bool FItensImpressos = false;         // every item is on the pages already
     QStringList FContinuacoes;            // what the boxes had no room for, for the additional data
 };

@@ -150,6 +150,7 @@ void TfrlDANFeRLRetrato::subItensDataRecord(int RecNo, bool& Eof) {
         FPecas.clear();
     }
     Eof = FNumItem >= fpNFe->Det.Count();
+    FItensImpressos = Eof;
     if (!Eof && FPecas.empty())
         PecasDoItem(FNumItem);
 }

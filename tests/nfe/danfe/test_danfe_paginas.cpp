@@ -240,11 +240,15 @@ TEST(DanfePaginas, BoxesThatLeaveNoRoomForTheItemsGoOnAfterThem) {
                 ultima.mid(ultima.size() - 2),
                 (QStringList{QStringLiteral("CONTINUAÇÃO"), QStringLiteral("TRANSPORTADOR")}));
         }
-        // The table starts on page 1, and the pages after it continue it.
-        EXPECT_FALSE(d.Texto(1).contains(QStringLiteral("CONTINUAÇÃO DOS DADOS")));
-        for (int p = 2; p <= d.paginas; ++p)
-            EXPECT_TRUE(d.Texto(p).contains(QStringLiteral("CONTINUAÇÃO DOS DADOS DO PRODUTO")));
+        // The table starts on page 1; the pages after it that hold items continue it, those
+        // after its last item are not headed by it.
         const QList<std::pair<int, QString>> itens = Itens(d);
+        EXPECT_FALSE(d.Texto(1).contains(QStringLiteral("CONTINUAÇÃO DOS DADOS")));
+        for (int p = 2; p <= d.paginas; ++p) {
+            const bool comItens = std::any_of(itens.begin(), itens.end(),
+                                              [p](const auto& i) { return i.first == p; });
+            EXPECT_EQ(d.Texto(p).contains(QStringLiteral("DADOS DO PRODUTO")), comItens) << p;
+        }
         ASSERT_EQ(itens.size(), 40);
         for (int i = 0; i < 40; ++i)
             EXPECT_EQ(itens[i].second, Codigo(i + 1));
