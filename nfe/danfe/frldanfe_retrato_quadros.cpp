@@ -332,11 +332,12 @@ void TfrlDANFeRLRetrato::Pagamentos() {
                                        descricao->rect.width();
         Texto(QStringLiteral("RLPagValor") + QString::number(i), Valor(p.vPag));
     }
-    // A description too long for its cell wraps: the rows take two lines then.
+    // A description too long for its cell wraps: the rows then take two lines of the font a
+    // little above the smallest a text is made.
+    ReportFont duas = L(QStringLiteral("RLPagDescricao0"))->font;
+    duas.size = kMenorFonte + 1.5;
     const double passo =
-        duasLinhas
-            ? std::ceil(2 * ReportMetrics::lineHeight(ReportFont{QStringLiteral("Arial"), 6.5})) + 2
-            : kPassoSlots;
+        duasLinhas ? std::ceil(2 * ReportMetrics::lineHeight(duas)) + 2 : kPassoSlots;
     for (int n = 0; n < 16; ++n)
         for (const QString& prefixo :
              {QStringLiteral("RLPagDescricao"), QStringLiteral("RLPagValor")}) {

@@ -145,22 +145,6 @@ namespace {
 
 constexpr QChar kEllipsis = QChar(0x2026);
 
-} // namespace
-
-namespace ReportMetrics {
-
-// A line counts as held when its glyphs are: the leading under the last may overhang.
-int linesInHeight(const ReportFont& font, double height) {
-    const double lh = lineHeight(font);
-    return qMax(1, int((height + kLeadingOverhang * lh + 0.01) / lh));
-}
-
-} // namespace ReportMetrics
-
-namespace {
-
-using ReportMetrics::linesInHeight;
-
 // The lines of the text at this font when they all fit the box whole (no word cut), else none.
 std::optional<QStringList> wholeFit(const ReportFont& font, const QString& text, const QSizeF& box,
                                     bool wordWrap) {
@@ -207,6 +191,12 @@ QString cutWithEllipsis(const ReportFont& font, const QStringList& words, double
 } // namespace
 
 namespace ReportMetrics {
+
+// A line counts as held when its glyphs are: the leading under the last may overhang.
+int linesInHeight(const ReportFont& font, double height) {
+    const double lh = lineHeight(font);
+    return qMax(1, int((height + kLeadingOverhang * lh + 0.01) / lh));
+}
 
 FittedText fitText(const ReportFont& font, const QString& text, const QSizeF& box,
                    double minimumSize, bool wordWrap) {
