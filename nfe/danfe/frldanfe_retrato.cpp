@@ -1,7 +1,9 @@
 #include "nfe/danfe/frldanfe_retrato.h"
 
+#include "nfe/danfe/kvdanfe_chave.h"
 #include "nfe/danfe/kvnfe_danferl.h"
 #include "nfe/model/kvnfe_model.h"
+#include "platform/report/rpmetrics.h"
 #include "posprinter/util/kvexception.h"
 #include "posprinter/util/kvutil_data.h"
 #include "posprinter/util/kvutil_numero.h"
@@ -20,6 +22,9 @@ template <typename T> T* Como(ReportControl* c) {
                         c->name);
     return t;
 }
+
+// The part of a box's row its caption takes, from the row's top.
+constexpr double kLegendaDaLinha = 10;
 
 double Pontos(int pontos) {
     return pontos;
@@ -55,6 +60,17 @@ TfrlDANFeRLRetrato::TfrlDANFeRLRetrato() {
     B(QStringLiteral("rlbItens"))->beforePrint = [this](ReportBand&, bool& printIt) {
         rlbItensBeforePrint(printIt);
     };
+    // No text runs out of its box over its neighbours: one too long for it is made smaller,
+    // wrapped where the box is tall enough, and cut at a word with an ellipsis at last.
+    for (ReportControl* c : FModelo.Controles()) {
+        if (auto* label = dynamic_cast<ReportLabel*>(c)) {
+            label->fitText = true;
+            label->minimumFontSize = kMenorFonte;
+        } else if (auto* memo = dynamic_cast<ReportMemo*>(c)) {
+            memo->fitText = true;
+            memo->minimumFontSize = kMenorFonte;
+        }
+    }
 }
 
 std::unique_ptr<TfrlDANFeRL> TfrlDANFeRLRetrato::Criar() {
@@ -96,7 +112,7 @@ void TfrlDANFeRLRetrato::Texto(const QString& nome, const QString& texto) const 
 
 void TfrlDANFeRLRetrato::RLNFeBeforePrint(bool&) {
     Preencher();
-    RLNFe()->title = SomenteDigitos(fpNFe->infNFe.ID);
+    RLNFe()->title = CaracteresDaChave(fpNFe->infNFe.ID);
     if (Opcoes().LogoemCima) {
         I(QStringLiteral("rliLogo"))->rect = QRectF(8, 16, 258, 42);
         C(QStringLiteral("rlmEmitente"))->rect = QRectF(8, 58, 255, 28);
@@ -116,8 +132,9 @@ void TfrlDANFeRLRetrato::rlbEmitenteBeforePrint(bool&) {
         B(QStringLiteral("rlbReciboHeaderBarra"))->visible = false;
         B(QStringLiteral("rlbDivisaoRecibo"))->visible = false;
     }
+    // The item table heads the pages that continue it, not those after its last item.
     ReportBand* cabecalho = B(QStringLiteral("rlbCabecalhoItens"));
-    cabecalho->visible = fpNFe->Det.Count() > 0;
+    cabecalho->visible = fpNFe->Det.Count() > 0 && !FItensImpressos;
     if (cabecalho->visible) {
         // A table that had no room on page 1 starts here: it continues nothing.
         if (B(QStringLiteral("rlbItens"))->printedPage() >= 0)
@@ -158,6 +175,7 @@ void TfrlDANFeRLRetrato::Preencher() {
     TDFeReportFortes::AjustarMargem(*RLNFe(), Opcoes());
     LimitarMargens();
     FTotalLiquido = Opcoes().ImprimeTotalLiquido;
+    FItensImpressos = false;
     FContinuacoes.clear();
     B(QStringLiteral("rlbCanceladaDenegada"))->visible = false;
     AjustarAlturaItens();
@@ -182,10 +200,28 @@ void TfrlDANFeRLRetrato::Preencher() {
     Duplicatas();
     Pagamentos();
     LegendasItens();
-    DadosAdicionais();
     LayoutCanhoto();
+    Volumes();
+    DadosAdicionais();
+    EspacoParaQuebrarValores();
     fpQuantItens = fpNFe->Det.Count();
     CrescimentoAutomatico();
+    ReservarItensNaPrimeiraPagina();
+}
+
+// A value too long or too tall for its line may take the room of its cell under the caption:
+// it then wraps there, its last line on the cell's bottom where a value of one line stands.
+void TfrlDANFeRLRetrato::EspacoParaQuebrarValores() {
+    const int h = Opcoes().AltLinhaComun;
+    for (auto it = FModelo.Posicoes().cbegin(); it != FModelo.Posicoes().cend(); ++it) {
+        auto* valor = dynamic_cast<ReportLabel*>(it.key());
+        if (!valor || it.value().papel != TPosicaoLinha::Papel::Value || valor->autoSize ||
+            valor->fitsBox())
+            continue;
+        const double fundo = valor->rect.bottom();
+        valor->rect.setTop(fundo - h + kLegendaDaLinha);
+        valor->alignment = (valor->alignment & Qt::AlignHorizontal_Mask) | Qt::AlignBottom;
+    }
 }
 
 void TfrlDANFeRLRetrato::AjustarAlturaItens() {

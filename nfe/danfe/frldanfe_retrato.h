@@ -23,6 +23,9 @@ public:
 
     const TModeloRelatorio& Modelo() const { return FModelo; }
 
+    // The smallest size, in points, a text is made to fit its box.
+    static constexpr double kMenorFonte = 5;
+
 private:
     // Handlers wired to the template's report, bands and sub-detail.
     void RLNFeBeforePrint(bool& printIt);
@@ -62,11 +65,20 @@ private:
     void LinhasContinuacao();
     void CrescimentoAutomatico();
     void LimitarMargens();
+    void EspacoParaQuebrarValores();
 
     // Pages: the height a page after the first offers its bands, below the issuer header
     // (with the column headers over the item area when comColunas), and the parts an item
     // or the continued additional data is printed in so that each fits such a page.
     double AlturaDePaginaSeguinte(bool comColunas) const;
+    double AlturaDasColunas() const;
+    // Page 1: the room between its headers and footers, what the boxes take (but one), what
+    // the start of the items needs, and what that leaves.
+    double AlturaDaPrimeiraPagina() const;
+    double AlturaDosTitulos(const ReportBand* exceto = nullptr) const;
+    double ReservaDosItens() const;
+    double SobraDaPrimeiraPagina(const ReportBand* exceto = nullptr) const;
+    void ReservarItensNaPrimeiraPagina();
     void PecasDoItem(int item);
     void PartesDaContinuacao(const QString& texto);
     void PreencherValoresDoItem(const TDetCollectionItem& det);
@@ -108,6 +120,8 @@ private:
     QStringList FInformacao;  // the additional information's lines, likewise
     QStringList FContinuacao; // the parts of the continued additional data
     int FParteContinuacao = 0;
-    bool FDadosCrescem = false; // the additional-data box grows with its text
-    QStringList FContinuacoes;  // what the boxes had no room for, for the additional data
+    bool FDadosCrescem = false;           // the additional-data box grows with its text
+    double FSobraItensPrimeiraPagina = 0; // the item table's room on page 1
+    bool FItensImpressos = false;         // every item is on the pages already
+    QStringList FContinuacoes;            // what the boxes had no room for, for the additional data
 };

@@ -43,7 +43,7 @@ void TfrlDANFeRLRetrato::IdentificacaoEChave() {
     }
     // A note without an access key prints no barcode rather than failing.
     ReportBarcode* barras = Bar(QStringLiteral("rlbCodigoBarras"));
-    barras->text = SomenteDigitos(fpNFe->infNFe.ID);
+    barras->text = CaracteresDaChave(fpNFe->infNFe.ID);
     barras->visible = !barras->text.isEmpty();
 
     const QString numero =
@@ -128,7 +128,7 @@ void TfrlDANFeRLRetrato::Emitente() {
     recebemos->text = QString(FRecebemoDe).replace(QStringLiteral("%s"), emitente.xNome);
     Texto(QStringLiteral("rllInscricaoEstadual"), emitente.IE);
     Texto(QStringLiteral("rllInscrEstSubst"), emitente.IEST);
-    Texto(QStringLiteral("rllCNPJ"), FormatarCNPJCPF(emitente.CNPJCPF));
+    Texto(QStringLiteral("rllCNPJ"), FormatarDocumento(emitente.CNPJCPF));
 
     ReportMemo* nome = M(QStringLiteral("rlmEmitente"));
     nome->autoSize = false;
@@ -219,7 +219,7 @@ void TfrlDANFeRLRetrato::LayoutCanhotoBarra() {
     C(QStringLiteral("rlBarraIdentificacao"))->rect.moveTop(topoLinha + 1);
     ReportControl* divisor = C(QStringLiteral("rlBarraiCanhoto3"));
     ReportBarcode* barras = Bar(QStringLiteral("RLBarraBarcode"));
-    barras->text = SomenteDigitos(fpNFe->infNFe.ID);
+    barras->text = CaracteresDaChave(fpNFe->infNFe.ID);
     barras->visible = !barras->text.isEmpty();
     barras->rect.moveTop(topoLinha + 3);
     barras->rect.moveLeft(divisor->rect.left() + 3);

@@ -150,6 +150,7 @@ void TfrlDANFeRLRetrato::subItensDataRecord(int RecNo, bool& Eof) {
         FPecas.clear();
     }
     Eof = FNumItem >= fpNFe->Det.Count();
+    FItensImpressos = Eof;
     if (!Eof && FPecas.empty())
         PecasDoItem(FNumItem);
 }
@@ -257,11 +258,19 @@ void TfrlDANFeRLRetrato::DadosAdicionais() {
     // What the boxes had no room for goes on here, each under its own title.
     for (const QString& resto : FContinuacoes)
         auxiliar->text += (auxiliar->text.isEmpty() ? QString() : QStringLiteral("\r\n")) + resto;
-    const QString texto = auxiliar->text;
+    // Line ends at the end (a text ending in ";") print nothing: they must not make the text
+    // seem longer than its box.
+    QString texto = auxiliar->text;
+    while (!texto.isEmpty() && texto.back().isSpace())
+        texto.chop(1);
+    auxiliar->text = texto;
     FContinuacao.clear();
-    // The box grows with its text only while it leaves half the page to the rest.
+    // The box grows with its text only while it leaves half the page to the rest, and page 1
+    // keeps room for the boxes and the start of the items.
+    const double crescimento = auxiliar->requiredHeight() - caixa->rect.height();
     FDadosCrescem = Opcoes().ExpandirDadosAdicionaisAuto &&
-                    auxiliar->requiredHeight() <= AlturaDePaginaSeguinte(false) / 2;
+                    auxiliar->requiredHeight() <= AlturaDePaginaSeguinte(false) / 2 &&
+                    crescimento <= SobraDaPrimeiraPagina();
     if (FDadosCrescem || auxiliar->requiredHeight() <= caixa->rect.height()) {
         continuacao->visible = false;
     } else {

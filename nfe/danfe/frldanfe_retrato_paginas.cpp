@@ -28,11 +28,16 @@ bool PodePassarDe(const ReportMemo& memo, const QString& texto, int linhas) {
     return texto.count(u'\n') + texto.count(u'\r') + 1 + texto.size() / porLinha > linhas;
 }
 
-// The parts of a text of these lines, each of at most `cabem` lines.
-std::vector<std::pair<int, int>> Partes(qsizetype linhas, int cabem) {
+// The parts of a text of these lines: the first of at most `primeira` lines, the others of at
+// most `cabem`.
+std::vector<std::pair<int, int>> Partes(qsizetype linhas, int primeira, int cabem) {
     std::vector<std::pair<int, int>> partes;
-    for (qsizetype de = 0; de < linhas; de += cabem)
-        partes.emplace_back(int(de), int(qMin<qsizetype>(de + cabem, linhas)));
+    int tamanho = primeira;
+    for (qsizetype de = 0; de < linhas; tamanho = cabem) {
+        const qsizetype ate = qMin<qsizetype>(de + tamanho, linhas);
+        partes.emplace_back(int(de), int(ate));
+        de = ate;
+    }
     return partes;
 }
 
@@ -41,22 +46,75 @@ std::vector<std::pair<int, int>> Partes(qsizetype linhas, int cabem) {
 double TfrlDANFeRLRetrato::AlturaDePaginaSeguinte(bool comColunas) const {
     const Report& r = *RLNFe();
     // From page 2 on only the issuer's header heads the page, and no footer prints.
-    double altura = r.pageSize.height() - mmToPx(r.margins.top) - mmToPx(r.margins.bottom) -
-                    B(QStringLiteral("rlbEmitente"))->height;
-    if (comColunas) {
-        for (ReportBand* coluna : r.bandsOfType(BandType::ColumnHeader)) {
-            if (!coluna->visible ||
-                (coluna->name == QLatin1String("rlbCabecalhoItens") && fpNFe->Det.Count() == 0))
-                continue;
-            double alturaColuna = coluna->height;
-            for (const auto& c : coluna->controls())
-                if (auto* memo = dynamic_cast<ReportMemo*>(c.get()); memo && memo->autoSize)
-                    alturaColuna = qMax(alturaColuna, memo->rect.top() + memo->requiredHeight());
-            altura -= alturaColuna;
-        }
-    }
+    const double altura = r.pageSize.height() - mmToPx(r.margins.top) - mmToPx(r.margins.bottom) -
+                          B(QStringLiteral("rlbEmitente"))->height;
     // Some room for the rounding of the lines.
-    return altura - 2;
+    return altura - (comColunas ? AlturaDasColunas() : 0) - 2;
+}
+
+double TfrlDANFeRLRetrato::AlturaDasColunas() const {
+    double altura = 0;
+    for (ReportBand* coluna : RLNFe()->bandsOfType(BandType::ColumnHeader)) {
+        if (!coluna->visible ||
+            (coluna->name == QLatin1String("rlbCabecalhoItens") && fpNFe->Det.Count() == 0))
+            continue;
+        double alturaColuna = coluna->height;
+        for (const auto& c : coluna->controls())
+            if (auto* memo = dynamic_cast<ReportMemo*>(c.get()); memo && memo->autoSize)
+                alturaColuna = qMax(alturaColuna, memo->rect.top() + memo->requiredHeight());
+        altura += alturaColuna;
+    }
+    return altura;
+}
+
+// Page 1's body: what its headers (stub, issuer) and footers (ISSQN, additional data, a stub
+// at the foot) leave, less the rounding room.
+double TfrlDANFeRLRetrato::AlturaDaPrimeiraPagina() const {
+    const Report& r = *RLNFe();
+    double altura = r.pageSize.height() - mmToPx(r.margins.top) - mmToPx(r.margins.bottom) - 2;
+    for (const BandType tipo : {BandType::Header, BandType::Footer})
+        for (ReportBand* banda : r.bandsOfType(tipo))
+            if (banda->visible)
+                altura -= banda->height;
+    return altura;
+}
+
+double TfrlDANFeRLRetrato::AlturaDosTitulos(const ReportBand* exceto) const {
+    double altura = 0;
+    for (ReportBand* titulo : RLNFe()->bandsOfType(BandType::Title))
+        if (titulo->visible && titulo != exceto)
+            altura += titulo->height;
+    return altura;
+}
+
+// What page 1 must keep under its boxes: the marks and the item table's header, and the
+// first item's row (its first line, when the item is taller than what is left).
+double TfrlDANFeRLRetrato::ReservaDosItens() const {
+    double reserva = AlturaDasColunas();
+    if (fpNFe->Det.Count() > 0) {
+        const ReportMemo& descricao = *M(QStringLiteral("rlmDescricao"));
+        reserva += qMax(B(QStringLiteral("rlbItens"))->height,
+                        descricao.rect.top() + ReportMetrics::lineHeight(descricao.font));
+    }
+    return reserva;
+}
+
+// The room page 1 leaves a box (or the additional data's growth): what its headers, footers,
+// the other boxes and the start of the items leave.
+double TfrlDANFeRLRetrato::SobraDaPrimeiraPagina(const ReportBand* exceto) const {
+    return AlturaDaPrimeiraPagina() - AlturaDosTitulos(exceto) - ReservaDosItens();
+}
+
+// Page 1 starts the item table under the note's marks whatever fills it: the boxes that leave
+// no room for it go on after the items, in their order.
+void TfrlDANFeRLRetrato::ReservarItensNaPrimeiraPagina() {
+    QList<ReportBand*> titulos;
+    for (ReportBand* titulo : RLNFe()->bandsOfType(BandType::Title))
+        if (titulo->visible)
+            titulos << titulo;
+    while (!titulos.isEmpty() && SobraDaPrimeiraPagina() < 0)
+        titulos.takeLast()->type = BandType::Summary;
+    FSobraItensPrimeiraPagina = AlturaDaPrimeiraPagina() - AlturaDosTitulos() - AlturaDasColunas();
 }
 
 // An item is one part, its row, unless its description needs more lines than a page holds:
@@ -69,12 +127,15 @@ void TfrlDANFeRLRetrato::PecasDoItem(int item) {
     const double altura = AlturaDePaginaSeguinte(true);
     const ReportMemo& descricao = *M(QStringLiteral("rlmDescricao"));
     const int cabem = LinhasQueCabem(descricao, altura);
+    // The first item starts on page 1 with what is left there.
+    const int primeira =
+        item == 0 ? qMin(cabem, LinhasQueCabem(descricao, FSobraItensPrimeiraPagina)) : cabem;
     const QString texto = Opcoes().ManterXProd(*fpNFe, item);
     FDescricao =
-        PodePassarDe(descricao, texto, cabem) ? Linhas(descricao, texto) : QStringList{texto};
-    if (FDescricao.size() <= cabem)
+        PodePassarDe(descricao, texto, primeira) ? Linhas(descricao, texto) : QStringList{texto};
+    if (FDescricao.size() <= primeira)
         FDescricao = QStringList{texto};
-    for (const auto& [de, ate] : Partes(FDescricao.size(), cabem))
+    for (const auto& [de, ate] : Partes(FDescricao.size(), primeira, cabem))
         FPecas.push_back({de, ate, false});
     if (Opcoes().ExibeInforAdicProduto != infSeparadamente)
         return;
@@ -85,7 +146,7 @@ void TfrlDANFeRLRetrato::PecasDoItem(int item) {
     const ReportMemo& memo = *M(QStringLiteral("RLMemoInfAd"));
     const int cabemInfo = LinhasQueCabem(memo, altura);
     FInformacao = PodePassarDe(memo, info, cabemInfo) ? Linhas(memo, info) : QStringList{info};
-    for (const auto& [de, ate] : Partes(FInformacao.size(), cabemInfo))
+    for (const auto& [de, ate] : Partes(FInformacao.size(), cabemInfo, cabemInfo))
         FPecas.push_back({de, ate, true});
 }
 
@@ -100,7 +161,7 @@ void TfrlDANFeRLRetrato::PartesDaContinuacao(const QString& texto) {
         FContinuacao << texto;
         return;
     }
-    for (const auto& [de, ate] : Partes(linhas.size(), cabem))
+    for (const auto& [de, ate] : Partes(linhas.size(), cabem, cabem))
         FContinuacao << linhas.mid(de, ate - de).join(u'\n');
 }
 

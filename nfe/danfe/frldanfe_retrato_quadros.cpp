@@ -2,12 +2,16 @@
 // places, invoice, duplicates, payments, tax totals and carrier with its volumes.
 #include "nfe/danfe/frldanfe_retrato.h"
 
+#include "nfe/danfe/kvdanfe_chave.h"
 #include "nfe/danfe/kvnfe_danferl.h"
 #include "nfe/model/kvnfe_descricoes.h"
 #include "nfe/model/kvnfe_model.h"
+#include "platform/report/rpmetrics.h"
 #include "posprinter/util/kvutil_data.h"
 #include "posprinter/util/kvutil_masks.h"
 #include "posprinter/util/kvutil_numero.h"
+
+#include <cmath>
 
 namespace {
 
@@ -15,10 +19,14 @@ QString Valor(Currency c, const QString& mascara = QString()) {
     return FormatarNumeroBrasil(c.toDouble(), mascara);
 }
 
+// The slots' rows: the first's top and the distance between two.
+constexpr double kTopoSlots = 26;
+constexpr double kPassoSlots = 13;
+
 // The frame height of a box of slots in rows of four.
-int AlturaQuadroSlots(int preenchidos) {
-    const int linhas = (preenchidos + 3) / 4;
-    return linhas <= 1 ? 27 : 27 + 13 * (linhas - 1);
+double AlturaQuadroSlots(int preenchidos, double passo = kPassoSlots) {
+    const int linhas = qMax(1, (preenchidos + 3) / 4);
+    return kTopoSlots + 1 + passo * (linhas - 1) + (passo - kPassoSlots);
 }
 
 } // namespace
@@ -27,7 +35,7 @@ void TfrlDANFeRLRetrato::Destinatario() {
     const TDest& dest = fpNFe->Dest;
     const TenderDest& e = dest.EnderDest;
     Texto(QStringLiteral("rllDestCNPJ"),
-          !dest.idEstrangeiro.isEmpty() ? dest.idEstrangeiro : FormatarCNPJCPF(dest.CNPJCPF));
+          !dest.idEstrangeiro.isEmpty() ? dest.idEstrangeiro : FormatarDocumento(dest.CNPJCPF));
     Texto(QStringLiteral("rllDestIE"), dest.IE);
     Texto(QStringLiteral("rllDestNome"), dest.xNome);
     QString endereco = e.xLgr;
@@ -53,7 +61,7 @@ void TfrlDANFeRLRetrato::LocalEntregaERetirada() {
         if (!local.xCpl.isEmpty())
             endereco += QStringLiteral(" - ") + local.xCpl;
         Texto(prefixo + QStringLiteral("Nome"), local.xNome);
-        Texto(prefixo + QStringLiteral("Documento"), FormatarCNPJCPF(local.CNPJCPF));
+        Texto(prefixo + QStringLiteral("Documento"), FormatarDocumento(local.CNPJCPF));
         Texto(prefixo + QStringLiteral("IE"), local.IE);
         Texto(prefixo + QStringLiteral("Endereco"), endereco);
         Texto(prefixo + QStringLiteral("Bairro"), local.xBairro);
@@ -125,7 +133,7 @@ void TfrlDANFeRLRetrato::Transporte() {
     Texto(QStringLiteral("rllTransModFrete"),
           DescricaoModalidadeFrete(transp.modFrete, NumeroParaVersaoDF(fpNFe->infNFe.Versao())));
     const TTransporta& t = transp.Transporta;
-    Texto(QStringLiteral("rllTransCNPJ"), FormatarCNPJCPF(t.CNPJCPF));
+    Texto(QStringLiteral("rllTransCNPJ"), FormatarDocumento(t.CNPJCPF));
     Texto(QStringLiteral("rllTransNome"), t.xNome);
     Texto(QStringLiteral("rllTransIE"), t.IE);
     Texto(QStringLiteral("rllTransEndereco"), t.xEnder);
@@ -134,7 +142,6 @@ void TfrlDANFeRLRetrato::Transporte() {
     Texto(QStringLiteral("rllTransCodigoANTT"), transp.veicTransp.RNTC);
     Texto(QStringLiteral("rllTransPlaca"), transp.veicTransp.placa);
     Texto(QStringLiteral("rllTransUFPlaca"), transp.veicTransp.UF);
-    Volumes();
 }
 
 namespace {
@@ -180,10 +187,10 @@ void TfrlDANFeRLRetrato::Volumes() {
     for (const QString& nome : nomes)
         Texto(nome, QString());
     ReportBand* banda = B(QStringLiteral("rlbTransp"));
-    // The box grows a row a volume while it still fits a page of its own; the volumes after
-    // that go on in the additional data.
+    // The box grows a row a volume while page 1 keeps room for the other boxes and the start
+    // of the items; the volumes after that go on in the additional data.
     const double linha = C(QStringLiteral("rllTransQTDE"))->rect.height();
-    const int cabem = 1 + qMax(0, int((AlturaDePaginaSeguinte(false) - banda->height) / linha));
+    const int cabem = 1 + qMax(0, int((SobraDaPrimeiraPagina(banda) - banda->height) / linha));
     const int impressos = qMin(vols.Count(), cabem);
     QStringList restantes;
     for (int i = impressos; i < vols.Count(); ++i)
@@ -281,7 +288,8 @@ void TfrlDANFeRLRetrato::Duplicatas() {
         for (const QString& prefixo : {QStringLiteral("rllFatNum"), QStringLiteral("rllFatData"),
                                        QStringLiteral("rllFatValor")})
             Texto(prefixo + QString::number(n), QString());
-    L(QStringLiteral("rllFatNum1"))->autoSize = true;
+    // Each number keeps to its slot (one growing with its text ran under its due date): a long
+    // one is made to fit it.
     const int preenchidos = qMin(dups.Count(), 60);
     for (int i = 0; i < preenchidos; ++i) {
         const QString n = QString::number(i + 1);
@@ -314,12 +322,29 @@ void TfrlDANFeRLRetrato::Pagamentos() {
         Texto(QStringLiteral("RLPagValor") + QString::number(n), QString());
     }
     const int preenchidos = qMin(pags.Count(), 16);
+    bool duasLinhas = false;
     for (int i = 0; i < preenchidos; ++i) {
         const TpagCollectionItem& p = pags.Items(i);
-        Texto(QStringLiteral("RLPagDescricao") + QString::number(i),
-              DescricaoFormaPagamento(p.tPag, p.xPag, p.tPagEscrito).left(22));
+        ReportLabel* descricao = L(QStringLiteral("RLPagDescricao") + QString::number(i));
+        // The whole description: two codes whose texts begin alike print apart.
+        descricao->text = DescricaoFormaPagamento(p.tPag, p.xPag, p.tPagEscrito);
+        duasLinhas = duasLinhas || ReportMetrics::textWidth(descricao->font, descricao->text) >
+                                       descricao->rect.width();
         Texto(QStringLiteral("RLPagValor") + QString::number(i), Valor(p.vPag));
     }
+    // A description too long for its cell wraps: the rows then take two lines of the font a
+    // little above the smallest a text is made.
+    ReportFont duas = L(QStringLiteral("RLPagDescricao0"))->font;
+    duas.size = kMenorFonte + 1.5;
+    const double passo =
+        duasLinhas ? std::ceil(2 * ReportMetrics::lineHeight(duas)) + 2 : kPassoSlots;
+    for (int n = 0; n < 16; ++n)
+        for (const QString& prefixo :
+             {QStringLiteral("RLPagDescricao"), QStringLiteral("RLPagValor")}) {
+            QRectF& r = C(prefixo + QString::number(n))->rect;
+            r.moveTop(kTopoSlots + (n / 4) * passo);
+            r.setHeight(passo - 2);
+        }
     QStringList restantes;
     for (int i = preenchidos; i < pags.Count(); ++i) {
         const TpagCollectionItem& p = pags.Items(i);
@@ -329,7 +354,7 @@ void TfrlDANFeRLRetrato::Pagamentos() {
     if (banda->visible)
         ContinuarNosDadosAdicionais(QStringLiteral("CONTINUAÇÃO DOS PAGAMENTOS"), restantes);
     ReportControl* frame = C(QStringLiteral("rliPagamentoReal"));
-    frame->rect.setHeight(AlturaQuadroSlots(preenchidos));
+    frame->rect.setHeight(AlturaQuadroSlots(preenchidos, passo));
     for (const QString& divisor :
          {QStringLiteral("rliPagamentoReal1"), QStringLiteral("rliPagamentoReal2"),
           QStringLiteral("rliPagamentoReal3")})

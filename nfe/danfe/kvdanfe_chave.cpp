@@ -4,6 +4,7 @@
 #include "nfe/model/kvnfe_descricoes.h"
 #include "nfe/model/kvnfe_model.h"
 #include "posprinter/util/kvutil_data.h"
+#include "posprinter/util/kvutil_masks.h"
 #include "posprinter/util/kvutil_preenchimento.h"
 #include "posprinter/util/kvutil_testes.h"
 
@@ -84,12 +85,52 @@ bool GerarDigitoContingencia(const QString& texto, int& digito) {
     return digitos.size() == kPesos.size();
 }
 
+namespace {
+
+bool LetraOuDigito(QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+QString LetrasEDigitos(const QString& texto) {
+    QString out;
+    for (QChar c : texto)
+        if (LetraOuDigito(c))
+            out += c;
+    return out;
+}
+
+} // namespace
+
+QString CaracteresDaChave(const QString& texto) {
+    // A key starts with its state's code: letters before it are the Id's prefix.
+    const QString chave = LetrasEDigitos(texto);
+    qsizetype inicio = 0;
+    while (inicio < chave.size() && !chave[inicio].isDigit())
+        ++inicio;
+    return chave.mid(inicio);
+}
+
 QString FormatarChaveAcesso(const QString& texto) {
-    const QString digitos = SomenteDigitos(texto);
+    const QString chave = CaracteresDaChave(texto);
     QStringList grupos;
-    for (qsizetype i = 0; i < digitos.size(); i += 4)
-        grupos << digitos.mid(i, 4);
+    for (qsizetype i = 0; i < chave.size(); i += 4)
+        grupos << chave.mid(i, 4);
     return grupos.join(u' ');
+}
+
+QString FormatarDocumento(const QString& texto) {
+    const QString escrito = texto.trimmed();
+    const QString valor = LetrasEDigitos(escrito);
+    if (valor.isEmpty())
+        return QString();
+    const bool soDigitos = SomenteDigitos(valor) == valor;
+    if (soDigitos && (valor.size() == 11 || valor.size() == 14))
+        return FormatarCNPJCPF(valor);
+    const bool cnpjAlfanumerico =
+        valor.size() == 14 && SomenteDigitos(valor.right(2)) == valor.right(2);
+    if (cnpjAlfanumerico)
+        return AplicarMascara(valor, QStringLiteral("**.***.***/****-**"));
+    return escrito;
 }
 
 QString ZerosAEsquerda(qint64 valor, int largura) {

@@ -13,8 +13,17 @@ QString GerarChaveContingencia(const TNFe& FNFe);
 // only when the text holds exactly 35 digits; with fewer the digit is 0.
 bool GerarDigitoContingencia(const QString& texto, int& digito);
 
-// The digits of the text in groups of four separated by one blank ("3519 0600 ...").
+// The characters of an access key: its letters and digits (a key may hold an alphanumeric
+// CNPJ), without the "NFe" that heads the note's Id.
+QString CaracteresDaChave(const QString& texto);
+
+// The key's characters in groups of four separated by one blank ("3519 0600 ...").
 QString FormatarChaveAcesso(const QString& texto);
+
+// A CNPJ or CPF as the DANFE prints it: 14 digits, or 12 letters and digits followed by two
+// check digits (the alphanumeric CNPJ), with the CNPJ mask; 11 digits with the CPF mask; any
+// other value as it is written, so nothing of it is lost.
+QString FormatarDocumento(const QString& texto);
 
 // The integer's decimal text left-padded with "0" and cut to its last `largura` characters.
 QString ZerosAEsquerda(qint64 valor, int largura);

@@ -1,5 +1,7 @@
 #include "nfe/danfe/kvdanfe_dfereport.h"
 
+#include "nfe/danfe/kvdanfe_chave.h"
+
 #include "nfe/model/kvnfe_codigos.h"
 #include "nfe/model/kvnfe_configuracoes.h"
 #include "nfe/model/kvnfe_descricoes.h"
@@ -135,7 +137,7 @@ QString TKvDFeDANFeReport::TrataDocumento(const QString& sCNPJCPF) const {
     if (sCNPJCPF.isEmpty())
         return QString();
     return (sCNPJCPF.size() == 14 ? QStringLiteral(" CNPJ: ") : QStringLiteral(" CPF: ")) +
-           FormatarCNPJCPF(sCNPJCPF);
+           FormatarDocumento(sCNPJCPF);
 }
 
 QString TKvDFeDANFeReport::ManterinfAdProd(const TNFe& aNFE, int inItem) const {

@@ -279,14 +279,14 @@ QString TKvNFeDANFEClass::ManterDocreferenciados(const TNFe& aNFE) const {
             AdicionarReferencia(!r.RefNF.CNPJ.isEmpty(), texto, QStringLiteral("NF Ref.:"),
                                 QStringLiteral("série: ") + QString::number(r.RefNF.serie) +
                                     QStringLiteral(" número: ") + QString::number(r.RefNF.nNF) +
-                                    QStringLiteral(" emit: ") + FormatarCNPJCPF(r.RefNF.CNPJ) +
+                                    QStringLiteral(" emit: ") + FormatarDocumento(r.RefNF.CNPJ) +
                                     QStringLiteral(" modelo: ") + QString::number(r.RefNF.modelo));
         texto = AdicionarReferencia(
             r.RefNFP.nNF > 0, texto, QStringLiteral("NFP Ref.:"),
             QStringLiteral("série: ") + QString::number(r.RefNFP.serie) +
                 QStringLiteral(" número: ") + QString::number(r.RefNFP.nNF) +
                 QStringLiteral(" modelo: ") + r.RefNFP.modelo + QStringLiteral(" emit: ") +
-                FormatarCNPJCPF(r.RefNFP.CNPJCPF) + QStringLiteral(" IE: ") + r.RefNFP.IE +
+                FormatarDocumento(r.RefNFP.CNPJCPF) + QStringLiteral(" IE: ") + r.RefNFP.IE +
                 QStringLiteral(" UF: ") + SiglaDaUF(r.RefNFP.cUF));
     }
     return texto.isEmpty() ? texto : texto + SeparadorDetalhamentos();

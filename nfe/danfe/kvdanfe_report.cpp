@@ -22,6 +22,28 @@ QString NomeDe(const QString& caminho) {
     return caminho.mid(UltimoSeparador(caminho) + 1);
 }
 
+// How many decimals the value really has, up to `maximo`: 55.7455 has 4, 10.5 has 1.
+int DecimaisDoValor(double valor, int maximo) {
+    const QString texto = QString::number(std::abs(valor), 'f', maximo);
+    const qsizetype ponto = texto.indexOf(u'.');
+    if (ponto < 0)
+        return 0;
+    qsizetype fim = texto.size();
+    while (fim > ponto + 1 && texto[fim - 1] == u'0')
+        --fim;
+    return int(fim - ponto - 1);
+}
+
+// A number mask that writes at least `decimais` decimals: the mask's own when it has as many,
+// else its decimals completed with zeros.
+QString MascaraComDecimais(const QString& mascara, int decimais) {
+    const qsizetype ponto = mascara.indexOf(u'.');
+    const qsizetype tem = ponto < 0 ? 0 : mascara.size() - ponto - 1;
+    if (tem >= decimais)
+        return mascara;
+    return (ponto < 0 ? mascara + u'.' : mascara) + QString(decimais - tem, u'0');
+}
+
 bool TemExtensao(const QString& caminho) {
     const QString nome = NomeDe(caminho);
     const qsizetype ponto = nome.lastIndexOf(u'.');
@@ -114,13 +136,21 @@ QString TKvDFeReport::FormatarQuantidade(double dValor, bool dForcarDecimais) co
     const double fracao = std::modf(dValor, &inteira);
     if (!(fracao > 0) && !dForcarDecimais)
         return FormatarNumeroGeral(dValor, FormatoRegionalAtual());
-    if (FCasasDecimais->Formato == tdetMascara)
-        return FormatarNumeroBrasil(dValor, FCasasDecimais->MaskqCom);
-    return FormatarNumeroBrasil(dValor, MascaraDecimais(FCasasDecimais->qCom()));
+    return FormatarSemPerderDecimais(dValor, FCasasDecimais->MaskqCom, FCasasDecimais->qCom(),
+                                     kMaxDecimaisQuantidade);
 }
 
 QString TKvDFeReport::FormatarValorUnitario(double dValor) const {
+    return FormatarSemPerderDecimais(dValor, FCasasDecimais->MaskvUnCom, FCasasDecimais->vUnCom(),
+                                     kMaxDecimaisValorUnitario);
+}
+
+// The setting's decimals, or more where the value has them (a unit price of 55,7455 printed
+// as 55,75 no longer gives the item's total): the DANFE never rounds away what the XML says.
+QString TKvDFeReport::FormatarSemPerderDecimais(double dValor, const QString& mascara, int casas,
+                                                int maximo) const {
+    const int decimais = DecimaisDoValor(dValor, maximo);
     if (FCasasDecimais->Formato == tdetMascara)
-        return FormatarNumeroBrasil(dValor, FCasasDecimais->MaskvUnCom);
-    return FormatarNumeroBrasil(dValor, MascaraDecimais(FCasasDecimais->vUnCom()));
+        return FormatarNumeroBrasil(dValor, MascaraComDecimais(mascara, decimais));
+    return FormatarNumeroBrasil(dValor, MascaraDecimais(qMax(casas, decimais)));
 }

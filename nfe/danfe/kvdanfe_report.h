@@ -81,11 +81,17 @@ public:
     TExpandeLogoMarcaConfig* ExpandeLogoMarcaConfig() const { return FExpandeLogoMarcaConfig; }
     TCasasDecimais* CasasDecimais() const { return FCasasDecimais; }
 
-    // Quantities and unit prices as the item rows print them.
+    // Quantities and unit prices as the item rows print them: with the decimals of
+    // CasasDecimais, and more where the value has them (up to the 4 and 10 decimals the
+    // XML carries).
     virtual QString FormatarQuantidade(double dValor, bool dForcarDecimais = true) const;
     virtual QString FormatarValorUnitario(double dValor) const;
+    static constexpr int kMaxDecimaisQuantidade = 4;
+    static constexpr int kMaxDecimaisValorUnitario = 10;
 
 protected:
+    QString FormatarSemPerderDecimais(double dValor, const QString& mascara, int casas,
+                                      int maximo) const;
     virtual QString SepararPathPDF(const QString& aPath) const;
     void SetArquivoPDF(const QString& Value) { FArquivoPDF = Value; }
 

@@ -19,8 +19,37 @@ constexpr const char* kPatterns[107] = {
     "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311",
     "113141", "114131", "311141", "411131", "211412", "211214", "211232", "2331112"};
 
+constexpr int kCodeC = 99;
+constexpr int kCodeB = 100;
+constexpr int kStartB = 104;
 constexpr int kStartC = 105;
 constexpr int kStop = 106;
+
+bool isDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The length of the run of digits starting at i.
+qsizetype digitRun(const QString& text, qsizetype i) {
+    qsizetype n = 0;
+    while (i + n < text.size() && isDigit(text[i + n]))
+        ++n;
+    return n;
+}
+
+// A run of digits is worth subset C from four digits on: it saves more symbols than the
+// switch costs.
+bool worthC(const QString& text, qsizetype i) {
+    return digitRun(text, i) >= 4;
+}
+
+QList<int> withCheckAndStop(QList<int> symbols) {
+    int sum = symbols.first();
+    for (qsizetype i = 1; i < symbols.size(); ++i)
+        sum += symbols[i] * int(i);
+    symbols << sum % 103 << kStop;
+    return symbols;
+}
 
 } // namespace
 
@@ -42,6 +71,40 @@ QList<int> encodeC(const QString& digits) {
     }
     symbols << sum % 103 << kStop;
     return symbols;
+}
+
+QList<int> encode(const QString& text) {
+    if (text.isEmpty())
+        throw Exception(QStringLiteral("Código de barras vazio"));
+    for (QChar c : text)
+        if (c.unicode() < 32 || c.unicode() > 126)
+            throw Exception(QStringLiteral("Código de barras 128 aceita só texto ASCII: ") + text);
+    if (digitRun(text, 0) == text.size() && text.size() % 2 == 0)
+        return encodeC(text);
+    QList<int> symbols;
+    bool inC = worthC(text, 0);
+    symbols << (inC ? kStartC : kStartB);
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (inC) {
+            if (digitRun(text, i) >= 2) {
+                symbols << text[i].digitValue() * 10 + text[i + 1].digitValue();
+                i += 2;
+                continue;
+            }
+            symbols << kCodeB;
+            inC = false;
+        }
+        // An odd run worth subset C leaves its first digit in subset B.
+        if (worthC(text, i) && digitRun(text, i) % 2 == 0) {
+            symbols << kCodeC;
+            inC = true;
+            continue;
+        }
+        symbols << text[i].unicode() - 32;
+        ++i;
+    }
+    return withCheckAndStop(symbols);
 }
 
 QList<int> moduleWidths(const QList<int>& symbols) {

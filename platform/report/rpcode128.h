@@ -1,5 +1,6 @@
 #pragma once
-// Code 128 in its numeric subset C: two digits a symbol, drawn by the engine itself.
+// Code 128, drawn by the engine itself: subset C (two digits a symbol) for digits, subset B for
+// text with letters.
 #include <QList>
 #include <QString>
 
@@ -9,6 +10,12 @@ namespace Code128 {
 // check value and the stop symbol (106). A string of odd length gets a leading "0". Throws
 // Exception for text that is empty or not made of digits.
 QList<int> encodeC(const QString& digits);
+
+// The symbol values of a text of printable ASCII characters: subset C over its runs of digits
+// long enough to gain from it (the whole text when it is an even number of digits, as
+// encodeC gives), subset B for the rest, so a reader decodes the very text. Throws Exception
+// for text that is empty or holds other characters.
+QList<int> encode(const QString& text);
 
 // The widths, in modules, of the alternating bars and spaces of symbols (bar first); each
 // symbol is 11 modules wide, the stop symbol 13 (its final bar included).

@@ -102,11 +102,39 @@ double ReportLabel::prepareContent() {
     resolved_ = pageTextFunc ? QString() : currentText();
     if (autoSize)
         adjustSize();
+    fitted_.lines.clear();
+    if (fitText && !autoSize && !pageTextFunc && !resolved_.isEmpty() && !fitsBox())
+        fitted_ = ReportMetrics::fitText(font, resolved_, rect.size(), minimumFontSize, true);
     return rect.bottom();
+}
+
+namespace {
+
+// Fitted lines as a block placed in the box by the alignment.
+void emitFitted(const ReportMetrics::FittedText& fitted, const QRectF& rect,
+                Qt::Alignment alignment, BandOutput& out) {
+    const double lh = ReportMetrics::lineHeight(fitted.font);
+    double top = lineTopIn(rect, lh * fitted.lines.size(), alignment);
+    for (const QString& line : fitted.lines) {
+        out.items << textItem(fitted.font, line, rect, alignment, top, false);
+        top += lh;
+    }
+}
+
+} // namespace
+
+bool ReportLabel::fitsBox() const {
+    const double lh = ReportMetrics::lineHeight(font);
+    return ReportMetrics::textWidth(font, currentText()) <= rect.width() &&
+           lh <= rect.height() + ReportMetrics::kLeadingOverhang * lh + 0.01;
 }
 
 void ReportLabel::emitItems(BandOutput& out) const {
     emitBackground(out);
+    if (!fitted_.lines.isEmpty()) {
+        emitFitted(fitted_, rect, alignment, out);
+        return;
+    }
     const double top = lineTopIn(rect, ReportMetrics::lineHeight(font), alignment);
     // Only a text wider than its box by measure is cut at the box's sides: one that fits
     // would only lose its last letters where a screen draws the font a little wider than it
@@ -230,11 +258,19 @@ double ReportMemo::prepareContent() {
     resolved_ = currentText();
     if (autoSize)
         rect.setHeight(requiredHeight());
+    fitted_.lines.clear();
+    if (fitText && !autoSize && !resolved_.isEmpty() &&
+        requiredHeight() > qMax(rect.height(), ReportMetrics::lineHeight(font)) + 0.01)
+        fitted_ = ReportMetrics::fitText(font, resolved_, rect.size(), minimumFontSize, wordWrap);
     return rect.bottom();
 }
 
 void ReportMemo::emitItems(BandOutput& out) const {
     emitBackground(out);
+    if (!fitted_.lines.isEmpty()) {
+        emitFitted(fitted_, rect, alignment, out);
+        return;
+    }
     const QStringList wrapped = wrappedLines();
     const double lh = ReportMetrics::lineHeight(font);
     double top = rect.top();
@@ -333,7 +369,7 @@ void ReportDraw::emitItems(BandOutput& out) const {
 // ---- ReportBarcode ----
 
 QList<QRectF> ReportBarcode::bars() const {
-    const QList<int> widths = Code128::moduleWidths(Code128::encodeC(text));
+    const QList<int> widths = Code128::moduleWidths(Code128::encode(text));
     const double available = rect.width() - marginLeft - marginRight;
     const double module = available / Code128::totalModules(widths);
     QList<QRectF> out;

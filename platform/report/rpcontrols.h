@@ -1,9 +1,10 @@
 #pragma once
 // The controls placed on report bands: labels, memos, images, draws, system information,
-// Code 128C barcodes and computed values. Positions are report pixels from the band's top-left
+// Code 128 barcodes and computed values. Positions are report pixels from the band's top-left
 // corner. A control's beforePrint hook runs each time its band prints and may change it (its
 // text, position, font) or keep it off the page.
 #include "platform/report/rpcore.h"
+#include "platform/report/rpmetrics.h"
 #include "platform/report/rppage.h"
 
 #include <QImage>
@@ -79,13 +80,17 @@ private:
 };
 
 // One line of text: a fixed text, a data field or a function; a text wider than its box is
-// clipped to it unless autoSize fits the box to the text.
+// clipped to it unless autoSize fits the box to the text, or fitText fits the text to the box
+// (ReportMetrics::fitText: smaller, wrapped where the box is tall enough, cut at a word with an
+// ellipsis, never below minimumFontSize).
 class ReportLabel : public ReportControl {
 public:
     using ReportControl::ReportControl;
 
     QString text;
     bool autoSize = false;
+    bool fitText = false;
+    double minimumFontSize = 5;
     // A data field shown instead of text, through the report's formatter.
     ReportDataSource* dataSource = nullptr;
     QString dataField;
@@ -97,6 +102,8 @@ public:
 
     // The text the label prints now.
     virtual QString currentText() const;
+    // Whether that text fits the box at the label's font (its leading may overhang).
+    bool fitsBox() const;
     // Applies autoSize to the current text at once (a layout may need the size before
     // printing): width and height fit the text, the edge given by the alignment stays.
     void adjustSize();
@@ -105,7 +112,8 @@ public:
     void emitItems(BandOutput& out) const override;
 
 protected:
-    QString resolved_; // the text of the current printing
+    QString resolved_;                 // the text of the current printing
+    ReportMetrics::FittedText fitted_; // its lines when fitText fitted it to the box
 };
 
 // Page numbers, dates and the report title, after an optional text.
@@ -147,7 +155,8 @@ private:
 };
 
 // Lines of text wrapped to the width. autoSize makes the height fit the text; a fixed memo
-// prints only the lines that fit whole.
+// prints only the lines that fit whole, or, with fitText, its text fitted into the box as a
+// label's.
 class ReportMemo : public ReportControl {
 public:
     using ReportControl::ReportControl;
@@ -156,6 +165,8 @@ public:
     bool wordWrap = true;
     bool autoSize = false;
     bool wholeLines = true;
+    bool fitText = false;
+    double minimumFontSize = 5;
     ReportDataSource* dataSource = nullptr;
     QString dataField;
     std::function<QString()> textFunc;
@@ -175,6 +186,7 @@ public:
 
 private:
     QString resolved_;
+    ReportMetrics::FittedText fitted_;
 };
 
 // A picture: at its own size (one image pixel a report pixel), scaled into the box keeping its
@@ -211,12 +223,13 @@ public:
     void emitItems(BandOutput& out) const override;
 };
 
-// A Code 128 barcode in subset C over the box's width less the side margins.
+// A Code 128 barcode over the box's width less the side margins: subset C for digits, subset
+// B where letters appear.
 class ReportBarcode : public ReportControl {
 public:
     using ReportControl::ReportControl;
 
-    QString text; // digits
+    QString text; // printable ASCII
     double marginLeft = mmToPx(1);
     double marginRight = mmToPx(1);
     QColor barColor = Qt::black;

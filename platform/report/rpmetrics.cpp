@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -136,6 +137,97 @@ QStringList wrap(const ReportFont& font, const QString& text, double width, bool
     for (const QString& para : paragraphs)
         wrapParagraph(font, para, width, lines);
     return lines;
+}
+
+} // namespace ReportMetrics
+
+namespace {
+
+constexpr QChar kEllipsis = QChar(0x2026);
+
+// The lines of the text at this font when they all fit the box whole (no word cut), else none.
+std::optional<QStringList> wholeFit(const ReportFont& font, const QString& text, const QSizeF& box,
+                                    bool wordWrap) {
+    const QStringList lines = ReportMetrics::wrap(font, text, box.width(), wordWrap);
+    const double lh = ReportMetrics::lineHeight(font);
+    if (lines.size() * lh > box.height() + ReportMetrics::kLeadingOverhang * lh + 0.01)
+        return std::nullopt;
+    if (wordWrap) {
+        QString words = text;
+        words.replace(u'\r', u' ').replace(u'\n', u' ');
+        // A word wider than the box would be cut inside it: not a fit.
+        for (const QString& word : words.split(u' '))
+            if (ReportMetrics::textWidth(font, word) > box.width() + 0.01)
+                return std::nullopt;
+    }
+    for (const QString& line : lines)
+        if (ReportMetrics::textWidth(font, line) > box.width() + 0.01)
+            return std::nullopt;
+    return lines;
+}
+
+// The longest start of the words that fits the width with an ellipsis after it; a first word
+// too long on its own is cut where it must be.
+QString cutWithEllipsis(const ReportFont& font, const QStringList& words, double width) {
+    QString line;
+    for (const QString& word : words) {
+        if (word.isEmpty())
+            continue;
+        const QString candidate = line.isEmpty() ? word : line + u' ' + word;
+        if (ReportMetrics::textWidth(font, candidate + kEllipsis) > width)
+            break;
+        line = candidate;
+    }
+    if (line.isEmpty() && !words.isEmpty()) {
+        const QString first = words.join(u' ');
+        qsizetype n = first.size();
+        while (n > 0 && ReportMetrics::textWidth(font, first.left(n) + kEllipsis) > width)
+            --n;
+        line = first.left(n);
+    }
+    return line + kEllipsis;
+}
+
+} // namespace
+
+namespace ReportMetrics {
+
+// A line counts as held when its glyphs are: the leading under the last may overhang.
+int linesInHeight(const ReportFont& font, double height) {
+    const double lh = lineHeight(font);
+    return qMax(1, int((height + kLeadingOverhang * lh + 0.01) / lh));
+}
+
+FittedText fitText(const ReportFont& font, const QString& text, const QSizeF& box,
+                   double minimumSize, bool wordWrap) {
+    FittedText fitted{font, {}};
+    const double minimum = qMin(font.size, qMax(1.0, minimumSize));
+    for (double size = font.size;; size = qMax(minimum, size - 0.5)) {
+        fitted.font.size = size;
+        if (const auto lines = wholeFit(fitted.font, text, box, wordWrap)) {
+            fitted.lines = *lines;
+            return fitted;
+        }
+        if (size <= minimum)
+            break;
+    }
+    const QStringList all = wrap(fitted.font, text, box.width(), wordWrap);
+    const int room = linesInHeight(fitted.font, box.height());
+    fitted.lines = all.mid(0, room - 1);
+    // The rest of the text, from the first line that has no room of its own.
+    QString rest = text;
+    rest.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    rest.replace(u'\r', u' ');
+    rest.replace(u'\n', u' ');
+    QStringList words = rest.split(u' ', Qt::SkipEmptyParts);
+    qsizetype used = 0;
+    for (const QString& line : fitted.lines)
+        used += line.split(u' ', Qt::SkipEmptyParts).size();
+    const QString last = words.mid(used).join(u' ');
+    fitted.lines << (textWidth(fitted.font, last) <= box.width()
+                         ? last
+                         : cutWithEllipsis(fitted.font, words.mid(used), box.width()));
+    return fitted;
 }
 
 } // namespace ReportMetrics

@@ -172,6 +172,9 @@ TEST(DanfeChaveAcesso, GroupsOfFour) {
         {"", ""},
         {"ab-12.3", "123"},
         {"123456789012345678901234567890123456", "1234 5678 9012 3456 7890 1234 5678 9012 3456"},
+        // An alphanumeric CNPJ in the key: its 44 characters, letters and all.
+        {"NFe312607XT9CDVWJ000172550010000012341000012348",
+         "3126 07XT 9CDV WJ00 0172 5500 1000 0012 3410 0001 2348"},
     };
     for (const auto& c : casos)
         EXPECT_EQ(FormatarChaveAcesso(QString::fromLatin1(c.entrada)), QString::fromLatin1(c.saida))
@@ -185,4 +188,25 @@ TEST(DanfeChaveAcesso, ZerosAEsquerdaAndEscolherVariante) {
     EXPECT_EQ(EscolherVariante(true, QStringLiteral("a"), QStringLiteral("b")),
               QStringLiteral("a"));
     EXPECT_EQ(EscolherVariante(false, 1, 2), 2);
+}
+
+TEST(DanfeChaveAcesso, DocumentsPrintWholeWithTheirMask) {
+    const struct {
+        const char* nome;
+        const char* entrada;
+        const char* saida;
+    } casos[] = {
+        {"cnpj", "11222333000181", "11.222.333/0001-81"},
+        {"cnpj written with its mask", "11.222.333/0001-81", "11.222.333/0001-81"},
+        {"cpf", "12345678909", "123.456.789-09"},
+        {"alphanumeric cnpj", "XT9CDVWJ000172", "XT.9CD.VWJ/0001-72"},
+        {"alphanumeric cnpj with its mask", "XT.9CD.VWJ/0001-72", "XT.9CD.VWJ/0001-72"},
+        {"twelve digits as written", "123456789012", "123456789012"},
+        {"ten digits as written", "1234567890", "1234567890"},
+        {"fifteen digits as written", "123456789012345", "123456789012345"},
+        {"empty", "", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(FormatarDocumento(QString::fromLatin1(c.entrada)), QString::fromLatin1(c.saida))
+            << c.nome;
 }

@@ -2,6 +2,7 @@
 // Notes built in code for the DANFE tests, and the road that prints them: the DANFE
 // component's print operation with the modal preview, from which the job is saved as the user
 // saves it (through the preview's PDF filter). The PDF is read back with poppler.
+#include "danfe_verificacao.h"
 #include "tests/platform/report/reporttestutil.h"
 
 #include "nfe/danfe/frldanfe_retrato.h"
@@ -10,6 +11,8 @@
 #include "platform/report/rpfonts.h"
 #include "platform/report/rppreview.h"
 #include "posprinter/util/kvutil_data.h"
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QProcess>
@@ -150,7 +153,8 @@ inline QString DanfePdf(TKvNFeDANFeRL& danfe, const QList<const TNFe*>& notas,
         dir, name);
 }
 
-// A printed DANFE read back: its words with positions and each page's text.
+// A printed DANFE read back: its words with positions and each page's text. Reading it back
+// checks what no DANFE may show (danfe_verificacao.h).
 struct DanfeLido {
     QString pdf;
     QList<PdfWord> palavras;
@@ -172,6 +176,8 @@ inline DanfeLido LerDanfe(const QString& pdf) {
         return lido;
     lido.palavras = pdfWords(pdf);
     lido.paginas = pdfPageCount(pdf);
+    for (const QString& falta : FaltasDoDanfe(lido.palavras, lido.paginas))
+        ADD_FAILURE() << pdf.toStdString() << ": " << falta.toStdString();
     return lido;
 }
 

@@ -69,8 +69,15 @@ TEST(DanfeOpcoes, QuantitiesAndUnitPrices) {
         {"defaults, thousands", tdetInteger, 2, ",0.00", 1234.5, "1.234,50", "1.234,50"},
         {"mask", tdetMascara, 2, ",0.000", 1234.5, "1.234,500", "1.234,500"},
         {"four places", tdetInteger, 4, ",0.00", 0.1, "0,1000", "0,1000"},
-        {"no places rounds", tdetInteger, 0, ",0.00", 2.6, "3", "3"},
-        {"half away from zero", tdetInteger, 2, ",0.00", 1.005, "1,01", "1,01"},
+        // Never fewer decimals than the value has: 55,7455 x 700 must give the item's total.
+        {"no places keeps the value's", tdetInteger, 0, ",0.00", 2.6, "2,6", "2,6"},
+        {"more places than the setting", tdetInteger, 2, ",0.00", 55.7455, "55,7455", "55,7455"},
+        {"three places", tdetInteger, 2, ",0.00", 1.005, "1,005", "1,005"},
+        {"mask completed", tdetMascara, 2, ",0.00", 1234.125, "1.234,125", "1.234,125"},
+        {"mask without decimals", tdetMascara, 2, "0", 2.5, "2,5", "2,5"},
+        {"quantity up to four", tdetInteger, 2, ",0.00", 0.1234567891, "0,1235", "0,1234567891"},
+        {"beyond ten rounded", tdetInteger, 2, ",0.00", 1.00000000004, "1,00", "1,00"},
+        {"negative", tdetInteger, 2, ",0.00", -3.125, "-3,125", "-3,125"},
     };
     for (const Caso& c : casos) {
         TKvNFeDANFeRL d;

@@ -133,27 +133,11 @@ QStringList CaixasSobrepostas(const DanfeLido& d, int pagina) {
     return sobrepostas;
 }
 
-// Words of the page drawn over each other (their boxes, less the font's leading, meet).
-QStringList PalavrasSobrepostas(const DanfeLido& d, int pagina) {
-    QList<QRectF> caixas;
-    QStringList textos;
-    for (const PdfWord& w : DaPagina(d, pagina)) {
-        caixas << QRectF(w.left + 0.5, w.top + w.height * 0.2, w.width - 1, w.height * 0.6);
-        textos << w.text;
-    }
-    QStringList sobrepostas;
-    for (qsizetype i = 0; i < caixas.size(); ++i)
-        for (qsizetype j = i + 1; j < caixas.size(); ++j)
-            if (caixas[i].intersects(caixas[j]))
-                sobrepostas << textos[i] + QStringLiteral(" x ") + textos[j];
-    return sobrepostas;
-}
-
 void SemSobreposicao(const DanfeLido& d) {
     ASSERT_GT(d.paginas, 0);
     for (int p = 1; p <= d.paginas; ++p) {
         EXPECT_EQ(CaixasSobrepostas(d, p), QStringList()) << "page " << p;
-        EXPECT_EQ(PalavrasSobrepostas(d, p), QStringList()) << "page " << p;
+        EXPECT_EQ(PalavrasSobrepostas(d.palavras, p), QStringList()) << "page " << p;
     }
 }
 
@@ -215,11 +199,12 @@ int ItensNaPrimeiraPagina(const std::function<void(TKvNFeDANFeRL&)>& opcoes) {
 
 } // namespace
 
-// Page 1 holds the stub, the issuer, the title boxes that fit above the ISSQN and additional
-// data, and those two; a box that does not fit, and the item table that has no room for a
-// row, start page 2. Three bottoms of the body: the carrier box does not fit; every box fits
-// but not the item header; the item header fits but not its first row.
-TEST(DanfePaginas, BoxesThatLeaveNoRoomForAnItemPushTheTableToPage2) {
+// Page 1 holds the stub, the issuer, the title boxes that leave room for the start of the
+// item table, the table's start, the ISSQN and the additional data; a box with no room left
+// goes on after the items (and the continued additional data). With the default rows the
+// carrier box leaves no room for the first item row, whatever the margins; with lower rows it
+// does.
+TEST(DanfePaginas, BoxesThatLeaveNoRoomForTheItemsGoOnAfterThem) {
     TKvNFe kvnfe;
     ASSERT_TRUE(kvnfe.NotasFiscais().LoadFromString(NotaDeMuitasCaixas()));
     const TNFe& nota = kvnfe.NotasFiscais().GetItem(0).NFe();
@@ -228,38 +213,46 @@ TEST(DanfePaginas, BoxesThatLeaveNoRoomForAnItemPushTheTableToPage2) {
                                  QStringLiteral("DUPLICATAS"),   QStringLiteral("IMPOSTO")};
     struct Caso {
         double margemSuperior, margemInferior;
+        int linha;
         bool transportadorNaPagina1;
     };
-    for (const Caso& caso : {Caso{8, 8, false}, Caso{2, 8, true}, Caso{2, 0, true}}) {
-        SCOPED_TRACE(testing::Message()
-                     << "margins " << caso.margemSuperior << " / " << caso.margemInferior);
+    for (const Caso& caso : {Caso{8, 8, 30, false}, Caso{2, 0, 30, false}, Caso{8, 8, 22, true}}) {
+        SCOPED_TRACE(testing::Message() << "margins " << caso.margemSuperior << " / "
+                                        << caso.margemInferior << ", rows " << caso.linha);
         const DanfeLido d = SalvarNota(nota, [&](TKvNFeDANFeRL& o) {
             o.MargemSuperior = caso.margemSuperior;
             o.MargemInferior = caso.margemInferior;
+            o.AltLinhaComun = caso.linha;
         });
         ASSERT_GE(d.paginas, 2);
         SemSobreposicao(d);
         QStringList pagina1 = QStringList{QStringLiteral("EMITENTE")} + titulos;
-        QStringList pagina2 = {QStringLiteral("EMITENTE")};
-        (caso.transportadorNaPagina1 ? pagina1 : pagina2) << QStringLiteral("TRANSPORTADOR");
-        pagina1 << QStringLiteral("ISSQN") << QStringLiteral("DADOS ADICIONAIS");
-        pagina2 << QStringLiteral("PRODUTOS");
+        if (caso.transportadorNaPagina1)
+            pagina1 << QStringLiteral("TRANSPORTADOR");
+        pagina1 << QStringLiteral("PRODUTOS") << QStringLiteral("ISSQN")
+                << QStringLiteral("DADOS ADICIONAIS");
         EXPECT_EQ(CaixasDaPagina(d, 1), pagina1);
-        EXPECT_EQ(CaixasDaPagina(d, 2).mid(0, pagina2.size()), pagina2);
-        EXPECT_TRUE(CaixasDaPagina(d, d.paginas).endsWith(QStringLiteral("CONTINUAÇÃO")));
-        // No empty item header on page 1: the table starts on page 2, and the pages after it
-        // continue it.
-        EXPECT_FALSE(d.Texto(1).contains(QStringLiteral("ALÍQUOTAS")));
-        EXPECT_TRUE(d.Texto(2).contains(QStringLiteral("DADOS DO PRODUTO / SERVIÇOS")));
-        EXPECT_FALSE(d.Texto(2).contains(QStringLiteral("CONTINUAÇÃO DOS DADOS")));
-        for (int p = 3; p <= d.paginas; ++p)
-            EXPECT_TRUE(d.Texto(p).contains(QStringLiteral("CONTINUAÇÃO DOS DADOS DO PRODUTO")));
-        const QList<std::pair<int, QString>> itens = Itens(d);
-        ASSERT_EQ(itens.size(), 40);
-        for (int i = 0; i < 40; ++i) {
-            EXPECT_EQ(itens[i].second, Codigo(i + 1));
-            EXPECT_GE(itens[i].first, 2);
+        const QStringList ultima = CaixasDaPagina(d, d.paginas);
+        if (caso.transportadorNaPagina1) {
+            EXPECT_TRUE(ultima.contains(QStringLiteral("CONTINUAÇÃO")));
+        } else {
+            EXPECT_EQ(
+                ultima.mid(ultima.size() - 2),
+                (QStringList{QStringLiteral("CONTINUAÇÃO"), QStringLiteral("TRANSPORTADOR")}));
         }
+        // The table starts on page 1; the pages after it that hold items continue it, those
+        // after its last item are not headed by it.
+        const QList<std::pair<int, QString>> itens = Itens(d);
+        EXPECT_FALSE(d.Texto(1).contains(QStringLiteral("CONTINUAÇÃO DOS DADOS")));
+        for (int p = 2; p <= d.paginas; ++p) {
+            const bool comItens = std::any_of(itens.begin(), itens.end(),
+                                              [p](const auto& i) { return i.first == p; });
+            EXPECT_EQ(d.Texto(p).contains(QStringLiteral("DADOS DO PRODUTO")), comItens) << p;
+        }
+        ASSERT_EQ(itens.size(), 40);
+        for (int i = 0; i < 40; ++i)
+            EXPECT_EQ(itens[i].second, Codigo(i + 1));
+        EXPECT_EQ(itens[0].first, 1);
     }
 }
 
@@ -441,7 +434,8 @@ TEST(DanfePaginas, WhatABoxHasNoRoomForGoesOnInTheAdditionalData) {
     const Report& r = *form->RLNFe();
     EXPECT_LE(transporte->printedTop() + transporte->printedHeight(),
               r.pageSize.height() - mmToPx(r.margins.bottom) + 0.01);
-    EXPECT_GT(transporte->printedHeight(), 500); // it did grow with its volumes
+    // It grows only while page 1 keeps room for the start of the items.
+    EXPECT_EQ(transporte->printedPage(), 0);
 }
 
 // The status of a note and the homologation mark print where they cover nothing: the key's
@@ -484,5 +478,81 @@ TEST(DanfePaginas, StatusAndHomologationMarkCoverNothing) {
         }
         EXPECT_TRUE(
             d.Texto(1).contains(QStringLiteral("OBSERVACAO UM OBSERVACAO DOIS OBSERVACAO TRES")));
+    }
+}
+
+// Whatever fills page 1 above the items, page 1 starts the products box with the first item
+// (split when it is taller than what is left) and carries the note's marks; what does not fit
+// goes on. LerDanfe checks the marks of every page.
+TEST(DanfePaginas, Page1AlwaysStartsTheItemsUnderTheMarks) {
+    QStringList volumes;
+    const struct {
+        const char* nome;
+        std::function<void(TNFe&)> nota;
+        std::function<void(TKvNFeDANFeRL&)> opcoes;
+    } casos[] = {
+        {"large fonts", [](TNFe&) {},
+         [](TKvNFeDANFeRL& o) {
+             o.Fonte()->TamanhoFonteDemaisCampos = 16;
+             o.Fonte()->TamanhoFonteRazaoSocial = 16;
+             o.AltLinhaComun = 70;
+         }},
+        {"long additional data that grows",
+         [](TNFe& n) { n.InfAdic.infCpl = Linhas(34, QStringLiteral("OBS")); },
+         [](TKvNFeDANFeRL& o) { o.ExpandirDadosAdicionaisAuto = true; }},
+        {"100 volumes",
+         [](TNFe& n) {
+             for (int i = 1; i <= 100; ++i) {
+                 TVolCollectionItem& v = n.Transp.Vol.New();
+                 v.qVol = 1;
+                 v.nVol = QStringLiteral("V%1").arg(i, 3, 10, QLatin1Char('0'));
+             }
+         },
+         {}},
+        {"a first item taller than what is left",
+         [](TNFe& n) {
+             n.Det.Items(0).infAdProd = Linhas(120, QStringLiteral("LINHA"));
+             for (int i = 1; i <= 60; ++i) {
+                 TDupCollectionItem& dup = n.Cobr.Dup.New();
+                 dup.nDup = QString::number(i);
+                 dup.vDup = Moeda("1");
+             }
+         },
+         {}},
+    };
+    for (const auto& caso : casos) {
+        for (const int cStat : {100, 101}) {
+            SCOPED_TRACE(testing::Message() << caso.nome << ", cStat " << cStat);
+            TNFe nota = NotaExemplo(3);
+            nota.Ide.tpAmb = taHomologacao;
+            nota.procNFe.cStat = cStat;
+            caso.nota(nota);
+            const DanfeLido d = SalvarNota(nota, caso.opcoes);
+            ASSERT_GE(d.paginas, 1);
+            const QString p1 = d.Texto(1);
+            EXPECT_TRUE(p1.contains(QStringLiteral("DADOS DO PRODUTO / SERVIÇOS")))
+                << p1.toStdString();
+            EXPECT_TRUE(p1.contains(Codigo(1))) << p1.toStdString();
+            EXPECT_TRUE(p1.contains(QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO"))) << p1.toStdString();
+            EXPECT_EQ(p1.contains(QStringLiteral("NF-e CANCELADA")), cStat == 101);
+            const QList<std::pair<int, QString>> itens = Itens(d);
+            ASSERT_EQ(itens.size(), 3);
+        }
+    }
+}
+
+// A page is printed only for what did not fit before it: an additional-data text that ends
+// in ";" just at the box's last line, in a normal note and in contingency, prints one page.
+TEST(DanfePaginas, NoPageForNothing) {
+    for (const TpcnTipoEmissao tpEmis : {teNormal, teContingencia, teFSDA, teOffLine}) {
+        for (int linhas = 5; linhas <= 10; ++linhas) {
+            SCOPED_TRACE(testing::Message()
+                         << "tpEmis " << int(tpEmis) << ", " << linhas << " lines");
+            TNFe nota = NotaExemplo(2);
+            nota.Ide.tpEmis = tpEmis;
+            nota.InfAdic.infCpl = Linhas(linhas, QStringLiteral("OBS")) + u';';
+            const DanfeLido d = SalvarNota(nota);
+            CadaUmaVezEmOrdem(d, Linhas(linhas, QStringLiteral("OBS")).split(u';'));
+        }
     }
 }

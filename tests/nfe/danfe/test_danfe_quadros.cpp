@@ -232,11 +232,16 @@ TEST(DanfeQuadros, PaymentsBox) {
     const QString t =
         ImprimirNota(nota, [](TKvNFeDANFeRL& o) { o.ExibeCampoDePagamento = eipQuadro; }).Texto();
     EXPECT_TRUE(t.contains(QStringLiteral("DESCRIÇÃO VALOR")));
-    EXPECT_TRUE(t.contains(QStringLiteral("CREDIARIO PROPRIO DA L 15,00 ") +
-                           DescricaoFormaPagamento(fpDinheiro, QString()).left(22) +
-                           QStringLiteral(" 6,00")));
+    // The whole description, wrapped in its cell: the row takes two lines.
+    for (const QString& palavra : p1.xPag.split(u' '))
+        EXPECT_TRUE(t.contains(palavra)) << palavra.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Dinheiro 6,00")));
     TKvNFeDANFeRL danfe;
     danfe.ExibeCampoDePagamento = eipQuadro;
     auto form = FormularioPreparado(danfe, nota);
+    EXPECT_GT(form->Modelo().Banda(QStringLiteral("rlbPagamentoReal"))->height, 27 + 17);
+    // Descriptions that fit keep the rows of one line.
+    p1.xPag = QStringLiteral("CREDIARIO");
+    form = FormularioPreparado(danfe, nota);
     EXPECT_EQ(form->Modelo().Banda(QStringLiteral("rlbPagamentoReal"))->height, 27 + 17);
 }

@@ -86,13 +86,31 @@ TEST(Code128, EncodesDigitPairsWithTheCheckValue) {
     EXPECT_THROW(Code128::encodeC(QStringLiteral("12a4")), Exception);
 }
 
+TEST(Code128, TextWithLettersMixesSubsetsBAndC) {
+    // Start B 104, "A" 33, Code C 99, pairs 12 34; check (104 + 33 + 2x99 + 3x12 + 4x34) mod 103.
+    EXPECT_EQ(Code128::encode(QStringLiteral("A1234")), (QList<int>{104, 33, 99, 12, 34, 95, 106}));
+    // Start C for a leading run of digits, Code B 100 before the letters.
+    EXPECT_EQ(Code128::encode(QStringLiteral("1234AB")),
+              (QList<int>{105, 12, 34, 100, 33, 34, (105 + 12 + 68 + 300 + 132 + 170) % 103, 106}));
+    // An odd run leaves its first digit in subset B; a short run stays in B.
+    EXPECT_EQ(Code128::encode(QStringLiteral("X12345")).mid(0, 6),
+              (QList<int>{104, 56, 17, 99, 23, 45}));
+    EXPECT_EQ(Code128::encode(QStringLiteral("A12B")).mid(0, 5), (QList<int>{104, 33, 17, 18, 34}));
+    // Digits alone keep subset C whole; an odd count no longer gains a leading zero.
+    EXPECT_EQ(Code128::encode(QStringLiteral("12345678")),
+              Code128::encodeC(QStringLiteral("12345678")));
+    EXPECT_EQ(Code128::encode(QStringLiteral("123")).mid(0, 4), (QList<int>{104, 17, 18, 19}));
+    EXPECT_THROW(Code128::encode(QString()), Exception);
+    EXPECT_THROW(Code128::encode(QStringLiteral("a\tb")), Exception);
+}
+
 TEST(Code128, DrawnBarsDecodeBackToTheDigits) {
     registerReportFonts();
     QTemporaryDir dir;
     const QStringList cases{
         QStringLiteral("35191112345678000190550010000012341000012345"), // a 44-digit access key
-        QStringLiteral("0123456789"),
-        QStringLiteral("99000"), // odd: printed as 099000
+        QStringLiteral("0123456789"), QStringLiteral("99000"),
+        QStringLiteral("312607XT9CDVWJ00017255001000001234100001234 8"), // letters and a blank
     };
     // One picture per barcode, so the decoder sees one symbol at a time.
     for (qsizetype i = 0; i < cases.size(); ++i) {
@@ -106,11 +124,10 @@ TEST(Code128, DrawnBarsDecodeBackToTheDigits) {
         const QImage picture = pdfPageImage(pdf, 1, 600);
         const QString png = dir.filePath(QStringLiteral("bc%1.png").arg(i));
         ASSERT_TRUE(picture.save(png));
-        const QString expected = cases[i].size() % 2 ? QLatin1Char('0') + cases[i] : cases[i];
-        EXPECT_EQ(zbar(png), expected);
+        EXPECT_EQ(zbar(png), cases[i]);
 
         // The measured bars and spaces are the symbols' module widths times one module.
-        const QList<int> modules = Code128::moduleWidths(Code128::encodeC(cases[i]));
+        const QList<int> modules = Code128::moduleWidths(Code128::encode(cases[i]));
         const QList<int> runs = runsAcross(picture, picture.height() / 2);
         ASSERT_EQ(runs.size(), modules.size());
         const double module = (298 - 2 * mmToPx(1)) / Code128::totalModules(modules) * 600 / 96;

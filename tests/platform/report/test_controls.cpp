@@ -280,3 +280,56 @@ TEST_F(ControlsTest, ScaleByRescalesBandsControlsAndFonts) {
                     findWord(words, QStringLiteral("Escala"))->top,
                 50 - 20, 1.5);
 }
+
+// A label that fits its text into its box prints nothing outside it: the same text at its own
+// size when it fits, smaller, wrapped where the box is tall enough, and at last cut after a
+// whole word with an ellipsis. Read back from the PDF.
+TEST_F(ControlsTest, FittedLabelsKeepTheirTextInsideTheBox) {
+    const QString longo =
+        QStringLiteral("RODOVIA GOVERNADOR MARIO COVAS KM 282 POSTO DE COMBUSTIVEIS");
+    const struct {
+        const char* nome;
+        QString texto;
+        QRectF caixa;
+        int linhas;
+        bool menor;
+        bool reticencias;
+    } casos[] = {
+        {"fits as it is", QStringLiteral("RUA DAS FLORES"), QRectF(0, 0, 200, 14), 1, false, false},
+        {"smaller on one line", longo, QRectF(0, 0, 300, 14), 1, true, false},
+        {"wrapped in a tall box", longo, QRectF(0, 0, 200, 30), 2, true, false},
+        {"cut after a word", longo, QRectF(0, 0, 150, 10), 1, true, true},
+    };
+    double normal = 0; // a word's height at the label's own size (the first case)
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Report report;
+        report.margins = {10, 10, 10, 10};
+        auto* band = report.addBand(BandType::Detail, QStringLiteral("b"), 60);
+        auto* label = band->add<ReportLabel>(QStringLiteral("l"), c.caixa);
+        label->font.size = 10;
+        label->fitText = true;
+        label->minimumFontSize = 5;
+        label->text = c.texto;
+        const QList<PdfWord> words =
+            pdfWords(writeReportPdf(report, dir, QString::fromLatin1(c.nome).replace(u' ', u'_')));
+        const QList<QList<PdfWord>> lines = linesOf(words);
+        EXPECT_EQ(lines.size(), c.linhas);
+        QStringList textos;
+        for (const PdfWord& w : words) {
+            textos << w.text;
+            EXPECT_GE(w.left, left() + c.caixa.left() - 0.5) << w.text.toStdString();
+            EXPECT_LE(w.left + w.width, left() + c.caixa.right() + 0.5) << w.text.toStdString();
+            if (normal == 0)
+                normal = w.height;
+            EXPECT_EQ(w.height < normal - 0.5, c.menor) << w.text.toStdString();
+        }
+        const QString impresso = textos.join(u' ');
+        if (c.reticencias) {
+            ASSERT_TRUE(impresso.endsWith(QChar(0x2026))) << impresso.toStdString();
+            EXPECT_TRUE(c.texto.startsWith(impresso.chopped(1) + u' ')) << impresso.toStdString();
+        } else {
+            EXPECT_EQ(impresso, c.texto);
+        }
+    }
+}

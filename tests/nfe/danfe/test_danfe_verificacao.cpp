@@ -1,0 +1,79 @@
+// The check every printed DANFE passes through, on pages of words made up for each fault:
+// it must see the fault, and leave a sound page alone.
+#include "danfe_verificacao.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Words of one line, from the left, each as wide as its text at 5 pixels a character.
+QList<PdfWord> Linha(int pagina, double esquerda, double topo, const QString& texto) {
+    QList<PdfWord> palavras;
+    for (const QString& t : texto.split(u' ')) {
+        palavras << PdfWord{pagina, esquerda, topo, 5.0 * t.size(), 10, t};
+        esquerda += 5.0 * t.size() + 3;
+    }
+    return palavras;
+}
+
+// A page's issuer header with its note's page counter ("fl. n/de"; n is the page unless
+// given), as every page repeats it.
+QList<PdfWord> Cabecalho(int pagina, int de, int n = 0) {
+    return Linha(pagina, 10, 20,
+                 QStringLiteral("IDENTIFICAÇAO DO EMITENTE DANFE fl. %1/%2")
+                     .arg(n > 0 ? n : pagina)
+                     .arg(de)) +
+           Linha(pagina, 10, 60, QStringLiteral("NATUREZA DE OPERAÇÃO VENDA"));
+}
+
+QList<PdfWord> Tabela(int pagina, double topo, bool continuacao) {
+    return Linha(pagina, 10, topo,
+                 (continuacao ? QStringLiteral("CONTINUAÇÃO DOS ") : QString()) +
+                     QStringLiteral("DADOS DO PRODUTO / SERVIÇOS")) +
+           Linha(pagina, 10, topo + 12, QStringLiteral("NCM / SH CST CFOP ALÍQUOTAS ICMS IPI"));
+}
+
+const QString kMarca = QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL");
+
+} // namespace
+
+TEST(DanfeVerificacao, SeesEachFaultAndLeavesASoundDanfeAlone) {
+    const QList<PdfWord> sa = Cabecalho(1, 2) + Tabela(1, 200, false) + Linha(1, 10, 180, kMarca) +
+                              Linha(1, 10, 230, QStringLiteral("P0001 UM")) + Cabecalho(2, 2) +
+                              Linha(2, 10, 100, kMarca) + Tabela(2, 120, true) +
+                              Linha(2, 10, 150, QStringLiteral("P0002 DOIS"));
+    EXPECT_EQ(FaltasDoDanfe(sa, 2), QStringList());
+
+    // Words of one line that only touch are no overlap; a word drawn over another is.
+    const QList<PdfWord> encostadas = {PdfWord{1, 10, 10, 20, 10, QStringLiteral("RUA")},
+                                       PdfWord{1, 30, 10, 20, 10, QStringLiteral("DOS")}};
+    EXPECT_EQ(PalavrasSobrepostas(encostadas, 1), QStringList());
+    const QList<PdfWord> sobre = {PdfWord{1, 10, 10, 60, 10, QStringLiteral("Combustíve")},
+                                  PdfWord{1, 50, 12, 30, 8, QStringLiteral("BAIRRO")}};
+    EXPECT_EQ(PalavrasSobrepostas(sobre, 1),
+              QStringList{QStringLiteral("Combustíve x BAIRRO (page 1)")});
+
+    // Page 1 without the mark and the table that page 2 carries.
+    const QList<PdfWord> semMarca = Cabecalho(1, 2) + Linha(1, 10, 230, QStringLiteral("CAIXAS")) +
+                                    Cabecalho(2, 2) + Linha(2, 10, 100, kMarca) +
+                                    Tabela(2, 120, false) +
+                                    Linha(2, 10, 150, QStringLiteral("P0001 UM"));
+    EXPECT_EQ(FaltasDoDanfe(semMarca, 2),
+              (QStringList{QStringLiteral("page 1 lacks the mark \"%1\"").arg(kMarca),
+                           QStringLiteral("page 1 does not start the products box")}));
+
+    // A page 2 of the issuer header, the mark and the table's captions only.
+    const QList<PdfWord> vazia = Cabecalho(1, 2) + Linha(1, 10, 180, kMarca) +
+                                 Tabela(1, 200, false) +
+                                 Linha(1, 10, 230, QStringLiteral("P0001 UM")) + Cabecalho(2, 2) +
+                                 Linha(2, 10, 100, kMarca) + Tabela(2, 120, true);
+    EXPECT_EQ(FaltasDoDanfe(vazia, 2),
+              QStringList{QStringLiteral("page 2 holds nothing but headers")});
+
+    // Two notes in one job are checked apart: the second's mark is not the first's.
+    const QList<PdfWord> duas = Cabecalho(1, 1) + Linha(1, 10, 230, QStringLiteral("P0001 UM")) +
+                                Cabecalho(2, 1, 1) + Linha(2, 10, 100, kMarca) +
+                                Linha(2, 10, 230, QStringLiteral("P0001 UM"));
+    EXPECT_EQ(PaginasPorNota(duas, 2), (QList<QList<int>>{{1}, {2}}));
+    EXPECT_EQ(FaltasDoDanfe(duas, 2), QStringList());
+}
