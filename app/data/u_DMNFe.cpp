@@ -64,6 +64,21 @@ void CarregaArquivo(TNotasFiscais& notas, const QString& arquivo) {
             QStringLiteral("O arquivo %1 não contém uma NF-e.").arg(NomeDoArquivo(arquivo)));
 }
 
+// 44 characters, all digits but the issuer's CNPJ, whose first 12 positions may hold capital
+// letters (the alphanumeric CNPJ).
+bool FormaDeChave(const QString& chave) {
+    constexpr qsizetype kInicioCnpj = 6, kLetrasCnpj = 12;
+    if (chave.size() != kTamanhoChave)
+        return false;
+    for (qsizetype i = 0; i < chave.size(); ++i) {
+        const QChar c = chave.at(i);
+        const bool letraPermitida = i >= kInicioCnpj && i < kInicioCnpj + kLetrasCnpj;
+        if (!(c >= u'0' && c <= u'9') && !(letraPermitida && c >= u'A' && c <= u'Z'))
+            return false;
+    }
+    return true;
+}
+
 // The access key of the first document's authorisation protocol. A document without a
 // protocol, or whose protocol authorises another document, is refused: the order never gets
 // an empty or a wrong key in place of the one it has.
@@ -74,7 +89,7 @@ QString ChaveAutorizada(const TNotasFiscais& notas, const QString& arquivo) {
         throw Exception(QStringLiteral("A NF-e do arquivo %1 não tem protocolo de autorização: o "
                                        "XML não foi anexado ao pedido.")
                             .arg(NomeDoArquivo(arquivo)));
-    if (chave.size() != kTamanhoChave || SomenteDigitos(chave) != chave ||
+    if (!FormaDeChave(chave) ||
         nfe.infNFe.ID != QStringLiteral("NFe") + chave)
         throw Exception(
             QStringLiteral("O protocolo de autorização do arquivo %1 (chave %2) não é o "

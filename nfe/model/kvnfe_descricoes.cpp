@@ -47,7 +47,7 @@ constexpr EntradaCodigo<TpcnFormaPagamento> FormaPagamento[] = {
     {u"Duplicata Mercantil", fpDuplicataMercantil},
     {u"Boleto Bancário", fpBoletoBancario},
     {u"Deposito Bancário", fpDepositoBancario},
-    {u"Pagamento Instantâneo (PIX)", fpPagamentoInstantaneo},
+    {u"Pagamento Instantâneo (PIX) – Dinâmico", fpPagamentoInstantaneo},
     {u"Transferência Bancária", fpTransfBancario},
     {u"Programa Fidelidade", fpProgramaFidelidade},
     {u"Sem Pagamento", fpSemPagamento},

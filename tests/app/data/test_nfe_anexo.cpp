@@ -364,3 +364,19 @@ TEST_F(NFeAnexo, MissingOrderRowIsAnErrorNotANewRow) {
                          .arg(p.id))
                     ->isEmpty());
 }
+
+// Since the alphanumeric CNPJ, a key may hold capital letters where the issuer's CNPJ stands.
+TEST_F(NFeAnexo, AKeyWithAnAlphanumericCnpjIsStoredWhole) {
+    NotaDemo nota = notaNova(3);
+    QString chave = nota.chave;
+    chave.replace(6, 12, QStringLiteral("XT9CDVWJ0001"));
+    nota.xml.replace(nota.chave.toLatin1(), chave.toLatin1());
+    const PedidoTeste p = pedido(kSemXML, 0);
+    selecionaPedido(p);
+    script.answerFileName(arquivo("alfanumerica.xml", nota.xml));
+    respondePrevia(caminho("alfanumerica.pdf"));
+    DM->CarregaXMLPedido(); // a refusal throws and fails the test
+
+    EXPECT_EQ(gravado(p).chave, chave);
+    esperaSemPendencias();
+}

@@ -36,7 +36,7 @@ TEST(Descriptions, ProcessOriginAndPaymentMeans) {
          {fpDuplicataMercantil, "Duplicata Mercantil"},
          {fpBoletoBancario, "Boleto Bancário"},
          {fpDepositoBancario, "Deposito Bancário"},
-         {fpPagamentoInstantaneo, "Pagamento Instantâneo (PIX)"},
+         {fpPagamentoInstantaneo, "Pagamento Instantâneo (PIX) – Dinâmico"},
          {fpTransfBancario, "Transferência Bancária"},
          {fpProgramaFidelidade, "Programa Fidelidade"},
          {fpSemPagamento, "Sem Pagamento"},
