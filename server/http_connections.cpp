@@ -581,18 +581,15 @@ void HttpConnections::work() {
             c->after = Connection::After::Close;
         else
             serve(*c);
-        bool waitingTurn = false;
+        // A request of this address that waited for its turn is this worker's next: it
+        // looks again before it sleeps, so no other needs waking.
         {
             std::lock_guard lock(mutex_);
             const auto busy = busy_.find(c->address);
             if (--busy->second == 0)
                 busy_.erase(busy);
-            waitingTurn = !jobs_.empty();
             parked_.push_back(std::move(c));
         }
-        // A request of this address may have waited for its turn.
-        if (waitingTurn)
-            jobReady_.notify_all();
         wake();
     }
 }
