@@ -493,6 +493,7 @@ void HttpConnections::sweep() {
     const auto now = Clock::now();
     const bool crowded = nearCap();
     const auto headTime = std::chrono::seconds(limits_.headSeconds);
+    std::vector<ConnectionPtr> refusalsDue; // watched again, so not while walking the map
     for (auto it = waiting_.begin(); it != waiting_.end();) {
         Connection& c = *it->second;
         // Near the cap, a connection that has shown no login must send its head soon.
@@ -505,14 +506,16 @@ void HttpConnections::sweep() {
         ConnectionPtr owned = std::move(it->second);
         it = waiting_.erase(it);
         if (owned->phase == Connection::Phase::Refusing) {
-            // Not watched while its answer waited.
-            const std::string answer = std::move(owned->refusal);
-            refuse(std::move(owned), answer);
+            refusalsDue.push_back(std::move(owned));
             continue;
         }
         // Idle too long, a head that did not come in time, or a refusal's client that did
         // not close.
         closeConnection(std::move(owned));
+    }
+    for (ConnectionPtr& c : refusalsDue) {
+        const std::string answer = std::move(c->refusal);
+        refuse(std::move(c), answer);
     }
     // The list of unproven connections keeps entries of connections long gone; keep it near
     // the number of connections.
