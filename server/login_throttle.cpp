@@ -6,10 +6,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Failures are counted over a minute; the first delay past the free ones, and the longest.
+// Failures are counted over a minute; the first delay past the free ones, and the longest:
+// below the program's 10 s request time-out, so that a station set up with a wrong password
+// still reads "wrong login" rather than "server unreachable".
 constexpr auto kWindow = std::chrono::seconds(60);
 constexpr auto kFirstDelay = std::chrono::milliseconds(1000);
-constexpr auto kLongestDelay = std::chrono::milliseconds(30000);
+constexpr auto kLongestDelay = std::chrono::milliseconds(8000);
 // Addresses are so many an attacker could choose (IPv6): quiet ones are forgotten.
 constexpr auto kForgetEvery = std::chrono::seconds(10);
 
@@ -29,8 +31,7 @@ std::chrono::milliseconds LoginThrottle::refused(const std::string& address,
     const int past = r.failures - freeFailures_;
     if (past <= 0)
         return 0ms;
-    const auto wait =
-        past >= 6 ? kLongestDelay : std::min(kLongestDelay, kFirstDelay * (1 << (past - 1)));
+    const auto wait = std::min(kLongestDelay, kFirstDelay * (1 << std::min(past - 1, 16)));
     const auto answerAt = std::max(now, r.lastAnswer) + wait;
     r.lastAnswer = answerAt;
     return std::chrono::duration_cast<std::chrono::milliseconds>(answerAt - now);
