@@ -622,11 +622,11 @@ void HttpConnections::serve(Connection& c) {
         c.after = Connection::After::Reset;
         return;
     }
-    if (!answered || stream.failed() || stopping_) {
+    if (!answered || stopping_) {
         c.after = Connection::After::Close;
         return;
     }
-    if (closed || last || active.closeAfter) {
+    if (closed || last || active.closeAfter || stream.failed()) {
         // The client may still be sending what the answer refused.
         c.after = Connection::After::Linger;
         return;
