@@ -220,6 +220,29 @@ TEST(Crowds, AFloodOfHalfHeadsLocksNoStationOut) {
     }
 }
 
+TEST(Crowds, NearTheCapHalfHeadsAreClosedSoon) {
+    ServerOptions options;
+    // Left alone, a half head would be kept for ten minutes.
+    options.serverSettings =
+        QStringLiteral("CONEXOES=8\nTEMPO_CABECALHO=1\nTEMPO_LEITURA=600\nTEMPO_OCIOSO=600");
+    TestServer server(options);
+    std::vector<std::unique_ptr<RawClient>> half;
+    for (int i = 0; i < 7; ++i) {
+        RawOrigin origin;
+        origin.address = kAttacker;
+        half.push_back(std::make_unique<RawClient>(server.port(), origin));
+        ASSERT_TRUE(half.back()->send("POST / HTTP/1.1\r\n"));
+    }
+    QElapsedTimer waited;
+    waited.start();
+    for (auto& c : half) {
+        bool closed = false;
+        c->readUntilClosed(int(std::max<qint64>(1, 60000 - waited.elapsed())), &closed);
+        EXPECT_TRUE(closed);
+    }
+    EXPECT_TRUE(stationOpens(server));
+}
+
 // ---- login guessing ----
 
 QByteArray requestAs(const TestServer& server, const QString& login, const QString& password) {
