@@ -168,10 +168,6 @@ CallContext currentCall() {
     return call;
 }
 
-} // namespace
-
-namespace {
-
 struct SentLogin {
     bool readable = false; // a Basic header that decodes, or none at all
     QString login;
@@ -202,10 +198,21 @@ SentLogin readAuthorization(const std::string& authorization) {
     return sent;
 }
 
+// A login as the log shows it: the sender chose it, so it may neither forge log lines nor
+// fill the log.
+QString loggable(const QString& login) {
+    constexpr qsizetype kShown = 64;
+    QString shown = login.left(kShown);
+    for (QChar& c : shown)
+        if (c.category() == QChar::Other_Control || c == u'\u2028' || c == u'\u2029')
+            c = u'?';
+    return login.size() > kShown ? shown + QStringLiteral("...") : shown;
+}
+
 // One line on the server's log for each refused login: when, from where, as whom.
 void logRefusedLogin(const std::string& address, const SentLogin& sent,
                      std::chrono::milliseconds delay) {
-    const QString who = sent.readable ? QStringLiteral("usuário \"%1\"").arg(sent.login)
+    const QString who = sent.readable ? QStringLiteral("usuário \"%1\"").arg(loggable(sent.login))
                                       : QStringLiteral("autorização ilegível");
     QString line = QStringLiteral("%1 login recusado de %2: %3")
                        .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate),

@@ -263,11 +263,13 @@ TEST(Crowds, RefusedLoginsAreLoggedAndGuessingIsSlowedForTheGuesserOnly) {
         RawOrigin origin;
         origin.address = kAttacker;
         guesses.push_back(std::make_unique<RawClient>(server.port(), origin));
-        ASSERT_TRUE(
-            guesses.back()->send(requestAs(server, QStringLiteral("ladrao"), QString::number(i))));
+        ASSERT_TRUE(guesses.back()->send(
+            requestAs(server, QStringLiteral("ladrao\nforjado"), QString::number(i))));
     }
-    EXPECT_TRUE(server.waitForLog("127.0.0.2", 30000)) << server.process().log().toStdString();
-    EXPECT_TRUE(server.process().log().contains("ladrao")) << server.process().log().toStdString();
+    // Each refusal is logged with its address and login; a login cannot forge a log line.
+    EXPECT_TRUE(server.waitForLog("127.0.0.2: usuário \"ladrao?forjado\"", 30000))
+        << server.process().log().toStdString();
+    EXPECT_FALSE(server.process().log().contains("\nforjado"));
     // Correct logins, from another address and from the guesser's own, go through at once.
     for (const char* from : {"127.0.0.3", kAttacker}) {
         SCOPED_TRACE(from);
