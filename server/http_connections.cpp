@@ -2,6 +2,11 @@
 
 #include "server/http_stream.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "server/listen_socket.h"
+
 #include <arpa/inet.h>
 #include <cctype>
 #include <cerrno>
@@ -26,21 +31,10 @@ constexpr std::size_t kMaxHeadBytes = 64 * 1024;
 constexpr std::size_t kPrereadBodyBytes = 256 * 1024;
 constexpr std::size_t kReadChunk = 16384;
 constexpr auto kSweepEvery = std::chrono::milliseconds(100);
+// After a refusal, what the client still sends is read (and dropped) this long at most.
+constexpr auto kLinger = std::chrono::seconds(2);
 
 thread_local ActiveRequest* tActive = nullptr;
-
-std::string cannedAnswer(int status, const char* reason, const char* error) {
-    const std::string body = std::string(R"({"error":")") + error + "\"}";
-    return "HTTP/1.1 " + std::to_string(status) + ' ' + reason +
-           "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-}
-
-// Best effort: the client may already be gone.
-void answerAndClose(int fd, const std::string& answer) {
-    ::send(fd, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    ::close(fd);
-}
 
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -60,24 +54,41 @@ bool sameWord(std::string_view text, std::string_view lower) {
     return true;
 }
 
-QString bindError(int error, const std::string& address, int port) {
-    const QString where = QStringLiteral("%1:%2").arg(QString::fromStdString(address)).arg(port);
-    switch (error) {
-    case EADDRINUSE:
-        return QStringLiteral("O endereço %1 já está em uso: outro programa (talvez outro "
-                              "servidor deste sistema) escuta nessa porta.")
-            .arg(where);
-    case EADDRNOTAVAIL:
-        return QStringLiteral("O endereço %1 não pertence a esta máquina.").arg(where);
-    case EACCES:
-        return QStringLiteral("Sem permissão para escutar em %1.").arg(where);
-    default:
-        return QStringLiteral("Não foi possível escutar em %1: %2")
-            .arg(where, QString::fromLocal8Bit(std::strerror(error)));
-    }
+// Near the cap: a quarter of the connections left.
+constexpr int kNearCapPercent = 75;
+
+// Best effort: the client may already be gone.
+void sendNow(int fd, const std::string& answer) {
+    ::send(fd, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+}
+
+// Drops the connection with a reset: what the kernel still holds for the client is not sent.
+void resetAndClose(int fd) {
+    const linger abort{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    ::close(fd);
+}
+
+const std::string& busyAnswer() {
+    static const std::string busy =
+        CannedAnswer(503, "Service Unavailable",
+                     QStringLiteral("Servidor ocupado: conexões demais abertas. Tente de novo em "
+                                    "instantes."));
+    return busy;
 }
 
 } // namespace
+
+std::string CannedAnswer(int status, const char* reason, const QString& error,
+                         const std::string& headers) {
+    QJsonObject body;
+    body.insert(QStringLiteral("error"), error);
+    const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    return "HTTP/1.1 " + std::to_string(status) + ' ' + reason +
+           "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
+           std::to_string(json.size()) + "\r\nConnection: close\r\n" + headers + "\r\n" +
+           json.toStdString();
+}
 
 RequestFrame ScanRequestHead(std::string_view bytes, std::size_t from) {
     RequestFrame frame;
@@ -100,6 +111,8 @@ RequestFrame ScanRequestHead(std::string_view bytes, std::size_t from) {
         const std::string_view value = trimmed(line.substr(colon + 1));
         if (sameWord(name, "expect") && sameWord(value, "100-continue"))
             frame.expectsContinue = true;
+        if (sameWord(name, "authorization"))
+            frame.authorization = value;
         if (!sameWord(name, "content-length"))
             continue;
         std::size_t n = 0;
@@ -111,6 +124,7 @@ RequestFrame ScanRequestHead(std::string_view bytes, std::size_t from) {
         ++lengths;
         frame.contentLength = n;
         frame.lengthGiven = number;
+        frame.lengthInvalid = frame.lengthInvalid || !number;
     }
     // A repeated length is the HTTP layer's to refuse, not this scan's to choose from.
     if (lengths != 1)
@@ -119,11 +133,28 @@ RequestFrame ScanRequestHead(std::string_view bytes, std::size_t from) {
 }
 
 struct HttpConnections::Connection {
+    // What the waiting thread does with a connection it holds.
+    enum class Phase {
+        Reading,  // idle, or receiving a request's head (and small body)
+        Refusing, // a refused login, answered at the deadline
+        Lingering // refused: what the client still sends is dropped until it closes
+    };
+    // What a worker asks for when it hands a connection back.
+    enum class After { Keep, Linger, Close, Reset };
+
     int fd = -1;
+    std::string address;      // the client's, as text
+    std::uint64_t serial = 0; // tells a socket number's connections apart over time
+    Clock::time_point opened; // accepted then
+    bool proven = false;      // showed a valid login (or none is asked)
+    bool admitted = false;    // this request's head passed the gate
+    Phase phase = Phase::Reading;
+    After after = After::Keep;
+    std::string refusal;        // the answer of a refused login
     std::string buffer;         // received, not yet consumed
     bool inRequest = false;     // a request's first byte has come
     Clock::time_point started;  // when it came
-    Clock::time_point deadline; // idle: closed then; in a request: its head and body due
+    Clock::time_point deadline; // what the phase waits for is due then
     int served = 0;
     std::size_t searched = 0; // the head's end was looked for up to here
     RequestFrame frame;       // once the head is complete
@@ -135,8 +166,7 @@ struct HttpConnections::Connection {
         }
     }
     // The request's head is in, and its body too unless a worker must read it.
-    bool readyForWorker() {
-        scanHead();
+    bool readyForWorker() const {
         if (frame.headBytes == 0)
             return false;
         return !frame.lengthGiven || frame.expectsContinue ||
@@ -146,13 +176,14 @@ struct HttpConnections::Connection {
     // The next request starts with what is left in the buffer.
     void nextRequest() {
         inRequest = false;
+        admitted = false;
         searched = 0;
         frame = RequestFrame();
     }
 };
 
-HttpConnections::HttpConnections(const HttpLimits& limits, Processor processor)
-    : limits_(limits), processor_(std::move(processor)) {
+HttpConnections::HttpConnections(const HttpLimits& limits, Processor processor, Gate gate)
+    : limits_(limits), processor_(std::move(processor)), gate_(std::move(gate)) {
     epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (epollFd_ < 0 || wakeFd_ < 0)
@@ -175,42 +206,13 @@ ActiveRequest* HttpConnections::current() {
 }
 
 int HttpConnections::bind(const std::string& address, int port) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    const std::string service = std::to_string(port);
-    const int rc = ::getaddrinfo(address.c_str(), service.c_str(), &hints, &found);
-    if (rc != 0)
-        throw Exception(
-            QStringLiteral("Endereço de escuta inválido: %1 (%2)")
-                .arg(QString::fromStdString(address), QString::fromLocal8Bit(::gai_strerror(rc))));
-    std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> guard(found, ::freeaddrinfo);
-    const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        throw Exception(bindError(errno, address, port));
-    // Reusing an address lets a restart bind past connections in TIME_WAIT. Sharing a port
-    // (SO_REUSEPORT) is left off on purpose: a second server must fail, not take half the
-    // clients to another database.
-    const int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (::bind(fd, found->ai_addr, found->ai_addrlen) != 0 || ::listen(fd, limits_.backlog) != 0) {
-        const int error = errno;
-        ::close(fd);
-        throw Exception(bindError(error, address, port));
-    }
-    sockaddr_storage bound{};
-    socklen_t len = sizeof bound;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len);
-    listenFd_ = fd;
+    int bound = 0;
+    listenFd_ = ListenOn(address, port, limits_.backlog, bound);
     epoll_event ev{};
     ev.events = EPOLLIN;
-    ev.data.fd = fd;
-    ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &ev);
-    return bound.ss_family == AF_INET6
-               ? ntohs(reinterpret_cast<const sockaddr_in6&>(bound).sin6_port)
-               : ntohs(reinterpret_cast<const sockaddr_in&>(bound).sin_port);
+    ev.data.fd = listenFd_;
+    ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &ev);
+    return bound;
 }
 
 void HttpConnections::run() {
@@ -260,6 +262,9 @@ void HttpConnections::run() {
     for (ConnectionPtr& c : parked_)
         closeConnection(std::move(c));
     parked_.clear();
+    for (ConnectionPtr& c : jobs_)
+        closeConnection(std::move(c));
+    jobs_.clear();
 }
 
 void HttpConnections::stop() {
@@ -274,7 +279,10 @@ void HttpConnections::wake() {
 
 void HttpConnections::acceptAll() {
     for (;;) {
-        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_storage peer{};
+        socklen_t size = sizeof peer;
+        const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &size,
+                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
@@ -284,24 +292,75 @@ void HttpConnections::acceptAll() {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             return;
         }
-        if (open_ >= limits_.maxConnections) {
-            static const std::string busy =
-                cannedAnswer(503, "Service Unavailable",
-                             "Servidor ocupado: conexões demais abertas. Tente de novo em "
-                             "instantes.");
-            answerAndClose(fd, busy);
+        auto c = std::make_unique<Connection>();
+        int port = 0;
+        AddressOf(peer, c->address, port);
+        if (!roomFor(fd, c->address))
             continue;
-        }
         ++open_;
+        ++perAddress_[c->address];
         const int on = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        auto c = std::make_unique<Connection>();
         c->fd = fd;
+        c->serial = ++serial_;
+        c->opened = Clock::now();
+        c->proven = !gate_;
+        if (!c->proven)
+            unproven_.emplace_back(fd, c->serial);
         place(std::move(c));
     }
 }
 
+bool HttpConnections::roomFor(int fd, const std::string& address) {
+    const auto own = perAddress_.find(address);
+    if (own != perAddress_.end() && own->second >= limits_.connectionsPerAddress) {
+        static const std::string tooMany = CannedAnswer(
+            503, "Service Unavailable",
+            QStringLiteral("Conexões demais abertas deste endereço. Tente de novo em instantes."));
+        sendNow(fd, tooMany);
+        ::close(fd);
+        return false;
+    }
+    if (open_ < limits_.maxConnections || evictUnproven())
+        return true;
+    sendNow(fd, busyAnswer());
+    ::close(fd);
+    return false;
+}
+
+// Closes the oldest connection that has not shown a valid login, if the waiting thread holds
+// one: a station that logs in always finds a place.
+bool HttpConnections::evictUnproven() {
+    while (!unproven_.empty()) {
+        const auto [fd, serial] = unproven_.front();
+        unproven_.pop_front();
+        const auto it = waiting_.find(fd);
+        if (it == waiting_.end() || it->second->serial != serial || it->second->proven)
+            continue;
+        ConnectionPtr c = std::move(it->second);
+        waiting_.erase(it);
+        if (c->phase != Connection::Phase::Refusing)
+            sendNow(c->fd, busyAnswer());
+        closeConnection(std::move(c));
+        return true;
+    }
+    return false;
+}
+
 void HttpConnections::place(ConnectionPtr c, bool gone) {
+    switch (c->after) {
+    case Connection::After::Keep:
+        break;
+    case Connection::After::Linger:
+        linger(std::move(c));
+        return;
+    case Connection::After::Reset:
+        closeConnection(std::move(c), true);
+        return;
+    case Connection::After::Close:
+        closeConnection(std::move(c));
+        return;
+    }
     const auto now = Clock::now();
     if (c->buffer.empty()) {
         c->inRequest = false;
@@ -311,16 +370,24 @@ void HttpConnections::place(ConnectionPtr c, bool gone) {
         c->started = now;
         c->deadline = now + std::chrono::seconds(limits_.requestReadSeconds);
     }
-    const bool ready = c->readyForWorker();
+    c->scanHead();
     if (c->frame.headBytes > kMaxHeadBytes ||
         (c->frame.headBytes == 0 && c->buffer.size() > kMaxHeadBytes)) {
-        static const std::string tooLarge = cannedAnswer(431, "Request Header Fields Too Large",
-                                                         "Cabeçalho da requisição grande demais.");
-        answerAndClose(c->fd, tooLarge);
-        --open_;
+        static const std::string tooLarge =
+            CannedAnswer(431, "Request Header Fields Too Large",
+                         QStringLiteral("Cabeçalho da requisição grande demais."));
+        refuse(std::move(c), tooLarge);
         return;
     }
-    if (ready) {
+    if (c->frame.headBytes > 0 && c->frame.lengthInvalid) {
+        static const std::string badLength = CannedAnswer(
+            400, "Bad Request", QStringLiteral("Content-Length da requisição inválido."));
+        refuse(std::move(c), badLength);
+        return;
+    }
+    if (c->frame.headBytes > 0 && !admit(c))
+        return;
+    if (c->readyForWorker()) {
         dispatch(std::move(c));
         return;
     }
@@ -328,11 +395,48 @@ void HttpConnections::place(ConnectionPtr c, bool gone) {
         closeConnection(std::move(c));
         return;
     }
-    epoll_event ev{};
-    ev.events = EPOLLIN | EPOLLRDHUP;
-    ev.data.fd = c->fd;
-    ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, c->fd, &ev);
-    waiting_[c->fd] = std::move(c);
+    watch(std::move(c), true);
+}
+
+// Asks the gate about a request whose head is in; a refused one waits for its answer.
+bool HttpConnections::admit(ConnectionPtr& c) {
+    if (c->admitted || !gate_)
+        return true;
+    Admission a = gate_(c->frame.authorization, c->address);
+    if (a.admitted) {
+        c->admitted = c->proven = true;
+        return true;
+    }
+    c->phase = Connection::Phase::Refusing;
+    c->refusal = std::move(a.refusal);
+    c->deadline = Clock::now() + a.delay;
+    watch(std::move(c), false);
+    return false;
+}
+
+// Keeps the connection until it is readable again (when `readable`) or its deadline.
+void HttpConnections::watch(ConnectionPtr c, bool readable) {
+    if (readable) {
+        epoll_event ev{};
+        ev.events = EPOLLIN | EPOLLRDHUP;
+        ev.data.fd = c->fd;
+        ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, c->fd, &ev);
+    }
+    const int fd = c->fd;
+    waiting_[fd] = std::move(c);
+}
+
+void HttpConnections::refuse(ConnectionPtr c, const std::string& answer) {
+    sendNow(c->fd, answer);
+    linger(std::move(c));
+}
+
+void HttpConnections::linger(ConnectionPtr c) {
+    ::shutdown(c->fd, SHUT_WR);
+    c->phase = Connection::Phase::Lingering;
+    c->buffer.clear();
+    c->deadline = Clock::now() + kLinger;
+    watch(std::move(c), true);
 }
 
 void HttpConnections::readFrom(int fd) {
@@ -340,6 +444,10 @@ void HttpConnections::readFrom(int fd) {
     if (it == waiting_.end())
         return;
     Connection& c = *it->second;
+    if (c.phase == Connection::Phase::Lingering) {
+        discardFrom(c);
+        return;
+    }
     bool gone = false;
     while (c.buffer.size() <= kMaxHeadBytes + kPrereadBodyBytes) {
         char chunk[kReadChunk];
@@ -359,25 +467,83 @@ void HttpConnections::readFrom(int fd) {
     place(std::move(owned), gone);
 }
 
-void HttpConnections::sweep() {
-    const auto now = Clock::now();
-    for (auto it = waiting_.begin(); it != waiting_.end();) {
-        if (now < it->second->deadline) {
-            ++it;
+// Drops what a refused client still sends; closes once it has closed its side.
+void HttpConnections::discardFrom(Connection& c) {
+    for (;;) {
+        char chunk[kReadChunk];
+        const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, 0);
+        if (n > 0 || (n < 0 && errno == EINTR))
             continue;
-        }
-        // Idle too long, or a head that did not come in time.
-        ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, it->first, nullptr);
-        closeConnection(std::move(it->second));
-        it = waiting_.erase(it);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        const int fd = c.fd;
+        auto it = waiting_.find(fd);
+        ConnectionPtr owned = std::move(it->second);
+        waiting_.erase(it);
+        closeConnection(std::move(owned));
+        return;
     }
 }
 
-void HttpConnections::closeConnection(ConnectionPtr c) {
-    if (c && c->fd >= 0) {
-        ::close(c->fd);
+bool HttpConnections::nearCap() const {
+    return open_ * 100 >= limits_.maxConnections * kNearCapPercent;
+}
+
+void HttpConnections::sweep() {
+    const auto now = Clock::now();
+    const bool crowded = nearCap();
+    const auto headTime = std::chrono::seconds(limits_.headSeconds);
+    std::vector<ConnectionPtr> refusalsDue; // watched again, so not while walking the map
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        Connection& c = *it->second;
+        // Near the cap, a connection that has shown no login must send its head soon.
+        const bool stale = crowded && !c.proven && c.phase == Connection::Phase::Reading &&
+                           now - c.opened >= headTime;
+        if (now < c.deadline && !stale) {
+            ++it;
+            continue;
+        }
+        ConnectionPtr owned = std::move(it->second);
+        it = waiting_.erase(it);
+        if (owned->phase == Connection::Phase::Refusing) {
+            refusalsDue.push_back(std::move(owned));
+            continue;
+        }
+        // Idle too long, a head that did not come in time, or a refusal's client that did
+        // not close.
+        closeConnection(std::move(owned));
+    }
+    for (ConnectionPtr& c : refusalsDue) {
+        const std::string answer = std::move(c->refusal);
+        refuse(std::move(c), answer);
+    }
+    // The list of unproven connections keeps entries of connections long gone; keep it near
+    // the number of connections.
+    if (unproven_.size() > 2 * waiting_.size() + 1024) {
+        std::deque<std::pair<int, std::uint64_t>> kept;
+        for (const auto& [fd, serial] : unproven_) {
+            const auto c = waiting_.find(fd);
+            if (c != waiting_.end() && c->second->serial == serial && !c->second->proven)
+                kept.emplace_back(fd, serial);
+        }
+        unproven_.swap(kept);
+    }
+}
+
+// On the waiting thread only: the connection counts of each address are its own.
+void HttpConnections::closeConnection(ConnectionPtr c, bool reset) {
+    if (!c)
+        return;
+    if (c->fd >= 0) {
+        if (reset)
+            resetAndClose(c->fd);
+        else
+            ::close(c->fd);
         --open_;
     }
+    const auto own = perAddress_.find(c->address);
+    if (own != perAddress_.end() && --own->second <= 0)
+        perAddress_.erase(own);
 }
 
 void HttpConnections::dispatch(ConnectionPtr c) {
@@ -388,33 +554,59 @@ void HttpConnections::dispatch(ConnectionPtr c) {
     jobReady_.notify_one();
 }
 
+// The oldest job whose address has a worker to spare; called with the mutex held.
+std::deque<HttpConnections::ConnectionPtr>::iterator HttpConnections::nextJob() {
+    for (auto it = jobs_.begin(); it != jobs_.end(); ++it) {
+        const auto busy = busy_.find((*it)->address);
+        if (busy == busy_.end() || busy->second < limits_.workersPerAddress)
+            return it;
+    }
+    return jobs_.end();
+}
+
 void HttpConnections::work() {
     for (;;) {
         ConnectionPtr c;
         {
             std::unique_lock lock(mutex_);
-            jobReady_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (jobs_.empty())
+            auto next = jobs_.end();
+            jobReady_.wait(lock, [&] {
+                next = nextJob();
+                return stopping_ || next != jobs_.end();
+            });
+            if (next == jobs_.end())
                 return;
-            c = std::move(jobs_.front());
-            jobs_.pop_front();
+            c = std::move(*next);
+            jobs_.erase(next);
+            ++busy_[c->address];
         }
         if (stopping_)
-            closeConnection(std::move(c));
+            c->after = Connection::After::Close;
         else
-            serve(std::move(c));
+            serve(*c);
+        // A request of this address that waited for its turn is this worker's next: it
+        // looks again before it sleeps, so no other needs waking.
+        {
+            std::lock_guard lock(mutex_);
+            const auto busy = busy_.find(c->address);
+            if (--busy->second == 0)
+                busy_.erase(busy);
+            parked_.push_back(std::move(c));
+        }
+        wake();
     }
 }
 
-void HttpConnections::serve(ConnectionPtr c) {
-    const bool last = c->served + 1 >= limits_.requestsPerConnection || stopping_;
+void HttpConnections::serve(Connection& c) {
+    const bool last = c.served + 1 >= limits_.requestsPerConnection || stopping_;
     HttpStream::Limits streamLimits;
-    streamLimits.readDeadline = c->started + std::chrono::seconds(limits_.requestReadSeconds);
+    streamLimits.readDeadline = c.started + std::chrono::seconds(limits_.requestReadSeconds);
     streamLimits.maxReadBytes = limits_.maxRequestBytes + kMaxHeadBytes;
+    streamLimits.answerDeadline = Clock::now() + std::chrono::seconds(limits_.answerSeconds);
     streamLimits.stopping = &stopping_;
-    HttpStream stream(c->fd, std::move(c->buffer), streamLimits);
+    HttpStream stream(c.fd, std::move(c.buffer), streamLimits);
     ActiveRequest active;
-    active.fd = c->fd;
+    active.fd = c.fd;
     active.stream = &stream;
     tActive = &active;
     bool closed = false;
@@ -425,16 +617,22 @@ void HttpConnections::serve(ConnectionPtr c) {
         answered = false;
     }
     tActive = nullptr;
-    if (!answered || closed || last || active.closeAfter || stream.failed() || stopping_) {
-        closeConnection(std::move(c));
+    if (stream.writeFailed()) {
+        // The client did not take its answer in time: what is still queued for it is dropped.
+        c.after = Connection::After::Reset;
         return;
     }
-    c->buffer = stream.takeLeftover();
-    c->nextRequest();
-    ++c->served;
-    {
-        std::lock_guard lock(mutex_);
-        parked_.push_back(std::move(c));
+    if (!answered || stopping_) {
+        c.after = Connection::After::Close;
+        return;
     }
-    wake();
+    if (closed || last || active.closeAfter || stream.failed()) {
+        // The client may still be sending what the answer refused.
+        c.after = Connection::After::Linger;
+        return;
+    }
+    c.after = Connection::After::Keep;
+    c.buffer = stream.takeLeftover();
+    c.nextRequest();
+    ++c.served;
 }

@@ -9,6 +9,9 @@
 
 #include <httplib.h>
 
+#include <QDateTime>
+
+#include <chrono>
 #include <cstdio>
 
 // The HTTP library's request reading and answering, driven by HttpConnections one request at
@@ -165,39 +168,100 @@ CallContext currentCall() {
     return call;
 }
 
+struct SentLogin {
+    bool readable = false; // a Basic header that decodes, or none at all
+    QString login;
+    QString password;
+};
+
+// The login and password of an Authorization header; no header is an empty login and
+// password.
+SentLogin readAuthorization(const std::string& authorization) {
+    SentLogin sent;
+    if (authorization.empty()) {
+        sent.readable = true;
+        return sent;
+    }
+    const QByteArray header = QByteArray::fromStdString(authorization).trimmed();
+    const qsizetype blank = header.indexOf(' ');
+    if (blank < 0 || header.left(blank).compare("Basic", Qt::CaseInsensitive) != 0)
+        return sent;
+    const auto result = QByteArray::fromBase64Encoding(header.mid(blank + 1).trimmed(),
+                                                       QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray& decoded = result.decoded;
+    const qsizetype colon = result ? decoded.indexOf(':') : -1;
+    if (colon < 0)
+        return sent;
+    sent.readable = true;
+    sent.login = QString::fromUtf8(decoded.left(colon));
+    sent.password = QString::fromUtf8(decoded.mid(colon + 1));
+    return sent;
+}
+
+// A login as the log shows it: the sender chose it, so it may neither forge log lines nor
+// fill the log.
+QString loggable(const QString& login) {
+    constexpr qsizetype kShown = 64;
+    QString shown = login.left(kShown);
+    for (QChar& c : shown)
+        if (c.category() == QChar::Other_Control || c == u'\u2028' || c == u'\u2029')
+            c = u'?';
+    return login.size() > kShown ? shown + QStringLiteral("...") : shown;
+}
+
+// One line on the server's log for each refused login: when, from where, as whom.
+void logRefusedLogin(const std::string& address, const SentLogin& sent,
+                     std::chrono::milliseconds delay) {
+    const QString who = sent.readable ? QStringLiteral("usuário \"%1\"").arg(loggable(sent.login))
+                                      : QStringLiteral("autorização ilegível");
+    QString line = QStringLiteral("%1 login recusado de %2: %3")
+                       .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate),
+                            QString::fromStdString(address), who);
+    if (delay.count() > 0)
+        line += QStringLiteral(" (resposta após %1 ms: tentativas demais)").arg(delay.count());
+    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+}
+
+const char kRefusedLogin[] = "Usuário ou senha do servidor inválidos.";
+const char kChallenge[] = "WWW-Authenticate: Basic realm=\"Zarazorede\"";
+
 } // namespace
 
 bool BasicAuthorizationMatches(const std::string& authorization, const QString& login,
                                const QString& password) {
-    QString sentLogin, sentPassword;
-    if (!authorization.empty()) {
-        const QByteArray header = QByteArray::fromStdString(authorization).trimmed();
-        const qsizetype blank = header.indexOf(' ');
-        if (blank < 0 || header.left(blank).compare("Basic", Qt::CaseInsensitive) != 0)
-            return false;
-        const auto result = QByteArray::fromBase64Encoding(header.mid(blank + 1).trimmed(),
-                                                           QByteArray::AbortOnBase64DecodingErrors);
-        const QByteArray& decoded = result.decoded;
-        const qsizetype colon = result ? decoded.indexOf(':') : -1;
-        if (colon < 0)
-            return false;
-        sentLogin = QString::fromUtf8(decoded.left(colon));
-        sentPassword = QString::fromUtf8(decoded.mid(colon + 1));
-    }
-    return sentLogin == login && sentPassword == password;
+    const SentLogin sent = readAuthorization(authorization);
+    return sent.readable && sent.login == login && sent.password == password;
 }
 
 HttpService::HttpService(RemoteService& service)
-    : service_(service), http_(std::make_unique<RequestProcessor>()) {
+    : service_(service), http_(std::make_unique<RequestProcessor>()),
+      throttle_(service.settings().http.freeLoginFailures) {
     const HttpLimits& limits = service_.settings().http;
     http_->set_payload_max_length(limits.maxRequestBytes);
     http_->set_keep_alive_timeout(limits.idleSeconds);
     http_->set_keep_alive_max_count(size_t(limits.requestsPerConnection));
     routes();
     connections_ = std::make_unique<HttpConnections>(
-        limits, [this](httplib::Stream& stream, bool closeConnection, bool& connectionClosed) {
+        limits,
+        [this](httplib::Stream& stream, bool closeConnection, bool& connectionClosed) {
             return http_->process(stream, closeConnection, connectionClosed);
+        },
+        [this](const std::string& authorization, const std::string& address) {
+            return admit(authorization, address);
         });
+}
+
+Admission HttpService::admit(const std::string& authorization, const std::string& address) {
+    Admission a;
+    if (authorized(authorization))
+        return a;
+    a.admitted = false;
+    a.delay = throttle_.refused(address, LoginThrottle::Clock::now());
+    logRefusedLogin(address, readAuthorization(authorization), a.delay);
+    static const std::string refusal = CannedAnswer(
+        401, "Unauthorized", QString::fromUtf8(kRefusedLogin), std::string(kChallenge) + "\r\n");
+    a.refusal = refusal;
+    return a;
 }
 
 HttpService::~HttpService() = default;
@@ -282,7 +346,7 @@ void HttpService::routes() {
             if (authorized(req.get_header_value("Authorization")))
                 return Handled::Unhandled;
             res.set_header("WWW-Authenticate", "Basic realm=\"Zarazorede\"");
-            setError(res, 401, QStringLiteral("Usuário ou senha do servidor inválidos."));
+            setError(res, 401, QString::fromUtf8(kRefusedLogin));
             return Handled::Handled;
         });
     // After an error the rest of the request may still be unread: the connection ends.

@@ -6,9 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "server/http_connections.h"
+#include "server/login_throttle.h"
 #include "server/remote_service.h"
 
-class HttpConnections;
 class RequestProcessor;
 
 class HttpService {
@@ -27,11 +28,15 @@ public:
 
 private:
     bool authorized(const std::string& authorization) const;
+    // The connections' gate: a refused login is logged, and answered after the delay its
+    // address has earned.
+    Admission admit(const std::string& authorization, const std::string& address);
     void routes();
 
     RemoteService& service_;
     std::unique_ptr<RequestProcessor> http_;
     std::unique_ptr<HttpConnections> connections_;
+    LoginThrottle throttle_;
     bool verbose_ = false;
 };
 

@@ -14,7 +14,9 @@ constexpr auto kSlice = std::chrono::milliseconds(200);
 // Once the server stops, a client gets this long to take its answer.
 constexpr auto kStopWriteStall = std::chrono::milliseconds(1000);
 
-void addressOf(const sockaddr_storage& a, std::string& ip, int& port) {
+} // namespace
+
+void AddressOf(const sockaddr_storage& a, std::string& ip, int& port) {
     char text[INET6_ADDRSTRLEN] = {};
     if (a.ss_family == AF_INET) {
         const auto& v4 = reinterpret_cast<const sockaddr_in&>(a);
@@ -22,13 +24,14 @@ void addressOf(const sockaddr_storage& a, std::string& ip, int& port) {
         port = ntohs(v4.sin_port);
     } else if (a.ss_family == AF_INET6) {
         const auto& v6 = reinterpret_cast<const sockaddr_in6&>(a);
-        inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
+        if (IN6_IS_ADDR_V4MAPPED(&v6.sin6_addr))
+            inet_ntop(AF_INET, &v6.sin6_addr.s6_addr[12], text, sizeof text);
+        else
+            inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
         port = ntohs(v6.sin6_port);
     }
     ip = text;
 }
-
-} // namespace
 
 HttpStream::HttpStream(int fd, std::string buffered, const Limits& limits)
     : fd_(fd), buffer_(std::move(buffered)), limits_(limits) {}
@@ -55,8 +58,14 @@ bool HttpStream::is_readable() const {
     return pos_ < buffer_.size() || waitFor(POLLIN, limits_.readDeadline);
 }
 
+HttpStream::Clock::time_point HttpStream::writeLimit(std::chrono::milliseconds stall) const {
+    return std::min(Clock::now() + stall, limits_.answerDeadline);
+}
+
 bool HttpStream::is_writable() const {
-    return waitFor(POLLOUT, Clock::now() + limits_.writeStall);
+    if (!waitFor(POLLOUT, writeLimit(limits_.writeStall)))
+        writeFailed_ = true;
+    return !writeFailed_;
 }
 
 ssize_t HttpStream::read(char* ptr, size_t size) {
@@ -106,9 +115,9 @@ ssize_t HttpStream::write(const char* ptr, size_t size) {
         const auto stall =
             stopping() ? std::chrono::milliseconds(kStopWriteStall) : limits_.writeStall;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-            waitFor(POLLOUT, Clock::now() + stall))
+            waitFor(POLLOUT, writeLimit(stall)))
             continue;
-        failed_ = true;
+        failed_ = writeFailed_ = true;
         return -1;
     }
     return ssize_t(size);
@@ -118,14 +127,14 @@ void HttpStream::get_remote_ip_and_port(std::string& ip, int& port) const {
     sockaddr_storage a{};
     socklen_t len = sizeof a;
     if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        addressOf(a, ip, port);
+        AddressOf(a, ip, port);
 }
 
 void HttpStream::get_local_ip_and_port(std::string& ip, int& port) const {
     sockaddr_storage a{};
     socklen_t len = sizeof a;
     if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        addressOf(a, ip, port);
+        AddressOf(a, ip, port);
 }
 
 std::string HttpStream::takeLeftover() {

@@ -2,12 +2,15 @@
 // One request's view of a client connection for the HTTP library: the bytes already read
 // (the request's head, perhaps more) come first, then the socket. Reading stops at the
 // request's deadline, past its byte limit, or when the server stops; writing gives up when
-// the client takes nothing for too long.
+// the client takes nothing for too long, or when the answer's deadline passes however slowly
+// the client takes it.
 #include <httplib.h>
 
 #include <atomic>
 #include <chrono>
 #include <string>
+
+struct sockaddr_storage;
 
 class HttpStream final : public httplib::Stream {
 public:
@@ -16,6 +19,7 @@ public:
         Clock::time_point readDeadline;
         std::size_t maxReadBytes = 0;
         std::chrono::milliseconds writeStall{60000};
+        Clock::time_point answerDeadline = Clock::time_point::max();
         const std::atomic<bool>* stopping = nullptr;
     };
 
@@ -34,6 +38,8 @@ public:
     bool overLimit() const { return overLimit_; }
     // A read or write failed: the connection cannot carry another request.
     bool failed() const { return failed_; }
+    // A write gave up: the client did not take the answer in time, or is gone.
+    bool writeFailed() const { return writeFailed_; }
     // Bytes received past what the request consumed (the start of the next request).
     std::string takeLeftover();
 
@@ -41,6 +47,8 @@ private:
     // Waits until the socket has `events`, at most `limit`; false on time-out or stop.
     bool waitFor(short events, Clock::time_point limit) const;
     bool stopping() const { return limits_.stopping && limits_.stopping->load(); }
+    // How long a write may wait for the client: the stall allowed, within the answer's time.
+    Clock::time_point writeLimit(std::chrono::milliseconds stall) const;
 
     int fd_;
     std::string buffer_;
@@ -49,7 +57,11 @@ private:
     Limits limits_;
     bool overLimit_ = false;
     bool failed_ = false;
+    mutable bool writeFailed_ = false; // is_writable() may find it so
 };
 
 // Whether the client at the other end has hung up (closed or reset its connection).
 bool PeerHungUp(int fd);
+
+// A socket address as text (an IPv4 address in an IPv6 socket as plain IPv4) and its port.
+void AddressOf(const sockaddr_storage& address, std::string& ip, int& port);

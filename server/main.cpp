@@ -47,7 +47,7 @@ Options parse(int argc, char** argv) {
         else if (args.is("--verbose"))
             o.verbose = true;
 #ifdef ZZ_SERVER_TEST_HOOKS
-        // A test hook, built only with ZZ_SERVER_TEST_HOOKS (the test builds).
+        // A test hook, built only into the tests' own server (ZZ_SERVER_TEST_HOOKS).
         else if (args.is("--test-pause-after-first-change"))
             o.pauseAfterFirstChangeMs = std::atoi(args.value());
 #endif

@@ -42,6 +42,12 @@ void readHttpLimits(const IniFile& ini, HttpLimits& h) {
     h.maxRequestBytes =
         std::size_t(readBounded(ini, "MAX_REQUISICAO_MB", int(h.maxRequestBytes >> 20), 1, 4096))
         << 20;
+    h.connectionsPerAddress =
+        readBounded(ini, "CONEXOES_POR_ENDERECO", h.connectionsPerAddress, 1, 100000);
+    h.workersPerAddress =
+        readBounded(ini, "TRABALHADORES_POR_ENDERECO", h.workersPerAddress, 1, 1024);
+    h.headSeconds = readBounded(ini, "TEMPO_CABECALHO", h.headSeconds, 1, 3600);
+    h.freeLoginFailures = readBounded(ini, "TENTATIVAS_LOGIN", h.freeLoginFailures, 1, 1000);
 }
 
 void readQueryLimits(const IniFile& ini, QueryLimits& q) {
@@ -78,6 +84,7 @@ ServerSettings ServerSettings::load(const QString& fileName) {
     s.gzipLevel = readBounded(ini, "COMPRESSAO", 1, 1, 9);
     readHttpLimits(ini, s.http);
     readQueryLimits(ini, s.query);
+    s.http.answerSeconds = s.query.statementSeconds;
     s.fileName = fileName;
     s.firebird.user =
         ini.readString(kFirebirdSection, QStringLiteral("USUARIO"), QStringLiteral("SYSDBA"))

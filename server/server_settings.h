@@ -46,6 +46,18 @@ struct HttpLimits {
     int idleSeconds = 15;             // [TEMPO_OCIOSO] a connection waits for its next request
     int requestsPerConnection = 1000; // [REQUISICOES_POR_CONEXAO]
     std::size_t maxRequestBytes = std::size_t(256) << 20; // [MAX_REQUISICAO_MB] body, inflated
+    // What one client address may hold; behind a reverse proxy every station has the proxy's
+    // address, so these go up to the totals there.
+    int connectionsPerAddress = 64; // [CONEXOES_POR_ENDERECO] more get 503
+    int workersPerAddress = 8;      // [TRABALHADORES_POR_ENDERECO] the rest wait their turn
+    // [TEMPO_CABECALHO] near the connection cap, a new connection whose first head has not
+    // come within this is closed
+    int headSeconds = 5;
+    // [TENTATIVAS_LOGIN] refused logins a minute from one address answered at once; past
+    // them each refusal waits longer
+    int freeLoginFailures = 5;
+    // The whole of one answer must be sent within this (TEMPO_INSTRUCAO).
+    int answerSeconds = 300;
 };
 
 // How much database work one request may cause.

@@ -41,16 +41,16 @@ BenchDatabase::BenchDatabase(const BenchOptions& options)
 }
 
 BenchServer::BenchServer(const BenchDatabase& database, const BenchDatabaseHost& where,
-                         const QString& address, int port)
+                         const QString& address, int port, const QString& settings)
     : welcome_(where.host + u'|' + database.path()), address_(address) {
     const QString ini =
         QDir(database.folder()).absoluteFilePath(QStringLiteral("bench-server.ini"));
     QFile f(ini);
     if (!f.open(QIODevice::WriteOnly))
         BenchFail(QStringLiteral("não consegui escrever ") + ini);
-    f.write(QStringLiteral("[SERVIDOR]\nENDERECO=%1\nUSUARIO=%2\nSENHA=%3\n[BASES]\nB=%4\n"
+    f.write(QStringLiteral("[SERVIDOR]\nENDERECO=%1\nUSUARIO=%2\nSENHA=%3\n%6\n[BASES]\nB=%4\n"
                            "[FIREBIRD]\nSENHA=%5\n")
-                .arg(address, login(), password(), welcome_, where.password)
+                .arg(address, login(), password(), welcome_, where.password, settings)
                 .toUtf8());
     f.close();
     process_.start(

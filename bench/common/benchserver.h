@@ -41,8 +41,10 @@ struct BenchDatabaseHost {
 // it on the program's own port 7002, so that bench gives it a loopback address of its own).
 class BenchServer {
 public:
+    // `settings`: more "KEY=value" lines for [SERVIDOR].
     explicit BenchServer(const BenchDatabase& database, const BenchDatabaseHost& where = {},
-                         const QString& address = QStringLiteral("127.0.0.1"), int port = 0);
+                         const QString& address = QStringLiteral("127.0.0.1"), int port = 0,
+                         const QString& settings = {});
     // The BASE text of the database it serves, for a client's welcome.
     const QString& welcome() const { return welcome_; }
     ~BenchServer() { stop(); }

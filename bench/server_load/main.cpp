@@ -1,15 +1,17 @@
 // server_load_bench: the middleware server under load. Stations (threads, each with its own
 // connection, as the program's stations have) open an order by key, its items and its status
 // history and save notes, in a random mix, against a demo database of 100,000 orders; by 1, 8,
-// 32 and 64 stations at once, and by 64 while 16 more connections send request heads a byte
-// a second. The sides run in alternating rounds (the machine is shared); each line gives a
-// side's median over the rounds.
+// 32, 64, 128 and 256 stations at once, and by 64 while 16 more connections send request
+// heads a byte a second. The sides run in alternating rounds (the machine is shared); each
+// line gives a side's median over the rounds. The stations all come from 127.0.0.1, as they
+// do behind a reverse proxy, so the server gets the proxy's settings: one address may hold
+// every connection and worker.
 //
 //   server_load_bench [--orders N] [--dir FOLDER] [--seconds S] [--rounds R]
 //
 // Goals: no errors; throughput at 32 stations at least 4 times that of one; no request over
-// 1 s at 64 stations; the p99 at 64 stations holds (at most 1.5 times, or 50 ms more) while
-// the slow connections are open. Exits 1 when a goal is missed.
+// 1 s at 64 stations; a p99 under 1 s at 256; the p99 at 64 stations holds (at most 1.5
+// times, or 50 ms more) while the slow connections are open. Exits 1 when a goal is missed.
 #include "bench/common/benchserver.h"
 #include "bench/server_load/load_clients.h"
 #include "platform/data/kvremoteconnection.h"
@@ -29,8 +31,13 @@ struct Side {
     int slowHeaders;
 };
 const Side kSides[] = {
-    {"1", 1, 0}, {"8", 8, 0}, {"32", 32, 0}, {"64", 64, 0}, {"64+16 slow", 64, 16},
+    {"1", 1, 0},     {"8", 8, 0},     {"32", 32, 0},          {"64", 64, 0},
+    {"128", 128, 0}, {"256", 256, 0}, {"64+16 slow", 64, 16},
 };
+
+// As behind a reverse proxy (see the README): the one address holds everything.
+const QString kProxySettings =
+    QStringLiteral("CONEXOES_POR_ENDERECO=1000\nTRABALHADORES_POR_ENDERECO=32");
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -87,7 +94,7 @@ int main(int argc, char** argv) {
             rounds = std::max(1, std::atoi(argv[i + 1]));
     }
     const BenchDatabase database(ParseBenchOptions(argc, argv));
-    BenchServer server(database);
+    BenchServer server(database, {}, QStringLiteral("127.0.0.1"), 0, kProxySettings);
     const LoadTarget target = targetFor(server);
 
     // Warm-up: the database's pages and the server's attachments.
@@ -157,9 +164,12 @@ int main(int argc, char** argv) {
                 "within 50 ms)\n",
                 slowMedian, slowMax);
     std::printf("slowest request at 64: %.1f ms (goal < 1000)\n", worstMs);
+    const double p99At256 =
+        medianOf("256", [](const LoadResult& r) { return r.percentileMs(0.99); });
+    std::printf("p99 at 256: %.1f ms (goal < 1000)\n", p99At256);
     std::printf("errors: %d (goal 0)\n", errors);
     std::printf("server peak memory MB: %.1f\n", peakMemoryMb(server.pid()));
-    met = errors == 0 && scaleMedian >= 4 && worstMs < 1000 &&
+    met = errors == 0 && scaleMedian >= 4 && worstMs < 1000 && p99At256 < 1000 &&
           (slowMedian <= 1.5 || slowP99Ms - plainP99 <= 50);
     server.stop();
     std::printf("%s\n", met ? "goals met" : "GOALS MISSED");

@@ -99,6 +99,25 @@ TEST(Hostile, BodiesPastTheLimitGet413EvenWhenTheyInflateLater) {
     EXPECT_EQ(AnswerStatus(zipped.answer), 413) << zipped.answer.left(300).toStdString();
     EXPECT_TRUE(zipped.answer.contains("1 MB")) << zipped.answer.toStdString();
 
+    // A bomb sent whole before its sender reads: the refusal still reaches it, rather than a
+    // reset for the bytes the server did not read.
+    QByteArray noise;
+    for (int i = 0; noise.size() < 900 * 1024; ++i)
+        noise += QByteArray::number(quint64(i) * 2654435761u % 1000003, 36);
+    const QByteArray whole =
+        GzipCompress(openBody(server, "select 1 from rdb$database" + QString(40 << 20, u' ') +
+                                          QString::fromLatin1(noise)),
+                     9);
+    ASSERT_GT(whole.size(), 600 * 1024);
+    ASSERT_LT(whole.size(), 1 << 20);
+    RawOrigin small;
+    small.sendBuffer = 8192; // the sender is still sending when the refusal comes
+    RawClient sender(server.port(), small);
+    ASSERT_TRUE(sender.send(RawRequest(
+        kOpen, whole,
+        "Content-Encoding: gzip\r\nContent-Length: " + QByteArray::number(whole.size()) + "\r\n")));
+    EXPECT_EQ(AnswerStatus(sender.readAnswer(20000)), 413);
+
     const QByteArray large =
         openBody(server, "select 1 from rdb$database" + QString(2 << 20, u' '));
     EXPECT_EQ(AnswerStatus(exchange(server, RawRequest(kOpen, large)).answer), 413);
@@ -280,9 +299,14 @@ TEST(Hostile, PastTheConnectionCapNewClientsGet503) {
     ServerOptions options;
     options.serverSettings = QStringLiteral("CONEXOES=3");
     TestServer server(options);
+    // Stations that logged in keep their connections (one that never did would give its place
+    // to the newcomer).
     std::vector<std::unique_ptr<RawClient>> held;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         held.push_back(std::make_unique<RawClient>(server.port()));
+        held.back()->send(RawRequest(kOpen, openBody(server, "select 1 from rdb$database")));
+        ASSERT_EQ(AnswerStatus(held.back()->readAnswer(20000)), 200);
+    }
     RawClient extra(server.port());
     bool closed = false;
     const QByteArray answer = extra.readUntilClosed(20000, &closed);

@@ -93,6 +93,37 @@ TEST(ServerProcess, APortInUseIsAClearFailure) {
     EXPECT_EQ(ScalarRaw(server, "select count(*) from kv_usuarios").toInt(), 5);
 }
 
+TEST(ServerProcess, NoSecondServerOnTheOtherLoopbackOfTheSamePort) {
+    // localhost names both loopbacks: a server on either must keep the port on both.
+    const struct {
+        const char* first;
+        const char* second;
+    } cases[] = {{"127.0.0.1", "::1"}, {"::1", "127.0.0.1"}, {"::1", "localhost"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+        TestServer server;
+        ServerProcess first(server.settingsFile(), 0, {"--listen", c.first});
+        const ServerExit second =
+            RunServerToExit({"--config", server.settingsFile(), "--port",
+                             QString::number(first.port()), "--listen", c.second},
+                            5000);
+        EXPECT_TRUE(second.ended);
+        EXPECT_NE(second.code, 0);
+        EXPECT_TRUE(second.output.contains("em uso")) << second.output.toStdString();
+    }
+}
+
+TEST(ServerProcess, TheShippedServerHasNoTestOptions) {
+    QTemporaryDir dir;
+    const QString file = writeSettings(dir, "[BASES]\nA=|/nada.fdb\n");
+    const ServerExit run =
+        RunServerToExit({"--config", file, "--port", "0", "--test-pause-after-first-change", "1"},
+                        5000, ServerBuild::Shipped);
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_TRUE(run.output.contains("uso:")) << run.output.toStdString();
+}
+
 TEST(ServerProcess, TermStopsItWhileAStatementRuns) {
     TestServer server;
     auto running =

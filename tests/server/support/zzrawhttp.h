@@ -13,10 +13,27 @@
 #include "tests/common/loopback.h"
 #include "tests/server/support/zzserverfixture.h"
 
+// Where a raw client comes from: any address of 127/8 stands for another station.
+struct RawOrigin {
+    const char* address = nullptr; // 127.0.0.1 when not given
+    int receiveBuffer = 0;         // bytes; 0 leaves the system's
+    int sendBuffer = 0;            // bytes; 0 leaves the system's
+};
+
 class RawClient {
 public:
-    explicit RawClient(int port) {
+    explicit RawClient(int port, const RawOrigin& origin = {}) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (origin.receiveBuffer > 0)
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &origin.receiveBuffer,
+                         sizeof origin.receiveBuffer);
+        if (origin.sendBuffer > 0)
+            ::setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &origin.sendBuffer, sizeof origin.sendBuffer);
+        if (origin.address) {
+            sockaddr_in from = LoopbackAddress(0);
+            ::inet_pton(AF_INET, origin.address, &from.sin_addr);
+            ::bind(fd_, reinterpret_cast<const sockaddr*>(&from), sizeof from);
+        }
         connected_ = ConnectLoopback(fd_, port);
     }
     ~RawClient() { ::close(fd_); }
@@ -24,6 +41,7 @@ public:
     RawClient& operator=(const RawClient&) = delete;
 
     bool connected() const { return connected_; }
+    int fd() const { return fd_; }
     // False once the server has closed the connection.
     bool send(const QByteArray& bytes) {
         return ::send(fd_, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) ==

@@ -101,11 +101,13 @@ QByteArray ServerProcess::log() {
     return log_;
 }
 
-ServerExit RunServerToExit(const QStringList& args, int timeoutMs) {
+ServerExit RunServerToExit(const QStringList& args, int timeoutMs, ServerBuild build) {
     QProcess p;
     dieWithTest(p);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QString::fromUtf8(ZZ_SERVER_EXE), args);
+    p.start(
+        QString::fromUtf8(build == ServerBuild::Shipped ? ZZ_SHIPPED_SERVER_EXE : ZZ_SERVER_EXE),
+        args);
     ServerExit e;
     e.ended = p.waitForFinished(timeoutMs);
     if (!e.ended) {

@@ -56,7 +56,10 @@ struct ServerExit {
     int code = -1;
     QByteArray output; // standard output and error
 };
-ServerExit RunServerToExit(const QStringList& args, int timeoutMs);
+// The tests' server has options to steer it (pauses); the shipped one has none.
+enum class ServerBuild { ForTests, Shipped };
+ServerExit RunServerToExit(const QStringList& args, int timeoutMs,
+                           ServerBuild build = ServerBuild::ForTests);
 
 class TestServer {
 public:
