@@ -5,6 +5,7 @@
 #include "app/library/u_Guarda.h"
 #include "app/library/u_LigaCampos.h"
 #include "app/library/u_Localizador.h"
+#include "app/screens/u_TeclaEsc.h"
 #include "app/screens/u_frmMovOrc.h"
 #include "app/screens/u_frmORCMovimentos.h"
 #include "app/screens/u_frmORCStatus.h"
@@ -21,7 +22,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -239,9 +239,7 @@ void TfrmORC::LigaEventos() {
         if (linha >= 0)
             ExecutaGuardado([this, linha] { movimentos_->Seleciona(Pedido(linha)); });
     });
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(esc, &QShortcut::activated, this, [this] { FormKeyDown(Qt::Key_Escape); });
+    LigaEsc(*this, [this] { FormKeyDown(Qt::Key_Escape); });
 }
 
 int TfrmORC::ItemIndex() const {
