@@ -10,7 +10,6 @@
 #include "app/screens/u_frmORCMovimentos.h"
 #include "app/screens/u_frmORCStatus.h"
 #include "platform/data/kvdatasetmodel.h"
-#include "platform/data/kvdatasetrows.h"
 #include "platform/data/kvremotewait.h"
 #include "platform/widgets/gridview.h"
 #include "platform/widgets/interaction.h"
@@ -25,6 +24,10 @@
 #include <QVBoxLayout>
 
 #include <memory>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 TfrmORC* frmORC = nullptr;
 
@@ -114,6 +117,15 @@ QList<GridSummary> rodape() {
             {QStringLiteral("DESCONTO"), GridSummaryKind::Sum, kMascaraValor, {}},
             {QStringLiteral("FRETE"), GridSummaryKind::Sum, kMascaraValor, {}},
             {QStringLiteral("VALOR"), GridSummaryKind::Sum, kMascaraValor, {}}};
+}
+
+// The rows of a list just closed go back to the system. The next list is decoded on the
+// request's own thread, into another of the allocator's arenas, which would not reuse their
+// memory: the screen would hold the room of two lists.
+void DevolveMemoriaLiberada() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 QString campoPedido(const QString& nome) {
@@ -271,6 +283,11 @@ void TfrmORC::showEvent(QShowEvent* evento) {
 }
 
 void TfrmORC::closeEvent(QCloseEvent* evento) {
+    // A tracking run holds the list: it is given up first, and the screen closes after it.
+    if (DesisteDoRastreio([this] { butSairClick(); })) {
+        evento->ignore();
+        return;
+    }
     ExecutaGuardado([this] { FormClose(); });
     QWidget::closeEvent(evento);
 }
@@ -303,21 +320,40 @@ void TfrmORC::rgpStatusClick() {
 }
 
 void TfrmORC::FiltraOrcamento(int status) {
-    // The orders on screen wait aside while the new ones load, to come back if the user gives
-    // the load up (an unsaved note is dropped, as closing the list always did).
-    KeptRows mostrados = TakeRows(DM->qryCADORC);
+    // A tracking run holds the list: it is given up first, and the list changes after it.
+    if (DesisteDoRastreio([this, status] { FiltraOrcamento(status); }))
+        return;
+    // What brings the orders on screen back if the user gives the load up: their status and
+    // the order the list stood on. The rows themselves go now: kept aside, they and the new
+    // ones would be two lists alive at once. An unsaved note is dropped, as closing the list
+    // always did.
+    const int mostrado = statusMostrado_;
+    const std::optional<ChavePedido> atual =
+        TemPedido() ? std::optional(Pedido(cxGrid2->currentRow())) : std::nullopt;
+    try {
+        CarregaStatus(status);
+    } catch (const ERemoteGivenUp&) {
+        // The choice goes back to the status shown, loaded again; given up too, the list
+        // stays empty under it.
+        if (mostrado >= 0) {
+            SetItemIndex(mostrado);
+            CarregaStatus(mostrado);
+            if (atual)
+                VaiParaPedido(*atual);
+        }
+        throw;
+    }
+}
+
+void TfrmORC::CarregaStatus(int status) {
     DM->qryCADORC.close();
+    DevolveMemoriaLiberada();
     // The movements come order by order as their details are shown; a fetch for the former
     // status still running is ignored when it ends.
     movimentos_->Reinicia();
     DM->DefineStatusPedidos(ParametroStatus(status));
-    BatchOpenResult resultado;
-    try {
-        resultado = DM->DwConexao.openDataSets({&DM->qryListaMovOrc, &DM->qryCADORC});
-    } catch (const ERemoteGivenUp&) {
-        MantemStatusMostrado(std::move(mostrados));
-        throw;
-    }
+    const BatchOpenResult resultado =
+        DM->DwConexao.openDataSets({&DM->qryListaMovOrc, &DM->qryCADORC});
     statusMostrado_ = status;
     cxGrid2->setColumnVisible(QStringLiteral("KV_CORREIOS_STATUS"), status > 3);
     butRastreioCorreios->setVisible(status == kStatusEnviado);
@@ -329,20 +365,10 @@ QVariant TfrmORC::ParametroStatus(int status) {
     return status == kTodos ? QVariant(QStringLiteral("%")) : QVariant(status);
 }
 
-void TfrmORC::MantemStatusMostrado(KeptRows mostrados) {
-    // A change of status given up: the orders shown come back, and the choice goes back to
-    // their status. Their movements, dropped with the change, come again on demand.
-    if (statusMostrado_ < 0)
-        return;
-    SetItemIndex(statusMostrado_);
-    DM->DefineStatusPedidos(ParametroStatus(statusMostrado_));
-    SetRows(DM->qryListaMovOrc, {});
-    GiveRowsBack(DM->qryCADORC, std::move(mostrados));
-    for (int linha = 0; linha < cxGrid2->rowCount(); ++linha)
-        if (cxGrid2->isExpanded(linha))
-            movimentos_->Mostra(Pedido(linha));
-    if (cxGrid2->currentRow() >= 0)
-        movimentos_->Seleciona(Pedido(cxGrid2->currentRow()));
+void TfrmORC::VaiParaPedido(const ChavePedido& pedido) {
+    RemoteDataSet& pedidos = DM->qryCADORC;
+    if (pedidos.active())
+        pedidos.locate(QStringLiteral("LOJA;ID"), {pedido.loja, pedido.id});
 }
 
 void TfrmORC::cxGridDBTableView2CustomDrawCell(int linha, GridRowStyle& estilo) const {

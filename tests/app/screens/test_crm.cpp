@@ -359,7 +359,13 @@ TEST_F(CRM, EscOnAnOpenDropDownClosesTheDropDownOnly) {
         {"start date calendar", [] { abreCalendario(*frmCRM->dtIni); }},
         {"end date calendar", [] { abreCalendario(*frmCRM->dtFim); }},
     };
-    frmCRM->activateWindow();
+    // The keys go where a user's would: to the screen of the active window.
+    const auto ativa = [] {
+        QApplication::setActiveWindow(frmPrincipal);
+        frmCRM->cxGrid2->setFocus();
+        return QTest::qWaitFor([] { return frmCRM->isActiveWindow(); }, 30000);
+    };
+    ASSERT_TRUE(ativa());
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         caso.abre();
@@ -373,6 +379,7 @@ TEST_F(CRM, EscOnAnOpenDropDownClosesTheDropDownOnly) {
         EXPECT_FALSE(aberto->isVisible());
     }
     // With nothing open, Esc leaves the screen.
+    ASSERT_TRUE(ativa());
     QTest::keyClick(frmCRM->cxGrid2, Qt::Key_Escape);
     processaExclusoes();
     EXPECT_EQ(frmCRM, nullptr);
