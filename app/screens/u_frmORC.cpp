@@ -329,7 +329,7 @@ void TfrmORC::FiltraOrcamento(int status) {
     // always did.
     const int mostrado = statusMostrado_;
     const std::optional<ChavePedido> atual =
-        TemPedido() ? std::optional(Pedido(cxGrid2->currentRow())) : std::nullopt;
+        TemPedido() ? std::optional(PedidoAtual()) : std::nullopt;
     try {
         CarregaStatus(status);
     } catch (const ERemoteGivenUp&) {
@@ -365,10 +365,14 @@ QVariant TfrmORC::ParametroStatus(int status) {
     return status == kTodos ? QVariant(QStringLiteral("%")) : QVariant(status);
 }
 
-void TfrmORC::VaiParaPedido(const ChavePedido& pedido) {
+bool TfrmORC::VaiParaPedido(const ChavePedido& pedido) {
     RemoteDataSet& pedidos = DM->qryCADORC;
-    if (pedidos.active())
-        pedidos.locate(QStringLiteral("LOJA;ID"), {pedido.loja, pedido.id});
+    return pedidos.active() && pedidos.locate(QStringLiteral("LOJA;ID"), {pedido.loja, pedido.id});
+}
+
+ChavePedido TfrmORC::PedidoAtual() const {
+    return {campoPedido(QStringLiteral("LOJA")),
+            DM->qryCADORC.fieldByName(QStringLiteral("ID")).asInteger()};
 }
 
 void TfrmORC::cxGridDBTableView2CustomDrawCell(int linha, GridRowStyle& estilo) const {
@@ -422,14 +426,12 @@ void TfrmORC::butSalvarObsClick() {
 
 void TfrmORC::Imprimir1Click() {
     if (TemPedido())
-        DM->ImprimePedidoA4(campoPedido(QStringLiteral("LOJA")),
-                            DM->qryCADORC.fieldByName(QStringLiteral("ID")).asInteger());
+        DM->ImprimePedidoA4(PedidoAtual().loja, PedidoAtual().id);
 }
 
 void TfrmORC::ImprimirBobina1Click() {
     if (TemPedido())
-        DM->ImprimePedidoESC_POS(campoPedido(QStringLiteral("LOJA")),
-                                 DM->qryCADORC.fieldByName(QStringLiteral("ID")).asInteger());
+        DM->ImprimePedidoESC_POS(PedidoAtual().loja, PedidoAtual().id);
 }
 
 void TfrmORC::CarregarXML1Click() {

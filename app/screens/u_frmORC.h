@@ -133,8 +133,10 @@ private:
     static QVariant ParametroStatus(int status);
     // Both lists loaded for a status index in one server request.
     void CarregaStatus(int status);
-    // Puts the orders dataset, and so the grid, on the order when it is listed.
-    void VaiParaPedido(const ChavePedido& pedido);
+    // Puts the orders dataset, and so the grid, on the order; false when it is not listed.
+    bool VaiParaPedido(const ChavePedido& pedido);
+    // The key of the order the orders dataset stands on.
+    ChavePedido PedidoAtual() const;
 
     int statusMostrado_ = -1; // the status whose orders the grid shows
 };

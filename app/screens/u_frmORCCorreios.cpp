@@ -124,9 +124,9 @@ void TfrmORC::RastreiaCorrida(const CorridaRastreio& corrida) {
 }
 
 void TfrmORC::GravaStatusCorreios(const ChavePedido& pedido, const QString& status) {
-    RemoteDataSet& pedidos = DM->qryCADORC;
-    if (!pedidos.active() || !pedidos.locate(QStringLiteral("LOJA;ID"), {pedido.loja, pedido.id}))
+    if (!VaiParaPedido(pedido))
         return;
+    RemoteDataSet& pedidos = DM->qryCADORC;
     pedidos.edit();
     Field& campo = pedidos.fieldByName(QStringLiteral("KV_CORREIOS_STATUS"));
     campo.setAsString(status.left(campo.size()));
