@@ -90,7 +90,8 @@ void TfrmORC::RastrearObjetosCorreios() {
     try {
         RastreiaCorrida(corrida);
     } catch (...) {
-        // What gave the run up has its own way on; the user's "Cancelar" ends it quietly.
+        // Given up by a change of status or the close, the run ends quietly and they follow;
+        // anything else goes on to the handler's guard ("Cancelar" as a silent abort).
         if (!corrida.desistida)
             falha = std::current_exception();
     }
