@@ -1,6 +1,7 @@
 #include "app/data/u_Correios.h"
 
 #include "app/library/u_BibliotecaSistema.h"
+#include "platform/data/kvremotewait.h"
 #include "platform/net/kvhttp.h"
 #include "posprinter/util/kvinifile.h"
 #include "posprinter/util/kvutil_data.h"
@@ -97,8 +98,10 @@ QString EnderecoPaginaRastreio(const ConfiguracaoCorreios& configuracao, const Q
     return endereco(configuracao.pagina, kCaminhoPagina, objeto);
 }
 
-QString ConsultaCorreios(const ConfiguracaoCorreios& configuracao, const QString& objeto) {
+QString ConsultaCorreios(const ConfiguracaoCorreios& configuracao, const QString& objeto,
+                         std::shared_ptr<HttpCancel> desistencia) {
     HttpRequest pedido;
+    pedido.cancel = std::move(desistencia);
     pedido.url = EnderecoRastreio(configuracao, objeto);
     pedido.headers = {{"Accept", "text/html, */*"},
                       {"User-Agent", "Mozilla/3.0 (compatible; IndyLibrary)"},
@@ -110,7 +113,7 @@ QString ConsultaCorreios(const ConfiguracaoCorreios& configuracao, const QString
     for (int saltos = 0;; ++saltos) {
         HttpResponse resposta;
         try {
-            resposta = HttpExecute(pedido);
+            resposta = ExecuteRemoteRequest(pedido);
         } catch (const EHttp& erro) {
             throw ECorreios(erro.message());
         }

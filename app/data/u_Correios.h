@@ -14,8 +14,12 @@
 #include "posprinter/util/kvdatetime.h"
 #include "posprinter/util/kvexception.h"
 
+#include "platform/net/kvhttp.h"
+
 #include <QJsonObject>
 #include <QString>
+
+#include <memory>
 
 // The tracking request got no usable answer: no connection, a TLS failure, an HTTP error
 // status, a redirect away from HTTPS.
@@ -48,8 +52,12 @@ QString EnderecoRastreio(const ConfiguracaoCorreios& configuracao, const QString
 QString EnderecoPaginaRastreio(const ConfiguracaoCorreios& configuracao, const QString& objeto);
 
 // One GET of the tracking service for the code, following redirects only to HTTPS
-// addresses; the answer's text. ECorreios when no 2xx answer came.
-QString ConsultaCorreios(const ConfiguracaoCorreios& configuracao, const QString& objeto);
+// addresses; the answer's text. ECorreios when no 2xx answer came. Asked on the interface
+// thread, the request runs off it as the middleware's calls do (windows painting, input
+// blocked, the wait window with "Cancelar"): ERemoteGivenUp when the user gives it up, or
+// when `desistencia` is cancelled.
+QString ConsultaCorreios(const ConfiguracaoCorreios& configuracao, const QString& objeto,
+                         std::shared_ptr<HttpCancel> desistencia = nullptr);
 
 // Whether the answer says the service does not know the code.
 bool ObjetoNaoEncontrado(const QString& resposta);

@@ -167,7 +167,10 @@ void defineCRM(RemoteDataSet& ds) {
 void defineCRM_Resumo(RemoteDataSet& ds) {
     consulta(
         ds,
-        "select crm.vendedor, cadven.nome as \"_vendedor\", count(iif(crm.motivo = 'ANIVERSARIO' "
+        // A name two listed salespeople share is shown with each one's code.
+        "select crm.vendedor, case when count(*) over (partition by cadven.nome) > 1 then "
+        "cadven.nome || ' (' || crm.vendedor || ')' else cadven.nome end as \"_vendedor\", "
+        "count(iif(crm.motivo = 'ANIVERSARIO' "
         "and crm.realizado = 'S',crm.idcrm,null)) as ANIVERSARIO, count(iif(crm.motivo = "
         "'EXPONTANEO'  and crm.realizado = 'S',crm.idcrm,null)) as EXPONTANEO, "
         "count(iif(crm.motivo = 'PÓS VENDA'  and crm.realizado = 'S',crm.idcrm,null)) as \"POS "
@@ -181,7 +184,7 @@ void defineCRM_Resumo(RemoteDataSet& ds) {
         "cadven.nome order by count(iif(crm.realizado = 'S',CRM.idcrm,null)) desc",
         {{"vend", kTexto}, {"ini", kTexto}, {"fim", kTexto}});
     ds.setReadOnly(true);
-    declara(ds, {texto("VENDEDOR", 3), texto("_vendedor", 40)});
+    declara(ds, {texto("VENDEDOR", 3), texto("_vendedor", 46)});
     for (const char* contagem : {"ANIVERSARIO", "EXPONTANEO", "POS VENDA", "SUMIDA", "OUTROS",
                                  "TOTAL REALIZADO", "EM ABERTO", "TOTAL GERAL"})
         declara(ds, {inteiro(QString::fromUtf8(contagem)).centralizado()});

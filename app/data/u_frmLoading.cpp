@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMovie>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
@@ -18,6 +19,9 @@ TfrmLoading* frmLoading = nullptr;
 namespace {
 
 const QString kRecurso = QStringLiteral(":/GIF_LOADING");
+const QSize kTamanhoMinimo(220, 120);
+const QColor kFundo(0xD5, 0xE0, 0xF2); // 15917525
+const QColor kBorda(0x6A, 0x86, 0xB8);
 
 } // namespace
 
@@ -25,7 +29,10 @@ TfrmLoading::TfrmLoading(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowOpacity(99.0 / 255.0);
+    // A small opaque panel: a see-through window over the whole screen is opaque where no
+    // compositing manager runs, and would hide what the user waits on. Input to the windows
+    // behind it is blocked all the same.
+    setWindowModality(Qt::ApplicationModal);
     FormCreate();
 }
 
@@ -81,11 +88,26 @@ void TfrmLoading::showEvent(QShowEvent* event) {
 }
 
 void TfrmLoading::FormShow() {
-    if (QScreen* tela = QGuiApplication::primaryScreen()) {
-        const QRect area = tela->geometry();
-        setGeometry(0, 0, area.width() - 5, area.height() - 5);
-    }
+    resize(sizeHint().expandedTo(kTamanhoMinimo));
+    move(AreaEsperada().center() - rect().center());
     animacao_->start();
+}
+
+QRect TfrmLoading::AreaEsperada() const {
+    const QWidget* janela =
+        parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+    if (janela && janela != this && janela->isVisible())
+        return janela->frameGeometry();
+    const QScreen* tela = QGuiApplication::primaryScreen();
+    return tela ? tela->geometry() : QRect(QPoint(0, 0), size());
+}
+
+void TfrmLoading::paintEvent(QPaintEvent* event) {
+    QPainter pintor(this);
+    pintor.fillRect(rect(), kFundo);
+    pintor.setPen(kBorda);
+    pintor.drawRect(rect().adjusted(0, 0, -1, -1));
+    QWidget::paintEvent(event);
 }
 
 void TfrmLoading::closeEvent(QCloseEvent* event) {

@@ -1,9 +1,10 @@
 #pragma once
-// The wait window: a semi-transparent window over the whole screen with the animated wait
-// picture "ajax-loader.gif" (beside the executable; written there from the program's
-// resources when missing). Opened and closed around the base search form's search, and by
-// TEsperaServidor while a call to the middleware takes long, with "Cancelar" (and Esc) to give
-// the call up.
+// The wait window: a small panel centred over the window that waits (its parent's window, else
+// the active one, else the screen), with the animated wait picture "ajax-loader.gif" (beside
+// the executable; written there from the program's resources when missing); modal, so the
+// windows behind it take no input while they stay in sight. Opened and closed around the base
+// search form's search, and by TEsperaServidor while a call to the middleware takes long, with
+// "Cancelar" (and Esc) to give the call up.
 #include "platform/data/kvremotewait.h"
 #include "ui_frmLoading.h"
 
@@ -28,6 +29,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -36,6 +38,8 @@ private:
     void FormShow();
     void FormClose();
     void butCancelarClick();
+    // Where the panel goes: the middle of this rectangle.
+    QRect AreaEsperada() const;
 
     QMovie* animacao_ = nullptr;
     QPushButton* butCancelar_ = nullptr;

@@ -4,6 +4,7 @@
 #include "app/library/u_Formatacao.h"
 #include "app/library/u_Guarda.h"
 #include "app/library/u_Localizador.h"
+#include "app/screens/u_TeclaEsc.h"
 #include "platform/widgets/gridview.h"
 #include "platform/widgets/interaction.h"
 
@@ -109,11 +110,10 @@ void ImprimeListagemCRM(const RemoteDataSet& dados) {
 }
 
 TTelaListagem::TTelaListagem(QWidget* owner) : QWidget(owner) {
-    for (const int codigo : {int(Qt::Key_Escape), int(Qt::Key_F9)}) {
-        auto* atalho = new QShortcut(QKeySequence(codigo), this);
-        atalho->setContext(Qt::WidgetWithChildrenShortcut);
-        LigaGuardado(atalho, &QShortcut::activated, this, [this, codigo] { FormKeyDown(codigo); });
-    }
+    LigaEsc(*this, [this] { FormKeyDown(Qt::Key_Escape); });
+    auto* f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
+    f9->setContext(Qt::WidgetWithChildrenShortcut);
+    LigaGuardado(f9, &QShortcut::activated, this, [this] { FormKeyDown(Qt::Key_F9); });
 }
 
 void TTelaListagem::FormKeyDown(int tecla) {

@@ -5,11 +5,11 @@
 #include "app/library/u_Guarda.h"
 #include "app/library/u_LigaCampos.h"
 #include "app/library/u_Localizador.h"
+#include "app/screens/u_TeclaEsc.h"
 #include "app/screens/u_frmMovOrc.h"
 #include "app/screens/u_frmORCMovimentos.h"
 #include "app/screens/u_frmORCStatus.h"
 #include "platform/data/kvdatasetmodel.h"
-#include "platform/data/kvdatasetrows.h"
 #include "platform/data/kvremotewait.h"
 #include "platform/widgets/gridview.h"
 #include "platform/widgets/interaction.h"
@@ -21,10 +21,13 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <memory>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 TfrmORC* frmORC = nullptr;
 
@@ -114,6 +117,15 @@ QList<GridSummary> rodape() {
             {QStringLiteral("DESCONTO"), GridSummaryKind::Sum, kMascaraValor, {}},
             {QStringLiteral("FRETE"), GridSummaryKind::Sum, kMascaraValor, {}},
             {QStringLiteral("VALOR"), GridSummaryKind::Sum, kMascaraValor, {}}};
+}
+
+// The rows of a list just closed go back to the system. The next list is decoded on the
+// request's own thread, into another of the allocator's arenas, which would not reuse their
+// memory: the screen would hold the room of two lists.
+void DevolveMemoriaLiberada() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 QString campoPedido(const QString& nome) {
@@ -239,9 +251,7 @@ void TfrmORC::LigaEventos() {
         if (linha >= 0)
             ExecutaGuardado([this, linha] { movimentos_->Seleciona(Pedido(linha)); });
     });
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(esc, &QShortcut::activated, this, [this] { FormKeyDown(Qt::Key_Escape); });
+    LigaEsc(*this, [this] { FormKeyDown(Qt::Key_Escape); });
 }
 
 int TfrmORC::ItemIndex() const {
@@ -273,6 +283,11 @@ void TfrmORC::showEvent(QShowEvent* evento) {
 }
 
 void TfrmORC::closeEvent(QCloseEvent* evento) {
+    // A tracking run holds the list: it is given up first, and the screen closes after it.
+    if (DesisteDoRastreio([this] { butSairClick(); })) {
+        evento->ignore();
+        return;
+    }
     ExecutaGuardado([this] { FormClose(); });
     QWidget::closeEvent(evento);
 }
@@ -305,21 +320,40 @@ void TfrmORC::rgpStatusClick() {
 }
 
 void TfrmORC::FiltraOrcamento(int status) {
-    // The orders on screen wait aside while the new ones load, to come back if the user gives
-    // the load up (an unsaved note is dropped, as closing the list always did).
-    KeptRows mostrados = TakeRows(DM->qryCADORC);
+    // A tracking run holds the list: it is given up first, and the list changes after it.
+    if (DesisteDoRastreio([this, status] { FiltraOrcamento(status); }))
+        return;
+    // What brings the orders on screen back if the user gives the load up: their status and
+    // the order the list stood on. The rows themselves go now: kept aside, they and the new
+    // ones would be two lists alive at once. An unsaved note is dropped, as closing the list
+    // always did.
+    const int mostrado = statusMostrado_;
+    const std::optional<ChavePedido> atual =
+        TemPedido() ? std::optional(PedidoAtual()) : std::nullopt;
+    try {
+        CarregaStatus(status);
+    } catch (const ERemoteGivenUp&) {
+        // The choice goes back to the status shown, loaded again; given up too, the list
+        // stays empty under it.
+        if (mostrado >= 0) {
+            SetItemIndex(mostrado);
+            CarregaStatus(mostrado);
+            if (atual)
+                VaiParaPedido(*atual);
+        }
+        throw;
+    }
+}
+
+void TfrmORC::CarregaStatus(int status) {
     DM->qryCADORC.close();
+    DevolveMemoriaLiberada();
     // The movements come order by order as their details are shown; a fetch for the former
     // status still running is ignored when it ends.
     movimentos_->Reinicia();
     DM->DefineStatusPedidos(ParametroStatus(status));
-    BatchOpenResult resultado;
-    try {
-        resultado = DM->DwConexao.openDataSets({&DM->qryListaMovOrc, &DM->qryCADORC});
-    } catch (const ERemoteGivenUp&) {
-        MantemStatusMostrado(std::move(mostrados));
-        throw;
-    }
+    const BatchOpenResult resultado =
+        DM->DwConexao.openDataSets({&DM->qryListaMovOrc, &DM->qryCADORC});
     statusMostrado_ = status;
     cxGrid2->setColumnVisible(QStringLiteral("KV_CORREIOS_STATUS"), status > 3);
     butRastreioCorreios->setVisible(status == kStatusEnviado);
@@ -331,20 +365,14 @@ QVariant TfrmORC::ParametroStatus(int status) {
     return status == kTodos ? QVariant(QStringLiteral("%")) : QVariant(status);
 }
 
-void TfrmORC::MantemStatusMostrado(KeptRows mostrados) {
-    // A change of status given up: the orders shown come back, and the choice goes back to
-    // their status. Their movements, dropped with the change, come again on demand.
-    if (statusMostrado_ < 0)
-        return;
-    SetItemIndex(statusMostrado_);
-    DM->DefineStatusPedidos(ParametroStatus(statusMostrado_));
-    SetRows(DM->qryListaMovOrc, {});
-    GiveRowsBack(DM->qryCADORC, std::move(mostrados));
-    for (int linha = 0; linha < cxGrid2->rowCount(); ++linha)
-        if (cxGrid2->isExpanded(linha))
-            movimentos_->Mostra(Pedido(linha));
-    if (cxGrid2->currentRow() >= 0)
-        movimentos_->Seleciona(Pedido(cxGrid2->currentRow()));
+bool TfrmORC::VaiParaPedido(const ChavePedido& pedido) {
+    RemoteDataSet& pedidos = DM->qryCADORC;
+    return pedidos.active() && pedidos.locate(QStringLiteral("LOJA;ID"), {pedido.loja, pedido.id});
+}
+
+ChavePedido TfrmORC::PedidoAtual() const {
+    return {campoPedido(QStringLiteral("LOJA")),
+            DM->qryCADORC.fieldByName(QStringLiteral("ID")).asInteger()};
 }
 
 void TfrmORC::cxGridDBTableView2CustomDrawCell(int linha, GridRowStyle& estilo) const {
@@ -398,14 +426,12 @@ void TfrmORC::butSalvarObsClick() {
 
 void TfrmORC::Imprimir1Click() {
     if (TemPedido())
-        DM->ImprimePedidoA4(campoPedido(QStringLiteral("LOJA")),
-                            DM->qryCADORC.fieldByName(QStringLiteral("ID")).asInteger());
+        DM->ImprimePedidoA4(PedidoAtual().loja, PedidoAtual().id);
 }
 
 void TfrmORC::ImprimirBobina1Click() {
     if (TemPedido())
-        DM->ImprimePedidoESC_POS(campoPedido(QStringLiteral("LOJA")),
-                                 DM->qryCADORC.fieldByName(QStringLiteral("ID")).asInteger());
+        DM->ImprimePedidoESC_POS(PedidoAtual().loja, PedidoAtual().id);
 }
 
 void TfrmORC::CarregarXML1Click() {

@@ -6,10 +6,10 @@
 // orders. It works on the data module's qryCADORC and qryListaMovOrc and holds no data of its
 // own. Opened from the ribbon's "Pedido Venda" as a maximized MDI child, created once; it
 // frees itself on close and clears frmORC.
-#include "platform/data/kvdatasetrows.h"
 #include "ui_frmORC.h"
 
 #include "app/data/u_DM.h"
+#include "platform/net/kvhttp.h"
 
 #include "posprinter/util/kvdatetime.h"
 
@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class DataSetTableModel;
@@ -98,8 +99,30 @@ private:
     // The tracking of one code: the status line, or nothing when the request failed or its
     // answer could not be read (already told when it failed).
     std::optional<QString> ConsultaObjetoCorreios(const QString& objeto);
-    // The same, raising the request's failure (ECorreios when it got no usable answer).
-    std::optional<QString> LeStatusCorreios(const QString& objeto);
+    // The same, raising the request's failure (ECorreios when it got no usable answer), and
+    // ERemoteGivenUp when `desistencia` is cancelled.
+    std::optional<QString> LeStatusCorreios(const QString& objeto,
+                                            const std::shared_ptr<HttpCancel>& desistencia);
+
+    // A tracking run: the orders listed when it started, with their codes, and what gave it
+    // up.
+    struct ObjetoRastreado {
+        ChavePedido pedido;
+        QString codigo;
+    };
+    struct CorridaRastreio {
+        QList<ObjetoRastreado> objetos;
+        std::shared_ptr<HttpCancel> desistencia = std::make_shared<HttpCancel>();
+        bool desistida = false;       // by a change of status or the screen's close
+        std::function<void()> depois; // that change or close, once the run has let go
+    };
+    QList<ObjetoRastreado> ObjetosListados() const;
+    void RastreiaCorrida(const CorridaRastreio& corrida);
+    // Stores the status line in the order's row, when the order is still listed.
+    void GravaStatusCorreios(const ChavePedido& pedido, const QString& status);
+    // Gives the run in progress up and runs `depois` once it has ended; false without a run.
+    bool DesisteDoRastreio(std::function<void()> depois);
+    CorridaRastreio* corrida_ = nullptr;
 
     QButtonGroup* grupoStatus_;
     DataSetTableModel* modeloPedidos_;
@@ -108,7 +131,12 @@ private:
     bool mostrado_ = false;
     // The status dataset parameter of a status choice: the status, or "%" for every one.
     static QVariant ParametroStatus(int status);
-    void MantemStatusMostrado(KeptRows mostrados);
+    // Both lists loaded for a status index in one server request.
+    void CarregaStatus(int status);
+    // Puts the orders dataset, and so the grid, on the order; false when it is not listed.
+    bool VaiParaPedido(const ChavePedido& pedido);
+    // The key of the order the orders dataset stands on.
+    ChavePedido PedidoAtual() const;
 
     int statusMostrado_ = -1; // the status whose orders the grid shows
 };

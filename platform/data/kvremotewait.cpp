@@ -81,7 +81,7 @@ HttpResponse ExecuteRemoteRequest(HttpRequest request) {
     if (g_waiting)
         throw ERemoteBusy();
     RemoteCallWaiter* waiter = g_waiter;
-    auto givenUp = std::make_shared<HttpCancel>();
+    auto givenUp = request.cancel ? request.cancel : std::make_shared<HttpCancel>();
     stopWhenGivenUp(request, givenUp);
     QTimer slow;
     slow.setSingleShot(true);

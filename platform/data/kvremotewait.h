@@ -45,4 +45,6 @@ bool RemoteCallWaiting();
 
 // HttpExecute, off the interface thread when called on it. ERemoteGivenUp when the user gave
 // the call up, ERemoteBusy when another call waits already; otherwise what HttpExecute gives.
+// A request that carries its own HttpCancel is given up by it too: the caller can end a call
+// that waits, from a handler the wait delivers.
 HttpResponse ExecuteRemoteRequest(HttpRequest request);

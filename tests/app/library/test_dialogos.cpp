@@ -161,8 +161,13 @@ TEST_F(Dialogos, LoadingWindowWritesItsAnimationWhenMissingAndFreesItself) {
     EXPECT_EQ(frmLoading->Animacao()->fileName(), ":/GIF_LOADING");
 
     frmLoading->show();
+    // A small opaque panel, modal, in the middle of the screen when no window waits behind it.
     const QRect tela = frmLoading->screen()->geometry();
-    EXPECT_EQ(frmLoading->geometry(), QRect(0, 0, tela.width() - 5, tela.height() - 5));
+    EXPECT_LT(frmLoading->width(), tela.width() / 2);
+    EXPECT_LT(frmLoading->height(), tela.height() / 2);
+    EXPECT_EQ(frmLoading->geometry().center(), tela.center());
+    EXPECT_EQ(frmLoading->windowOpacity(), 1.0);
+    EXPECT_TRUE(frmLoading->isModal());
     EXPECT_EQ(frmLoading->Animacao()->state(), QMovie::Running);
     EXPECT_GT(frmLoading->Animacao()->frameCount(), 1);
     QPointer<TfrmLoading> janela = frmLoading;

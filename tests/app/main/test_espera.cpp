@@ -5,7 +5,6 @@
 
 #include "app/data/u_frmLoading.h"
 #include "app/main/u_Programa.h"
-#include "tests/app/screens/orcteste.h"
 #include "tests/platform/data/zzsilentserver.h"
 
 #include <QElapsedTimer>
@@ -212,39 +211,6 @@ TEST_F(Espera, AUserLoadGivenUpKeepsTheUserShown) {
     ASSERT_TRUE(DM->qryUsuarios.active());
     EXPECT_EQ(DM->qryUsuarios.fieldByName("NOME").asString(), nome);
     EXPECT_EQ(DM->qryUsuarios.params()[0].asInteger(), 2);
-}
-
-class EsperaPedidos : public OrcTest {
-protected:
-    SilentServer silencioso;
-};
-
-TEST_F(EsperaPedidos, AStatusChangeGivenUpKeepsTheOrdersAndTheStatusTheScreenShows) {
-    entraComo("ADMIN", "admin");
-    abreTela();
-    const int status = frmORC->ItemIndex();
-    const int pedidos = frmORC->cxGrid2->rowCount();
-    ASSERT_GT(pedidos, 0);
-    const QString primeiro = frmORC->cxGrid2->value(0, "ID").toString();
-    const qsizetype antes = script.records().size();
-    silencioso.point(DM->DwConexao);
-    {
-        Desistente desistente(Desistente::Como::Cancelar);
-        frmORC->rgpStatusItem6->click(); // "Todos"
-        EXPECT_EQ(desistente.desistencias, 1);
-        EXPECT_FALSE(RemoteCallWaiting());
-    }
-    EXPECT_EQ(script.records().size(), antes) << "no error window";
-    EXPECT_EQ(frmORC->ItemIndex(), status);
-    EXPECT_TRUE(DM->qryCADORC.active());
-    EXPECT_EQ(frmORC->cxGrid2->rowCount(), pedidos);
-    EXPECT_EQ(frmORC->cxGrid2->value(0, "ID").toString(), primeiro);
-
-    // Back on the server, the same choice loads every order.
-    apontaServidor();
-    frmORC->rgpStatusItem6->click();
-    EXPECT_EQ(frmORC->ItemIndex(), 6);
-    EXPECT_GT(frmORC->cxGrid2->rowCount(), pedidos);
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 // Postal tracking against a loopback HTTPS stand-in for the tracking service (a test
 // certificate made with openssl): the stored status line of each kind of answer, the requests
 // as sent, a refused certificate, the hidden button, and the date reader and settings alone.
-#include "orcteste.h"
-#include "tests/app/servidorlocal.h"
+#include "correiosteste.h"
 
 #include "app/data/u_Correios.h"
 #include "app/data/u_frmStatusDFe.h"
@@ -19,140 +18,12 @@
 
 namespace {
 
-// The tracking service's answers, written to a file it reads at each request, and what it was
-// asked, read back from its log.
-class ServidorCorreios {
-public:
-    ServidorCorreios() {
-        EXPECT_TRUE(pasta_.isValid());
-        geraCertificado(certificado(), pasta_.filePath("servidor.key"));
-        geraCertificado(outroCertificado(), pasta_.filePath("outro.key"));
-        grava();
-        processo_ = std::make_unique<ProcessoServidor>(
-            qEnvironmentVariable("ZZ_SOURCE_DIR") + "/tests/app/correiosserver.py",
-            QStringList{"--answers", pasta_.filePath("respostas.json"), "--log",
-                        pasta_.filePath("pedidos.log"), "--cert", certificado(), "--key",
-                        pasta_.filePath("servidor.key")});
-    }
-
-    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(processo_->porta()); }
-    QString certificado() const { return pasta_.filePath("servidor.pem"); }
-    QString outroCertificado() const { return pasta_.filePath("outro.pem"); }
-
-    // The answer to a path as sent, e.g. "/v1/sro-rastro/AA123456789BR".
-    void responde(const QString& caminho, int status, const QString& corpo,
-                  const QJsonObject& cabecalhos = {}) {
-        respostas_[caminho] =
-            QJsonObject{{"status", status}, {"body", corpo}, {"headers", cabecalhos}};
-        grava();
-    }
-
-    // Each request received: its path and headers.
-    QList<QJsonObject> pedidos() const {
-        QFile log(pasta_.filePath("pedidos.log"));
-        QList<QJsonObject> lista;
-        if (!log.open(QIODevice::ReadOnly))
-            return lista;
-        for (const QByteArray& linha : log.readAll().split('\n'))
-            if (!linha.trimmed().isEmpty())
-                lista.append(QJsonDocument::fromJson(linha).object());
-        return lista;
-    }
-    void esqueceEPedidos() { QFile::remove(pasta_.filePath("pedidos.log")); }
-
-private:
-    void grava() {
-        QFile f(pasta_.filePath("respostas.json"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(respostas_).toJson());
-    }
-
-    QTemporaryDir pasta_;
-    QJsonObject respostas_;
-    std::unique_ptr<ProcessoServidor> processo_;
-};
-
-// An answer as the service gives it: one object with its events, latest first.
-QString resposta(const QString& descricao, const QString& quando,
-                 const QString& unidade = QStringLiteral("CTE CAJAMAR")) {
-    const QJsonObject evento{{"codigo", "RO"},
-                             {"descricao", descricao},
-                             {"dtHrCriado", quando},
-                             {"unidade", QJsonObject{{"nome", unidade}, {"tipo", "Unidade"}}}};
-    const QJsonObject anterior{{"codigo", "PO"},
-                               {"descricao", "Objeto postado"},
-                               {"dtHrCriado", "2024-03-01T09:00:00"},
-                               {"unidade", QJsonObject{{"nome", "AGF CENTRO"}}}};
-    const QJsonObject objeto{{"codObjeto", "AA"},
-                             {"dtPrevista", "2024-03-08T23:59:59"},
-                             {"eventos", QJsonArray{evento, anterior}}};
-    return QString::fromUtf8(
-        QJsonDocument(QJsonObject{{"objetos", QJsonArray{objeto}}, {"quantidade", 1}})
-            .toJson(QJsonDocument::Compact));
-}
-
 const QString kNaoEncontrado = QStringLiteral(
     R"({"objetos":[{"codObjeto":"XX","mensagem":"SRO-020: Objeto não encontrado na base de dados dos Correios."}],"quantidade":1})");
 const QString kSemEventos =
     QStringLiteral(R"({"objetos":[{"codObjeto":"AA","eventos":[]}],"quantidade":1})");
 const QString kSemUnidade = QStringLiteral(
     R"({"objetos":[{"eventos":[{"descricao":"Objeto postado","dtHrCriado":"2024-03-05T14:07:09"}]}]})");
-
-class Correios : public OrcTest {
-protected:
-    static void SetUpTestSuite() {
-        OrcTest::SetUpTestSuite();
-        correios = new ServidorCorreios;
-    }
-    static void TearDownTestSuite() {
-        delete correios;
-        correios = nullptr;
-        OrcTest::TearDownTestSuite();
-    }
-
-    QStringList extrasParam() const override {
-        return {"CORREIOS|SERVIDOR|" + correios->host(),
-                "CORREIOS|CERTIFICADO_CA|" + correios->certificado()};
-    }
-
-    void SetUp() override {
-        OrcTest::SetUp();
-        entraComo("ADMIN", "admin");
-        correios->esqueceEPedidos();
-    }
-
-    // Puts listed orders at "Pedido Enviado" with these tracking codes (empty: none) and a
-    // known previous status; no other shipped order keeps a code.
-    QList<std::pair<QString, int>> preparaEnviados(const QStringList& codigos) {
-        auto enviados = abre("select loja, id from cadorc where kv_status = 4");
-        for (enviados->first(); !enviados->eof(); enviados->next())
-            alteraPedido(enviados->field(0).asString(), enviados->field(1).asInteger(),
-                         {{"KV_RASTREIO", QVariant()}});
-        QList<std::pair<QString, int>> pedidos;
-        for (int i = 0; i < codigos.size(); ++i) {
-            pedidos.append({QStringLiteral("01"), novoPedido(4)});
-            const auto& [loja, id] = pedidos.last();
-            alteraPedido(loja, id,
-                         {{"KV_STATUS", 4},
-                          {"KV_RASTREIO", codigos[i].isEmpty() ? QVariant() : codigos[i]},
-                          {"KV_CORREIOS_STATUS", QStringLiteral("anterior %1").arg(i)}});
-        }
-        return pedidos;
-    }
-
-    QString statusNoServidor(const std::pair<QString, int>& pedido) {
-        return noServidor(QStringLiteral("select coalesce(kv_correios_status, '') from cadorc "
-                                         "where loja = '%1' and id = %2")
-                              .arg(pedido.first)
-                              .arg(pedido.second));
-    }
-
-    static ServidorCorreios* correios;
-};
-
-ServidorCorreios* Correios::correios = nullptr;
-
-const QString kCaminho = QStringLiteral("/v1/sro-rastro/");
 
 TEST_F(Correios, EachAnswerStoresItsStatusLine) {
     const QString longa = QStringLiteral("Objeto em trânsito entre unidades ") + QString(90, 'z');

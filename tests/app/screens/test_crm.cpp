@@ -9,7 +9,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -293,6 +296,93 @@ TEST_F(CRM, FailedSalespersonListIsShownAndKeepsWhatWasAdded) {
     ASSERT_EQ(titulos, QStringList{"Erro"});
     EXPECT_TRUE(textos[0].startsWith("Erro ao buscar vendedores : ")) << textos[0].toStdString();
     EXPECT_EQ(itens(*frmCRM->cmbVendedor), QStringList{"Todos"});
+}
+
+// A test of its own: two salespeople of the demo made namesakes on the server for the summary.
+class CRMHomonimos : public CRM {
+protected:
+    void SetUp() override {
+        CRM::SetUp();
+        nomeOriginal = nomeVendedor("002");
+        servidor->executeDirect(QStringLiteral("update cadven set nome = '%1' where numero = '002'")
+                                    .arg(nomeVendedor("001")));
+        // The choice is filled as the screen opens.
+        frmCRM->butSair->click();
+        processaExclusoes();
+        frmPrincipal->dxBarLargeButton48->click();
+        ASSERT_NE(frmCRM, nullptr);
+    }
+    void TearDown() override {
+        servidor->executeDirect(
+            QStringLiteral("update cadven set nome = '%1' where numero = '002'").arg(nomeOriginal));
+        CRM::TearDown();
+    }
+    QString nomeOriginal;
+};
+
+TEST_F(CRMHomonimos, TheSummaryTellsSalespeopleOfTheSameNameApartByCode) {
+    const QString nome = nomeVendedor("001");
+    periodoDosCasos();
+    frmCRM->PageControl1->setCurrentIndex(1);
+    struct Caso {
+        QString escolha;
+        QStringList vendedores; // as the summary shows them, most done first
+    };
+    const Caso casos[] = {
+        {QStringLiteral("Todos"), {nome + " (001)", nome + " (002)"}},
+        // Alone in the listing, the name needs no code.
+        {nome + " (002)", {nome}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.escolha.toStdString());
+        escolhe(caso.escolha);
+        ASSERT_TRUE(DM->qryCRM_Resumo.active());
+        QStringList mostrados;
+        for (int linha = 0; linha < frmCRM->cxGrid1->rowCount(); ++linha)
+            mostrados.append(frmCRM->cxGrid1->displayText(linha, "_vendedor"));
+        EXPECT_EQ(mostrados, caso.vendedores);
+    }
+}
+
+// A press on a date picker's arrow, at its right end.
+void abreCalendario(QDateEdit& data) {
+    QTest::mousePress(&data, Qt::LeftButton, {}, QPoint(data.width() - 6, data.height() / 2));
+}
+
+TEST_F(CRM, EscOnAnOpenDropDownClosesTheDropDownOnly) {
+    struct Caso {
+        const char* nome;
+        std::function<void()> abre;
+    };
+    const Caso casos[] = {
+        {"salesperson list", [] { frmCRM->cmbVendedor->showPopup(); }},
+        {"start date calendar", [] { abreCalendario(*frmCRM->dtIni); }},
+        {"end date calendar", [] { abreCalendario(*frmCRM->dtFim); }},
+    };
+    // The keys go where a user's would: to the screen of the active window.
+    const auto ativa = [] {
+        QApplication::setActiveWindow(frmPrincipal);
+        frmCRM->cxGrid2->setFocus();
+        return QTest::qWaitFor([] { return frmCRM->isActiveWindow(); }, 30000);
+    };
+    ASSERT_TRUE(ativa());
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        caso.abre();
+        QWidget* aberto = QApplication::activePopupWidget();
+        ASSERT_NE(aberto, nullptr);
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco && foco->window() == aberto ? foco : aberto, Qt::Key_Escape);
+        processaExclusoes();
+        ASSERT_NE(frmCRM, nullptr) << "the screen closed";
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_FALSE(aberto->isVisible());
+    }
+    // With nothing open, Esc leaves the screen.
+    ASSERT_TRUE(ativa());
+    QTest::keyClick(frmCRM->cxGrid2, Qt::Key_Escape);
+    processaExclusoes();
+    EXPECT_EQ(frmCRM, nullptr);
 }
 
 } // namespace
