@@ -76,20 +76,17 @@ TEST_F(Bobina, TagTextTypedIntoTheRegisterPrintsAsTyped) {
 // the paper, DLE DC4 opens the drawer, BEL beeps): each control byte prints as a blank, the
 // note keeps its line break and its tab, and the printer gets only the receipt's own commands.
 TEST_F(Bobina, ControlBytesInTheOrderNeverReachThePrinter) {
-    auto pedido = abre(QStringLiteral("select * from CADORC where LOJA = '%1' and ID = %2")
-                           .arg(kLojaRecibo)
-                           .arg(kReceiptOrder),
-                       QStringLiteral("CADORC"));
-    ASSERT_FALSE(pedido->isEmpty());
-    pedido->edit();
-    pedido->fieldByName(QStringLiteral("NOME_CLIENTE"))
-        .setAsString(QString::fromLatin1("Ana\x1B@\x1DV\x01"
-                                         "Costa\x10\x14\x01\x01\x05"));
-    pedido->fieldByName(QStringLiteral("OBSERVACAO"))
-        .setAsString(QString::fromLatin1("Entregar\x1B@ cedo\r\n\x07Sem\tpressa\x1D"
-                                         "V\x7F"));
-    pedido->post();
-    ASSERT_EQ(DM->DwConexao.applyUpdates(*pedido), QString());
+    // Written straight into the database: the program itself never writes these columns.
+    servidor->executeDirect(
+        QStringLiteral(
+            "update CADORC set NOME_CLIENTE = 'Ana' || ascii_char(27) || '@' || ascii_char(29) "
+            "|| 'V' || ascii_char(1) || 'Costa' || ascii_char(16) || ascii_char(20) || "
+            "ascii_char(1) || ascii_char(1) || ascii_char(5), OBSERVACAO = 'Entregar' || "
+            "ascii_char(27) || '@ cedo' || ascii_char(13) || ascii_char(10) || ascii_char(7) || "
+            "'Sem' || ascii_char(9) || 'pressa' || ascii_char(29) || 'V' || ascii_char(127) "
+            "where LOJA = '%1' and ID = %2")
+            .arg(kLojaRecibo)
+            .arg(kReceiptOrder));
 
     QByteArray esperado = LeGolden("test_bobina_pedido.golden");
     ASSERT_FALSE(esperado.isEmpty());
