@@ -177,15 +177,14 @@ TEST_F(Padrao, TheSearchRunsOffTheFormsThreadWithTheGridDetached) {
     const SilentServer mudo;
     ASSERT_GT(mudo.port(), 0);
     DM->DwConexao.setPort(mudo.port());
-    DM->DwConexao.setRequestTimeoutMs(1500);
+    DM->DwConexao.setRequestTimeoutMs(3000);
     anotaErro();
     anotaErro();
-    QElapsedTimer relogio;
-    relogio.start();
     form->EdtPesquisa->setText("ANA");
     QTest::keyClick(form->EdtPesquisa, Qt::Key_F6);
-    EXPECT_LT(relogio.elapsed(), 1000);
+    // Back from the command before the search has ended, and with no error yet.
     ASSERT_TRUE(form->Pesquisando());
+    EXPECT_TRUE(titulos.isEmpty());
 
     // While it runs: the wait window covers the screen, the grid shows nothing and ignores
     // double clicks, the form takes no keys and does not close.
