@@ -51,9 +51,13 @@ protected:
             anotaErro();
     }
 
-    // A failed attempt shows windows of its own; the window system gives the activation back
-    // to the dialog in its own time, and the focus comes with it.
+    // A slow attempt shows the wait window above the dialog. Once it has closed, the dialog is
+    // active again as a window manager makes it (the offscreen platform has none), and the
+    // focus is where the attempt left it.
     static bool focoVolta(QWidget& campo) {
+        QWidget* dialogo = campo.window();
+        if (!dialogo->isActiveWindow())
+            QApplication::setActiveWindow(dialogo);
         return waitUntil([&] { return campo.hasFocus(); });
     }
 
@@ -108,7 +112,7 @@ TEST_F(Login, ThreeWrongThenRightInOneShowingLogsIn) {
             entra(login, "ADMIN", senha);
         EXPECT_EQ(login.tentativas, 3);
         EXPECT_TRUE(login.isVisible());
-        EXPECT_TRUE(login.edtUsuario->hasFocus());
+        EXPECT_TRUE(focoVolta(*login.edtUsuario));
         entra(login, "ADMIN", "admin");
         EXPECT_FALSE(login.isVisible());
         EXPECT_EQ(login.result(), QDialog::Accepted);

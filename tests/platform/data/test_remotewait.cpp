@@ -51,7 +51,7 @@ struct Ticker {
     explicit Ticker(RecordingWaiter& waiter) {
         timer.setInterval(20);
         QObject::connect(&timer, &QTimer::timeout, [this, &waiter] {
-            if (waiter.giveUp && ++ticks == 10)
+            if (waiter.giveUp && ticks < 10 && ++ticks == 10)
                 waiter.giveUp();
         });
         timer.start();
