@@ -71,19 +71,23 @@ ServerProcess::ServerProcess(const QString& settingsFile, int port, const QStrin
 
 ServerProcess::~ServerProcess() {
     const bool endedBefore = process_.state() == QProcess::NotRunning;
+    QString fault;
     if (endedBefore) {
         if (!endExpected_)
-            ADD_FAILURE() << "the server ended by itself (exit " << process_.exitCode() << ")";
+            fault = QStringLiteral("the server ended by itself (exit %1)").arg(process_.exitCode());
     } else if (!stop(int(kWaitBound.count()))) {
         kill();
-        ADD_FAILURE() << "the server did not end on TERM";
+        fault = QStringLiteral("the server did not end on TERM");
     } else if (process_.exitStatus() != QProcess::NormalExit || process_.exitCode() != 0) {
-        ADD_FAILURE() << "the server ended on TERM with exit " << process_.exitCode()
-                      << (process_.exitStatus() == QProcess::CrashExit ? " (crashed)" : "");
+        fault = QStringLiteral("the server ended on TERM with exit %1%2")
+                    .arg(process_.exitCode())
+                    .arg(process_.exitStatus() == QProcess::CrashExit ? " (crashed)" : "");
     }
     const QByteArray output = log();
-    if (HasSanitizerReport(output))
-        ADD_FAILURE() << "the server's standard error:\n" << output.toStdString();
+    if (fault.isEmpty() && HasSanitizerReport(output))
+        fault = QStringLiteral("the server's sanitizer reported");
+    if (!fault.isEmpty())
+        ADD_FAILURE() << fault.toStdString() << "; its standard error:\n" << output.toStdString();
 }
 
 bool ServerProcess::stop(int waitMs) {
