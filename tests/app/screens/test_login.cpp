@@ -51,13 +51,9 @@ protected:
             anotaErro();
     }
 
-    // A slow attempt shows the wait window above the dialog. Once it has closed, the dialog is
-    // active again as a window manager makes it (the offscreen platform has none), and the
-    // focus is where the attempt left it.
+    // The focus where an attempt left it, once the dialog is active again (reativa).
     static bool focoVolta(QWidget& campo) {
-        QWidget* dialogo = campo.window();
-        if (!dialogo->isActiveWindow())
-            QApplication::setActiveWindow(dialogo);
+        reativa(campo);
         return waitUntil([&] { return campo.hasFocus(); });
     }
 

@@ -264,6 +264,7 @@ TEST_F(Padrao, EnterOrDoubleClickOnARowOpensItOnTheRecordPage) {
     EXPECT_EQ(DM->qryUsuarios.fieldByName("NOME").asString(), "MARIA");
     EXPECT_EQ(form->DBEdit2->text(), "MARIA");
     EXPECT_EQ(form->DBText2->text(), "MARIA");
+    reativa(*form);
     EXPECT_EQ(QApplication::focusWidget(), form->DBEdit2);
     EXPECT_EQ(form->oldValue, "MARIA"); // the text the edit held when it took the focus
 
@@ -275,6 +276,7 @@ TEST_F(Padrao, EnterOrDoubleClickOnARowOpensItOnTheRecordPage) {
     EXPECT_EQ(form->DBEdit2->text(), "JOAO");
 
     // Enter anywhere else moves on to the next control.
+    reativa(*form);
     form->DBEdit2->setFocus();
     QTest::keyClick(form->DBEdit2, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), form->cxDBTextEdit24);
@@ -350,8 +352,10 @@ TEST_F(Padrao, EnterInTheSearchEditSearchesOnlyWithText) {
     QTest::keyClick(form->EdtPesquisa, Qt::Key_Enter);
     aguarda(*form);
     EXPECT_EQ(coluna(*form, "NOME"), QStringList{"JOAO"});
+    reativa(*form);
     EXPECT_EQ(QApplication::focusWidget(), form->cxGrid->view()); // the grid has rows
     pesquisa(*form, "NINGUEM");
+    reativa(*form);
     EXPECT_EQ(QApplication::focusWidget(), form->EdtPesquisa);
 }
 
