@@ -212,6 +212,17 @@ void FbTransaction::rollback() {
 
 FbStatement::FbStatement(FbTransaction& transaction, const std::string& sql)
     : transaction_(&transaction) {
+    try {
+        prepare(sql);
+    } catch (...) {
+        // A constructor that throws runs no destructor.
+        release();
+        throw;
+    }
+}
+
+void FbStatement::prepare(const std::string& sql) {
+    FbTransaction& transaction = *transaction_;
     ISC_STATUS_ARRAY st;
     isc_dsql_allocate_statement(st, transaction.attachment().handle(), &stmt_);
     FbCheck(st);
@@ -240,11 +251,17 @@ FbStatement::FbStatement(FbTransaction& transaction, const std::string& sql)
 }
 
 FbStatement::~FbStatement() {
+    release();
+}
+
+void FbStatement::release() {
     ISC_STATUS_ARRAY st;
     if (stmt_)
         isc_dsql_free_statement(st, &stmt_, DSQL_drop);
     free(in_);
     free(out_);
+    in_ = nullptr;
+    out_ = nullptr;
 }
 
 void FbStatement::allocateOutput() {

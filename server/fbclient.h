@@ -145,6 +145,8 @@ public:
     unsigned long rowsAffected();
 
 private:
+    void prepare(const std::string& sql);
+    void release();
     void allocateInput();
     void allocateOutput();
     char* paramBuffer(int i, short type, short length);

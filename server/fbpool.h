@@ -25,8 +25,10 @@ public:
         ~Lease();
         FbAttachment& operator*() { return *attachment_; }
         FbAttachment* operator->() { return attachment_.get(); }
-        // Drops the attachment instead of returning it (it failed).
-        void discard() { attachment_.reset(); }
+        // Drops the attachment instead of returning it (it failed). The idle attachments of
+        // its database are asked whether they still answer before their next use: they may
+        // have lost the same server.
+        void discard();
 
     private:
         FbPool& pool_;
@@ -38,10 +40,12 @@ public:
 
 private:
     void release(const std::string& database, std::unique_ptr<FbAttachment> attachment);
+    void distrustIdle(const std::string& database);
 
     struct Idle {
         std::unique_ptr<FbAttachment> attachment;
         std::chrono::steady_clock::time_point since;
+        bool suspect = false; // another attachment of its database failed meanwhile
     };
 
     FbLogin login_;

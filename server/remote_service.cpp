@@ -149,11 +149,22 @@ ServiceReply RemoteService::open(QByteArrayView request, const CallContext& call
         for (const DatasetRequest& ds : req.datasets)
             CheckReadStatement(ScanSqlParams(ds.sql).sql, settings_.query);
         const std::string database = settings_.databaseFor(req.welcome);
-        stream = std::make_shared<OpenStream>(
-            *this, std::move(req),
-            std::make_unique<WatchedAttachment>(pool_, watch_, database, settings_.query,
-                                                call.clientGone),
-            database);
+        const auto start = [&](OpenRequest request) {
+            return std::make_shared<OpenStream>(
+                *this, std::move(request),
+                std::make_unique<WatchedAttachment>(pool_, watch_, database, settings_.query,
+                                                    call.clientGone),
+                database);
+        };
+        try {
+            stream = start(req);
+        } catch (const EFirebird& e) {
+            // A pooled attachment that lost its server (restarted meanwhile) fails before
+            // anything is read: a read is safe to run once more, on a fresh attachment.
+            if (!e.connectionLost())
+                throw;
+            stream = start(std::move(req));
+        }
         return QByteArray();
     });
     reply.stream = std::move(stream);

@@ -59,9 +59,11 @@ void StatementWatch::run() {
         wake_.wait_for(lock, kLookEvery);
         const auto now = Clock::now();
         for (const auto& e : entries_) {
+            // Cancelled, but still at work: a cancel that came between two calls of the
+            // request may have been spent on the one that was ending, so it is asked again.
             if (e->reason != Reason::None)
-                continue;
-            if (now >= e->deadline)
+                e->db->cancel();
+            else if (now >= e->deadline)
                 cancel(*e, Reason::TimeLimit);
             else if (e->clientGone && e->clientGone())
                 cancel(*e, Reason::ClientGone);

@@ -106,6 +106,14 @@ protected:
         });
     }
 
+    // A call that takes long shows the wait window above the screen. Once it has closed, the
+    // window below is active again as a window manager makes it (the offscreen platform has
+    // none), with the focus where the screen left it.
+    static void reativa(QWidget& tela) {
+        if (!tela.window()->isActiveWindow())
+            QApplication::setActiveWindow(tela.window());
+    }
+
     // Types a name and a password and clicks "Entrar".
     static void entra(TfrmLogin& login, const QString& nome, const QString& senha) {
         login.edtUsuario->setText(nome);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs the conformance suite (the program given as argument) against a Firebird server
-# instead of the embedded engine. The server is started here through its guardian with a
-# configuration, security database and lock folder of its own, on a free loopback port, and
-# stopped by the guardian's process id at the end, whatever happens.
+# Runs a test program (given as argument) against a Firebird server instead of the embedded
+# engine. The server is started here through its guardian with a configuration, security
+# database and lock folder of its own, on a free loopback port, and stopped by the guardian's
+# process id at the end, whatever happens. The guardian restarts the server when it dies: a
+# test may kill it by the id in ZZ_FB_PIDFILE, which names the server now running.
 set -euo pipefail
 suite=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/zz-fbserver.XXXXXX")
@@ -11,6 +12,8 @@ server=
 
 stop_server() {
   [ -n "$guardian" ] || return 0
+  # The server a test restarted has a new id.
+  server=$(cat "$work/firebird.pid" 2>/dev/null || echo "$server")
   kill -TERM "$guardian" 2>/dev/null || true
   for _ in $(seq 100); do
     kill -0 "$server" 2>/dev/null || kill -0 "$guardian" 2>/dev/null || break
@@ -50,4 +53,4 @@ guardian=$(awk '{print $4}' "/proc/$server/stat")
 unset FIREBIRD FIREBIRD_LOCK
 
 echo "Firebird server on 127.0.0.1:$port (server $server, guardian $guardian)"
-ZZ_FB_SERVER="127.0.0.1/$port" ZZ_FB_PASSWORD=masterkey "$suite"
+ZZ_FB_SERVER="127.0.0.1/$port" ZZ_FB_PASSWORD=masterkey ZZ_FB_PIDFILE="$work/firebird.pid" "$suite"

@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 TEST(ArquivoErro, NameHasDateHourMinuteAndMillisecondsWithoutLeadingZeros) {
@@ -114,19 +116,26 @@ TEST_F(JanelaErro, CreationKeepsTheScreenPictureFittedIntoTheBox) {
     const QImage quadro = leitor.read();
     ASSERT_EQ(quadro.size(), QSize(1200, 1200));
 
-    // The screen, smaller than the box, sits unscaled in its middle with the text in red
-    // from (5, 5) of the screen.
+    // The screen sits in the box's middle, unscaled when it fits (the virtual screen of the
+    // offscreen tests), scaled down to the box with its proportions when larger (a real
+    // 1920x1080 display), with the text in red from (5, 5) of the screen.
     const QSize tela = CapturaTela().size();
-    const QRect lugar = CalculaMiniatura(tela, 1200, 1200);
-    EXPECT_EQ(lugar.size(), tela);
+    const double escala = std::min({1.0, 1200.0 / tela.width(), 1200.0 / tela.height()});
+    const QSize tamanho(qRound(tela.width() * escala), qRound(tela.height() * escala));
+    const QRect lugar(QPoint((1200 - tamanho.width()) / 2, (1200 - tamanho.height()) / 2), tamanho);
+    EXPECT_EQ(CalculaMiniatura(tela, 1200, 1200), lugar);
+    const auto naCaixa = [&](int x, int y) {
+        return QPoint(lugar.left() + qRound(x * escala), lugar.top() + qRound(y * escala));
+    };
     int vermelhos = 0;
-    for (int y = lugar.top() + 5; y < lugar.top() + 22; ++y) {
-        for (int x = lugar.left() + 5; x < lugar.left() + 300; ++x) {
+    for (int y = naCaixa(0, 5).y(); y < naCaixa(0, 22).y(); ++y) {
+        for (int x = naCaixa(5, 0).x(); x < naCaixa(300, 0).x(); ++x) {
             const QColor c = quadro.pixelColor(x, y);
             vermelhos += c.red() > 100 && c.red() > 2 * c.green() && c.red() > 2 * c.blue();
         }
     }
-    EXPECT_GT(vermelhos, 30);
+    // The text's red covers an area that shrinks with the square of the scale.
+    EXPECT_GT(vermelhos, 30 * escala * escala);
     EXPECT_GT(quadro.pixelColor(5, 5).lightness(), 245); // the white margin
 }
 

@@ -36,6 +36,7 @@ public:
         connect(botao, &QAbstractButton::clicked, this, [this] { ++cliquesPassados; });
     }
 
+    static constexpr int kVezes = 3;
     int pinturas = 0;        // of `alvo` while the call waited
     int cliquesTentados = 0; // on `botao` while the call waited
     int cliquesPassados = 0; // of `botao`, the one that started the call included
@@ -66,8 +67,12 @@ private:
         if (janelaApos < 0) {
             janelaApos = relogio_.elapsed();
             cursorDeEspera = janela->cursor().shape() == Qt::WaitCursor;
-            return; // shown first, given up at the next tick
+            return; // shown first, given up at a later tick
         }
+        // Given up once the window followed has painted and the clicks were tried a few
+        // times while the call waited, however slowly the ticks come.
+        if ((alvo_ && pinturas <= kVezes) || (botao_ && cliquesTentados <= kVezes))
+            return;
         ++desistencias;
         if (como_ == Como::Cancelar)
             QTest::mouseClick(janela->butCancelar(), Qt::LeftButton);
@@ -113,15 +118,12 @@ TEST_F(Espera, TheVersionCheckGivenUpLetsTheStartGoOnWithTheSplashPainting) {
             desistente.acompanha(frmSplash);
     });
     procura.start(5);
-    QElapsedTimer relogio;
-    relogio.start();
     TfrmPrincipal* principal = IniciaPrograma();
     procura.stop();
     ASSERT_NE(principal, nullptr);
     esperaDesistencia(desistente);
-    EXPECT_GT(desistente.pinturas, 3) << "the splash stood still";
-    // Well before the version check's own time-out, and no error: the user asked for it.
-    EXPECT_LT(relogio.elapsed(), 5000);
+    EXPECT_GT(desistente.pinturas, Desistente::kVezes) << "the splash stood still";
+    // Given up, not timed out: no error, the user asked for it.
     EXPECT_TRUE(script.records().isEmpty());
     EXPECT_TRUE(principal->isVisible());
 }
@@ -137,9 +139,9 @@ TEST_F(Espera, ALoginGivenUpReturnsToTheDialogWithNothingCounted) {
             desistente.tentaClicar(login.butLogin);
             entra(login, "ANA", "1234");
             esperaDesistencia(desistente);
-            EXPECT_GT(desistente.cliquesTentados, 3);
+            EXPECT_GT(desistente.cliquesTentados, Desistente::kVezes);
             EXPECT_EQ(desistente.cliquesPassados, 1) << "a click reached the waiting dialog";
-            EXPECT_GT(desistente.pinturas, 3) << "the login dialog stood still";
+            EXPECT_GT(desistente.pinturas, Desistente::kVezes) << "the login dialog stood still";
             EXPECT_TRUE(login.isVisible());
             EXPECT_EQ(login.tentativas, 0);
             EXPECT_EQ(usuario(), "<nobody>");

@@ -2,6 +2,7 @@
 // first report, and the main window's picture is decoded and stretched off the start's path,
 // then follows the size of the area it fills.
 #include "tests/app/apptest.h"
+#include "tests/common/waituntil.h"
 
 #include "app/data/u_DM.h"
 #include "app/main/u_Programa.h"
@@ -9,7 +10,6 @@
 
 #include <QFontInfo>
 #include <QMdiArea>
-#include <QTest>
 
 namespace {
 
@@ -40,7 +40,9 @@ TEST_F(Adiado, TheScreensFontComesAtStartTheReportsFontsWithTheFirstReport) {
 }
 
 TEST_F(Adiado, ThePictureArrivesFromItsThreadStretchedToTheAreaAndFollowsIt) {
-    QTRY_COMPARE(fundo().size(), area());
+    ASSERT_TRUE(waitUntil([] { return fundo().size() == area(); }))
+        << "picture " << fundo().width() << "x" << fundo().height() << ", area " << area().width()
+        << "x" << area().height();
     // The picture, not the plain colour.
     const QImage imagem = fundo();
     EXPECT_NE(imagem.pixel(imagem.width() / 4, imagem.height() / 4),
@@ -49,7 +51,9 @@ TEST_F(Adiado, ThePictureArrivesFromItsThreadStretchedToTheAreaAndFollowsIt) {
     frmPrincipal->resize(900, 650);
     const QSize nova = area();
     ASSERT_NE(nova, imagem.size());
-    QTRY_COMPARE(fundo().size(), nova);
+    EXPECT_TRUE(waitUntil([&] { return fundo().size() == nova; }))
+        << "picture " << fundo().width() << "x" << fundo().height() << ", area " << nova.width()
+        << "x" << nova.height();
 }
 
 } // namespace

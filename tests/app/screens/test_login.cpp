@@ -1,6 +1,7 @@
 // The login dialog against the demo users: the attempt rules, the keys, the ways out, the
 // logged-in user in the main window and the change of user.
 #include "tests/app/servidor.h"
+#include "tests/common/waituntil.h"
 
 #include "app/data/u_frmConfigConexao.h"
 #include "app/main/u_Programa.h"
@@ -48,6 +49,12 @@ protected:
     void anotaErros(int quantos) {
         for (int i = 0; i < quantos; ++i)
             anotaErro();
+    }
+
+    // The focus where an attempt left it, once the dialog is active again (reativa).
+    static bool focoVolta(QWidget& campo) {
+        reativa(campo);
+        return waitUntil([&] { return campo.hasFocus(); });
     }
 
     static QStringList numeradas(int ate) {
@@ -101,7 +108,7 @@ TEST_F(Login, ThreeWrongThenRightInOneShowingLogsIn) {
             entra(login, "ADMIN", senha);
         EXPECT_EQ(login.tentativas, 3);
         EXPECT_TRUE(login.isVisible());
-        EXPECT_TRUE(login.edtUsuario->hasFocus());
+        EXPECT_TRUE(focoVolta(*login.edtUsuario));
         entra(login, "ADMIN", "admin");
         EXPECT_FALSE(login.isVisible());
         EXPECT_EQ(login.result(), QDialog::Accepted);
@@ -196,16 +203,18 @@ TEST_F(Login, EachUserActionRunsExactlyOneAttempt) {
         QTest::keyClicks(login.edtSenha, "errada");
         QTest::keyClick(login.edtSenha, Qt::Key_Return);
         EXPECT_EQ(login.tentativas, 1);
-        EXPECT_TRUE(login.edtUsuario->hasFocus());
+        EXPECT_TRUE(focoVolta(*login.edtUsuario));
         // Clicking "Entrar" from the password: the focus moves to the button, one attempt.
         login.edtSenha->setFocus();
         QTest::mouseClick(login.butLogin, Qt::LeftButton);
         EXPECT_EQ(login.tentativas, 2);
         // Tab out of the password: one attempt.
+        ASSERT_TRUE(focoVolta(*login.edtUsuario));
         login.edtSenha->setFocus();
         QTest::keyClick(login.edtSenha, Qt::Key_Tab);
         EXPECT_EQ(login.tentativas, 3);
         // Enter on the button moves on to the name, with no attempt.
+        ASSERT_TRUE(focoVolta(*login.edtUsuario));
         login.butLogin->setFocus();
         QTest::keyClick(login.butLogin, Qt::Key_Return);
         EXPECT_TRUE(login.edtUsuario->hasFocus());

@@ -3,6 +3,7 @@
 // order reopens its last step; the invoice question; Cancel undoes what was typed; a save
 // that fails keeps the window open with its row pending; the tracking web page.
 #include "orcteste.h"
+#include "tests/common/waituntil.h"
 
 #include "app/screens/u_frmORCStatus.h"
 
@@ -215,7 +216,11 @@ TEST_F(Mov, ANewStepRecordsTheUserAndTheTimeItWasShown) {
     QDateTime mostrado;
     EXPECT_TRUE(movimenta(loja, id, [&](TfrmMovOrc& janela) {
         mostrado = QDateTime::currentDateTime();
-        QTest::qWait(1100);
+        // Accepted only once the clock has moved on past the second it was shown in: a time
+        // taken at the click would then read later than the showing.
+        EXPECT_TRUE(waitUntil([&] {
+            return QDateTime::currentDateTime().toSecsSinceEpoch() > mostrado.toSecsSinceEpoch();
+        }));
         janela.btnAceitar()->click();
     }));
     // Wall-clock times compared as they read.

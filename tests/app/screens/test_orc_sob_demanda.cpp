@@ -3,9 +3,9 @@
 // order's detail is shown are the rows the list of every movement gave; a detail the server
 // did not fetch says so, and fetched rows never cost an edit not yet saved.
 #include "orcteste.h"
+#include "tests/common/waituntil.h"
 
 #include <QPlainTextEdit>
-#include <QTest>
 
 #include <algorithm>
 
@@ -262,7 +262,7 @@ TEST_F(SobDemanda, RowsFetchedWhileANoteIsUnsavedWaitForItsSave) {
     DM->qryListaMovOrc.edit();
     DM->qryListaMovOrc.post();
     EXPECT_EQ(DM->qryListaMovOrc.pendingChanges(), 0);
-    QTRY_VERIFY(frmORC->Movimentos().Carregado(outro));
+    EXPECT_TRUE(waitUntil([&] { return frmORC->Movimentos().Carregado(outro); }));
     EXPECT_EQ(noServidor(QStringLiteral("select obs from kv_movorc where loja = '%1' and "
                                         "codigo_orcamento = %2 and tipo = %3")
                              .arg(primeiro.loja)

@@ -177,15 +177,14 @@ TEST_F(Padrao, TheSearchRunsOffTheFormsThreadWithTheGridDetached) {
     const SilentServer mudo;
     ASSERT_GT(mudo.port(), 0);
     DM->DwConexao.setPort(mudo.port());
-    DM->DwConexao.setRequestTimeoutMs(1500);
+    DM->DwConexao.setRequestTimeoutMs(3000);
     anotaErro();
     anotaErro();
-    QElapsedTimer relogio;
-    relogio.start();
     form->EdtPesquisa->setText("ANA");
     QTest::keyClick(form->EdtPesquisa, Qt::Key_F6);
-    EXPECT_LT(relogio.elapsed(), 1000);
+    // Back from the command before the search has ended, and with no error yet.
     ASSERT_TRUE(form->Pesquisando());
+    EXPECT_TRUE(titulos.isEmpty());
 
     // While it runs: the wait window covers the screen, the grid shows nothing and ignores
     // double clicks, the form takes no keys and does not close.
@@ -265,6 +264,7 @@ TEST_F(Padrao, EnterOrDoubleClickOnARowOpensItOnTheRecordPage) {
     EXPECT_EQ(DM->qryUsuarios.fieldByName("NOME").asString(), "MARIA");
     EXPECT_EQ(form->DBEdit2->text(), "MARIA");
     EXPECT_EQ(form->DBText2->text(), "MARIA");
+    reativa(*form);
     EXPECT_EQ(QApplication::focusWidget(), form->DBEdit2);
     EXPECT_EQ(form->oldValue, "MARIA"); // the text the edit held when it took the focus
 
@@ -276,6 +276,7 @@ TEST_F(Padrao, EnterOrDoubleClickOnARowOpensItOnTheRecordPage) {
     EXPECT_EQ(form->DBEdit2->text(), "JOAO");
 
     // Enter anywhere else moves on to the next control.
+    reativa(*form);
     form->DBEdit2->setFocus();
     QTest::keyClick(form->DBEdit2, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), form->cxDBTextEdit24);
@@ -351,8 +352,10 @@ TEST_F(Padrao, EnterInTheSearchEditSearchesOnlyWithText) {
     QTest::keyClick(form->EdtPesquisa, Qt::Key_Enter);
     aguarda(*form);
     EXPECT_EQ(coluna(*form, "NOME"), QStringList{"JOAO"});
+    reativa(*form);
     EXPECT_EQ(QApplication::focusWidget(), form->cxGrid->view()); // the grid has rows
     pesquisa(*form, "NINGUEM");
+    reativa(*form);
     EXPECT_EQ(QApplication::focusWidget(), form->EdtPesquisa);
 }
 

@@ -122,12 +122,21 @@ TEST(PadraoSql, TheSearchTextIsRewrittenForDatesAndDecimalNumbers) {
         EXPECT_EQ(TFrmPadrao::TextoDaPesquisa(texto), esperado) << texto.toStdString();
 }
 
+// One search's condition; that repeated searches keep it once, and that it hides inactive
+// users, the searches against the server show (test_padrao).
 TEST(PadraoSql, TheInactiveFilterNamesTheTablesFirstWordAndJoinsWithAnd) {
-    EXPECT_EQ(TFrmPadrao::ComFiltroInativos("", "KV_USUARIOS"), "KV_USUARIOS.INATIVO = 'N'");
-    EXPECT_EQ(TFrmPadrao::ComFiltroInativos("", "kv_usuarios u"), "KV_USUARIOS.INATIVO = 'N'");
-    const QString uma = TFrmPadrao::ComFiltroInativos("", "KV_USUARIOS");
-    EXPECT_EQ(TFrmPadrao::ComFiltroInativos(uma, "KV_USUARIOS"),
-              "KV_USUARIOS.INATIVO = 'N' AND KV_USUARIOS.INATIVO = 'N'");
+    const struct {
+        const char* where;
+        const char* tabela;
+        const char* esperado;
+    } casos[] = {
+        {"", "KV_USUARIOS", "KV_USUARIOS.INATIVO = 'N'"},
+        {"", "kv_usuarios u", "KV_USUARIOS.INATIVO = 'N'"},
+        {"KV_USUARIOS.IDUSUARIO > 1", "Kv_Usuarios",
+         "KV_USUARIOS.IDUSUARIO > 1 AND KV_USUARIOS.INATIVO = 'N'"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TFrmPadrao::ComFiltroInativos(c.where, c.tabela), c.esperado) << c.tabela;
 }
 
 TEST(PadraoSql, OnlyTheColumnsTheGridShowsAreSearched) {

@@ -58,6 +58,7 @@ TEST_F(Usuarios, ANewUserStartsWithEveryRightAndTakesTheNextFreeKey) {
     QTest::keyClick(form->EdtPesquisa, Qt::Key_F1);
     ASSERT_EQ(form->pg01->currentIndex(), 1);
     EXPECT_EQ(DM->qryUsuarios.state(), DataSetState::Insert);
+    reativa(*form);
     EXPECT_EQ(QApplication::focusWidget(), form->DBEdit2);
     for (QCheckBox* direito :
          {form->cxDBCheckBox2, form->cxDBCheckBox9, form->cxDBCheckBox3, form->cxDBCheckBox4,

@@ -5,6 +5,7 @@
 // picture of a folder's files to compare before and after.
 #include "tests/app/apptest.h"
 #include "tests/app/servidorlocal.h"
+#include "tests/common/waituntil.h"
 
 #include "app/library/u_BibliotecaSistema.h"
 #include "app/update/u_Atualizacao.h"
@@ -98,15 +99,8 @@ inline QMap<QString, QByteArray> conteudoDaPasta(const QString& pasta) {
 }
 
 // Waits until the file exists (a program started in the background writes it).
-inline bool esperaArquivo(const QString& arquivo, int limiteMs = 10000) {
-    QElapsedTimer relogio;
-    relogio.start();
-    while (!QFileInfo::exists(arquivo)) {
-        if (relogio.elapsed() > limiteMs)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
+inline bool esperaArquivo(const QString& arquivo) {
+    return waitUntil([&] { return QFileInfo::exists(arquivo); });
 }
 
 // The loopback file server: the files of its folder under "/", and the slow, cut and
@@ -122,9 +116,9 @@ public:
             geraCertificado(outroCertificado(), pasta_.filePath("outro.key"));
             argumentos << "--cert" << certificado() << "--key" << pasta_.filePath("servidor.key");
         }
-        processo_ = std::make_unique<ProcessoServidor>(
-            qEnvironmentVariable("ZZ_SOURCE_DIR") + "/tests/app/test_atualizacao_http.py",
-            argumentos);
+        processo_ = std::make_unique<ProcessoServidor>(qEnvironmentVariable("ZZ_SOURCE_DIR") +
+                                                           "/tests/app/test_atualizacao_http.py",
+                                                       argumentos);
     }
 
     QString endereco(const QString& caminho) const {

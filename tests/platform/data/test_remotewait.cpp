@@ -12,10 +12,11 @@
 
 namespace {
 
-// Records what it is told and gives the call up a while after it is slow (never, with -1).
+// Records what it is told and keeps the way to give a slow call up; gives it up itself a
+// while after it is slow (never, with -1).
 class RecordingWaiter : public RemoteCallWaiter {
 public:
-    explicit RecordingWaiter(int giveUpAfterMs) : giveUpAfterMs_(giveUpAfterMs) {
+    explicit RecordingWaiter(int giveUpAfterMs = -1) : giveUpAfterMs_(giveUpAfterMs) {
         SetRemoteCallWaiter(this);
     }
     ~RecordingWaiter() override { SetRemoteCallWaiter(nullptr); }
@@ -24,33 +25,35 @@ public:
         ++started;
         clock.start();
     }
-    void callSlow(std::function<void()> giveUp) override {
+    void callSlow(std::function<void()> giveUpNow) override {
         ++slow;
         slowAfterMs = clock.elapsed();
+        giveUp = std::move(giveUpNow);
         if (giveUpAfterMs_ >= 0)
-            QTimer::singleShot(giveUpAfterMs_, [giveUp] { giveUp(); });
+            QTimer::singleShot(giveUpAfterMs_, [this] { giveUp(); });
     }
-    void callEnded() override {
-        ++ended;
-        endedAfterMs = clock.elapsed();
-    }
+    void callEnded() override { ++ended; }
 
     int started = 0;
     int slow = 0;
     int ended = 0;
     qint64 slowAfterMs = -1;
-    qint64 endedAfterMs = -1;
+    std::function<void()> giveUp;
     QElapsedTimer clock;
 
 private:
     int giveUpAfterMs_;
 };
 
-// Counts the ticks of a timer while a call waits.
+// A timer that goes on ticking while a call waits; the user gives the call up once it has
+// ticked ten times since the call became slow.
 struct Ticker {
-    Ticker() {
+    explicit Ticker(RecordingWaiter& waiter) {
         timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this] { ++ticks; });
+        QObject::connect(&timer, &QTimer::timeout, [this, &waiter] {
+            if (waiter.giveUp && ticks < 10 && ++ticks == 10)
+                waiter.giveUp();
+        });
         timer.start();
     }
     QTimer timer;
@@ -81,17 +84,16 @@ TEST(RemoteWait, EveryCallToASilentServerCanBeGivenUpWhileTimersFire) {
     };
     for (const auto& call : calls) {
         SCOPED_TRACE(call.name);
-        RecordingWaiter waiter(150);
-        Ticker ticker;
+        RecordingWaiter waiter;
+        Ticker ticker(waiter);
+        // Only the give-up, which needs the timer to tick while the call waits, ends the call.
         EXPECT_THROW(call.call(), ERemoteGivenUp);
         EXPECT_EQ(waiter.started, 1);
         EXPECT_EQ(waiter.slow, 1);
         EXPECT_EQ(waiter.ended, 1);
         // Not at once: a quick call shows no window (Qt's timers may fire 5% early).
         EXPECT_GE(waiter.slowAfterMs, kRemoteWaitDelayMs * 9 / 10);
-        // libcurl looks at the abort at least once a second.
-        EXPECT_LT(waiter.endedAfterMs, 3000);
-        EXPECT_GE(ticker.ticks, 10) << "the event loop stood still";
+        EXPECT_EQ(ticker.ticks, 10);
         EXPECT_FALSE(ds.active());
         EXPECT_FALSE(RemoteCallWaiting());
     }
@@ -113,8 +115,9 @@ TEST(RemoteWait, FailuresKeepTheirTextAndTheTimeOutStaysTheLimit) {
         SCOPED_TRACE(k.name);
         RemoteConnection c;
         k.server.point(c);
-        c.setRequestTimeoutMs(600);
-        RecordingWaiter waiter(-1); // nobody gives up
+        // Long past the wait window's delay, however loaded the machine.
+        c.setRequestTimeoutMs(kRemoteWaitDelayMs * 15);
+        RecordingWaiter waiter; // nobody gives up
         RemoteDataSet ds(&c, "q");
         ds.setSql("select * from kv_usuarios");
         try {
@@ -160,7 +163,7 @@ TEST(RemoteWait, CallsFromOtherThreadsRunDirectly) {
     RemoteConnection c;
     silent.point(c);
     c.setRequestTimeoutMs(300);
-    RecordingWaiter waiter(-1);
+    RecordingWaiter waiter;
     QString error;
     std::thread other([&] {
         RemoteDataSet ds(&c, "q");
@@ -234,7 +237,7 @@ TEST_F(GivenUpCall, AGivenUpOpenOrRefreshLeavesTheDataSetAsItWas) {
 }
 
 TEST_F(GivenUpCall, ResultsOfAnsweredCallsAreTheSameWithAWaiter) {
-    RecordingWaiter waiter(-1);
+    RecordingWaiter waiter;
     RemoteDataSet a(&connection, "a");
     a.setSql("select idusuario, nome from kv_usuarios order by idusuario");
     RemoteDataSet b(&connection, "b");

@@ -6,14 +6,13 @@
 #include "platform/net/kvhttpwire.h"
 #include "platform/net/kvnetfailure.h"
 #include "posprinter/util/kvutil_decompress.h"
+#include "tests/common/waituntil.h"
 #include "tests/platform/net/zzhttpfailure.h"
 #include "tests/platform/net/zzrawserver.h"
 
 #include <curl/curl.h>
 
 #include <gtest/gtest.h>
-
-#include <QElapsedTimer>
 
 #include <atomic>
 #include <cstdlib>
@@ -23,11 +22,12 @@
 namespace {
 
 // Answers with `answer`, then keeps the connection open until the client closes it: an answer
-// the client reads to the end only when it knows where the end is.
+// the client reads to the end only when it knows where the end is. The hold outlasts the
+// request's own time limit, so a client that waits for the close ends in a time-out.
 RawServer::Script answerAndHold(QByteArray answer) {
     return [answer](int fd, const QByteArray&) {
         SendRaw(fd, answer);
-        WaitForPeerClose(fd, 5000);
+        WaitForPeerClose(fd, int(kWaitBound.count()));
     };
 }
 
@@ -112,8 +112,7 @@ TEST(HttpPlain, AChunkedGzipAnswerReachesOnDataWhileItArrives) {
         for (qsizetype at = 0; at < half; at += 1000)
             SendRaw(fd, chunked({packed.mid(at, std::min<qsizetype>(1000, half - at))}, ""));
         // The rest only once the client has handed on what it got so far.
-        for (int i = 0; i < 500 && delivered == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        waitUntil([&] { return delivered > 0; });
         streamed = delivered > 0;
         SendRaw(fd, chunked({packed.mid(half)}));
         WaitForPeerClose(fd, 5000);
@@ -180,50 +179,57 @@ TEST(HttpPlain, ABrokenAnswerIsATransportFailure) {
         const char* name;
         RawServer::Script script;
         int code;
+        // What the user reads: the connection dropped, or the server answered nonsense.
+        bool dropped;
     };
     const Case cases[] = {
-        {"closed before answering", answerAndClose(""), CURLE_GOT_NOTHING},
-        {"not http", answerAndHold("SSH-2.0-OpenSSH_9.2\r\n"), CURLE_WEIRD_SERVER_REPLY},
-        {"bad status line", answerAndHold("HTTP/1.1 2x0 OK\r\n\r\n"), CURLE_WEIRD_SERVER_REPLY},
-        {"head too big", answerAndHold(bigHead), CURLE_WEIRD_SERVER_REPLY},
+        {"closed before answering", answerAndClose(""), CURLE_GOT_NOTHING, true},
+        {"not http", answerAndHold("SSH-2.0-OpenSSH_9.2\r\n"), CURLE_WEIRD_SERVER_REPLY, false},
+        {"bad status line", answerAndHold("HTTP/1.1 2x0 OK\r\n\r\n"), CURLE_WEIRD_SERVER_REPLY,
+         false},
+        {"head too big", answerAndHold(bigHead), CURLE_WEIRD_SERVER_REPLY, false},
         {"bad length", answerAndHold("HTTP/1.1 200 OK\r\nContent-Length: -3\r\n\r\n"),
-         CURLE_WEIRD_SERVER_REPLY},
+         CURLE_WEIRD_SERVER_REPLY, false},
         {"bad chunk size",
          answerAndHold("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n"),
-         CURLE_RECV_ERROR},
+         CURLE_RECV_ERROR, true},
         {"chunk without its line end",
          answerAndHold("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabcdef\r\n"),
-         CURLE_RECV_ERROR},
+         CURLE_RECV_ERROR, true},
         {"body cut short", answerAndClose("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc"),
-         CURLE_PARTIAL_FILE},
+         CURLE_PARTIAL_FILE, true},
         {"chunks cut short",
          answerAndClose("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n"),
-         CURLE_PARTIAL_FILE},
-        {"head cut short", answerAndClose("HTTP/1.1 200 OK\r\nContent-"), CURLE_RECV_ERROR},
-        {"reset", [](int fd, const QByteArray&) { ResetConnection(fd); }, CURLE_RECV_ERROR},
+         CURLE_PARTIAL_FILE, true},
+        {"head cut short", answerAndClose("HTTP/1.1 200 OK\r\nContent-"), CURLE_RECV_ERROR, true},
+        {"reset", [](int fd, const QByteArray&) { ResetConnection(fd); }, CURLE_RECV_ERROR, true},
         {"corrupt gzip",
          answerAndHold("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 6\r\n\r\n"
                        "garbag"),
-         CURLE_BAD_CONTENT_ENCODING},
+         CURLE_BAD_CONTENT_ENCODING, false},
         {"gzip cut short",
          answerAndHold("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 10\r\n\r\n" +
                        GzipCompress(QByteArray(1000, 'q')).left(10)),
-         CURLE_BAD_CONTENT_ENCODING},
+         CURLE_BAD_CONTENT_ENCODING, false},
         {"unknown coding",
          answerAndHold("HTTP/1.1 200 OK\r\nContent-Encoding: br\r\nContent-Length: 1\r\n\r\nx"),
-         CURLE_BAD_CONTENT_ENCODING},
+         CURLE_BAD_CONTENT_ENCODING, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RawServer server(c.script);
-        QElapsedTimer clock;
-        clock.start();
+        // The server holds the connection past the request's time limit: a client that waited
+        // for the server to close would end in a time-out, not in the failure it met.
         const EHttp e = FailureOf(requestTo(server));
         EXPECT_EQ(e.curlCode(), c.code) << e.technical().toStdString();
         EXPECT_TRUE(e.technical().startsWith(HttpCodeText(c.code) + ": "))
             << e.technical().toStdString();
-        EXPECT_EQ(e.advice(), netFailureAdvice(c.code, requestTo(server).url));
-        EXPECT_LT(clock.elapsed(), 4000) << "waited for the server to close";
+        const QString expected =
+            c.dropped ? QStringLiteral("A conexão com 127.0.0.1:%1 caiu no meio da comunicação. "
+                                       "Verifique a rede e tente novamente.")
+                      : QStringLiteral("A comunicação com 127.0.0.1:%1 falhou. Verifique a "
+                                       "conexão com a rede e tente novamente.");
+        EXPECT_EQ(e.advice(), expected.arg(server.port()));
     }
 }
 
@@ -268,69 +274,83 @@ TEST(HttpPlain, TimeLimitsForConnectingAndForTheWholeRequest) {
     HttpRequest req;
     req.url = off.url();
     req.connectTimeoutMs = 300;
-    QElapsedTimer clock;
-    clock.start();
+    // Each limit alone ends the request: were one ignored, the other would end it with
+    // another text.
+    req.timeoutMs = int(kWaitBound.count()) * 2;
     const EHttp connecting = FailureOf(req);
     EXPECT_TRUE(connecting.timedOut()) << connecting.technical().toStdString();
-    EXPECT_TRUE(connecting.technical().startsWith("Timeout was reached: Connection timed out"));
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_TRUE(connecting.technical().startsWith("Timeout was reached: Connection timed out"))
+        << connecting.technical().toStdString();
 
-    // A body that stops halfway: the whole request's limit ends it.
+    // A body that stops halfway: the whole request's limit ends it before the server closes.
     RawServer server(answerAndHold("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"));
     req.url = server.url("/");
     req.timeoutMs = 300;
-    clock.restart();
     const EHttp whole = FailureOf(req);
-    EXPECT_TRUE(whole.timedOut());
+    EXPECT_TRUE(whole.timedOut()) << whole.technical().toStdString();
     EXPECT_TRUE(whole.technical().contains("with 3 out of 10 bytes received"))
         << whole.technical().toStdString();
-    EXPECT_LT(clock.elapsed(), 3000);
 }
 
 TEST(HttpPlain, ACancelStopsAConnectionThatIsNotAnsweredAndACancelledRequestMakesNone) {
     Blackhole off;
     HttpRequest req;
     req.url = off.url();
-    req.connectTimeoutMs = 60000;
+    // Longer than the wait below: only the cancel can end the request in time.
+    req.connectTimeoutMs = int(kWaitBound.count()) * 2;
     req.cancel = std::make_shared<HttpCancel>();
+    // Cancelled once the request is under way (it has asked about its progress).
+    std::atomic<bool> connecting = false;
+    req.progress = [&](qint64, qint64, qint64, qint64) {
+        connecting = true;
+        return true;
+    };
     std::thread other([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        waitUntil([&] { return connecting.load(); });
         req.cancel->cancel();
     });
-    QElapsedTimer clock;
-    clock.start();
-    const EHttp connecting = FailureOf(req);
+    const EHttp cancelled = FailureOf(req);
     other.join();
-    EXPECT_TRUE(connecting.aborted()) << connecting.technical().toStdString();
-    EXPECT_LT(clock.elapsed(), 900) << "the cancel waited for the next progress call";
+    EXPECT_TRUE(cancelled.aborted()) << cancelled.technical().toStdString();
 
+    // A request cancelled before it starts connects nowhere: the server's next connection is
+    // the plain request that follows.
     RawServer server(answerAndHold("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"));
     req.url = server.url("/");
+    req.progress = nullptr;
     EXPECT_TRUE(FailureOf(req).aborted());
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(server.connections(), 0);
+    req.cancel.reset();
+    EXPECT_EQ(HttpExecute(req).status, 200);
+    EXPECT_EQ(server.connections(), 1);
 }
 
 TEST(HttpPlain, ProgressIsAskedWhileNothingArrives) {
-    RawServer server([](int fd, const QByteArray&) {
+    // Calls made while the body waits at 2 of its 4 bytes; the server sends the rest only
+    // after three of them.
+    std::atomic<int> whilePaused = 0;
+    RawServer server([&](int fd, const QByteArray&) {
         SendRaw(fd, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nab");
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        waitUntil([&] { return whilePaused >= 3; });
         SendRaw(fd, "cd");
-        WaitForPeerClose(fd, 5000);
+        WaitForPeerClose(fd, int(kWaitBound.count()));
     });
     HttpRequest req = requestTo(server);
-    int calls = 0;
+    req.timeoutMs = int(kWaitBound.count()) * 2;
     qint64 lastTotal = 0;
-    req.progress = [&](qint64, qint64 total, qint64, qint64) {
-        ++calls;
+    req.progress = [&](qint64 received, qint64 total, qint64, qint64) {
+        if (received == 2)
+            ++whilePaused;
         lastTotal = total;
         return true;
     };
     EXPECT_EQ(HttpExecute(req).body, "abcd");
-    EXPECT_GE(calls, 3); // at least once a second while the server pauses
+    EXPECT_GE(whilePaused, 3);
     EXPECT_EQ(lastTotal, 4);
 
     // A progress callback that stops a request waiting for data stops it at its next call.
+    RawServer holding(answerAndHold("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nab"));
+    req = requestTo(holding);
+    req.timeoutMs = int(kWaitBound.count()) * 2;
     req.progress = [](qint64 received, qint64, qint64, qint64) { return received < 2; };
     EXPECT_TRUE(FailureOf(req).aborted());
 }

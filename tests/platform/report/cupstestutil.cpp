@@ -1,4 +1,5 @@
 #include "cupstestutil.h"
+#include "tests/common/waituntil.h"
 
 #include "reporttestutil.h"
 #include "tests/common/childprocess.h"
@@ -92,9 +93,7 @@ CupsDeTeste::CupsDeTeste() {
                   {QStringLiteral("-f"), QStringLiteral("-c"), raiz + QStringLiteral("/cupsd.conf"),
                    QStringLiteral("-s"), raiz + QStringLiteral("/cups-files.conf")});
     socket_ = raiz + QStringLiteral("/cups.sock");
-    const QDeadlineTimer prazo(10000);
-    while (!QFile::exists(socket_) && !prazo.hasExpired())
-        QThread::msleep(20);
+    waitUntil([&] { return QFile::exists(socket_); });
     crua_ = std::make_unique<QTcpServer>();
     comMargens_ = std::make_unique<QTcpServer>();
     AdicionarFila(kFilaCrua, *crua_, QString());

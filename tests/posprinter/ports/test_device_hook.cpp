@@ -18,17 +18,21 @@ public:
     explicit Biblioteca(QList<QByteArray> respostas) : respostas_(std::move(respostas)) {}
 
     void Ligar(TKvDevice& porta) {
+        relogio_.start();
         porta.SetHookLeString([this](int NumBytes, int, QByteArray& Retorno) {
             pedidos.append(NumBytes);
+            momentos.append(relogio_.nsecsElapsed());
             if (!respostas_.isEmpty())
                 Retorno = respostas_.takeFirst();
         });
     }
 
     QList<int> pedidos;
+    QList<qint64> momentos; // of each call, in ns
 
 private:
     QList<QByteArray> respostas_;
+    QElapsedTimer relogio_;
 };
 
 class PortaGancho : public ::testing::Test {
@@ -111,16 +115,16 @@ TEST_F(PortaGancho, SemQuantidadeNemTerminadorAPrimeiraRespostaBasta) {
 }
 
 TEST_F(PortaGancho, EsperaSemRespostaPausaEntreAsPerguntas) {
-    Biblioteca biblioteca({});
+    // Three empty answers before the bytes come.
+    Biblioteca biblioteca({QByteArray(), QByteArray(), QByteArray(), QByteArrayLiteral("ok")});
     biblioteca.Ligar(porta_);
     porta_.Ativar();
-    QElapsedTimer relogio;
-    relogio.start();
-    EXPECT_EQ(porta_.LeString(300, 4), QByteArray());
-    // Without a pause between two empty answers the hook would be asked hundreds of thousands
-    // of times in 300 ms; with it, about once every 10 ms.
-    EXPECT_LE(biblioteca.pedidos.size(), relogio.elapsed() / 5 + 2);
-    EXPECT_GE(biblioteca.pedidos.size(), 2);
+    EXPECT_EQ(porta_.LeString(60000, 2), QByteArrayLiteral("ok"));
+    ASSERT_EQ(biblioteca.pedidos.size(), 4);
+    // Without a pause after an empty answer the hook would be asked again at once (hundreds of
+    // thousands of times in 300 ms); with it, about 10 ms later.
+    for (qsizetype i = 1; i < biblioteca.momentos.size(); ++i)
+        EXPECT_GE(biblioteca.momentos[i] - biblioteca.momentos[i - 1], 5'000'000) << i;
 }
 
 TEST_F(PortaGancho, LeituraQueEsgotaOTempoDevolveOQueVeio) {

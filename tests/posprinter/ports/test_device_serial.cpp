@@ -3,6 +3,7 @@
 // settings the kernel holds.
 #include "posprinter/ports/kvdevice.h"
 #include "posprinter/ports/kvdevice_serial.h"
+#include "tests/common/waituntil.h"
 #include "tests/posprinter/device_pares.h"
 #include "tests/posprinter/test_qtprint.h"
 
@@ -51,13 +52,7 @@ protected:
 
     // Waits until the port holds at least `quantidade` bytes from the printer.
     bool EsperarBytes(int quantidade) {
-        const QDeadlineTimer prazo(5000);
-        while (porta_.BytesParaLer() < quantidade) {
-            if (prazo.hasExpired())
-                return false;
-            QThread::msleep(5);
-        }
-        return true;
+        return waitUntil([&] { return porta_.BytesParaLer() >= quantidade; });
     }
 
     QTemporaryDir pasta_;

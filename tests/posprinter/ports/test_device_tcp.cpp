@@ -1,6 +1,7 @@
 // Network printers: a loopback listener started by each test records what arrives, answers
 // status queries, closes the connection at once, stays silent or stops reading.
 #include "posprinter/ports/kvdevice.h"
+#include "tests/common/waituntil.h"
 #include "tests/posprinter/device_pares.h"
 #include "tests/posprinter/test_qtprint.h"
 
@@ -151,9 +152,7 @@ TEST_F(PortaTCP, LimparDescartaORecebido) {
                            QByteArrayLiteral("lixo"));
     Conectar(impressora);
     porta_.EnviaString(QByteArrayLiteral("?"));
-    const QDeadlineTimer prazo(5000);
-    while (porta_.BytesParaLer() < 4 && !prazo.hasExpired())
-        QThread::msleep(5);
+    EXPECT_TRUE(waitUntil([&] { return porta_.BytesParaLer() >= 4; }));
     EXPECT_EQ(porta_.BytesParaLer(), 4);
     porta_.Limpar();
     EXPECT_EQ(porta_.BytesParaLer(), 0);

@@ -68,8 +68,14 @@ TEST(Calendario, QDateTimeBothWays) {
     EXPECT_DOUBLE_EQ(DataHoraDeQDateTime(q), sample());
     EXPECT_EQ(QDateTimeDeDataHora(sample()), q);
     EXPECT_EQ(DataHoraDeQDateTime(QDateTime()), 0);
+    // The machine's clock, read between two readings of Qt's (a millisecond either way for
+    // the day fraction's rounding).
+    const TDateTime before = DataHoraDeQDateTime(QDateTime::currentDateTime());
     const TDateTime now = DataHoraAtual();
-    EXPECT_LT(std::fabs(now - DataHoraDeQDateTime(QDateTime::currentDateTime())), 1.0 / 86400);
+    const TDateTime after = DataHoraDeQDateTime(QDateTime::currentDateTime());
+    constexpr double kMs = 1.0 / 86400000;
+    EXPECT_GE(now, before - kMs);
+    EXPECT_LE(now, after + kMs);
 }
 
 // Reference values from a Delphi-compatible FormatDateTime with Brazilian settings.

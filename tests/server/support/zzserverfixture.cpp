@@ -1,5 +1,6 @@
 #include "tests/server/support/zzserverfixture.h"
 #include "tests/common/childprocess.h"
+#include "tests/common/waituntil.h"
 
 #include "server/demo/demo_data.h"
 #include "server/fbclient.h"
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QTextStream>
 #include <QThread>
+
+#include <gtest/gtest.h>
 
 #include <csignal>
 #include <stdexcept>
@@ -67,21 +70,43 @@ ServerProcess::ServerProcess(const QString& settingsFile, int port, const QStrin
 }
 
 ServerProcess::~ServerProcess() {
-    if (!terminate(10000))
+    const bool endedBefore = process_.state() == QProcess::NotRunning;
+    QString fault;
+    if (endedBefore) {
+        if (!endExpected_)
+            fault = QStringLiteral("the server ended by itself (exit %1)").arg(process_.exitCode());
+    } else if (!stop(int(kWaitBound.count()))) {
         kill();
+        fault = QStringLiteral("the server did not end on TERM");
+    } else if (process_.exitStatus() != QProcess::NormalExit || process_.exitCode() != 0) {
+        fault = QStringLiteral("the server ended on TERM with exit %1%2")
+                    .arg(process_.exitCode())
+                    .arg(process_.exitStatus() == QProcess::CrashExit ? " (crashed)" : "");
+    }
+    const QByteArray output = log();
+    if (fault.isEmpty() && HasSanitizerReport(output))
+        fault = QStringLiteral("the server's sanitizer reported");
+    if (!fault.isEmpty())
+        ADD_FAILURE() << fault.toStdString() << "; its standard error:\n" << output.toStdString();
 }
 
-bool ServerProcess::terminate(int waitMs) {
+bool ServerProcess::stop(int waitMs) {
     if (process_.state() == QProcess::NotRunning)
         return true;
     ::kill(pid_t(process_.processId()), SIGTERM);
     return process_.waitForFinished(waitMs);
 }
 
+bool ServerProcess::terminate(int waitMs) {
+    endExpected_ = true;
+    return stop(waitMs);
+}
+
 void ServerProcess::kill() {
+    endExpected_ = true;
     if (process_.state() != QProcess::NotRunning) {
         ::kill(pid_t(process_.processId()), SIGKILL);
-        process_.waitForFinished(5000);
+        process_.waitForFinished(int(kWaitBound.count()));
     }
 }
 
@@ -101,6 +126,10 @@ QByteArray ServerProcess::log() {
     return log_;
 }
 
+bool HasSanitizerReport(const QByteArray& output) {
+    return output.contains("Sanitizer") || output.contains("runtime error: ");
+}
+
 ServerExit RunServerToExit(const QStringList& args, int timeoutMs, ServerBuild build) {
     QProcess p;
     dieWithTest(p);
@@ -116,6 +145,8 @@ ServerExit RunServerToExit(const QStringList& args, int timeoutMs, ServerBuild b
     }
     e.code = p.exitCode();
     e.output = p.readAll();
+    if (HasSanitizerReport(e.output))
+        ADD_FAILURE() << "the server's output:\n" << e.output.toStdString();
     return e;
 }
 

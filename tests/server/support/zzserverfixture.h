@@ -20,19 +20,21 @@ struct ServerOptions {
     QString serverSettings;          // more "KEY=value" lines for [SERVIDOR]
 };
 
-// One zarazorede-server process on a settings file.
+// One zarazorede-server process on a settings file. Its standard error is the test's
+// business: a sanitizer's report there, an end the test did not ask for, or an exit on TERM
+// other than a clean one fails the test when the process is stopped.
 class ServerProcess {
 public:
     // Starts it on the port (0: a free one) and waits for its "listening" line; throws when
     // it does not come.
     ServerProcess(const QString& settingsFile, int port = 0, const QStringList& moreArgs = {});
-    ~ServerProcess(); // TERM, then KILL when it does not end
+    ~ServerProcess(); // TERM (KILL when it does not end), then the checks above
 
     int port() const { return port_; }
     // The address it said it listens on.
     const QString& address() const { return address_; }
     qint64 pid() const { return process_.processId(); }
-    // TERM; true when the process ended within waitMs.
+    // TERM; true when the process ended within waitMs. The test checks its exit itself.
     bool terminate(int waitMs);
     // The exit status once it ended.
     int exitCode() const { return process_.exitCode(); }
@@ -44,8 +46,11 @@ public:
     QByteArray log();
 
 private:
+    bool stop(int waitMs);
+
     QProcess process_;
     QByteArray log_;
+    bool endExpected_ = false; // the test stopped it, or expects it to end
     QString address_;
     int port_ = 0;
 };
@@ -56,6 +61,8 @@ struct ServerExit {
     int code = -1;
     QByteArray output; // standard output and error
 };
+// Whether a sanitizer (AddressSanitizer, LeakSanitizer, UBSan) reported in this output.
+bool HasSanitizerReport(const QByteArray& output);
 // The tests' server has options to steer it (pauses); the shipped one has none.
 enum class ServerBuild { ForTests, Shipped };
 ServerExit RunServerToExit(const QStringList& args, int timeoutMs,

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs the tests of a widget test program (the arguments) on a virtual X display of its own,
+# 1920x1080 in 24 bits, through Qt's xcb platform as on a desktop, instead of offscreen: each
+# test in a process of its own, as ctest runs them. Xvfb chooses a free display itself
+# (-displayfd), so programs started at once do not race for one; it is stopped by its process
+# id.
+set -euo pipefail
+work=$(mktemp -d "${TMPDIR:-/tmp}/zz-xvfb.XXXXXX")
+xvfb=
+stop_xvfb() {
+  if [ -n "$xvfb" ]; then
+    kill -TERM "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap stop_xvfb EXIT
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+# Xvfb writes the display's number once it accepts clients.
+if ! read -r -t 60 display <"$work/display"; then
+  echo "Xvfb did not start:" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+echo "Xvfb on :$display (process $xvfb)"
+export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
+# "Suite." lines, then "  Test" lines (a parameterised one followed by "# GetParam() = ...").
+mapfile -t tests < <("$@" --gtest_list_tests | awk '/^[^ ]/ { suite = $1; next } { print suite $1 }')
+[ "${#tests[@]}" -gt 0 ] || { echo "no tests listed" >&2; exit 1; }
+failed=()
+for t in "${tests[@]}"; do
+  "$@" --gtest_filter="$t" || failed+=("$t")
+done
+if [ "${#failed[@]}" -gt 0 ]; then
+  printf 'FAILED on xcb: %s\n' "${failed[@]}" >&2
+  exit 1
+fi
