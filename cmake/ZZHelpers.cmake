@@ -45,17 +45,12 @@ function(zz_tests prefix)
     set(exe ${prefix}_${name})
     add_executable(${exe} ${t} ${ARG_EXTRA})
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock ${main})
-    # From the build's top folder: a compiler cache with a base folder (ccache's base_dir)
-    # compiles the sources by paths relative to it, and the tests that find their files
-    # beside their source through __FILE__ then find them only from there.
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
                          PROPERTIES LABELS "${prefix};${ARG_LABELS}"
                          ENVIRONMENT "ZZ_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     if(ARG_GUI)
       add_test(NAME xvfb_${exe}
-               COMMAND ${PROJECT_SOURCE_DIR}/tests/common/run_on_xvfb.sh $<TARGET_FILE:${exe}>
-               WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+               COMMAND ${PROJECT_SOURCE_DIR}/tests/common/run_on_xvfb.sh $<TARGET_FILE:${exe}>)
       set_tests_properties(xvfb_${exe} PROPERTIES LABELS "xvfb;${prefix};${ARG_LABELS}"
                            ENVIRONMENT "ZZ_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT 1800)
     endif()
