@@ -2,8 +2,8 @@
 // bytes. The first byte of an input picks the model, the code page and whether tags are
 // dropped; the rest is the receipt's text, already in the printer's code page. Any text, made
 // safe with ProtegerTags as the receipt does with a customer's name or a note, must print as
-// written with each control character a blank, and fill exactly its own width in an aligned
-// block.
+// written with each control character a blank, and in an aligned block fill exactly its own
+// width, or wrap without losing any of it.
 #include "posprinter/models/kvposprinter_modelos.h"
 #include "posprinter/tags/kvtags_vocabulario.h"
 #include "posprinter/util/kvutil_preenchimento.h"
@@ -28,7 +28,7 @@ private:
     std::unique_ptr<TKvPosPrinterClass> modelo_;
 };
 
-// Whether a left-aligned block pads or cuts its text byte for byte: the block is translated
+// Whether a left-aligned block lays its text out byte for byte: the block is translated
 // (neither dropped nor unsupported) and the code page is not UTF-8, whose characters are
 // never cut in two.
 bool AlinhaComoTexto(ImpressoraFuzz& impressora) {
@@ -44,6 +44,27 @@ QByteArray SemControles(const QByteArray& texto) {
         if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
             c = u' ';
     return TextoParaAnsi(t);
+}
+
+// The text without blanks and line feeds (the protected text has no line feed of its own).
+QByteArray SemBrancos(QByteArray texto) {
+    texto.replace(' ', QByteArray());
+    texto.replace('\n', QByteArray());
+    return texto;
+}
+
+// A left-aligned block of plain text: a text that fits is padded to the line's width; a longer
+// one wraps onto lines no wider than the line, dropping nothing but the blanks it breaks at.
+void ExigeBlocoAlinhado(const QByteArray& alinhado, const QByteArray& texto, int colunas) {
+    if (texto.size() <= colunas) {
+        Exigir(alinhado == CompletarDireitaBytes(texto, colunas),
+               "um valor protegido não conta o próprio tamanho num bloco alinhado");
+        return;
+    }
+    for (const QByteArray& linha : alinhado.split('\n'))
+        Exigir(linha.size() <= colunas, "uma linha de um bloco alinhado passa da largura");
+    Exigir(SemBrancos(alinhado) == SemBrancos(texto),
+           "um bloco alinhado perdeu ou trocou parte do texto ao quebrar as linhas");
 }
 
 } // namespace
@@ -65,9 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Exigir(processador.DecodificarTagsFormatacao(protegido) == impresso,
            "um valor protegido não sai como foi escrito");
     if (AlinhaComoTexto(impressora)) {
-        const QByteArray alinhado = CompletarDireitaBytes(impresso, impressora.Colunas());
-        Exigir(processador.DecodificarTagsFormatacao("<ae>" + protegido + "</ae>") == alinhado,
-               "um valor protegido não conta o próprio tamanho num bloco alinhado");
+        ExigeBlocoAlinhado(processador.DecodificarTagsFormatacao("<ae>" + protegido + "</ae>"),
+                           impresso, impressora.Colunas());
     }
     return 0;
 }
