@@ -328,23 +328,36 @@ bool HttpConnections::roomFor(int fd, const std::string& address) {
     return false;
 }
 
-// Closes the oldest connection that has not shown a valid login, if the waiting thread holds
-// one: a station that logs in always finds a place.
+// Closes a connection that has not shown a valid login, if the waiting thread holds one: a
+// station that logs in always finds a place. The one closed is the oldest of the address that
+// holds the most connections, so a flood that reconnects as fast as it is closed gives way
+// among its own sockets, not by pushing out a station whose head is still on its way.
 bool HttpConnections::evictUnproven() {
-    while (!unproven_.empty()) {
-        const auto [fd, serial] = unproven_.front();
-        unproven_.pop_front();
-        const auto it = waiting_.find(fd);
-        if (it == waiting_.end() || it->second->serial != serial || it->second->proven)
+    auto victim = unproven_.end();
+    int victimsConnections = 0;
+    for (auto e = unproven_.begin(); e != unproven_.end(); ++e) {
+        const auto it = waiting_.find(e->first);
+        if (it == waiting_.end() || it->second->serial != e->second || it->second->proven)
             continue;
-        ConnectionPtr c = std::move(it->second);
-        waiting_.erase(it);
-        if (c->phase != Connection::Phase::Refusing)
-            sendNow(c->fd, busyAnswer());
-        closeConnection(std::move(c));
-        return true;
+        const auto count = perAddress_.find(it->second->address);
+        const int connections = count == perAddress_.end() ? 0 : count->second;
+        if (connections > victimsConnections) {
+            victim = e;
+            victimsConnections = connections;
+        }
     }
-    return false;
+    if (victim == unproven_.end()) {
+        unproven_.clear(); // nothing in it is a connection that may be closed
+        return false;
+    }
+    const auto it = waiting_.find(victim->first);
+    unproven_.erase(victim);
+    ConnectionPtr c = std::move(it->second);
+    waiting_.erase(it);
+    if (c->phase != Connection::Phase::Refusing)
+        sendNow(c->fd, busyAnswer());
+    closeConnection(std::move(c));
+    return true;
 }
 
 void HttpConnections::place(ConnectionPtr c, bool gone) {

@@ -1,6 +1,7 @@
 // A busy shop and an attacker on its network: peers that send or read slowly, floods of
 // connections that never say anything, and login guessing. Stations of other addresses (any
 // of 127/8 stands for one) keep being served, and guessing is seen and slowed.
+#include "tests/common/waituntil.h"
 #include "tests/server/support/zzprotocolclient.h"
 #include "tests/server/support/zzrawhttp.h"
 
@@ -218,6 +219,28 @@ TEST(Crowds, AFloodOfHalfHeadsLocksNoStationOut) {
             EXPECT_EQ(r.status, 200) << r.body.toStdString();
         }
     }
+}
+
+// A station whose head is still on its way when a flood from other addresses keeps the server
+// at its cap: each newcomer closes a socket of the address holding the most, never the
+// station's, however many times the flood has cycled since the station connected.
+TEST(Crowds, AFloodThatCyclesPastAStationsSlowHeadDoesNotPushItOut) {
+    ServerOptions options;
+    options.serverSettings =
+        QStringLiteral("CONEXOES=60\nCONEXOES_POR_ENDERECO=20\nTEMPO_CABECALHO=600");
+    TestServer server(options);
+    RawClient station(server.port());
+    const QByteArray request = RawRequest(kOpen, openBody(server, "select 1 from rdb$database"));
+    ASSERT_TRUE(station.send(request.left(10)));
+    HalfHeadFlood flood(
+        server.port(),
+        {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6", "127.0.0.7"}, 25);
+    // Every flood socket closed at the cap comes back at once: well past the cap's worth of
+    // newcomers, the oldest connection would long have been the station's.
+    ASSERT_TRUE(waitUntil([&] { return flood.reopened() > 150 + 5 * 60; }));
+    ASSERT_TRUE(station.send(request.mid(10)));
+    const QByteArray answer = station.readAnswer(60000);
+    EXPECT_EQ(AnswerStatus(answer), 200) << answer.left(300).toStdString();
 }
 
 TEST(Crowds, NearTheCapHalfHeadsAreClosedSoon) {
