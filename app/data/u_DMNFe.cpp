@@ -89,8 +89,7 @@ QString ChaveAutorizada(const TNotasFiscais& notas, const QString& arquivo) {
         throw Exception(QStringLiteral("A NF-e do arquivo %1 não tem protocolo de autorização: o "
                                        "XML não foi anexado ao pedido.")
                             .arg(NomeDoArquivo(arquivo)));
-    if (!FormaDeChave(chave) ||
-        nfe.infNFe.ID != QStringLiteral("NFe") + chave)
+    if (!FormaDeChave(chave) || nfe.infNFe.ID != QStringLiteral("NFe") + chave)
         throw Exception(
             QStringLiteral("O protocolo de autorização do arquivo %1 (chave %2) não é o "
                            "da NF-e do arquivo: o XML não foi anexado ao pedido.")

@@ -1,8 +1,8 @@
 #include "posprinter/ports/kvdevice_raw.h"
 
-#include "posprinter/util/kvutil_cups.h"
 #include "posprinter/ports/kvdevice_porta.h"
 #include "posprinter/ports/kvdevice_posix.h"
+#include "posprinter/util/kvutil_cups.h"
 #include "posprinter/util/kvutil_texto.h"
 
 #include <QDeadlineTimer>
