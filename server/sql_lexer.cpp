@@ -1,5 +1,6 @@
 #include "server/sql_lexer.h"
 
+#include "platform/data/protocol/kvsqlparams.h"
 #include "server/server_settings.h"
 
 namespace {
@@ -18,21 +19,6 @@ bool isDigit(QChar c) {
 
 bool isWordChar(QChar c) {
     return isAsciiLetter(c) || isDigit(c) || c == u'_' || c == u'$';
-}
-
-QChar closingOf(QChar open) {
-    switch (open.unicode()) {
-    case '(':
-        return u')';
-    case '[':
-        return u']';
-    case '{':
-        return u'}';
-    case '<':
-        return u'>';
-    default:
-        return open;
-    }
 }
 
 [[noreturn]] void refuseText(const QString& why) {
@@ -121,7 +107,7 @@ void SqlLexer::readAlternativeLiteral(SqlToken& token) {
     // q'<c>...<c>': any one character opens it; brackets close with their pair.
     if (i_ + 2 >= sql_.size() || sql_[i_ + 2].unicode() >= 0x80)
         refuseText(QStringLiteral("texto q'...' sem delimitador válido"));
-    const QChar close = closingOf(sql_[i_ + 2]);
+    const QChar close = SqlQuoteClosing(sql_[i_ + 2]);
     const char16_t end[] = {close.unicode(), u'\'', 0};
     const qsizetype at = sql_.indexOf(QStringView(end), i_ + 3);
     if (at < 0)

@@ -7,27 +7,13 @@
 
 namespace {
 
-struct QueueState {
-    int state = 0; // ipp_pstate_t; 0 when it could not be read
-    QString message;
-};
-
-// Also leaves the thread's last CUPS error at this request's status.
-QueueState readQueueState(const TKvFuncoesCups& cups, const QString& queue) {
-    ipp_t* request = cups.NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    const QByteArray uri = "ipp://localhost/printers/" + queue.toUtf8();
-    cups.AddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                   uri.constData());
-    QueueState read;
-    ipp_t* answer = cups.DoRequest(CUPS_HTTP_DEFAULT, request, "/"); // frees the request
-    if (answer == nullptr)
-        return read;
-    if (ipp_attribute_t* state = cups.FindAttribute(answer, "printer-state", IPP_TAG_ENUM))
-        read.state = cups.GetInteger(state, 0);
-    if (ipp_attribute_t* message =
-            cups.FindAttribute(answer, "printer-state-message", IPP_TAG_TEXT))
-        read.message = QString::fromUtf8(cups.GetString(message, 0, nullptr)).trimmed();
-    cups.Delete(answer);
+// The queue's state (an ipp_pstate_t) and its state message. Also leaves the thread's last
+// CUPS error at this request's status.
+TKvEstadoIpp readQueueState(const TKvFuncoesCups& cups, const QString& queue) {
+    TKvEstadoIpp read = LerEstadoIpp(cups, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri",
+                                     "ipp://localhost/printers/" + queue.toUtf8(), "printer-state",
+                                     "printer-state-message");
+    read.mensagem = read.mensagem.trimmed();
     return read;
 }
 
@@ -49,10 +35,10 @@ CupsJobCheck::CupsJobCheck(const QPrinter& printer) {
     const QString queue = printer.printerName().section(u'/', 0, 0);
     if (queue.isEmpty())
         return;
-    const QueueState state = readQueueState(*cups, queue);
-    if (state.state == IPP_PSTATE_STOPPED)
+    const TKvEstadoIpp state = readQueueState(*cups, queue);
+    if (state.estado == IPP_PSTATE_STOPPED)
         throw Exception(
-            withReason(QStringLiteral("Impressora %1 está parada").arg(queue), state.message));
+            withReason(QStringLiteral("Impressora %1 está parada").arg(queue), state.mensagem));
     queue_ = queue;
 }
 
@@ -64,7 +50,7 @@ void CupsJobCheck::confirm() const {
         return;
     const QString refusal = QString::fromUtf8(cups.LastErrorString());
     // A queue told to refuse jobs keeps the reason it was given in its state message.
-    const QString reason = readQueueState(cups, queue_).message;
+    const QString reason = readQueueState(cups, queue_).mensagem;
     throw Exception(withReason(
         QStringLiteral("Erro ao enviar o trabalho para a impressora %1: %2").arg(queue_, refusal),
         reason == refusal ? QString() : reason));

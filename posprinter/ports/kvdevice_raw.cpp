@@ -11,12 +11,6 @@ namespace {
 
 constexpr int kIntervaloAcompanhamento = 50; // ms between two looks at a job
 
-// What CUPS says of a job.
-struct EstadoTrabalho {
-    int estado = 0; // ipp_jstate_t; 0 when it could not be read
-    QString mensagem;
-};
-
 Exception ErroCUPS(const QString& mensagem) {
     return Exception(TextoNativo(mensagem));
 }
@@ -25,21 +19,11 @@ QString UltimoErroCUPS(const TKvFuncoesCups& cups) {
     return QString::fromUtf8(cups.LastErrorString());
 }
 
-EstadoTrabalho LerEstadoTrabalho(const TKvFuncoesCups& cups, int trabalho) {
-    ipp_t* pedido = cups.NewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    const QByteArray uri = "ipp://localhost/jobs/" + QByteArray::number(trabalho);
-    cups.AddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
-    EstadoTrabalho lido;
-    ipp_t* resposta = cups.DoRequest(CUPS_HTTP_DEFAULT, pedido, "/"); // frees the request
-    if (resposta == nullptr)
-        return lido;
-    if (ipp_attribute_t* estado = cups.FindAttribute(resposta, "job-state", IPP_TAG_ENUM))
-        lido.estado = cups.GetInteger(estado, 0);
-    if (ipp_attribute_t* mensagem =
-            cups.FindAttribute(resposta, "job-printer-state-message", IPP_TAG_TEXT))
-        lido.mensagem = QString::fromUtf8(cups.GetString(mensagem, 0, nullptr));
-    cups.Delete(resposta);
-    return lido;
+// What CUPS says of a job (an ipp_jstate_t).
+TKvEstadoIpp LerEstadoTrabalho(const TKvFuncoesCups& cups, int trabalho) {
+    return LerEstadoIpp(cups, IPP_OP_GET_JOB_ATTRIBUTES, "job-uri",
+                        "ipp://localhost/jobs/" + QByteArray::number(trabalho), "job-state",
+                        "job-printer-state-message");
 }
 
 // What became of a job that will not print, for the user; empty while it may still print.
@@ -161,7 +145,7 @@ void TKvDeviceRaw::AcompanharTrabalho(const QString& fila, int trabalho) {
     const TKvFuncoesCups& cups = Cups();
     const QDeadlineTimer prazo(fpOwner.TimeOutFilaMilissegundos());
     for (;;) {
-        const EstadoTrabalho lido = LerEstadoTrabalho(cups, trabalho);
+        const TKvEstadoIpp lido = LerEstadoTrabalho(cups, trabalho);
         if (lido.estado == IPP_JSTATE_COMPLETED)
             return;
         QString motivo = MotivoDaFalha(lido.estado);

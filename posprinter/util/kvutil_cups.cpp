@@ -39,3 +39,20 @@ const TKvFuncoesCups* FuncoesCups() {
     static const TKvFuncoesCups* const funcoes = CarregarCups();
     return funcoes;
 }
+
+TKvEstadoIpp LerEstadoIpp(const TKvFuncoesCups& cups, ipp_op_t operacao, const char* atributoUri,
+                          const QByteArray& uri, const char* atributoEstado,
+                          const char* atributoMensagem) {
+    ipp_t* pedido = cups.NewRequest(operacao);
+    cups.AddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, atributoUri, nullptr, uri.constData());
+    TKvEstadoIpp lido;
+    ipp_t* resposta = cups.DoRequest(CUPS_HTTP_DEFAULT, pedido, "/"); // frees the request
+    if (resposta == nullptr)
+        return lido;
+    if (ipp_attribute_t* estado = cups.FindAttribute(resposta, atributoEstado, IPP_TAG_ENUM))
+        lido.estado = cups.GetInteger(estado, 0);
+    if (ipp_attribute_t* mensagem = cups.FindAttribute(resposta, atributoMensagem, IPP_TAG_TEXT))
+        lido.mensagem = QString::fromUtf8(cups.GetString(mensagem, 0, nullptr));
+    cups.Delete(resposta);
+    return lido;
+}

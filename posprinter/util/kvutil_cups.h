@@ -6,6 +6,9 @@
 // loads, so its last error also tells how Qt's own requests went on this thread.
 #include <cups/cups.h>
 
+#include <QByteArray>
+#include <QString>
+
 struct TKvFuncoesCups {
     decltype(&cupsGetDests2) GetDests2 = nullptr;
     decltype(&cupsFreeDests) FreeDests = nullptr;
@@ -34,3 +37,17 @@ constexpr const char* kBibliotecaCups = "libcups.so.2";
 
 // The library's functions; null when the library or one of them is missing.
 const TKvFuncoesCups* FuncoesCups();
+
+// What CUPS says of one of its objects (a queue or a job): its state enumeration (0 when it
+// could not be read) and the message that goes with it.
+struct TKvEstadoIpp {
+    int estado = 0;
+    QString mensagem;
+};
+
+// Reads an object's state with one IPP request: `operacao` on the object named by the URI
+// attribute `atributoUri`, then the enumeration `atributoEstado` and the text
+// `atributoMensagem` of the answer. Leaves the thread's last CUPS error at this request's status.
+TKvEstadoIpp LerEstadoIpp(const TKvFuncoesCups& cups, ipp_op_t operacao, const char* atributoUri,
+                          const QByteArray& uri, const char* atributoEstado,
+                          const char* atributoMensagem);

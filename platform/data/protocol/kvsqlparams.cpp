@@ -10,21 +10,6 @@ bool isIdentChar(QChar c) {
     return c.isLetterOrNumber() || c == u'_' || c == u'$';
 }
 
-QChar closingOf(QChar open) {
-    switch (open.unicode()) {
-    case '(':
-        return u')';
-    case '[':
-        return u']';
-    case '{':
-        return u'}';
-    case '<':
-        return u'>';
-    default:
-        return open;
-    }
-}
-
 // Index just past the literal, quoted identifier or comment starting at i, or i when none
 // starts there.
 qsizetype skipQuoted(const QString& s, qsizetype i) {
@@ -48,7 +33,7 @@ qsizetype skipQuoted(const QString& s, qsizetype i) {
     // After a ":" the "q" is a parameter's name, not the start of a q'...' literal.
     if ((c == u'q' || c == u'Q') && i + 2 < n && s[i + 1] == u'\'' &&
         (i == 0 || (!isIdentChar(s[i - 1]) && s[i - 1] != u':'))) {
-        const QChar close = closingOf(s[i + 2]);
+        const QChar close = SqlQuoteClosing(s[i + 2]);
         const qsizetype end = s.indexOf(QString(close) + u'\'', i + 3);
         return end < 0 ? n : end + 2;
     }
@@ -124,4 +109,19 @@ QStringList SqlParamNames(const QString& sql) {
         if (!names.contains(name, Qt::CaseInsensitive))
             names.append(name);
     return names;
+}
+
+QChar SqlQuoteClosing(QChar open) {
+    switch (open.unicode()) {
+    case '(':
+        return u')';
+    case '[':
+        return u']';
+    case '{':
+        return u'}';
+    case '<':
+        return u'>';
+    default:
+        return open;
+    }
 }

@@ -17,5 +17,9 @@ SqlParamScan ScanSqlParams(const QString& sql);
 // with keepQuotedIdentifiers the quoted identifiers stay as written.
 QString SqlCodeOnly(const QString& sql, bool keepQuotedIdentifiers = false);
 
+// The delimiter that closes a q'<c>...<c>' literal opened by c: ( [ { < pair with ) ] } >,
+// any other character closes itself.
+QChar SqlQuoteClosing(QChar open);
+
 // The distinct parameter names in order of first appearance (compared without case).
 QStringList SqlParamNames(const QString& sql);
