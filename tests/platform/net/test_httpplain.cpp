@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <clocale>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace {
@@ -233,16 +235,49 @@ TEST(HttpPlain, ABrokenAnswerIsATransportFailure) {
     }
 }
 
+// The process's locale for a scope: the system's own texts (strerror) follow its language.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const char* name)
+        : before_(std::setlocale(LC_ALL, nullptr)), set_(std::setlocale(LC_ALL, name) != nullptr) {}
+    ~ScopedLocale() { std::setlocale(LC_ALL, before_.c_str()); }
+    ScopedLocale(const ScopedLocale&) = delete;
+    ScopedLocale& operator=(const ScopedLocale&) = delete;
+    bool set() const { return set_; }
+
+private:
+    std::string before_;
+    bool set_;
+};
+
 TEST(HttpPlain, ConnectingFailsAsLibcurlTellsIt) {
+    // The system's reason follows the language the program runs in, whatever the test's own.
+    struct Case {
+        const char* locale;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"C.UTF-8", "Connection refused"},
+        {"pt_BR.UTF-8", "Conexão recusada"},
+    };
     const int port = ClosedPort();
     HttpRequest req;
     req.url = QStringLiteral("http://127.0.0.1:%1/").arg(port);
-    const EHttp refused = FailureOf(req);
-    EXPECT_EQ(refused.curlCode(), CURLE_COULDNT_CONNECT);
-    EXPECT_EQ(refused.technical(),
-              QStringLiteral("Couldn't connect to server: Failed to connect to 127.0.0.1 port "
-                             "%1: Connection refused")
-                  .arg(port));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const ScopedLocale locale(c.locale);
+        if (!locale.set()) {
+            ADD_FAILURE() << c.locale << " is not installed here (scripts/install-deps makes it)";
+            continue;
+        }
+        const EHttp refused = FailureOf(req);
+        EXPECT_EQ(refused.curlCode(), CURLE_COULDNT_CONNECT);
+        EXPECT_EQ(refused.technical(),
+                  QStringLiteral("Couldn't connect to server: Failed to connect to 127.0.0.1 port "
+                                 "%1: %2")
+                      .arg(port)
+                      .arg(QString::fromUtf8(c.reason)));
+    }
 
     req.url = QStringLiteral("http://nao-existe.invalid:7002/");
     req.connectTimeoutMs = 30000;
