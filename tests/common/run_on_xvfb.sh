@@ -4,7 +4,10 @@
 # test in a process of its own, as ctest runs them. Xvfb chooses a free display itself
 # (-displayfd), so programs started at once do not race for one; it is stopped by its process
 # id.
+# A test that has not ended after ZZ_XVFB_TEST_SECONDS (default 300) fails as hung: it gets
+# TERM, then KILL, with every process it started.
 set -euo pipefail
+limit=${ZZ_XVFB_TEST_SECONDS:-300}
 work=$(mktemp -d "${TMPDIR:-/tmp}/zz-xvfb.XXXXXX")
 xvfb=
 stop_xvfb() {
@@ -26,12 +29,28 @@ if ! read -r -t 60 display <"$work/display"; then
 fi
 echo "Xvfb on :$display (process $xvfb)"
 export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
+# No session bus: without an address, libdbus forks to start one for the display (Qt asks for
+# the bus on xcb), and under the sanitizers that child hangs on the allocator's lock before it
+# can run anything. An address where no bus listens fails at once, as on a machine without a
+# session.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
+
+# timeout puts the test in a process group of its own, which it signals whole: a child the
+# test left behind neither survives it nor keeps its output open.
+bounded() { timeout --kill-after=10 "$limit" "$@"; }
+
 # "Suite." lines, then "  Test" lines (a parameterised one followed by "# GetParam() = ...").
-mapfile -t tests < <("$@" --gtest_list_tests | awk '/^[^ ]/ { suite = $1; next } { print suite $1 }')
+mapfile -t tests < <(bounded "$@" --gtest_list_tests | awk '/^[^ ]/ { suite = $1; next } { print suite $1 }')
 [ "${#tests[@]}" -gt 0 ] || { echo "no tests listed" >&2; exit 1; }
 failed=()
 for t in "${tests[@]}"; do
-  "$@" --gtest_filter="$t" || failed+=("$t")
+  rc=0
+  bounded "$@" --gtest_filter="$t" || rc=$?
+  case $rc in
+    0) ;;
+    124 | 137) failed+=("$t (hung: ended after $limit s)") ;;
+    *) failed+=("$t") ;;
+  esac
 done
 if [ "${#failed[@]}" -gt 0 ]; then
   printf 'FAILED on xcb: %s\n' "${failed[@]}" >&2
