@@ -36,8 +36,20 @@ export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 
 # timeout puts the test in a process group of its own, which it signals whole: a child the
-# test left behind neither survives it nor keeps its output open.
-bounded() { timeout --kill-after=10 "$limit" "$@"; }
+# test left behind neither survives it nor keeps its output open. It runs in the background,
+# so that TERM or Ctrl+C to this script reaches timeout, which passes it on to that group.
+running=
+bounded() {
+  local rc=0
+  timeout --kill-after=10 "$limit" "$@" &
+  running=$!
+  wait "$running" 2>/dev/null || rc=$?
+  running=
+  return "$rc"
+}
+stop_running() { [ -z "$running" ] || kill -TERM "$running" 2>/dev/null || true; }
+trap 'stop_running; exit 143' TERM
+trap 'stop_running; exit 130' INT
 
 # "Suite." lines, then "  Test" lines (a parameterised one followed by "# GetParam() = ...").
 mapfile -t tests < <(bounded "$@" --gtest_list_tests | awk '/^[^ ]/ { suite = $1; next } { print suite $1 }')
