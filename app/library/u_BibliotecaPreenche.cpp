@@ -9,7 +9,8 @@ bool Branco(QChar c) {
 }
 
 // Where the first line of `texto` ends: at the last blank within the columns that has a
-// character of the text before it, else (one word longer than the line) at the columns.
+// character of the text before it; else (one word longer than the line) before the word when
+// blanks stand in front of it, at the columns when none do.
 qsizetype FimDaLinha(const QString& texto, int colunas) {
     qsizetype primeiro = 0;
     while (primeiro < texto.size() && Branco(texto[primeiro]))
@@ -17,7 +18,7 @@ qsizetype FimDaLinha(const QString& texto, int colunas) {
     for (qsizetype i = colunas; i > primeiro; --i)
         if (Branco(texto[i]))
             return i;
-    return colunas;
+    return primeiro > 0 ? primeiro : colunas;
 }
 
 } // namespace

@@ -123,15 +123,23 @@ TEST_F(Bobina, SettingsAreReadAgainAtEveryReceipt) {
     const QByteArray impresso =
         imprimeNoArquivo(kReceiptOrder, {QStringLiteral("PosPrinter|Colunas|42")});
     const QList<QByteArray> linhas = impresso.split('\n');
-    ASSERT_GT(linhas.size(), 21);
+    ASSERT_GT(linhas.size(), 23);
     EXPECT_EQ(linhas[0], HexaParaBytes(QStringLiteral("1B401B321B7402")));
-    EXPECT_EQ(linhas[4], QByteArray(42, '-'));
-    EXPECT_EQ(linhas[12], QByteArray(42, '='));
-    EXPECT_EQ(linhas[5].size(), 42);
+    // The store's 44 characters and the customer's 43 wrapped to the 42 columns.
+    EXPECT_EQ(linhas[3], "CAMPINAS/SP CEP:13015001");
+    EXPECT_EQ(linhas[4], "TELEFONE:1932334500");
+    EXPECT_EQ(linhas[5], QByteArray(42, '-'));
+    EXPECT_EQ(linhas[6].size(), 42);
+    // In bold each: ESC ! 8 ... ESC ! 0.
+    EXPECT_EQ(linhas[11], QByteArrayLiteral("\x1B!\x08"
+                                            "Rua Bar\xC6o do Rio Branco, 230 Jardim\x1B!\x00"));
+    EXPECT_EQ(linhas[12], QByteArrayLiteral("\x1B!\x08"
+                                            "Am\x82rica\x1B!\x00"));
+    EXPECT_EQ(linhas[14], QByteArray(42, '='));
     // The amount lines laid out for 42 columns.
-    EXPECT_EQ(linhas[15], "     1 x    299,90  - 59,98       = 239,92");
-    EXPECT_EQ(linhas[18], "   2,5 x     99,90  - 49,95       = 199,80");
-    EXPECT_EQ(linhas[21], "     3 x    429,90 - 257,94     = 1.031,76");
+    EXPECT_EQ(linhas[17], "     1 x    299,90  - 59,98       = 239,92");
+    EXPECT_EQ(linhas[20], "   2,5 x     99,90  - 49,95       = 199,80");
+    EXPECT_EQ(linhas[23], "     3 x    429,90 - 257,94     = 1.031,76");
 }
 
 // The columns a printed line takes: escape sequences take none (ESC ! n, ESC a n, ESC @,
@@ -244,10 +252,12 @@ TEST_F(Bobina, FreeTextIsWrappedAtWordBreaksToThePrintersColumns) {
         junta(DM->qryPrintCADORC,
               {"NOME_CLIENTE", "ENDERES", "BAIRRO", "CIDADE", "VENDEDORA", "OBSERVACAO"});
         junta(DM->qryPrintCADIORC, {"DESCRICAO_PRODUTO", "VARIACAO"});
+        // Control characters print as blanks (ControlBytesInTheOrderNeverReachThePrinter).
         int palavras = 0;
         for (const QString& texto : textos) {
             for (const QString& palavra :
-                 texto.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+                 texto.split(QRegularExpression(QStringLiteral("[\\s\\x00-\\x1F\\x7F-\\x9F]+")),
+                             Qt::SkipEmptyParts)) {
                 ++palavras;
                 EXPECT_TRUE(std::any_of(impressas.begin(), impressas.end(),
                                         [&](const QString& l) { return l.contains(palavra); }))
