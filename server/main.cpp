@@ -12,6 +12,7 @@
 #include <QDir>
 
 #include <chrono>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +87,10 @@ void raiseDescriptorLimit() {
 int main(int argc, char** argv) {
     const Options opt = parse(argc, argv);
     QCoreApplication app(argc, argv);
+    // Qt took the machine's locale; the embedded engine writes numbers as text (a DOUBLE under
+    // UPPER or CAST) through the C library, which must keep the decimal point whatever the
+    // machine's language, or a search for "422.71" never matches on a Brazilian machine.
+    std::setlocale(LC_NUMERIC, "C");
 
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
