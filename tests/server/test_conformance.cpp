@@ -232,7 +232,7 @@ TEST_F(Conformance, BatchedOpenIsAllOrNothing) {
     EXPECT_EQ(ok.body.value("datasets").toArray().at(1).toObject().value("rows").toArray().size(),
               5);
 
-    const RawAnswer bad = CallRaw(server, kOpen, request("select numero from tabela_inexistente"));
+    const RawAnswer bad = CallRaw(server, kOpen, request("select coluna_inexistente from cadloj"));
     EXPECT_TRUE(bad.body.value("error").toString().startsWith("[FireDAC][Phys][FB]"));
     EXPECT_FALSE(bad.body.contains("datasets"));
 }
