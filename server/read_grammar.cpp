@@ -380,15 +380,19 @@ private:
     // An expression or condition; true when it is one column named alone.
     bool expr() {
         bool plain = unary();
+        bool operand = plain; // the last term is a column alone, after AND, OR or at the start
         for (;;) {
             const SqlToken& t = peek();
-            if (plain && t.isWord(u"IS"))
+            // Only tested for NULL: "x is null", "a = 1 and x is not null".
+            if (operand && t.isWord(u"IS"))
                 refs_.back().asIs = true;
-            if ((t.kind == Kind::Symbol && binaryOperators().contains(t.text)) ||
-                t.isWord(u"AND") || t.isWord(u"OR")) {
+            const bool boolean = t.isWord(u"AND") || t.isWord(u"OR");
+            if (boolean || (t.kind == Kind::Symbol && binaryOperators().contains(t.text))) {
                 ++i_;
-                unary();
-            } else if (!predicate()) {
+                operand = unary() && boolean;
+            } else if (predicate()) {
+                operand = false;
+            } else {
                 return plain;
             }
             plain = false;

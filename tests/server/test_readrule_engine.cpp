@@ -187,6 +187,8 @@ TEST_F(ReadRuleAgainstEngine, TheRuleRefusesWhatTheProgramNeverSendsNamingIt) {
         {"blob_through_its_alias", "select o.observacao || 'x' from cadorc o", "O.OBSERVACAO"},
         {"blob_in_a_function", "select upper(m.obs) from kv_movorc m", "M.OBS"},
         {"blob_in_a_condition", "select loja from cadorc where kv_xml like '%a%'", "KV_XML"},
+        {"blob_built_then_tested", "select loja from cadorc where id > 0 and 'x' || kv_xml is null",
+         "KV_XML"},
         {"blob_renamed_in_a_derived_table",
          "select x.b || x.b from (select kv_xml as b from cadorc) x", "KV_XML"},
         {"blob_through_a_derived_star", "select x.kv_xml || 'a' from (select * from cadorc) x",
@@ -238,6 +240,8 @@ TEST_F(ReadRuleAgainstEngine, TheRuleRefusesWhatTheProgramNeverSendsNamingIt) {
         ":status order by o.data desc",
         "select * from kv_usuarios u where ( UPPER(u.NOME) like '%A%' ) and (u.INATIVO = 'N')",
         "select o.kv_xml, o.observacao from cadorc o where o.kv_xml is not null",
+        "select loja from cadorc o where o.kv_status >= 3 and o.kv_xml is not null and exists "
+        "(select 1 from cadcli c where c.numero = o.cliente and o.observacao is null)",
         "select case when count(*) > 1 then 'a' else 'b' end from cadcli",
         "select first 1 skip 2 distinct nome from cadven where numero between '001' and '009'",
         "select cast(valor as numeric(15, 2)), cast(loja as varchar(10)) from cadorc",
