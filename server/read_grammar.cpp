@@ -570,10 +570,26 @@ private:
 
     void cast() {
         expectSymbol(u"(");
+        // A parameter or NULL made a BLOB holds what the request brought, built by nothing.
+        const bool given = (peek().isSymbol(u"?") || peek().isWord(u"NULL")) &&
+                           peek(1).isWord(u"AS") && peek(2).isWord(u"BLOB");
         expr();
         expectWord(u"AS");
-        type();
+        if (given)
+            blobType();
+        else
+            type();
         expectSymbol(u")");
+    }
+
+    void blobType() {
+        expectWord(u"BLOB");
+        if (acceptWord(u"SUB_TYPE") && !acceptWord(u"TEXT") && !acceptWord(u"BINARY"))
+            size();
+        if (acceptWord(u"CHARACTER")) {
+            expectWord(u"SET");
+            expectName();
+        }
     }
 
     // The types the values of the program's tables have; no BLOB, and no domain (which may

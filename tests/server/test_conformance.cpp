@@ -85,37 +85,11 @@ TEST_F(Conformance, EveryValueTypeTravelsBothWays) {
         {"null_timestamp", "timestamp", "datetime", QJsonValue::Null, {}},
         {"null_blob", "blob sub_type binary", "blob", QJsonValue::Null, {}},
     };
-    // A read makes no BLOB of a value (the rule refuses a cast to one): BLOB values go into
-    // the BLOB columns the program writes, an order's XML and a movement's note, and come back.
-    const QJsonArray order = row(open("select first 1 loja, id from cadorc order by loja, id"), 0);
-    const QJsonArray step = row(
-        open("select first 1 loja, codigo_orcamento, tipo from kv_movorc order by 1, 2, 3"), 0);
-    const auto throughColumn = [&](const ValueCase& c) {
-        const bool memo = c.wireType == u"memo";
-        const QJsonArray key =
-            memo ? QJsonArray{Param("LOJA", "string", step.at(0)),
-                              Param("CODIGO_ORCAMENTO", "integer", step.at(1)),
-                              Param("TIPO", "integer", step.at(2))}
-                 : QJsonArray{Param("LOJA", "string", order.at(0)),
-                              Param("ID", "integer", order.at(1))};
-        const QString column = memo ? QStringLiteral("OBS") : QStringLiteral("KV_XML");
-        EXPECT_EQ(apply(memo ? QStringLiteral("KV_MOVORC") : QStringLiteral("CADORC"),
-                        {QJsonObject{{"action", "update"},
-                                     {"key", key},
-                                     {"values", QJsonArray{Param(column, c.wireType, c.sent)}}}}),
-                  "");
-        return memo ? open("select obs as v from kv_movorc where loja = :LOJA and "
-                           "codigo_orcamento = :CODIGO_ORCAMENTO and tipo = :TIPO",
-                           key)
-                    : open("select kv_xml as v from cadorc where loja = :LOJA and id = :ID", key);
-    };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.name);
         const QJsonObject ds =
-            c.cast.startsWith(u"blob")
-                ? throughColumn(c)
-                : open(QStringLiteral("select cast(:p as %1) as v from rdb$database").arg(c.cast),
-                       {Param("p", c.wireType, c.sent)});
+            open(QStringLiteral("select cast(:p as %1) as v from rdb$database").arg(c.cast),
+                 {Param("p", c.wireType, c.sent)});
         ASSERT_TRUE(ds.contains("rows")) << ds.value("error").toString().toStdString();
         EXPECT_EQ(field(ds, 0).value("type").toString(), c.wireType);
         const QJsonValue expected = c.back.isUndefined() || c.back.isNull() ? c.sent : c.back;

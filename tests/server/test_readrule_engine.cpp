@@ -248,6 +248,8 @@ TEST_F(ReadRuleAgainstEngine, TheRuleRefusesWhatTheProgramNeverSendsNamingIt) {
         "select 1 from rdb$database where exists (select 1 from cadorc where id in (1, 2, 3))",
         "select gen_id(GEN_KV_USUARIOS_ID, 1) from rdb$database ",
         "select x from p_da_loja(1)",
+        "select cast(:b as blob sub_type binary), cast(null as blob sub_type text) from "
+        "rdb$database",
     };
     for (const QString& sql : accepted) {
         SCOPED_TRACE(sql.left(60).toStdString());
