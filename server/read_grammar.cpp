@@ -4,7 +4,10 @@
 #include "server/server_settings.h"
 
 #include <QHash>
-#include <QSet>
+
+#include <algorithm>
+#include <initializer_list>
+#include <string_view>
 
 namespace {
 
@@ -15,8 +18,8 @@ using Kind = SqlToken::Kind;
 }
 
 // Words that start or end a clause: never a column, a table or an alias.
-const QSet<QString>& reservedWords() {
-    static const QSet<QString> words = {
+const SqlNameSet& reservedWords() {
+    static const SqlNameSet words = {
         u"SELECT"_qs,       u"FROM"_qs,         u"WHERE"_qs,
         u"GROUP"_qs,        u"BY"_qs,           u"HAVING"_qs,
         u"ORDER"_qs,        u"UNION"_qs,        u"JOIN"_qs,
@@ -48,41 +51,33 @@ const QSet<QString>& reservedWords() {
 }
 
 // Aggregates: the program counts, sums and takes maxima, once over a window.
-const QSet<QString>& aggregates() {
-    static const QSet<QString> names = {u"COUNT"_qs, u"SUM"_qs, u"MAX"_qs, u"MIN"_qs, u"AVG"_qs};
+const SqlNameSet& aggregates() {
+    static const SqlNameSet names = {u"COUNT"_qs, u"SUM"_qs, u"MAX"_qs, u"MIN"_qs, u"AVG"_qs};
     return names;
 }
 
 // Functions of bounded cost whose results are no BLOB unless a BLOB goes in (and a BLOB
 // column never goes into an expression).
-const QSet<QString>& scalarFunctions() {
-    static const QSet<QString> names = {u"IIF"_qs, u"COALESCE"_qs, u"UPPER"_qs, u"LOWER"_qs,
-                                        u"MOD"_qs, u"LPAD"_qs,     u"RPAD"_qs,  u"NULLIF"_qs,
-                                        u"ABS"_qs, u"ROUND"_qs};
+const SqlNameSet& scalarFunctions() {
+    static const SqlNameSet names = {u"IIF"_qs, u"COALESCE"_qs, u"UPPER"_qs, u"LOWER"_qs,
+                                     u"MOD"_qs, u"LPAD"_qs,     u"RPAD"_qs,  u"NULLIF"_qs,
+                                     u"ABS"_qs, u"ROUND"_qs};
     return names;
 }
 
-const QSet<QString>& binaryOperators() {
-    static const QSet<QString> symbols = {u"+"_qs,  u"-"_qs,  u"*"_qs,  u"/"_qs,  u"||"_qs,
-                                          u"="_qs,  u"<>"_qs, u"!="_qs, u"^="_qs, u"~="_qs,
-                                          u"<"_qs,  u">"_qs,  u"<="_qs, u">="_qs, u"!<"_qs,
-                                          u"^<"_qs, u"~<"_qs, u"!>"_qs, u"^>"_qs, u"~>"_qs};
-    return symbols;
+bool isOneOf(const SqlToken& t, std::initializer_list<std::u16string_view> symbols) {
+    return t.kind == Kind::Symbol &&
+           std::any_of(symbols.begin(), symbols.end(),
+                       [&](std::u16string_view symbol) { return t.isSymbol(symbol); });
+}
+
+bool isBinaryOperator(const SqlToken& t) {
+    return isOneOf(t, {u"+", u"-", u"*",  u"/",  u"||", u"=",  u"<>", u"!=", u"^=", u"~=",
+                       u"<", u">", u"<=", u">=", u"!<", u"^<", u"~<", u"!>", u"^>", u"~>"});
 }
 
 bool isArithmetic(const SqlToken& t) {
-    return t.kind == Kind::Symbol && (t.text == u"+" || t.text == u"-" || t.text == u"*" ||
-                                      t.text == u"/" || t.text == u"||");
-}
-
-bool isSystemSpying(const QString& name) {
-    return name.startsWith(u"MON$", Qt::CaseInsensitive) ||
-           name.startsWith(u"SEC$", Qt::CaseInsensitive);
-}
-
-[[noreturn]] void refuseSpying(const QString& name) {
-    refuse(QStringLiteral("As tabelas de monitoramento e de segurança (%1) não podem ser lidas.")
-               .arg(name));
+    return isOneOf(t, {u"+", u"-", u"*", u"/", u"||"});
 }
 
 [[noreturn]] void refuseGenId() {
@@ -92,28 +87,36 @@ bool isSystemSpying(const QString& name) {
 
 // A name as the catalog holds it: words fold to upper case, quoted names keep theirs.
 bool isName(const SqlToken& t) {
-    return t.kind == Kind::Quoted || (t.kind == Kind::Word && !reservedWords().contains(t.text));
+    return t.kind == Kind::Quoted || (t.kind == Kind::Word && !reservedWords().contains(t.name()));
+}
+
+// Whether a word or quoted name reads `upper` in upper case, as the engine calls functions.
+bool callsAs(const SqlToken& t, std::u16string_view upper) {
+    // A word is ASCII; a quoted name takes the full case rules.
+    return t.kind == Kind::Word
+               ? t.isWord(upper)
+               : t.text().toUpper() == QStringView(upper.data(), qsizetype(upper.size()));
 }
 
 QString describe(const SqlToken& t) {
     switch (t.kind) {
     case Kind::Word:
-        return t.text;
+        return t.text();
     case Kind::Quoted:
-        return u'"' + t.text + u'"';
+        return u'"' + t.text() + u'"';
     case Kind::Number:
-        return QStringLiteral("o número ") + t.text;
+        return QStringLiteral("o número ") + t.text();
     case Kind::Literal:
         return QStringLiteral("um texto entre apóstrofos");
     case Kind::Symbol:
-        return u'"' + t.text + u'"';
+        return u'"' + t.text() + u'"';
     }
-    return t.text;
+    return t.text();
 }
 
 struct ColumnRef {
-    QString qualifier; // empty when the name stands alone
-    QString name;
+    SqlName qualifier; // empty when the name stands alone
+    SqlName name;
     bool asIs = false; // read as it is (a top-level select item) or only tested for NULL
 };
 
@@ -132,11 +135,12 @@ public:
             unexpected();
         for (const ColumnRef& ref : refs_)
             if (!ref.asIs && isBlob(ref))
-                refuse(
-                    QStringLiteral("A coluna BLOB %1 só é aceita na leitura como está, na "
-                                   "lista da consulta principal: numa expressão, condição "
-                                   "ou subconsulta ela cria um BLOB novo no banco.")
-                        .arg(ref.qualifier.isEmpty() ? ref.name : ref.qualifier + u'.' + ref.name));
+                refuse(QStringLiteral("A coluna BLOB %1 só é aceita na leitura como está, na "
+                                      "lista da consulta principal: numa expressão, condição "
+                                      "ou subconsulta ela cria um BLOB novo no banco.")
+                           .arg(ref.qualifier.isEmpty()
+                                    ? ref.name.toString()
+                                    : ref.qualifier.toString() + u'.' + ref.name.toString()));
     }
 
 private:
@@ -144,30 +148,30 @@ private:
         static const SqlToken end;
         return i_ + k < t_.size() ? t_[i_ + k] : end;
     }
-    bool acceptWord(QStringView w) {
+    bool acceptWord(std::u16string_view w) {
         if (!peek().isWord(w))
             return false;
         ++i_;
         return true;
     }
-    bool acceptSymbol(QStringView s) {
+    bool acceptSymbol(std::u16string_view s) {
         if (i_ >= t_.size() || !peek().isSymbol(s))
             return false;
         ++i_;
         return true;
     }
-    void expectWord(QStringView w) {
+    void expectWord(std::u16string_view w) {
         if (!acceptWord(w))
             unexpected();
     }
-    void expectSymbol(QStringView s) {
+    void expectSymbol(std::u16string_view s) {
         if (!acceptSymbol(s))
             unexpected();
     }
-    QString expectName() {
+    SqlName expectName() {
         if (!isName(peek()))
             unexpected();
-        return t_[i_++].text;
+        return t_[i_++].name();
     }
 
     [[noreturn]] void unexpected() const {
@@ -178,7 +182,7 @@ private:
             t.isWord(u"NATURAL") || t.isWord(u"CONTAINING") || t.isWord(u"STARTING"))
             refuse(QStringLiteral("A construção %1 não é aceita na leitura: o servidor aceita só "
                                   "as construções das leituras do programa.")
-                       .arg(t.text));
+                       .arg(t.text()));
         refuse(QStringLiteral("A leitura usa %1 onde as leituras do programa não o usam; o "
                               "servidor aceita só as construções delas.")
                    .arg(describe(t)));
@@ -331,12 +335,10 @@ private:
             query();
             expectSymbol(u")");
             acceptWord(u"AS");
-            addAlias(expectName(), QString());
+            addAlias(expectName(), SqlName());
             return;
         }
-        const QString table = expectName();
-        if (isSystemSpying(table))
-            refuseSpying(table);
+        const SqlName table = expectName();
         if (peek().isSymbol(u"(")) {
             if (!v_.routines.contains(table))
                 refuseRoutine(table);
@@ -346,14 +348,14 @@ private:
             refuse(QStringLiteral("A tabela %1 não é das que o programa lê; uma tabela, visão ou "
                                   "procedimento da loja entra em PROCEDIMENTOS nas "
                                   "configurações do servidor, se for seguro.")
-                       .arg(table));
+                       .arg(table.toString()));
         }
-        tablesUsed_.insert(table);
+        useTable(table);
         addAlias(table, table);
         if (acceptWord(u"AS"))
             addAlias(expectName(), table);
         else if (isName(peek()))
-            addAlias(t_[i_++].text, table);
+            addAlias(t_[i_++].name(), table);
     }
 
     // After "(": the arguments of a call and its ")".
@@ -364,17 +366,23 @@ private:
         expectSymbol(u")");
     }
 
-    [[noreturn]] static void refuseRoutine(const QString& name) {
+    [[noreturn]] static void refuseRoutine(const SqlName& name) {
         refuse(QStringLiteral("A função ou procedimento %1 não é dos que as leituras do programa "
                               "usam; um procedimento ou função da loja entra em PROCEDIMENTOS "
                               "nas configurações do servidor, se for seguro.")
-                   .arg(name));
+                   .arg(name.toString()));
     }
 
-    void addAlias(const QString& alias, const QString& table) {
+    void addAlias(const SqlName& alias, const SqlName& table) {
         const auto it = aliases_.constFind(alias);
         // One name for two things (in different sub-queries): neither is trusted.
-        aliases_[alias] = it == aliases_.cend() || *it == table ? table : QString();
+        aliases_[alias] = it == aliases_.cend() || *it == table ? table : SqlName();
+    }
+
+    // The tables read are a few of the vocabulary's, however often they are named.
+    void useTable(const SqlName& table) {
+        if (std::find(tablesUsed_.begin(), tablesUsed_.end(), table) == tablesUsed_.end())
+            tablesUsed_.push_back(table);
     }
 
     // An expression or condition; true when it is one column named alone.
@@ -387,7 +395,7 @@ private:
             if (operand && t.isWord(u"IS"))
                 refs_.back().asIs = true;
             const bool boolean = t.isWord(u"AND") || t.isWord(u"OR");
-            if (boolean || (t.kind == Kind::Symbol && binaryOperators().contains(t.text))) {
+            if (boolean || isBinaryOperator(t)) {
                 ++i_;
                 operand = unary() && boolean;
             } else if (predicate()) {
@@ -501,29 +509,27 @@ private:
 
     void columnRef() {
         ColumnRef ref;
-        ref.name = t_[i_++].text;
+        ref.name = t_[i_++].name();
         if (acceptSymbol(u".")) {
             ref.qualifier = ref.name;
             ref.name = expectName();
         }
-        if (isSystemSpying(ref.name) || isSystemSpying(ref.qualifier))
-            refuseSpying(isSystemSpying(ref.name) ? ref.name : ref.qualifier);
         refs_.push_back(ref);
     }
 
     void call() {
-        const QString name = t_[i_].text;
-        const bool word = t_[i_].kind == Kind::Word;
+        const SqlToken& called = t_[i_];
+        const SqlName name = called.name();
+        const bool word = called.kind == Kind::Word;
         i_ += 2; // the name and "("
-        const QString upper = name.toUpper();
-        if (upper == u"GEN_ID")
+        if (callsAs(called, u"GEN_ID"))
             refuseGenId();
-        if (upper == u"LIST")
+        if (callsAs(called, u"LIST"))
             refuse(QStringLiteral("A função list não é aceita na leitura."));
-        if (upper == u"RDB$SET_CONTEXT")
+        if (callsAs(called, u"RDB$SET_CONTEXT"))
             refuse(QStringLiteral("rdb$set_context não é aceito na leitura."));
         if (word && aggregates().contains(name)) {
-            if (!(name == u"COUNT" && acceptSymbol(u"*"))) {
+            if (!(called.isWord(u"COUNT") && acceptSymbol(u"*"))) {
                 if (!acceptWord(u"DISTINCT"))
                     acceptWord(u"ALL");
                 expr();
@@ -595,13 +601,13 @@ private:
     // The types the values of the program's tables have; no BLOB, and no domain (which may
     // be one).
     void type() {
-        static const QSet<QString> plain = {
-            u"SMALLINT"_qs, u"INTEGER"_qs, u"INT"_qs,  u"BIGINT"_qs,    u"FLOAT"_qs,
-            u"REAL"_qs,     u"DATE"_qs,    u"TIME"_qs, u"TIMESTAMP"_qs, u"BOOLEAN"_qs};
+        static const SqlNameSet plain = {u"SMALLINT"_qs,  u"INTEGER"_qs, u"INT"_qs,  u"BIGINT"_qs,
+                                         u"FLOAT"_qs,     u"REAL"_qs,    u"DATE"_qs, u"TIME"_qs,
+                                         u"TIMESTAMP"_qs, u"BOOLEAN"_qs};
         const SqlToken& t = peek();
         if (t.isWord(u"BLOB"))
             refuse(QStringLiteral("A conversão para BLOB não é aceita na leitura."));
-        if (t.kind == Kind::Word && plain.contains(t.text)) {
+        if (t.kind == Kind::Word && plain.contains(t.name())) {
             ++i_;
         } else if (acceptWord(u"DOUBLE")) {
             expectWord(u"PRECISION");
@@ -640,10 +646,8 @@ private:
                 return v_.isBlob(*it, ref.name);
         }
         // Alone, or through a sub-query's alias: a BLOB of any table the statement reads.
-        for (const QString& table : tablesUsed_)
-            if (v_.isBlob(table, ref.name))
-                return true;
-        return false;
+        return std::any_of(tablesUsed_.begin(), tablesUsed_.end(),
+                           [&](const SqlName& table) { return v_.isBlob(table, ref.name); });
     }
 
     const std::vector<SqlToken>& t_;
@@ -651,8 +655,8 @@ private:
     std::size_t i_ = 0;
     int depth_ = 0; // queries open: 1 is the statement's own
     std::vector<ColumnRef> refs_;
-    QHash<QString, QString> aliases_; // alias or table name -> table, empty for a sub-query
-    QSet<QString> tablesUsed_;
+    QHash<SqlName, SqlName> aliases_; // alias or table name -> table, empty for a sub-query
+    std::vector<SqlName> tablesUsed_;
 };
 
 } // namespace

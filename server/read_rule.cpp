@@ -17,9 +17,11 @@ using Kind = SqlToken::Kind;
     throw EPermission(why);
 }
 
-bool isSystemSpying(const QString& name) {
-    return name.startsWith(u"MON$", Qt::CaseInsensitive) ||
-           name.startsWith(u"SEC$", Qt::CaseInsensitive);
+bool isSystemSpying(QStringView name) {
+    // Most names have no "$" fourth, and then neither prefix, whatever the case.
+    return name.size() >= 4 && name[3] == u'$' &&
+           (name.startsWith(u"MON$", Qt::CaseInsensitive) ||
+            name.startsWith(u"SEC$", Qt::CaseInsensitive));
 }
 
 [[noreturn]] void refuseSpying(const QString& name) {
@@ -31,10 +33,9 @@ bool isSystemSpying(const QString& name) {
 // recurse once per term of a chain (a+a+..., x or y or ..., in (a, b, ...)).
 bool isOperator(const SqlToken& t) {
     if (t.kind == Kind::Symbol)
-        return t.text != u"(" && t.text != u")" && t.text != u"." && t.text != u";" &&
-               t.text != u"?" && t.text != u":";
-    return t.kind == Kind::Word &&
-           (t.text == u"AND" || t.text == u"OR" || t.text == u"NOT" || t.text == u"UNION");
+        return !t.isSymbol(u"(") && !t.isSymbol(u")") && !t.isSymbol(u".") && !t.isSymbol(u";") &&
+               !t.isSymbol(u"?") && !t.isSymbol(u":");
+    return t.isWord(u"AND") || t.isWord(u"OR") || t.isWord(u"NOT") || t.isWord(u"UNION");
 }
 
 [[noreturn]] void refuseRoutine(const QString& name) {
@@ -87,8 +88,8 @@ public:
                                                  "servidor (MAX_SQL_TERMOS).")
                                       .arg(limits_.maxSqlTerms));
         }
-        if ((t.kind == Kind::Word || t.kind == Kind::Quoted) && isSystemSpying(t.text))
-            refuseSpying(t.text);
+        if ((t.kind == Kind::Word || t.kind == Kind::Quoted) && isSystemSpying(t.written()))
+            refuseSpying(t.text());
     }
 
 private:
@@ -124,16 +125,9 @@ ReadVocabulary ReadVocabulary::program(const QStringList& extras) {
     return v;
 }
 
-bool ReadVocabulary::isBlob(const QString& table, const QString& column) const {
-    const auto it = blobColumns.constFind(table);
-    return it != blobColumns.cend() && it->contains(column);
-}
-
-bool ReadVocabulary::blobInAnyTable(const QString& column) const {
-    for (const QSet<QString>& columns : blobColumns)
-        if (columns.contains(column))
-            return true;
-    return false;
+bool ReadVocabulary::isBlob(const SqlName& table, const SqlName& column) const {
+    const auto it = blobColumns.find(table);
+    return it != blobColumns.end() && it->second.contains(column);
 }
 
 void RefuseLongSql(qint64 maxBytes) {
@@ -174,11 +168,13 @@ void CheckRoutineUse(const QString& sql, const std::function<bool(const QString&
     while (lexer.next(t)) {
         if (!candidate.isEmpty() && (t.isSymbol(u"(") || t.isSymbol(u".")))
             refuseRoutine(candidate);
-        const bool routine = (t.kind == Kind::Word || t.kind == Kind::Quoted) && refused(t.text);
+        const bool named = t.kind == Kind::Word || t.kind == Kind::Quoted;
+        const QString name = named ? t.text() : QString();
+        const bool routine = named && refused(name);
         if (routine &&
             (previous.isWord(u"FROM") || previous.isWord(u"JOIN") || previous.isSymbol(u",")))
-            refuseRoutine(t.text);
-        candidate = routine ? t.text : QString();
+            refuseRoutine(name);
+        candidate = routine ? name : QString();
         previous = t;
     }
 }

@@ -8,8 +8,8 @@
 // program never sends, and the engine could spend without bound on (SIMILAR TO, WITH, NATURAL
 // or long joins, BLOBs built by expressions, generators moved by a read), is refused as a
 // class rather than one construct at a time.
-#include <QHash>
-#include <QSet>
+#include "server/sql_lexer.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,17 +20,17 @@ struct QueryLimits;
 
 // The names a read may use: the program's tables, the shop's extra ones, and which of their
 // columns are BLOBs (read as they are, never used in an expression: each use builds a new
-// BLOB in the database's pages, which grow for good).
+// BLOB in the database's pages, which grow for good). Catalog names, looked up as a statement
+// names them without a copy.
 struct ReadVocabulary {
-    QSet<QString> tables;   // tables and views, catalog names (upper case)
-    QSet<QString> routines; // procedures and functions a read may call, catalog names
-    QHash<QString, QSet<QString>> blobColumns; // table -> its BLOB columns
+    SqlNameSet tables;                  // tables and views, catalog names (upper case)
+    SqlNameSet routines;                // procedures and functions a read may call, catalog names
+    SqlNameMap<SqlNameSet> blobColumns; // table -> its BLOB columns
 
     // The program's own tables, plus the shop's extra tables, views and routines (the
     // setting PROCEDIMENTOS).
     static ReadVocabulary program(const QStringList& extras = {});
-    bool isBlob(const QString& table, const QString& column) const;
-    bool blobInAnyTable(const QString& column) const;
+    bool isBlob(const SqlName& table, const SqlName& column) const;
 };
 
 // The most tables one FROM clause joins: the program's largest (an order's items with their
