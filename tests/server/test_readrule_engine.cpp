@@ -258,3 +258,35 @@ TEST_F(ReadRuleAgainstEngine, TheRuleRefusesWhatTheProgramNeverSendsNamingIt) {
 }
 
 } // namespace
+
+// Names are read as the engine reads them: a word in upper case whatever its case, a quoted
+// name exactly as written (another name when its case differs), for tables, aliases and the
+// BLOB columns of the catalog alike.
+TEST_F(ReadRuleAgainstEngine, NamesAreReadAsTheEngineFoldsThem) {
+    const struct {
+        const char* name;
+        QString sql;
+        const char* named; // what the refusal names; empty when the read is accepted
+    } cases[] = {
+        {"word_in_any_case", "select id from CaDoRc where Id = 1", ""},
+        {"quoted_as_the_catalog_holds_it", "select \"ID\" from \"CADORC\"", ""},
+        {"quoted_in_lower_case_is_another_table", "select id from \"cadorc\"", "cadorc"},
+        {"quoted_with_a_doubled_quote", "select 1 from \"CAD\"\"ORC\"", "CAD\"ORC"},
+        {"quoted_blob_column", "select o.\"KV_XML\" || 'x' from cadorc o", "O.KV_XML"},
+        {"quoted_alias_is_the_word", "select \"O\".kv_xml || 'x' from cadorc o", "O.KV_XML"},
+        {"lower_case_quoted_alias", "select \"o\".kv_xml || 'x' from cadorc \"o\"", "o.KV_XML"},
+        {"word_alias_is_not_a_lower_case_quoted_one",
+         "select \"o\".kv_xml || 'x' from cadorc o, kv_usuarios \"o\"", ""},
+        {"listed_routine_in_any_case", "select x from P_Da_Loja(1)", ""},
+        {"quoted_keyword_is_a_name", "select \"SELECT\" from cadorc", ""},
+        {"quoted_aggregate_is_a_routine", "select \"COUNT\"(id) from cadorc", "COUNT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString why = refusal(c.sql);
+        if (*c.named == 0)
+            EXPECT_EQ(why, QString());
+        else
+            EXPECT_TRUE(why.contains(QString::fromUtf8(c.named))) << why.toStdString();
+    }
+}
