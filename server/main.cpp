@@ -123,11 +123,7 @@ void raiseDescriptorLimit() {
 int main(int argc, char** argv) {
     pinLanguage();
     const Options opt = parse(argc, argv);
-    QCoreApplication app(argc, argv);
-    // Qt took the machine's locale; the embedded engine writes numbers as text (a DOUBLE under
-    // UPPER or CAST) through the C library, which must keep the decimal point whatever the
-    // machine's language, or a search for "422.71" never matches on a Brazilian machine.
-    std::setlocale(LC_NUMERIC, "C");
+    QCoreApplication app(argc, argv); // takes the locale pinned above
 
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
