@@ -1,7 +1,9 @@
 #pragma once
-// The events a file may carry beside its notes: a registered cancellation (procEventoNFe of
-// type 110111 whose registration was answered with 135, 136 or 155) marks its note cancelled,
-// so that the note is never printed or attached as a valid one.
+// The events a file may carry beside its notes: a registered cancellation (an answer retEvento
+// of type 110111 whose registration status is 135, 136 or 155) marks its note cancelled, so
+// that the note is never printed or attached as a valid one. The answer counts wherever the
+// file holds it: in a procEventoNFe before, after or around the note, or beside the note's
+// protocol inside its nfeProc, its tags written plain or with a namespace prefix ("nfe:").
 #include "nfe/model/kvnfe_model.h"
 
 #include <QString>
@@ -14,7 +16,8 @@ struct TCancelamentoRegistrado {
     TCancelamentoNFe cancelamento;
 };
 
-// The registered cancellations of the text, in the order they stand.
+// The registered cancellations of the text, in the order they stand. A malformed event is no
+// cancellation and raises nothing.
 std::vector<TCancelamentoRegistrado> CancelamentosRegistrados(QStringView xml);
 
 // Marks the note cancelled when one of the cancellations names its access key: the event is
