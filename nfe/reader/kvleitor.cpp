@@ -134,12 +134,40 @@ QStringView TextoDoNumero(QStringView bruto, QString& decodificado) {
                                         .arg(ApararVista(tag).toString(), valor.toString())));
 }
 
-// A whole-number field within [-maximo - 1, maximo]; 0 when empty.
-qint64 InteiroDoCampo(QStringView tag, QStringView bruto, qint64 maximo) {
+// A negative number where the layout writes none is refused as malformed: read as it stands
+// it would print a negative amount or note number the authority never accepted.
+void RecusarSinal(QStringView tag, QStringView valor, bool semSinal) {
+    if (semSinal && valor.startsWith(u'-'))
+        ConteudoInvalido(tag, valor);
+}
+
+// Plain digits, as nearly every whole number is written, read without Qt's conversion.
+std::optional<qint64> DigitosSimples(QStringView valor) {
+    if (valor.isEmpty() || valor.size() > 18)
+        return std::nullopt;
+    qint64 n = 0;
+    for (QChar c : valor) {
+        const char16_t u = c.unicode();
+        if (u < u'0' || u > u'9')
+            return std::nullopt;
+        n = n * 10 + (u - u'0');
+    }
+    return n;
+}
+
+// A whole-number field within [-maximo - 1, maximo] (with semSinal, [0, maximo]); 0 when
+// empty.
+qint64 InteiroDoCampo(QStringView tag, QStringView bruto, qint64 maximo, bool semSinal) {
+    if (const std::optional<qint64> simples = DigitosSimples(bruto)) {
+        if (*simples > maximo)
+            ConteudoInvalido(tag, bruto);
+        return *simples;
+    }
     QString decodificado;
     const QStringView valor = TextoDoNumero(bruto, decodificado);
     if (valor.isEmpty())
         return 0;
+    RecusarSinal(tag, valor, semSinal);
     bool ok = false;
     const qint64 n = NumeroBemEscrito(valor, false) ? valor.toLongLong(&ok) : 0;
     if (!ok || n > maximo || n < -maximo - 1)
@@ -428,9 +456,9 @@ qsizetype TLeitor::PrimeiraTag(const TIndiceTags::Nome& nome, bool fim) const {
 }
 
 // The trimmed text between the field's tags, entities still written as entities.
-QStringView TLeitor::ValorBruto(QStringView TAG, QStringView TAGparada) const {
+std::optional<QStringView> TLeitor::ValorBruto(QStringView TAG, QStringView TAGparada) const {
     if (!grupo_.texto)
-        return {};
+        return std::nullopt;
     const TIndiceTags& indice = grupo_.texto->Indice();
     const TIndiceTags::Nome tag = indice.Procurar(ApararVista(TAG));
     const qsizetype p = PrimeiraTag(tag, false);
@@ -443,7 +471,7 @@ QStringView TLeitor::ValorBruto(QStringView TAG, QStringView TAGparada) const {
             q = p;
     }
     if (q < p || fim < 0)
-        return {};
+        return std::nullopt;
     // Without a plain start tag the value follows the last ">" in front of the stop.
     const QStringView t = grupo_.texto->texto;
     const qsizetype antesDaParada = std::max<qsizetype>(q - grupo_.inicio, 0);
@@ -451,12 +479,29 @@ QStringView TLeitor::ValorBruto(QStringView TAG, QStringView TAGparada) const {
         p >= 0 ? p + tag.texto.size() + 2
                : grupo_.inicio + 1 + t.mid(grupo_.inicio, antesDaParada).lastIndexOf(u'>');
     if (fim < inicio)
-        return {};
+        return std::nullopt;
     return ApararVista(t.mid(inicio, fim - inicio));
 }
 
+bool TLeitor::CampoVazioFechado(QStringView TAG) const {
+    // Nearly no document has an empty element: the index says so without a look-up.
+    if (!grupo_.texto || !grupo_.texto->Indice().TemElementosVazios())
+        return false;
+    const QString vazio = ApararVista(TAG).toString() + u'/';
+    return PrimeiraTag(grupo_.texto->Indice().Procurar(vazio), false) >= 0;
+}
+
+QStringView TLeitor::TextoDeNumero(QStringView TAG, QStringView TAGparada) const {
+    const std::optional<QStringView> bruto = ValorBruto(TAG, TAGparada);
+    if (!numerosDoLeiaute_)
+        return bruto.value_or(QStringView());
+    if (bruto ? bruto->isEmpty() : CampoVazioFechado(TAG))
+        ConteudoInvalido(TAG, u"(vazio)");
+    return bruto.value_or(QStringView());
+}
+
 QStringView TLeitor::rCampoTexto(QStringView TAG, QString& decodificado) {
-    const QStringView bruto = ValorBruto(TAG, {});
+    const QStringView bruto = ValorBruto(TAG, {}).value_or(QStringView());
     if (std::none_of(bruto.begin(), bruto.end(), [](QChar c) { return c == u'&' || c == u'<'; }))
         return bruto;
     decodificado = DecodificarTextoXML(bruto.toString());
@@ -464,48 +509,33 @@ QStringView TLeitor::rCampoTexto(QStringView TAG, QString& decodificado) {
 }
 
 TValorLeitor TLeitor::rCampo(TpcnTipoCampo Tipo, QStringView TAG, QStringView TAGparada) {
-    const QStringView bruto = ValorBruto(TAG, TAGparada);
-    if (Tipo == tcStr)
-        return TValorLeitor(DecodificarValor(bruto));
-    QString decodificado;
     switch (Tipo) {
+    case tcStr:
+        return TValorLeitor(DecodificarValor(ValorBruto(TAG, TAGparada).value_or(QStringView())));
     case tcEsp:
-        return TValorLeitor(DecodificarEntidades(bruto));
+        return TValorLeitor(
+            DecodificarEntidades(ValorBruto(TAG, TAGparada).value_or(QStringView())));
     case tcInt:
         return TValorLeitor(
-            static_cast<int>(InteiroDoCampo(TAG, bruto, std::numeric_limits<int>::max())));
+            static_cast<int>(InteiroDoCampo(TAG, TextoDeNumero(TAG, TAGparada),
+                                            std::numeric_limits<int>::max(), numerosDoLeiaute_)));
     case tcInt64:
-        return TValorLeitor(InteiroDoCampo(TAG, bruto, std::numeric_limits<qint64>::max()));
+        return TValorLeitor(InteiroDoCampo(TAG, TextoDeNumero(TAG, TAGparada),
+                                           std::numeric_limits<qint64>::max(), numerosDoLeiaute_));
     case tcBoolStr:
     case tcStrOrig:
     case tcNumStr:
-        throw Exception(
-            TextoNativo(QStringLiteral("Tag <%1> com conteúdo inválido. %2")
-                            .arg(MaiusculasAscii(ApararVista(TAG)), DecodificarEntidades(bruto))));
+        throw Exception(TextoNativo(
+            QStringLiteral("Tag <%1> com conteúdo inválido. %2")
+                .arg(MaiusculasAscii(ApararVista(TAG)),
+                     DecodificarEntidades(ValorBruto(TAG, TAGparada).value_or(QStringView())))));
     default:
         break;
     }
     const int casas = CasasDoTipo(Tipo);
-    if (casas > 0 && !floatIsIntString_) {
-        if (const std::optional<double> simples = NumeroSimples(bruto))
-            return TValorLeitor(*simples);
-    }
-    if (casas > 0) {
-        const QString valor = TextoDoNumero(bruto, decodificado).toString();
-        if (valor.isEmpty())
-            return TValorLeitor(0.0);
-        if (!NumeroBemEscrito(valor, !floatIsIntString_))
-            ConteudoInvalido(TAG, valor);
-        try {
-            const double numero = floatIsIntString_ ? DecimalImplicitoParaNumero(valor, casas)
-                                                    : TextoParaNumero(valor);
-            if (std::isfinite(numero))
-                return TValorLeitor(numero);
-        } catch (const EConvertError&) {
-        }
-        ConteudoInvalido(TAG, valor); // too many digits for a number
-    }
-    const QString valor = DecodificarEntidades(bruto);
+    if (casas > 0)
+        return TValorLeitor(NumeroDecimal(Tipo, TAG, TextoDeNumero(TAG, TAGparada)));
+    const QString valor = DecodificarEntidades(ValorBruto(TAG, TAGparada).value_or(QStringView()));
     if (valor.isEmpty())
         return TValorLeitor(0.0);
     try {
@@ -515,6 +545,29 @@ TValorLeitor TLeitor::rCampo(TpcnTipoCampo Tipo, QStringView TAG, QStringView TA
         throw EConvertError(TextoNativo(QStringLiteral("Tag <%1> com conteúdo inválido: %2 (%3)")
                                             .arg(ApararVista(TAG).toString(), valor, e.message())));
     }
+}
+
+double TLeitor::NumeroDecimal(TpcnTipoCampo Tipo, QStringView TAG, QStringView bruto) const {
+    if (!floatIsIntString_) {
+        if (const std::optional<double> simples = NumeroSimples(bruto))
+            return *simples;
+    }
+    QString decodificado;
+    const QString valor = TextoDoNumero(bruto, decodificado).toString();
+    if (valor.isEmpty())
+        return 0.0;
+    if (!NumeroBemEscrito(valor, !floatIsIntString_))
+        ConteudoInvalido(TAG, valor);
+    RecusarSinal(TAG, valor, numerosDoLeiaute_);
+    try {
+        const double numero = floatIsIntString_
+                                  ? DecimalImplicitoParaNumero(valor, CasasDoTipo(Tipo))
+                                  : TextoParaNumero(valor);
+        if (std::isfinite(numero))
+            return numero;
+    } catch (const EConvertError&) {
+    }
+    ConteudoInvalido(TAG, valor); // too many digits for a number
 }
 
 // A date or time kind of rCampo from its non-empty value; EConvertError when it does not
@@ -541,7 +594,7 @@ TValorLeitor TLeitor::ConverterDataHora(TpcnTipoCampo Tipo, const QString& valor
 }
 
 Currency TLeitor::rCampoMoeda(TpcnTipoCampo Tipo, QStringView TAG, QStringView TAGparada) {
-    const QStringView bruto = ValorBruto(TAG, TAGparada);
+    const QStringView bruto = TextoDeNumero(TAG, TAGparada);
     if (bruto.isEmpty()) // a missing field, the most common case
         return Currency();
     const int casas = CasasDoTipo(Tipo);
@@ -556,6 +609,7 @@ Currency TLeitor::rCampoMoeda(TpcnTipoCampo Tipo, QStringView TAG, QStringView T
         return Currency();
     if (!NumeroBemEscrito(valor, !implicito))
         ConteudoInvalido(TAG, valor);
+    RecusarSinal(TAG, valor, numerosDoLeiaute_);
     if (implicito)
         return Currency::fromDouble(DecimalImplicitoParaNumero(valor.toString(), casas));
     bool ok = false;

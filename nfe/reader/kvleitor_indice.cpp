@@ -29,6 +29,7 @@ bool FimDoNome(char16_t c) {
 
 void TIndiceTags::Construir(QStringView t) {
     marcas_.clear();
+    elementosVazios_ = false;
     // The list of each mark, until the lists are laid out.
     std::vector<quint32> listaDaMarca;
     // A small text (one item of a document) has few names: a small table to start with.
@@ -52,9 +53,14 @@ void TIndiceTags::Construir(QStringView t) {
         while (j != fim && *j != u'>' && *j != u'<')
             ++j;
         const bool fechada = j != fim && *j == u'>';
+        elementosVazios_ = elementosVazios_ || (fechada && !fecho && j[-1] == u'/');
         const qsizetype tamanhoNome = std::min<qsizetype>(j - c - 1, INT32_MAX);
-        marcas_.push_back({quint32(c - inicio), quint32(tamanhoNome), fechada});
-        listaDaMarca.push_back(quint32(2 * Internar(hash) + (fecho ? 1 : 0)));
+        // A "<" or "</" with nothing after it is no tag any name can match: a text of nothing
+        // but "<" must not take twenty bytes of marks for each of its characters.
+        if (tamanhoNome > (fecho ? 1 : 0)) {
+            marcas_.push_back({quint32(c - inicio), quint32(tamanhoNome), fechada});
+            listaDaMarca.push_back(quint32(2 * Internar(hash) + (fecho ? 1 : 0)));
+        }
         c = j != fim && *j == u'<' ? j : std::find(j, fim, u'<');
     }
     MontarListas(listaDaMarca);

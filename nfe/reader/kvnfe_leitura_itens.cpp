@@ -89,34 +89,49 @@ void TNFeR::LerItens() {
         const int numero =
             InteiroExigido(QStringLiteral("Atributo nItem de <det>"), Aparar(elemento->numero));
         Extrai(1, QStringLiteral("det"));
-        VerificarLimiteDeItens();
+        if (nfe_.Det.Count() >= MaximoItens)
+            throw Exception(TextoNativo(QStringLiteral("NF-e com mais de %1 itens: o leiaute "
+                                                       "admite no máximo %1 itens por nota")
+                                            .arg(MaximoItens)));
+        Reservar(TMemoriaDaLeitura::Custo(sizeof(TDetCollectionItem)), u"det");
         TDetCollectionItem& item = nfe_.Det.New();
         item.Prod.nItem = numero;
+        itemAtual_ = numero;
         try {
             LerItem(item);
         } catch (const EConvertError& e) {
             // A tag name alone does not say which of hundreds of items holds the value.
             throw EConvertError(QStringLiteral("Item %1: %2").arg(numero).arg(e.message()));
         }
+        itemAtual_ = 0;
     }
     leitor_.SetArquivoInteiro();
 }
 
-void TNFeR::LimitarItens(int maximo, const QString& mensagem) {
-    if (maximo >= limiteItens_)
-        return;
-    limiteItens_ = std::max(maximo, 0);
-    mensagemLimite_ = mensagem;
+void TNFeR::RecusarRepeticoes(QStringView tag, int maximo) const {
+    const QString noItem =
+        itemAtual_ > 0 ? QStringLiteral(" no item %1").arg(itemAtual_) : QString();
+    throw Exception(TextoNativo(
+        QStringLiteral("NF-e com mais de %1 grupos <%2>%3: o leiaute admite no máximo %1")
+            .arg(maximo)
+            .arg(tag.toString(), noItem)));
 }
 
-void TNFeR::VerificarLimiteDeItens() const {
-    if (nfe_.Det.Count() < limiteItens_)
-        return;
-    if (!mensagemLimite_.isEmpty())
-        throw Exception(TextoNativo(mensagemLimite_));
-    throw Exception(TextoNativo(
-        QStringLiteral("NF-e com mais de %1 itens: o leiaute admite no máximo %1 itens por nota")
-            .arg(MaximoItens)));
+void TMemoriaDaLeitura::Reservar(qint64 bytes, QStringView grupo) {
+    if (usada_ + bytes > limite_) {
+        const QString mensagem =
+            grupo == u"det"
+                ? QStringLiteral("XML com itens demais para o seu tamanho: notas de itens quase "
+                                 "vazios não são carregadas")
+            : grupo == u"NFe"
+                ? QStringLiteral("XML com notas demais para o seu tamanho: notas "
+                                 "quase vazias não são carregadas")
+                : QStringLiteral("XML com grupos <%1> demais para o seu tamanho: notas de grupos "
+                                 "quase vazios não são carregadas")
+                      .arg(grupo.toString());
+        throw Exception(TextoNativo(mensagem));
+    }
+    usada_ += bytes;
 }
 
 void TNFeR::LerItem(TDetCollectionItem& item) {
@@ -162,7 +177,7 @@ void TNFeR::LerProd(TProd& prod) {
     prod.nRECOPI = Str(QStringLiteral("nRECOPI"));
     prod.nFCI = Str(QStringLiteral("nFCI"));
 
-    LerRepetido(3, QStringLiteral("NVE"), prod.NVE,
+    LerRepetido(3, QStringLiteral("NVE"), Maximo::NVE, prod.NVE,
                 [this](TNVECollectionItem& nve) { nve.NVE = Str(QStringLiteral("NVE")); });
     LerDI(prod);
     LerDetExport(prod);
@@ -174,7 +189,7 @@ void TNFeR::LerProd(TProd& prod) {
 }
 
 void TNFeR::LerDI(TProd& prod) {
-    LerRepetido(3, QStringLiteral("DI"), prod.DI, [this](TDICollectionItem& di) {
+    LerRepetido(3, QStringLiteral("DI"), Maximo::DI, prod.DI, [this](TDICollectionItem& di) {
         di.nDi = Str(QStringLiteral("nDI"));
         di.dDi = Data(QStringLiteral("dDI"));
         di.xLocDesemb = Str(QStringLiteral("xLocDesemb"));
@@ -186,7 +201,7 @@ void TNFeR::LerDI(TProd& prod) {
         di.CNPJ = CNPJCPF();
         di.UFTerceiro = Str(QStringLiteral("UFTerceiro"));
         di.cExportador = Str(QStringLiteral("cExportador"));
-        LerRepetido(4, QStringLiteral("adi"), di.adi, [this](TAdiCollectionItem& adi) {
+        LerRepetido(4, QStringLiteral("adi"), Maximo::adi, di.adi, [this](TAdiCollectionItem& adi) {
             adi.nAdicao = Int(QStringLiteral("nAdicao"));
             adi.nSeqAdi = Int(QStringLiteral("nSeqAdic"));
             adi.cFabricante = Str(QStringLiteral("cFabricante"));
@@ -197,7 +212,7 @@ void TNFeR::LerDI(TProd& prod) {
 }
 
 void TNFeR::LerDetExport(TProd& prod) {
-    LerRepetido(3, QStringLiteral("detExport"), prod.detExport,
+    LerRepetido(3, QStringLiteral("detExport"), Maximo::detExport, prod.detExport,
                 [this](TdetExportCollectionItem& exp) {
                     exp.nDraw = Str(QStringLiteral("nDraw"));
                     // Read whether exportInd is there or not: a missing one reads empty.
@@ -209,14 +224,15 @@ void TNFeR::LerDetExport(TProd& prod) {
 }
 
 void TNFeR::LerRastroMedArma(TProd& prod) {
-    LerRepetido(3, QStringLiteral("rastro"), prod.rastro, [this](TRastroCollectionItem& r) {
-        r.nLote = Str(QStringLiteral("nLote"));
-        r.qLote = Moeda(QStringLiteral("qLote"), tcDe3);
-        r.dFab = Data(QStringLiteral("dFab"));
-        r.dVal = Data(QStringLiteral("dVal"));
-        r.cAgreg = Str(QStringLiteral("cAgreg"));
-    });
-    LerRepetido(3, QStringLiteral("med"), prod.med, [this](TmedCollectionItem& med) {
+    LerRepetido(3, QStringLiteral("rastro"), Maximo::rastro, prod.rastro,
+                [this](TRastroCollectionItem& r) {
+                    r.nLote = Str(QStringLiteral("nLote"));
+                    r.qLote = Moeda(QStringLiteral("qLote"), tcDe3);
+                    r.dFab = Data(QStringLiteral("dFab"));
+                    r.dVal = Data(QStringLiteral("dVal"));
+                    r.cAgreg = Str(QStringLiteral("cAgreg"));
+                });
+    LerRepetido(3, QStringLiteral("med"), Maximo::med, prod.med, [this](TmedCollectionItem& med) {
         med.cProdANVISA = Str(QStringLiteral("cProdANVISA"));
         med.xMotivoIsencao = Str(QStringLiteral("xMotivoIsencao"));
         med.nLote = Str(QStringLiteral("nLote"));
@@ -225,12 +241,13 @@ void TNFeR::LerRastroMedArma(TProd& prod) {
         med.dVal = Data(QStringLiteral("dVal"));
         med.vPMC = Moeda(QStringLiteral("vPMC"));
     });
-    LerRepetido(3, QStringLiteral("arma"), prod.arma, [this](TarmaCollectionItem& arma) {
-        arma.tpArma = Codigo<TpcnTipoArma>(QStringLiteral("tpArma"));
-        arma.nSerie = Str(QStringLiteral("nSerie"));
-        arma.nCano = Str(QStringLiteral("nCano"));
-        arma.descr = Str(QStringLiteral("descr"));
-    });
+    LerRepetido(3, QStringLiteral("arma"), Maximo::arma, prod.arma,
+                [this](TarmaCollectionItem& arma) {
+                    arma.tpArma = Codigo<TpcnTipoArma>(QStringLiteral("tpArma"));
+                    arma.nSerie = Str(QStringLiteral("nSerie"));
+                    arma.nCano = Str(QStringLiteral("nCano"));
+                    arma.descr = Str(QStringLiteral("descr"));
+                });
 }
 
 void TNFeR::LerVeicProd(TveicProd& veic) {
