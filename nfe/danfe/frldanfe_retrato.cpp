@@ -23,9 +23,6 @@ template <typename T> T* Como(ReportControl* c) {
     return t;
 }
 
-// The part of a box's row its caption takes, from the row's top.
-constexpr double kLegendaDaLinha = 10;
-
 double Pontos(int pontos) {
     return pontos;
 }
@@ -186,6 +183,8 @@ void TfrlDANFeRLRetrato::Preencher() {
     ColunasItens();
     FormularioContinuoELogo();
     AjustarFontes();
+    GuardarFontesDosNumeros();
+    AlargarColunasDosItens();
     AjustarLinhas();
     M(QStringLiteral("rlmDadosAdicionaisAuxiliar"))->text =
         Opcoes().ManterInformacoesDadosAdicionais(*fpNFe);
@@ -203,6 +202,7 @@ void TfrlDANFeRLRetrato::Preencher() {
     LayoutCanhoto();
     Volumes();
     DadosAdicionais();
+    AjustarNumerosDosQuadros();
     EspacoParaQuebrarValores();
     fpQuantItens = fpNFe->Det.Count();
     CrescimentoAutomatico();

@@ -619,6 +619,14 @@ Currency TLeitor::rCampoMoeda(TpcnTipoCampo Tipo, QStringView TAG, QStringView T
     return moeda;
 }
 
+double TLeitor::rCampoDecimal(TpcnTipoCampo Tipo, QStringView TAG, QString& escrito) {
+    const QStringView bruto = TextoDeNumero(TAG, {});
+    const double numero = NumeroDecimal(Tipo, TAG, bruto);
+    QString decodificado;
+    escrito = TextoDoNumero(bruto, decodificado).toString();
+    return numero;
+}
+
 QString TLeitor::rCampoCNPJCPF(QStringView TAGparada) {
     const QString cnpj = rCampo(tcStr, u"CNPJ", TAGparada).Texto();
     if (!Aparar(cnpj).isEmpty())

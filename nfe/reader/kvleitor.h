@@ -119,6 +119,9 @@ public:
     // the even last digit; 0 when empty; EConvertError as rCampo when it is not a number or
     // passes what currency holds.
     Currency rCampoMoeda(TpcnTipoCampo Tipo, QStringView TAG, QStringView TAGparada = {});
+    // A decimal field as rCampo reads it, and its text as written (trimmed, entities decoded;
+    // empty when the field is missing) in `escrito`: the digits a double may not hold.
+    double rCampoDecimal(TpcnTipoCampo Tipo, QStringView TAG, QString& escrito);
     // The CNPJ field, or the CPF field when the CNPJ is empty.
     QString rCampoCNPJCPF(QStringView TAGparada = {});
     // The value of the attribute (after Tag when given), decoded; empty when absent.

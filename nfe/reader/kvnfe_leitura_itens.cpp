@@ -159,13 +159,13 @@ void TNFeR::LerProd(TProd& prod) {
     prod.CFOP = Esp(QStringLiteral("CFOP"));
     prod.uCom = Str(QStringLiteral("uCom"));
     prod.qCom = Moeda(QStringLiteral("qCom"), tcDe4);
-    prod.vUnCom = Numero(QStringLiteral("vUnCom"), tcDe10);
+    prod.vUnCom = leitor_.rCampoDecimal(tcDe10, u"vUnCom", prod.vUnComEscrito);
     prod.vProd = Moeda(QStringLiteral("vProd"));
     prod.cEANTrib = Str(QStringLiteral("cEANTrib"));
     prod.cBarraTrib = Str(QStringLiteral("cBarraTrib"));
     prod.uTrib = Str(QStringLiteral("uTrib"));
     prod.qTrib = Moeda(QStringLiteral("qTrib"), tcDe4);
-    prod.vUnTrib = Numero(QStringLiteral("vUnTrib"), tcDe10);
+    prod.vUnTrib = leitor_.rCampoDecimal(tcDe10, u"vUnTrib", prod.vUnTribEscrito);
     Moedas<TProd>(prod, {{u"vFrete", &TProd::vFrete},
                          {u"vSeg", &TProd::vSeg},
                          {u"vDesc", &TProd::vDesc},
