@@ -312,15 +312,17 @@ void TNotasFiscais::VerificarDANFE() const {
         throw EKvNFeException(QStringLiteral("Componente DANFE não associado."));
 }
 
+void RecusarNFCe(const TNFe& nfe) {
+    if (nfe.Ide.modelo == 65)
+        throw EKvNFeException(QStringLiteral("DANFE NFC-e não implementado: a nota %1 é uma "
+                                             "NFC-e (modelo 65) e não foi impressa.")
+                                  .arg(nfe.Ide.nNF));
+}
+
 void TNotasFiscais::Imprimir() {
     VerificarDANFE();
-    for (const std::unique_ptr<NotaFiscal>& nota : notas_) {
-        const TIde& ide = nota->NFe().Ide;
-        if (ide.modelo == 65)
-            throw EKvNFeException(QStringLiteral("DANFE NFC-e não implementado: a nota %1 é uma "
-                                                 "NFC-e (modelo 65) e não foi impressa.")
-                                      .arg(ide.nNF));
-    }
+    for (const std::unique_ptr<NotaFiscal>& nota : notas_)
+        RecusarNFCe(nota->NFe());
     kvnfe_->DANFE()->ImprimirDANFE(nullptr);
 }
 

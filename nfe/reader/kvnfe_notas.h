@@ -66,6 +66,11 @@ private:
     QString nomeArq_;
 };
 
+// A consumer invoice (NFC-e, model 65) has a DANFE of a layout of its own, which this system
+// does not print: every print refuses one (EKvNFeException naming the note) before anything
+// is printed or written.
+void RecusarNFCe(const TNFe& nfe);
+
 class TNotasFiscais {
 public:
     // Texts and files larger than this are refused before anything is read.
