@@ -43,6 +43,9 @@ QString MaiusculasAscii(QStringView texto) {
 
 // Leading and trailing blanks and control characters removed, without a copy.
 QStringView ApararVista(QStringView texto) {
+    // Tag names, asked for again and again, have none.
+    if (!texto.isEmpty() && texto.front().unicode() > 0x20 && texto.back().unicode() > 0x20)
+        return texto;
     qsizetype i = 0, f = texto.size();
     while (i < f && texto[i].unicode() <= 0x20)
         ++i;
@@ -253,6 +256,15 @@ void TLeitor::SetGrupo(const QString& valor) {
         grupo_ = {std::make_shared<const TextoIndexado>(valor), 0, valor.size()};
 }
 
+void TLeitor::SetGrupoDoArquivo(qsizetype inicio) {
+    if (!documento_) {
+        grupo_ = {};
+        return;
+    }
+    const qsizetype tamanho = documento_->texto.size();
+    grupo_ = {documento_, std::clamp<qsizetype>(inicio, 0, tamanho), tamanho};
+}
+
 QString TLeitor::TextoNivel(int nivel) const {
     if (nivel < 0 || nivel > MaiorNivel)
         throw EListError(nivel);
@@ -353,8 +365,14 @@ bool TLeitor::Cortar(int nivel, QStringView TagInicio, QStringView TagFim, int i
 namespace {
 
 // Whether the text holds the name at the position; the caller knows the characters exist.
+// Names are short: compared in place rather than through the library's call.
 bool MesmoNome(QStringView t, qsizetype posicao, QStringView nome) {
-    return std::memcmp(t.utf16() + posicao, nome.utf16(), nome.size() * sizeof(char16_t)) == 0;
+    const char16_t* a = t.utf16() + posicao;
+    const char16_t* b = nome.utf16();
+    for (qsizetype i = 0; i < nome.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
 // Tags are mostly written as the reader names them: the exact comparison comes first.
@@ -461,8 +479,12 @@ std::optional<QStringView> TLeitor::ValorBruto(QStringView TAG, QStringView TAGp
         return std::nullopt;
     const TIndiceTags& indice = grupo_.texto->Indice();
     const TIndiceTags::Nome tag = indice.Procurar(ApararVista(TAG));
-    const qsizetype p = PrimeiraTag(tag, false);
+    // Without its end tag there is no value: nearly every field asked for and missing is
+    // answered by one search.
     const qsizetype fim = PrimeiraTag(tag, true);
+    if (fim < 0)
+        return std::nullopt;
+    const qsizetype p = PrimeiraTag(tag, false);
     const QStringView parada = ApararVista(TAGparada);
     qsizetype q = fim;
     if (!parada.isEmpty()) {
@@ -470,7 +492,7 @@ std::optional<QStringView> TLeitor::ValorBruto(QStringView TAG, QStringView TAGp
         if (q < 0)
             q = p;
     }
-    if (q < p || fim < 0)
+    if (q < p)
         return std::nullopt;
     // Without a plain start tag the value follows the last ">" in front of the stop.
     const QStringView t = grupo_.texto->texto;
@@ -702,7 +724,9 @@ bool TLeitor::CarregarArquivo(QIODevice& Stream) {
 }
 
 QString DecodificarTextoXML(const QString& texto) {
-    const qsizetype cdata = texto.indexOf(kInicioCDATA);
+    // A section starts with "<", which nearly no value holds: one quick look spares the
+    // search for its whole opening.
+    const qsizetype cdata = texto.contains(u'<') ? texto.indexOf(kInicioCDATA) : -1;
     if (cdata >= 0) {
         QString r = texto;
         r.remove(cdata, kInicioCDATA.size());

@@ -85,6 +85,8 @@ public:
     // The current group: where rCampo and rAtributo search.
     QString Grupo() const;
     void SetGrupo(const QString& valor);
+    // The current group becomes the document (Arquivo) from the position on, without a copy.
+    void SetGrupoDoArquivo(qsizetype inicio);
     // Decimal kinds read digits with implied decimals instead of a written number.
     bool FloatIsIntString() const { return floatIsIntString_; }
     void SetFloatIsIntString(bool valor) { floatIsIntString_ = valor; }

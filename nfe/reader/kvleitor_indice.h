@@ -94,6 +94,20 @@ private:
     // Where the last search of each list ended: reads move forward through a document, so
     // the next answer is usually there or just after it.
     mutable std::vector<qsizetype> cursores_;
+    // The names asked for and their numbers, by where the name lies (its characters compared
+    // before an answer is trusted): a document's reading asks the same few hundred names of
+    // one index thousands of times. Made for long texts only, when first asked.
+    struct NomeLembrado {
+        const char16_t* dados = nullptr;
+        qsizetype tamanho = -1;
+        char16_t copia[16];
+        qsizetype numero = -1;
+        bool indexavel = false;
+    };
+    static constexpr std::size_t kNomesLembrados = 1024;
+    mutable std::unique_ptr<NomeLembrado[]> lembrados_;
+    qsizetype tamanhoTexto_ = 0;
+    Nome ProcurarSemLembrar(QStringView nome) const;
 };
 
 // The first occurrence of padrao in texto at or after `de` (0 or more); -1 when none. The

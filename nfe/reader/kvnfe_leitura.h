@@ -85,6 +85,7 @@ private:
 
     // The items.
     void LerItens();
+    qsizetype InicioDosTotais() const;
     void LerItem(TDetCollectionItem& item);
     void LerProd(TProd& prod);
     void LerDI(TProd& prod);

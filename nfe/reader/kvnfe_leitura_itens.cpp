@@ -75,10 +75,9 @@ std::optional<ElementoItem> ProximoItem(const TLeitor& leitor, qsizetype de, qsi
 // Items are the det elements in front of the totals, read in document order; each item's
 // number is the one written in its start tag.
 void TNFeR::LerItens() {
-    const QString documento = leitor_.Arquivo();
     nfe_.Det.Clear();
     const qsizetype primeiro = leitor_.InicioDeTagNoArquivo(u"det", 0);
-    const qsizetype total = PosicaoDeInicioDeTag(documento, QStringLiteral("total"), 0, true);
+    const qsizetype total = InicioDosTotais();
     if (primeiro < 0 || total < primeiro) {
         return;
     }
@@ -106,6 +105,14 @@ void TNFeR::LerItens() {
         itemAtual_ = 0;
     }
     leitor_.SetArquivoInteiro();
+}
+
+// The first start tag of the totals ("<total>", "<total " ... or "<total/>"), through the
+// document's tag index; -1 when none.
+qsizetype TNFeR::InicioDosTotais() const {
+    const qsizetype aberto = leitor_.InicioDeTagNoArquivo(u"total", 0);
+    const qsizetype vazio = leitor_.InicioDeTagNoArquivo(u"total/", 0);
+    return aberto < 0 || (vazio >= 0 && vazio < aberto) ? vazio : aberto;
 }
 
 void TNFeR::RecusarRepeticoes(QStringView tag, int maximo) const {

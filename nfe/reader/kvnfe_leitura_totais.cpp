@@ -234,11 +234,16 @@ bool CaractereDeNome(QChar c) {
     return c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.';
 }
 
-// The namespace prefix of the signature element with its ":" ("ns1:" for <ns1:Signature>);
-// empty when the signature is written without one, or there is none.
-QString PrefixoDaAssinatura(const TLeitor& leitor) {
-    if (leitor.InicioDeTagNoArquivo(u"Signature", 0) >= 0)
-        return QString();
+// The signature element: where its start tag stands and its namespace prefix with its ":"
+// ("ns1:" for <ns1:Signature>, empty when it is written without one); at 0 when there is none.
+struct Assinatura {
+    qsizetype inicio = 0;
+    QString prefixo;
+};
+
+Assinatura AssinaturaDoDocumento(const TLeitor& leitor) {
+    if (const qsizetype p = leitor.InicioDeTagNoArquivo(u"Signature", 0); p >= 0)
+        return {p, QString()};
     const QString& texto = leitor.Arquivo();
     const QStringView nome = u":Signature";
     for (qsizetype p = ProcurarTexto(texto, nome); p >= 0; p = ProcurarTexto(texto, nome, p + 1)) {
@@ -249,23 +254,24 @@ QString PrefixoDaAssinatura(const TLeitor& leitor) {
         while (inicio > 0 && CaractereDeNome(texto[inicio - 1]))
             --inicio;
         if (inicio > 0 && inicio < p && texto[inicio - 1] == u'<')
-            return texto.mid(inicio, p - inicio + 1);
+            return {inicio - 1, texto.mid(inicio, p - inicio + 1)};
     }
-    return QString();
+    return {};
 }
 
 } // namespace
 
-// The signature values are the first of their names in the whole document, written with the
-// signature's namespace prefix when it has one.
+// The signature values are the first of their names in the document, written with the
+// signature's namespace prefix when it has one. They are looked for from the signature on:
+// a document's whole text is not searched again for what stands at its end.
 void TNFeR::LerAssinatura() {
-    leitor_.SetGrupo(leitor_.Arquivo());
+    const Assinatura assinatura = AssinaturaDoDocumento(leitor_);
+    leitor_.SetGrupoDoArquivo(assinatura.inicio);
     TSignature& s = nfe_.signature;
     s.URI = leitor_.rAtributo(QStringLiteral("Reference URI=")).Texto();
-    const QString prefixo = PrefixoDaAssinatura(leitor_);
-    s.DigestValue = Str(prefixo + QStringLiteral("DigestValue"));
-    s.SignatureValue = Str(prefixo + QStringLiteral("SignatureValue"));
-    s.X509Certificate = Str(prefixo + QStringLiteral("X509Certificate"));
+    s.DigestValue = Str(assinatura.prefixo + QStringLiteral("DigestValue"));
+    s.SignatureValue = Str(assinatura.prefixo + QStringLiteral("SignatureValue"));
+    s.X509Certificate = Str(assinatura.prefixo + QStringLiteral("X509Certificate"));
 }
 
 void TNFeR::LerInfNFeSupl() {
