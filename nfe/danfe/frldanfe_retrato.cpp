@@ -171,7 +171,9 @@ void TfrlDANFeRLRetrato::rlbContinuacaoInformacoesComplementaresBeforePrint(bool
 void TfrlDANFeRLRetrato::Preencher() {
     TDFeReportFortes::AjustarMargem(*RLNFe(), Opcoes());
     LimitarMargens();
-    FTotalLiquido = Opcoes().ImprimeTotalLiquido;
+    // A percentage discount leaves the total column its value (known before the columns are
+    // sized to the values they print).
+    FTotalLiquido = Opcoes().ImprimeTotalLiquido && !Opcoes().ImprimeDescPorPercentual;
     FItensImpressos = false;
     FContinuacoes.clear();
     B(QStringLiteral("rlbCanceladaDenegada"))->visible = false;

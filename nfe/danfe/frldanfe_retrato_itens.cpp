@@ -132,12 +132,8 @@ bool TfrlDANFeRLRetrato::UsaCSOSN() const {
 
 void TfrlDANFeRLRetrato::LegendasItens() {
     Texto(QStringLiteral("lblCST"), UsaCSOSN() ? QStringLiteral("CSOSN") : QStringLiteral("CST"));
-    if (Opcoes().ImprimeDescPorPercentual) {
-        Texto(QStringLiteral("lblPercValorDesc"), QStringLiteral("PERC.(%)"));
-        FTotalLiquido = false;
-    } else {
-        Texto(QStringLiteral("lblPercValorDesc"), QStringLiteral("VALOR"));
-    }
+    Texto(QStringLiteral("lblPercValorDesc"),
+          Opcoes().ImprimeDescPorPercentual ? QStringLiteral("PERC.(%)") : QStringLiteral("VALOR"));
     if (FTotalLiquido && C(QStringLiteral("txtValorDesconto"))->visible) {
         Texto(QStringLiteral("lblValorTotal"), QStringLiteral("DESCONTO"));
         Texto(QStringLiteral("lblPercValorDesc1"), QStringLiteral("LÍQUIDO"));

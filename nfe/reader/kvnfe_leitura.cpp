@@ -19,6 +19,23 @@ bool TemDigito(const QString& texto) {
 
 } // namespace
 
+void TMemoriaDaLeitura::Reservar(qint64 bytes, QStringView grupo) {
+    if (usada_ + bytes > limite_) {
+        const QString mensagem =
+            grupo == u"det"
+                ? QStringLiteral("XML com itens demais para o seu tamanho: notas de itens quase "
+                                 "vazios não são carregadas")
+            : grupo == u"NFe"
+                ? QStringLiteral("XML com notas demais para o seu tamanho: notas "
+                                 "quase vazias não são carregadas")
+                : QStringLiteral("XML com grupos <%1> demais para o seu tamanho: notas de grupos "
+                                 "quase vazios não são carregadas")
+                      .arg(grupo.toString());
+        throw Exception(TextoNativo(mensagem));
+    }
+    usada_ += bytes;
+}
+
 int TNFeR::InteiroExigido(const QString& onde, const QString& texto) {
     int valor = 0;
     try {

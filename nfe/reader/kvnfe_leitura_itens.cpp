@@ -124,23 +124,6 @@ void TNFeR::RecusarRepeticoes(QStringView tag, int maximo) const {
             .arg(tag.toString(), noItem)));
 }
 
-void TMemoriaDaLeitura::Reservar(qint64 bytes, QStringView grupo) {
-    if (usada_ + bytes > limite_) {
-        const QString mensagem =
-            grupo == u"det"
-                ? QStringLiteral("XML com itens demais para o seu tamanho: notas de itens quase "
-                                 "vazios não são carregadas")
-            : grupo == u"NFe"
-                ? QStringLiteral("XML com notas demais para o seu tamanho: notas "
-                                 "quase vazias não são carregadas")
-                : QStringLiteral("XML com grupos <%1> demais para o seu tamanho: notas de grupos "
-                                 "quase vazios não são carregadas")
-                      .arg(grupo.toString());
-        throw Exception(TextoNativo(mensagem));
-    }
-    usada_ += bytes;
-}
-
 void TNFeR::LerItem(TDetCollectionItem& item) {
     item.infAdProd = Str(QStringLiteral("infAdProd"));
     Extrai(2, QStringLiteral("prod"));
