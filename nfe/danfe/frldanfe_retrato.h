@@ -90,7 +90,7 @@ private:
     void ReservarItensNaPrimeiraPagina();
     void PecasDoItem(int item);
     void PartesDaContinuacao(const QString& texto);
-    void PreencherValoresDoItem(const TDetCollectionItem& det);
+    void PreencherValoresDoItem(int item);
     // The texts of an item's row, control by control.
     QList<std::pair<QString, QString>> ValoresDoItem(const TDetCollectionItem& det) const;
     void LegendasDasColunas();
@@ -151,4 +151,5 @@ private:
     bool FItensImpressos = false;         // every item is on the pages already
     QStringList FContinuacoes;            // what the boxes had no room for, for the additional data
     QHash<const ReportControl*, double> FFontesDosNumeros; // each amount's size before fitting
+    std::vector<QList<std::pair<QString, QString>>> FValoresDosItens; // each item's row texts
 };

@@ -169,9 +169,8 @@ void TfrlDANFeRLRetrato::rlbItensBeforePrint(bool& printIt) {
               FInformacao.mid(peca.desde, peca.ate - peca.desde).join(u'\n'));
         return;
     }
-    const TDetCollectionItem& det = fpNFe->Det.Items(FNumItem);
     if (peca.desde == 0)
-        PreencherValoresDoItem(det);
+        PreencherValoresDoItem(FNumItem);
     else
         LimparValoresDoItem();
     Texto(QStringLiteral("rlmDescricao"),
@@ -252,8 +251,12 @@ TfrlDANFeRLRetrato::ValoresDoItem(const TDetCollectionItem& det) const {
     return valores;
 }
 
-void TfrlDANFeRLRetrato::PreencherValoresDoItem(const TDetCollectionItem& det) {
-    for (const auto& [nome, texto] : ValoresDoItem(det))
+void TfrlDANFeRLRetrato::PreencherValoresDoItem(int item) {
+    const TDetCollectionItem& det = fpNFe->Det.Items(item);
+    const auto valores = std::size_t(item) < FValoresDosItens.size()
+                             ? FValoresDosItens[std::size_t(item)]
+                             : ValoresDoItem(det);
+    for (const auto& [nome, texto] : valores)
         Texto(nome, texto);
     AjustarNumerosDoItem(det.Prod.nItem);
 }

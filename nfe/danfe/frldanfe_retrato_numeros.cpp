@@ -100,6 +100,14 @@ QStringList LinhasDoNumero(const ReportControl* c) {
     return texto.isEmpty() ? QStringList() : texto.split(u'\n');
 }
 
+// The widest character an amount is written with, at the font.
+double LarguraDoMaiorCaractere(const ReportFont& fonte) {
+    double maior = 0;
+    for (const QChar c : QStringLiteral("0123456789.,-+"))
+        maior = qMax(maior, ReportMetrics::textWidth(fonte, QString(c)));
+    return maior;
+}
+
 double LarguraDasLinhas(const ReportFont& fonte, const QStringList& linhas) {
     double largura = 0;
     for (const QString& linha : linhas)
@@ -207,24 +215,49 @@ QString TfrlDANFeRLRetrato::CampoDaColuna(const QString& controle, const QString
 // needs beyond its width comes from the description, which wraps.
 void TfrlDANFeRLRetrato::AlargarColunasDosItens() {
     const int itens = fpNFe->Det.Count();
+    FValoresDosItens.clear();
     if (itens == 0)
         return;
+    // The rows' texts are made once, here, and printed from here.
+    FValoresDosItens.reserve(std::size_t(itens));
+    for (int i = 0; i < itens; ++i)
+        FValoresDosItens.push_back(ValoresDoItem(fpNFe->Det.Items(i)));
+    // Every row holds its texts in one order: each place's control, looked up once, and the
+    // widest character its amounts are written with at the smallest letter.
+    struct Lugar {
+        const ReportControl* controle = nullptr;
+        ReportFont menor;
+        double caractere = 0;
+    };
+    std::vector<Lugar> lugares;
+    for (const auto& [nome, texto] : FValoresDosItens.front()) {
+        Lugar l;
+        l.controle = C(nome);
+        if (FFontesDosNumeros.contains(l.controle)) {
+            l.menor = l.controle->font;
+            l.menor.size = kMenorFonteNumero;
+            l.caractere = LarguraDoMaiorCaractere(l.menor);
+        }
+        lugares.push_back(l);
+    }
     QHash<QString, double> necessaria;
     QHash<QString, std::pair<QString, int>> maisLargo; // the widest value and its item
     for (int i = 0; i < itens; ++i) {
-        const TDetCollectionItem& det = fpNFe->Det.Items(i);
-        for (const auto& [nome, texto] : ValoresDoItem(det)) {
-            const ReportControl* c = C(nome);
-            if (!FFontesDosNumeros.contains(c) || texto.isEmpty())
+        const QList<std::pair<QString, QString>>& valores = FValoresDosItens[std::size_t(i)];
+        for (qsizetype k = 0; k < valores.size(); ++k) {
+            const Lugar& l = lugares[std::size_t(k)];
+            const QString& texto = valores[k].second;
+            // Nearly every value is shorter than its column holds of the widest characters:
+            // only a longer one, of an amount, is measured.
+            if (l.caractere == 0 || texto.size() * l.caractere <= l.controle->rect.width())
                 continue;
-            ReportFont menor = c->font;
-            menor.size = kMenorFonteNumero;
             QString linhas = texto;
             linhas.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            const double largura = LarguraDasLinhas(menor, linhas.split(u'\n'));
+            const double largura = LarguraDasLinhas(l.menor, linhas.split(u'\n'));
+            const QString& nome = valores[k].first;
             if (largura > necessaria.value(nome, 0)) {
                 necessaria.insert(nome, largura);
-                maisLargo.insert(nome, {texto, det.Prod.nItem});
+                maisLargo.insert(nome, {texto, fpNFe->Det.Items(i).Prod.nItem});
             }
         }
     }
