@@ -3,7 +3,10 @@
 #include "nfe/reader/kvleitor.h"
 #include "posprinter/util/kvexception.h"
 
+#include <QSet>
+
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -91,61 +94,68 @@ QString Campo(TLeitor& leitor, QStringView tag) {
     return leitor.rCampo(tcStr, tag).Texto().trimmed();
 }
 
-// The cancellation an answer registers, when it registers one.
-std::optional<TCancelamentoRegistrado> LerResposta(const QString& resposta) {
+// The key and the cancellation an answer registers, when it registers one.
+std::optional<std::pair<QString, TCancelamentoNFe>> LerResposta(const QString& resposta) {
     TLeitor leitor;
     leitor.SetArquivo(resposta);
     if (!leitor.Cortar(1, u"infEvento") || Campo(leitor, u"tpEvento") != kCancelamento)
         return std::nullopt;
     const QString cStat = Campo(leitor, u"cStat");
-    if (!CancelamentoRegistrado(cStat))
+    const QString chNFe = Campo(leitor, u"chNFe");
+    if (!CancelamentoRegistrado(cStat) || chNFe.isEmpty())
         return std::nullopt;
-    TCancelamentoRegistrado r;
-    r.chNFe = Campo(leitor, u"chNFe");
-    r.cancelamento.cStat = cStat.toInt();
-    r.cancelamento.nProt = Campo(leitor, u"nProt");
+    TCancelamentoNFe c;
+    c.cStat = cStat.toInt();
+    c.nProt = Campo(leitor, u"nProt");
     // The time of the registration only informs: a malformed one leaves it unknown rather
     // than the cancellation unread.
     try {
-        r.cancelamento.dhRegEvento = leitor.rCampo(tcDatHor, u"dhRegEvento").Numero();
+        c.dhRegEvento = leitor.rCampo(tcDatHor, u"dhRegEvento").Numero();
     } catch (const Exception&) {
-        r.cancelamento.dhRegEvento = 0;
+        c.dhRegEvento = 0;
     }
-    return r;
+    return std::pair{chNFe, c};
 }
 
-// The reason of the first cancellation request (evento) for the key in the text.
-QString Justificativa(QStringView xml, const QString& chNFe) {
+// The reason of the first cancellation request (evento) in the text for each of the keys.
+void LerJustificativas(QStringView xml, QHash<QString, TCancelamentoNFe>& cancelamentos) {
+    QSet<QString> lidas;
     for (const Elemento& e : Elementos(xml, kPedido)) {
         TLeitor leitor;
         leitor.SetArquivo(SemPrefixo(xml, e));
-        if (leitor.Cortar(1, u"infEvento") && Campo(leitor, u"tpEvento") == kCancelamento &&
-            Campo(leitor, u"chNFe") == chNFe && leitor.Cortar(2, u"detEvento"))
-            return Campo(leitor, u"xJust");
+        if (!leitor.Cortar(1, u"infEvento") || Campo(leitor, u"tpEvento") != kCancelamento)
+            continue;
+        const QString chNFe = Campo(leitor, u"chNFe");
+        const auto c = cancelamentos.find(chNFe);
+        if (c == cancelamentos.end() || lidas.contains(chNFe))
+            continue;
+        lidas.insert(chNFe);
+        if (leitor.Cortar(2, u"detEvento"))
+            c->xJust = Campo(leitor, u"xJust");
     }
-    return QString();
 }
 
 } // namespace
 
-std::vector<TCancelamentoRegistrado> CancelamentosRegistrados(QStringView xml) {
-    std::vector<TCancelamentoRegistrado> cancelamentos;
+QHash<QString, TCancelamentoNFe> CancelamentosRegistrados(QStringView xml) {
+    QHash<QString, TCancelamentoNFe> cancelamentos;
     for (const Elemento& e : Elementos(xml, kResposta))
-        if (std::optional<TCancelamentoRegistrado> c = LerResposta(SemPrefixo(xml, e)))
-            cancelamentos.push_back(std::move(*c));
+        if (const auto c = LerResposta(SemPrefixo(xml, e)); c && !cancelamentos.contains(c->first))
+            cancelamentos.insert(c->first, c->second);
     // The request holds the reason: looked for only when a note was cancelled at all.
-    for (TCancelamentoRegistrado& c : cancelamentos)
-        c.cancelamento.xJust = Justificativa(xml, c.chNFe);
+    if (!cancelamentos.isEmpty())
+        LerJustificativas(xml, cancelamentos);
     return cancelamentos;
 }
 
-void AplicarCancelamento(TNFe& nfe, const std::vector<TCancelamentoRegistrado>& cancelamentos) {
-    for (const TCancelamentoRegistrado& c : cancelamentos) {
-        if (c.chNFe.isEmpty() || nfe.infNFe.ID != QStringLiteral("NFe") + c.chNFe)
-            continue;
-        nfe.cancelamento = c.cancelamento;
-        nfe.procNFe.cStat = 101;
-        nfe.procNFe.xMotivo = QStringLiteral("Cancelamento de NF-e homologado");
+void AplicarCancelamento(TNFe& nfe, const QHash<QString, TCancelamentoNFe>& cancelamentos) {
+    const QString prefixo = QStringLiteral("NFe");
+    if (cancelamentos.isEmpty() || !nfe.infNFe.ID.startsWith(prefixo))
         return;
-    }
+    const auto c = cancelamentos.constFind(nfe.infNFe.ID.mid(prefixo.size()));
+    if (c == cancelamentos.constEnd())
+        return;
+    nfe.cancelamento = *c;
+    nfe.procNFe.cStat = 101;
+    nfe.procNFe.xMotivo = QStringLiteral("Cancelamento de NF-e homologado");
 }

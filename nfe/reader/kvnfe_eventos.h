@@ -9,18 +9,14 @@
 #include <QString>
 #include <QStringView>
 
-#include <vector>
+#include <QHash>
 
-struct TCancelamentoRegistrado {
-    QString chNFe;
-    TCancelamentoNFe cancelamento;
-};
-
-// The registered cancellations of the text, in the order they stand. A malformed event is no
-// cancellation and raises nothing.
-std::vector<TCancelamentoRegistrado> CancelamentosRegistrados(QStringView xml);
+// The registered cancellations of the text by the access key each cancels (the first of a key
+// in the text), read in one pass over it. A malformed event is no cancellation and raises
+// nothing.
+QHash<QString, TCancelamentoNFe> CancelamentosRegistrados(QStringView xml);
 
 // Marks the note cancelled when one of the cancellations names its access key: the event is
 // kept in the note's cancelamento, and its protocol's status becomes 101 ("Cancelamento de
 // NF-e homologado"), the status a cancelled note is consulted with.
-void AplicarCancelamento(TNFe& nfe, const std::vector<TCancelamentoRegistrado>& cancelamentos);
+void AplicarCancelamento(TNFe& nfe, const QHash<QString, TCancelamentoNFe>& cancelamentos);

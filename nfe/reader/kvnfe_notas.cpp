@@ -356,7 +356,7 @@ std::vector<std::pair<qsizetype, qsizetype>> TNotasFiscais::Documentos(QStringVi
 
 void TNotasFiscais::Carregar(QString xml) {
     const std::vector<std::pair<qsizetype, qsizetype>> documentos = Documentos(xml);
-    const std::vector<TCancelamentoRegistrado> cancelamentos = CancelamentosRegistrados(xml);
+    const QHash<QString, TCancelamentoNFe> cancelamentos = CancelamentosRegistrados(xml);
     // The models of a text may take ten times the text, or at least MemoriaMinimaDosDocumentos.
     TMemoriaDaLeitura memoria(std::max<qint64>(MemoriaMinimaDosDocumentos, 10 * xml.size()));
     for (const auto& [inicio, fim] : documentos) {
