@@ -3,13 +3,25 @@
 #include "posprinter/models/kvposprinter_base.h"
 #include "posprinter/util/kvutil_ansi.h"
 
+#include <algorithm>
+
 TKvPosPrinterClass::TKvPosPrinterClass(TKvPosPrinterBase* AOwner)
     : modeloStr_(QStringLiteral("Texto")), posPrinter_(AOwner) {}
 
 TKvPosPrinterClass::~TKvPosPrinterClass() = default;
 
 bool TKvPosPrinterClass::TagNaoSuportada(const QByteArray& tag) const {
-    return tagsNaoSuportadas_.contains(AnsiParaTexto(tag), Qt::CaseInsensitive);
+    // Every tag is checked, once for each time it is printed: a tag of plain ASCII is compared
+    // in place, without making a text of it.
+    const bool ascii = std::all_of(tag.begin(), tag.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii)
+        return tagsNaoSuportadas_.contains(AnsiParaTexto(tag), Qt::CaseInsensitive);
+    const QLatin1StringView nome(tag.constData(), tag.size());
+    return std::any_of(
+        tagsNaoSuportadas_.cbegin(), tagsNaoSuportadas_.cend(), [&](const QString& t) {
+            return t.size() == nome.size() && t.compare(nome, Qt::CaseInsensitive) == 0;
+        });
 }
 
 void TKvPosPrinterClass::AntesDecodificar(QByteArray&) {}

@@ -51,6 +51,8 @@ public:
     int Add(std::unique_ptr<TKvTag> Obj);
     // The first tag whose name equals the lower-cased name, or none.
     TKvTag* AcharTag(const QByteArray& NomeTag) const;
+    // The same for a name already lower-cased.
+    TKvTag* AcharTagMinuscula(const QByteArray& nome) const;
     int Count() const { return static_cast<int>(itens_.size()); }
     TKvTag& Items(int Index) const { return *itens_.at(static_cast<std::size_t>(Index)); }
     // Replaces (and frees) the tag at the index.
@@ -138,6 +140,8 @@ private:
     QByteArray TraduzirBloco(const QByteArray& tag, const QByteArray& conteudo,
                              TKvTrechos& trechosResultado);
     void Emitir(Saida& saida, const QByteArray& pedaco, bool comando);
+    // The text between two tags, [de, ate) of the text being decoded.
+    void EmitirTexto(Saida& saida, const QByteArray& texto, qsizetype de, qsizetype ate);
     void EmitirComTrechos(Saida& saida, const QByteArray& pedaco, const TKvTrechos& trechos);
     double LarguraAtual() const { return OnLarguraCaractere ? OnLarguraCaractere() : 1.0; }
 
