@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <iconv.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -108,6 +110,58 @@ TEST(PaginaCodigo, LongTextsConvertWhole) {
     ASSERT_EQ(bytes.size(), longo.size());
     EXPECT_EQ(bytes.back(), '?');
     EXPECT_EQ(PaginaCodigoParaTexto(bytes.chopped(1), 850), kAcentos.repeated(2000));
+}
+
+// What the C library's iconv makes of one character (empty when it cannot) or of one byte
+// (empty when the page leaves it undefined): the printers' pages must agree with it on
+// every character and every byte, however the conversion is done.
+QByteArray IconvEscreve(char16_t c, int pagina) {
+    iconv_t cd = iconv_open(("CP" + QByteArray::number(pagina)).constData(), "UTF-16LE");
+    char entrada[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    char saida[8];
+    char* in = entrada;
+    char* out = saida;
+    size_t inLeft = sizeof entrada;
+    size_t outLeft = sizeof saida;
+    const bool ok = iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1);
+    iconv_close(cd);
+    return ok ? QByteArray(saida, out - saida) : QByteArray();
+}
+
+QString IconvLe(char byte, int pagina) {
+    iconv_t cd = iconv_open("UTF-16LE", ("CP" + QByteArray::number(pagina)).constData());
+    char16_t saida[4];
+    char* in = &byte;
+    char* out = reinterpret_cast<char*>(saida);
+    size_t inLeft = 1;
+    size_t outLeft = sizeof saida;
+    const bool ok = iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1);
+    iconv_close(cd);
+    return ok ? QString::fromUtf16(saida, (out - reinterpret_cast<char*>(saida)) / 2) : QString();
+}
+
+TEST(PaginaCodigo, SingleBytePagesAgreeWithIconvOnEveryCharacterAndByte) {
+    for (const int pagina : {437, 850, 852, 860}) {
+        QString todos;
+        QByteArray esperado;
+        for (char32_t c = 1; c < 0x10000; ++c) {
+            const char16_t u = static_cast<char16_t>(c);
+            if (QChar::isSurrogate(u))
+                continue;
+            const QByteArray iconv = IconvEscreve(u, pagina);
+            if (iconv.isEmpty())
+                continue; // a best fit or the substitute: the other tests tell which
+            todos += QChar(u);
+            esperado += iconv;
+        }
+        EXPECT_EQ(TextoParaPaginaCodigo(todos, pagina), esperado) << pagina;
+        for (int b = 0; b < 256; ++b) {
+            const QString lido = IconvLe(static_cast<char>(b), pagina);
+            EXPECT_EQ(PaginaCodigoParaTexto(QByteArray(1, static_cast<char>(b)), pagina),
+                      lido.isEmpty() ? QString(QChar(0xFFFD)) : lido)
+                << pagina << " byte " << b;
+        }
+    }
 }
 
 TEST(PaginaCodigo, Utf8ReadingReplacesOnlyTheBadBytes) {
