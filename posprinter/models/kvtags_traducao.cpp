@@ -139,8 +139,14 @@ void TKvPosPrinterBase::DoTraduzirTag(const QByteArray& ATag, QByteArray& TagTra
 void TKvPosPrinterBase::DoTraduzirTagBloco(const QByteArray& ATag, const QByteArray& ConteudoBloco,
                                            QByteArray& BlocoTraduzido) {
     BlocoTraduzido = ConteudoBloco;
-    if (modelo_->TagNaoSuportada(ATag))
+    if (modelo_->TagNaoSuportada(ATag)) {
+        // A code the model prints as text is checked all the same: a wrong code must not
+        // reach the paper in any form.
+        const QByteArray tag = ATag.toLower();
+        if (EhTagCodBarras(tag))
+            AjustarCodBarras(ConteudoBloco, AnsiParaTexto(tag));
         return;
+    }
     QByteArray proprio;
     if (modelo_->TraduzirTagBloco(ATag, ConteudoBloco, proprio)) {
         BlocoTraduzido = proprio;

@@ -296,6 +296,49 @@ TEST_F(Componente, RefusedBarcodeSendsNothing) {
     EXPECT_TRUE(Saida().endsWith(Hex("1D 6B 43 0C") + "789123456789"));
 }
 
+// A numeric code with a stray character, or none at all, is refused on every model that prints
+// barcodes, and on the one that prints them as text: nothing of the print reaches the port.
+TEST_F(Componente, NumericCodeWithAnythingButDigitsSendsNothingOnAnyModel) {
+    const TKvPosPrinterModelo modelos[] = {
+        ppEscPosEpson, ppEscBematech, ppEscVox,      ppEscDaruma, ppEscDiebold, ppCustomPos,
+        ppEscPosStar,  ppEscZJiang,   ppEscGPrinter, ppEscDatecs, ppEscEpsonP2,
+    };
+    const struct {
+        const char* texto;
+        const char* erro;
+    } codigos[] = {
+        {"<ean13>78912345678A</ean13>",
+         "Código de barras EAN-13 \"78912345678A\" inválido: aceita apenas dígitos"},
+        {"<ean13>789-1234-5678</ean13>",
+         "Código de barras EAN-13 \"789-1234-5678\" inválido: aceita apenas dígitos"},
+        {"<ean8>1234x567</ean8>",
+         "Código de barras EAN-8 \"1234x567\" inválido: aceita apenas dígitos"},
+        {"<ean13></ean13>", "Código de barras EAN-13 vazio"},
+        {"<upca>0360002914-5</upca>",
+         "Código de barras UPC-A \"0360002914-5\" inválido: aceita apenas dígitos"},
+        {"<inter>12 34</inter>",
+         "Código de barras Interleaved 2 of 5 \"12 34\" inválido: aceita apenas dígitos"},
+    };
+    for (const TKvPosPrinterModelo modelo : modelos) {
+        impressora.Desativar();
+        impressora.SetModelo(modelo);
+        // The two models without page commands print plain ASCII only.
+        impressora.PaginaDeCodigo =
+            modelo == ppEscDaruma || modelo == ppEscEpsonP2 ? pcNone : pc850;
+        impressora.Ativar();
+        for (const auto& k : codigos) {
+            impressora.Buffer().Add(QStringLiteral("Pedido 4711"));
+            EXPECT_EQ(Erro([&] { impressora.Imprimir(QString::fromLatin1(k.texto)); }),
+                      QString::fromUtf8(k.erro))
+                << modelo << " " << k.texto;
+            EXPECT_EQ(Saida(), QByteArray()) << modelo << " " << k.texto;
+        }
+        // Its digits alone print.
+        impressora.Imprimir(QStringLiteral("<ean13>7891234567895</ean13>"));
+        EXPECT_FALSE(Saida().isEmpty()) << modelo;
+    }
+}
+
 TEST_F(Componente, BufferLinesPrintWithTheText) {
     UsarEscPos();
     impressora.Ativar();

@@ -162,8 +162,8 @@ TEST_F(ModeloDaruma, Barcodes) {
 }
 
 TEST_F(ModeloDaruma, BarcodeTagsTheModelCannotPrintKeepTheirContent) {
-    EXPECT_EQ(impressora.Imprimir(QStringLiteral("<upce>12-3</upce>")), "123");
-    EXPECT_EQ(impressora.Imprimir(QStringLiteral("<code128c>12-3</code128c>")), "12-3");
+    EXPECT_EQ(impressora.Imprimir(QStringLiteral("<upce>123</upce>")), "123");
+    EXPECT_EQ(impressora.Imprimir(QStringLiteral("<code128c>123</code128c>")), "123");
     EXPECT_EQ(impressora.Imprimir(QStringLiteral("<ean8>12</ean8>")),
               Hex("1B 62 02 02 32 00") + "0000012" + Hex("00"));
 }
