@@ -1,7 +1,10 @@
 #include "posprinter/models/kvposprinter_class.h"
 
+#include "posprinter/models/kvescmodelos_comum.h"
 #include "posprinter/models/kvposprinter_base.h"
+#include "posprinter/models/kvqrcode.h"
 #include "posprinter/util/kvutil_ansi.h"
+#include "posprinter/util/kvutil_texto.h"
 
 #include <algorithm>
 
@@ -163,4 +166,28 @@ QByteArray TKvPosPrinterClass::ComandoGravarLogoRasterStr(const QByteArray&, int
 
 QByteArray TKvPosPrinterClass::ComandoApagarLogo() {
     return {};
+}
+
+int TKvPosPrinterClass::LarguraModuloQrCode(qsizetype bytes, int nivel, int largura,
+                                            int minimo) const {
+    const int modulos = ModulosQrCode(bytes, nivel);
+    if (modulos == 0)
+        throw EPosPrinterException(TextoNativo(
+            QStringLiteral(
+                "QRCode com %1 bytes, acima do máximo de %2 bytes do nível de correção %3")
+                .arg(bytes)
+                .arg(CapacidadeQrCode(nivel))
+                .arg(QChar::fromLatin1(LetraNivelQRCode(nivel)))));
+    const int papel = PosPrinter()->LarguraImpressaoPontos();
+    const int cabe = papel / modulos;
+    if (largura <= cabe)
+        return largura;
+    if (cabe < minimo)
+        throw EPosPrinterException(
+            TextoNativo(QStringLiteral("QRCode com %1 bytes tem %2 módulos de lado e não cabe na "
+                                       "largura de impressão de %3 pontos")
+                            .arg(bytes)
+                            .arg(modulos)
+                            .arg(papel)));
+    return cabe;
 }

@@ -339,6 +339,25 @@ TEST_F(Componente, NumericCodeWithAnythingButDigitsSendsNothingOnAnyModel) {
     }
 }
 
+// A QR code the printer would skip stops the print: nothing of it reaches the port.
+TEST_F(Componente, QrCodePastItsCapacitySendsNothing) {
+    UsarEscPos();
+    impressora.Ativar();
+    for (const int nivel : {0, 1, 2, 3}) {
+        const int maximo = std::array{2953, 2331, 1663, 1273}[nivel];
+        impressora.ConfigQRCode.SetErrorLevel(nivel);
+        impressora.Buffer().Add(QStringLiteral("Pedido 4711"));
+        const QString dados(maximo + 1, u'x');
+        EXPECT_NE(Erro([&] {
+                      impressora.Imprimir(QStringLiteral("<qrcode>") + dados +
+                                          QStringLiteral("</qrcode>"));
+                  }),
+                  QStringLiteral("<sem erro>"))
+            << nivel;
+        EXPECT_EQ(Saida(), QByteArray()) << nivel;
+    }
+}
+
 TEST_F(Componente, BufferLinesPrintWithTheText) {
     UsarEscPos();
     impressora.Ativar();
