@@ -183,11 +183,12 @@ QByteArray TKvPosPrinterBase::TraduzirTagTabela(const QByteArray& tag) {
         return cmd.AlinhadoCentro;
     if (tag == "</ad>")
         return cmd.AlinhadoDireita;
-    // A rule fills exactly one printed line, without a line break.
-    if (tag == "</linha_simples>")
-        return QByteArray(std::max(0, Colunas()), '-');
-    if (tag == "</linha_dupla>")
-        return QByteArray(std::max(0, Colunas()), '=');
+    // A rule fills exactly one printed line, without a line break; it prints as text, so an
+    // aligned block around it counts its width and never pads it to a second line.
+    if (tag == "</linha_simples>" || tag == "</linha_dupla>") {
+        tagProcessor_.DefinirTagTraduzidaComoTexto();
+        return QByteArray(std::max(0, Colunas()), tag == "</linha_simples>" ? '-' : '=');
+    }
     if (tag == "</pular_linhas>")
         return m.ComandoPuloLinhas(LinhasEntreCupons);
     if (tag == "</logo>")

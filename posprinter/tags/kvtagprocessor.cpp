@@ -230,7 +230,9 @@ QByteArray TKvTagProcessor::Decodificar(const QByteArray& texto, TKvTrechos& tre
             // An unknown tag prints as it was written.
             EmitirTexto(saida, texto, t.inicio, t.fim);
         } else if (!t.definida->EhBloco()) {
-            Emitir(saida, TraduzirTag(t.definida->Nome()), true);
+            tagTraduzidaTexto_ = false;
+            const QByteArray traduzida = TraduzirTag(t.definida->Nome());
+            Emitir(saida, traduzida, !tagTraduzidaTexto_);
         } else {
             const std::size_t j = busca.Achar(i);
             // Without its closing tag the opening tag is dropped and its content read on as

@@ -124,6 +124,9 @@ public:
     // The tag names; with help, also " - Bloco" for blocks and " - " and the help text.
     void RetornarTags(QStringList& AStringList, bool IncluiAjuda) const;
 
+    // While OnTraduzirTag runs: its translation prints as text (a rule of dashes), and is
+    // measured as text by the blocks around it instead of taking no room as a command.
+    void DefinirTagTraduzidaComoTexto() { tagTraduzidaTexto_ = true; }
     // While OnTraduzirTagBloco runs: the pieces of the decoded content it received, so a
     // handler that cuts the content can keep every command sequence whole.
     const TKvTrechos& TrechosConteudoBloco() const;
@@ -150,5 +153,6 @@ private:
     const TKvTrechos* trechosConteudo_ = nullptr;
     TKvTrechos* trechosResultado_ = nullptr;
     bool trechosResultadoDefinidos_ = false;
+    bool tagTraduzidaTexto_ = false;
     double larguraInicial_ = 1.0;
 };

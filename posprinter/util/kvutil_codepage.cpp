@@ -98,13 +98,29 @@ void converterAproximado(Iconv& conv, char32_t c, QByteArray& out) {
     out.append(kSubstituto);
 }
 
-// The text with its typographic punctuation in plain ASCII.
+// Signs plain ASCII lacks that a reader still needs ("Nº 1ª via 25°C", "m²"): each as the one
+// letter or digit it reads as, where a page without them would print a blank.
+constexpr Pontuacao kSinaisLegiveis[] = {
+    {u'\u00AA', "a"}, {u'\u00BA', "o"}, {u'\u00B0', "o"}, {u'\u00A7', "S"},
+    {u'\u20AC', "E"}, {u'\u00B9', "1"}, {u'\u00B2', "2"}, {u'\u00B3', "3"},
+};
+
+const char* sinalLegivel(char16_t c) {
+    for (const Pontuacao& p : kSinaisLegiveis)
+        if (p.tipografica == c)
+            return p.simples;
+    return nullptr;
+}
+
+// The text with its typographic punctuation and the signs above in plain ASCII.
 QString pontuacaoEmAscii(const QString& texto) {
     QString r;
     r.reserve(texto.size());
     for (const QChar c : texto) {
         if (const char* simples = pontuacaoSimples(c.unicode()))
             r += QLatin1String(simples);
+        else if (const char* legivel = sinalLegivel(c.unicode()))
+            r += QLatin1String(legivel);
         else
             r += c;
     }

@@ -225,6 +225,8 @@ TEST_F(Componente, PipelineOptions) {
         {"code page 850 box drawing", "╔═╗░", false, true, true, pc850, Hex("C9 CD BB B0")},
         {"code page 1252", "ação", false, true, true, pc1252, Hex("61 E7 E3 6F")},
         {"no code page: plain ASCII", "ação", false, true, true, pcNone, "acao"},
+        {"no code page: signs read as letters", "Nº 1ª via 25°C", false, true, true, pcNone,
+         "No 1a via 25oC"},
         {"not converted: the ANSI bytes", "ação", false, true, false, pc850, Hex("61 E7 E3 6F")},
         {"UTF-8", "ação", false, true, true, pcUTF8, "a\xC3\xA7\xC3\xA3o"},
     };

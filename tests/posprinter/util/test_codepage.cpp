@@ -210,7 +210,10 @@ TEST(SemAcento, RemoverAcentosGivesPrintableAsciiOfTheSameLength) {
         QString texto;
         QString esperado;
     } cases[] = {
-        {"ordinal_sign_becomes_blank", QStringLiteral("Ação Nº 5"), QStringLiteral("Acao N  5")},
+        {"ordinal_sign_reads_as_its_letter", QStringLiteral("Ação Nº 5"),
+         QStringLiteral("Acao No 5")},
+        {"signs_that_read_as_a_letter", QStringLiteral("Nº 1ª via 25°C §2 €3 m² m³ x¹"),
+         QStringLiteral("No 1a via 25oC S2 E3 m2 m3 x1")},
         {"tab_becomes_blank", QStringLiteral("a\tb"), QStringLiteral("a b")},
         {"lf_cr_bs_stay", QStringLiteral("a\nb\rc\bd"), QStringLiteral("a\nb\rc\bd")},
         {"other_controls_blank",
@@ -220,7 +223,8 @@ TEST(SemAcento, RemoverAcentosGivesPrintableAsciiOfTheSameLength) {
         {"all_portuguese_capitals", kAcentos, QStringLiteral("AEIOUAEOAOCaeiouaeoaoc")},
         {"symbols", QStringLiteral("Ø×÷ßø"), QStringLiteral("0x/B0")},
         {"off_page_letter_fits", QStringLiteral("ő"), QStringLiteral("o")},
-        {"euro_is_high_byte_so_blank", QStringLiteral("€"), QStringLiteral(" ")},
+        {"other_high_bytes_blank", QStringLiteral("¤¦¨¬¯±µ¶·¸¼½¾¿"),
+         QStringLiteral("              ")},
         {"empty", QString(), QString()},
     };
     for (const auto& c : cases) {
