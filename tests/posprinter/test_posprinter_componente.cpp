@@ -360,6 +360,23 @@ TEST_F(Componente, QrCodePastItsCapacitySendsNothing) {
     }
 }
 
+// A network printer that reads 4 KB and resets the connection: a 72 KB receipt is an error with
+// the port's default time-out, never reported printed because the system's buffers took it.
+TEST_F(Componente, ReceiptToATcpPrinterThatResetsIsAnError) {
+    device_teste::ServidorTCP servidor(device_teste::ModoServidor::Reiniciar,
+                                       device_teste::OpcoesServidor{4096, 4096});
+    ASSERT_TRUE(servidor.Escutando());
+    UsarEscPos();
+    impressora.SetPorta(QStringLiteral("TCP:127.0.0.1:%1").arg(servidor.Porta()));
+    impressora.Ativar();
+    QStringList recibo;
+    for (int item = 0; item < 1500; ++item)
+        recibo << QStringLiteral("<ad>%1 x 1.250,00 = 1.250,00</ad>").arg(item);
+    impressora.Buffer().Assign(recibo);
+    EXPECT_NE(Erro([&] { impressora.Imprimir(QString()); }), QStringLiteral("<sem erro>"));
+    EXPECT_EQ(servidor.Recebido().size(), 4096);
+}
+
 TEST_F(Componente, BufferLinesPrintWithTheText) {
     UsarEscPos();
     impressora.Ativar();
