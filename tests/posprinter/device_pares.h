@@ -469,9 +469,19 @@ inline bool EsperarFilaSemTrabalhosAtivos(const char* fila) {
     return true;
 }
 
+// How the daemon keeps its jobs and what its policy allows.
+struct OpcoesCupsd {
+    // False: "PreserveJobHistory No", a setting a shop may choose: a job's record is gone as
+    // soon as the job ends, whatever its end.
+    bool preservarHistorico = true;
+    // The policy refuses subscriptions to the events of jobs.
+    bool recusarAssinaturas = false;
+};
+
 class CupsdPrivado {
 public:
-    explicit CupsdPrivado(const QList<FilaTeste>& filas) : filas_(filas) {}
+    explicit CupsdPrivado(const QList<FilaTeste>& filas, OpcoesCupsd opcoes = {})
+        : filas_(filas), opcoes_(opcoes) {}
     ~CupsdPrivado() { Parar(); }
     CupsdPrivado(const CupsdPrivado&) = delete;
     CupsdPrivado& operator=(const CupsdPrivado&) = delete;
@@ -542,13 +552,21 @@ private:
     QString ConfiguracaoServidor() const {
         return QStringLiteral(
                    "LogLevel warn\n"
+                   "PreserveJobHistory %2\n"
                    "Listen %1\n"
                    "Browsing No\n"
                    "WebInterface No\n"
                    "DefaultAuthType None\n"
                    "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                   "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
-            .arg(Socket());
+                   "<Policy default>\n%3  <Limit All>\n    Order deny,allow\n  </Limit>\n"
+                   "</Policy>\n")
+            .arg(Socket(),
+                 opcoes_.preservarHistorico ? QStringLiteral("Yes") : QStringLiteral("No"),
+                 opcoes_.recusarAssinaturas
+                     ? QStringLiteral("  <Limit Create-Printer-Subscriptions "
+                                      "Create-Job-Subscriptions>\n    AuthType Basic\n"
+                                      "    Require user ninguem\n  </Limit>\n")
+                     : QString());
     }
 
     QString ConfiguracaoArquivos() const {
@@ -595,6 +613,7 @@ private:
     }
 
     QList<FilaTeste> filas_;
+    OpcoesCupsd opcoes_;
     QTemporaryDir pasta_;
     QProcess processo_;
     pid_t pid_ = 0;
