@@ -28,7 +28,8 @@
 
 namespace {
 
-constexpr int kRecibosPorRodada = 100;
+// About 0.1 s a round: shorter rounds let the load of a shared machine decide the ratios.
+constexpr int kRecibosPorRodada = 300;
 constexpr int kRodadas = 15;
 constexpr int kLinhas = 200;
 constexpr double kMetaLog = 1.05;      // logging under 5% of a receipt's time
