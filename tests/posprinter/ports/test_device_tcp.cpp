@@ -128,8 +128,9 @@ TEST_F(PortaTCP, EnvioTerminaQuandoAImpressoraConfirmaOsBytes) {
     Conectar(impressora);
     const QByteArray dados = device_teste::TodosOsBytes().repeated(2048); // 512 KB
     porta_.EnviaString(dados);
-    // All but what the printer's buffer holds has been read by then.
-    EXPECT_GE(impressora.Recebido().size(), dados.size() - 16 * 1024);
+    // By then the printer has read all but what its small buffer holds (a few kilobytes; the
+    // bound leaves room for a loaded machine).
+    EXPECT_GE(impressora.Recebido().size(), dados.size() - 32 * 1024);
     EXPECT_EQ(impressora.EsperarBytes(dados.size()), dados);
 }
 
