@@ -5,8 +5,6 @@
 
 #include "platform/net/kvgzip.h"
 
-#include <QFile>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -325,32 +323,6 @@ TEST(Hostile, PastTheConnectionCapNewClientsGet503) {
     EXPECT_TRUE(served);
 }
 
-} // namespace
-
-namespace {
-
-// The most memory the server process has held so far (its peak resident size), in bytes.
-qint64 peakMemory(TestServer& server) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(server.process().pid()));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').at(0).toLongLong() * 1024;
-    return -1;
-}
-
-// Checks that the server's peak grew by less than `bound` bytes since `before`. Under
-// AddressSanitizer (the server is built as its tests are) every block carries red zones and
-// freed blocks sit in quarantine, so the peak says nothing of the server's own use there.
-void expectPeakGrowthBelow(TestServer& server, qint64 before, qint64 bound) {
-#if defined(__SANITIZE_ADDRESS__)
-    (void)server, (void)before, (void)bound;
-#else
-    EXPECT_LT(peakMemory(server) - before, bound);
-#endif
-}
-
 QString repeated(const QString& part, int times) {
     QString out;
     for (int i = 0; i < times; ++i)
@@ -443,7 +415,7 @@ TEST(Hostile, SqlAtTheDefaultCapsStillRuns) {
 TEST(Hostile, ARequestUnderOneMegabyteTakesUnderSixtyFourMegabytes) {
     TestServer server;
     expectStillServing(server);
-    const qint64 before = peakMemory(server);
+    const qint64 before = server.process().peakMemory();
     ASSERT_GT(before, 0);
     // Some 900 KB of SQL made of the shortest tokens.
     const QString sql =
@@ -451,7 +423,7 @@ TEST(Hostile, ARequestUnderOneMegabyteTakesUnderSixtyFourMegabytes) {
     const HttpResponse r = server.post(kOpen, openBody(server, sql));
     EXPECT_EQ(r.status, 400);
     expectStillServing(server);
-    expectPeakGrowthBelow(server, before, qint64(64) << 20);
+    ExpectPeakGrowthBelow(server.process(), before, qint64(64) << 20);
 }
 
 TEST(Hostile, ManyTinyValuesTakeNoMoreThanTheRequestLimit) {
@@ -459,7 +431,7 @@ TEST(Hostile, ManyTinyValuesTakeNoMoreThanTheRequestLimit) {
     options.serverSettings = QStringLiteral("MAX_REQUISICAO_MB=8\nMAX_RESPOSTA_MB=1");
     TestServer server(options);
     expectStillServing(server);
-    const qint64 before = peakMemory(server);
+    const qint64 before = server.process().peakMemory();
     ASSERT_GT(before, 0);
     // Some 7 MB of parameters of a dozen bytes each, then an apply of as many tiny changes.
     QByteArray params;
@@ -482,7 +454,7 @@ TEST(Hostile, ManyTinyValuesTakeNoMoreThanTheRequestLimit) {
     }
     expectStillServing(server);
     // Twice the request limit and the answer cap, with room for the HTTP layer's copies.
-    expectPeakGrowthBelow(server, before, qint64(2 * 8 + 1 + 16) << 20);
+    ExpectPeakGrowthBelow(server.process(), before, qint64(2 * 8 + 1 + 16) << 20);
 }
 
 // ---- BLOBs ----
@@ -498,7 +470,7 @@ TEST(Hostile, ABlobPastTheAnswerCapIsCutShortAsItIsRead) {
         "(select first 4000 1 as n from rdb$relations a, rdb$relations b, rdb$relations c)) "
         "where id = (select min(id) from cadorc)");
     expectStillServing(server);
-    const qint64 before = peakMemory(server);
+    const qint64 before = server.process().peakMemory();
     ASSERT_GT(before, 0);
     const QJsonObject answer =
         OpenRaw(server, "select observacao from cadorc where id = (select min(id) from cadorc)");
@@ -507,6 +479,6 @@ TEST(Hostile, ABlobPastTheAnswerCapIsCutShortAsItIsRead) {
     EXPECT_FALSE(answer.contains("datasets"));
     // Two pieces of the answer and the cap, where reading the whole value took seven times
     // its size.
-    expectPeakGrowthBelow(server, before, qint64(3 * 4 + 16) << 20);
+    ExpectPeakGrowthBelow(server.process(), before, qint64(3 * 4 + 16) << 20);
     expectStillServing(server);
 }
