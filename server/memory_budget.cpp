@@ -24,6 +24,11 @@ std::size_t MemoryBudget::used() const {
     return used_;
 }
 
+std::size_t MemoryBudget::awaited() const {
+    std::lock_guard lock(mutex_);
+    return blocked_ ? blockedNeed_ : 0;
+}
+
 bool MemoryBudget::yields(const MemoryShare& share) const {
     return share.chargedFor(share.held_) > 0 && blocked_ && blocked_ != &share &&
            blocked_->ticket_ < share.ticket_;

@@ -38,6 +38,8 @@ public:
     std::size_t allowance() const { return allowance_; }
     // Taken from the budget now.
     std::size_t used() const;
+    // What the share that holds some and waits for more waits for; 0 when none waits so.
+    std::size_t awaited() const;
 
 private:
     friend class MemoryShare;

@@ -79,6 +79,75 @@ TEST(Hostile, ANulInsideTheSqlIsRefusedNotCut) {
     EXPECT_TRUE(r.body.contains("nulo")) << r.body.toStdString();
 }
 
+// A text in a request is UTF-8, taken as it is or refused: never read with a character made up
+// in place of what could not be read.
+TEST(Hostile, TextThatIsNotUtf8IsRefusedNotReplaced) {
+    TestServer server;
+    const QByteArray welcome = QJsonDocument(QJsonArray{server.welcome()})
+                                   .toJson(QJsonDocument::Compact)
+                                   .mid(1)
+                                   .chopped(1);
+    // The parameter's value, as written in the JSON text, comes back as the database read it.
+    auto echo = [&](const QByteArray& value) {
+        return "{\"welcome\":" + welcome +
+               ",\"datasets\":[{\"sql\":\"select cast(:p as varchar(20)) from rdb$database\","
+               "\"params\":[{\"name\":\"p\",\"value\":\"" +
+               value + "\"}]}]}";
+    };
+    const struct {
+        const char* name;
+        QByteArray value;
+    } refused[] = {
+        {"a_byte_that_starts_nothing", "a\xff"
+                                       "b"},
+        {"a_sequence_cut_short", "a\xc3"},
+        {"an_overlong_slash", "a\xc0\xaf"},
+        {"a_surrogate_written_in_utf8", "a\xed\xa0\x80"},
+        {"past_the_last_character", "a\xf4\x90\x80\x80"},
+        {"an_escaped_high_half_alone", "a\\ud800b"},
+        {"an_escaped_low_half_alone", "a\\udc00"},
+        {"a_high_half_before_another_high", "\\ud800\\ud800"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        for (bool gzip : {false, true}) {
+            const HttpResponse r = server.post(kOpen, echo(c.value), gzip);
+            EXPECT_EQ(r.status, 400) << r.body.left(300).toStdString();
+        }
+    }
+    // Whole characters, escaped or not, go through.
+    const struct {
+        QByteArray value;
+        QString read;
+    } taken[] = {
+        {"a\xc3\xa7\xc3\xa3o", QStringLiteral("ação")},
+        {"\xf0\x9f\x98\x80", QString::fromUtf8("\xf0\x9f\x98\x80")},
+        {"\\ud83d\\ude00", QString::fromUtf8("\xf0\x9f\x98\x80")},
+    };
+    for (const auto& c : taken) {
+        const HttpResponse r = server.post(kOpen, echo(c.value));
+        ASSERT_EQ(r.status, 200) << r.body.toStdString();
+        const QJsonObject answer = QJsonDocument::fromJson(r.body).object();
+        EXPECT_EQ(answer["datasets"][0]["rows"][0][0].toString(), c.read) << r.body.toStdString();
+    }
+}
+
+TEST(Hostile, ANulInARequestHeadIsRefused) {
+    TestServer server;
+    const QByteArray body = openBody(server, "select 1 from rdb$database");
+    const QByteArray heads[] = {
+        QByteArray("X-Nota: a\0b\r\n", 13),
+        QByteArray("User-Agent: \0\r\n", 15),
+    };
+    for (const QByteArray& head : heads) {
+        SCOPED_TRACE(head.toStdString());
+        const RawExchange e = exchange(server, RawRequest(kOpen, body, head));
+        EXPECT_EQ(AnswerStatus(e.answer), 400) << e.answer.left(300).toStdString();
+        EXPECT_TRUE(e.answer.contains("nulo")) << e.answer.left(300).toStdString();
+    }
+    expectStillServing(server);
+}
+
 // ---- sizes ----
 
 TEST(Hostile, BodiesPastTheLimitGet413EvenWhenTheyInflateLater) {
