@@ -158,9 +158,10 @@ void HttpConnections::run() {
 }
 
 void HttpConnections::stop() {
-    stopping_ = true;
+    // The news goes last: once the connections' thread sees it, it may end and the connections
+    // go with it, so nothing of them is touched here after it. That thread wakes the workers.
     wake();
-    jobReady_.notify_all();
+    stopping_ = true;
 }
 
 void HttpConnections::wake() {

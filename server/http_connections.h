@@ -51,8 +51,11 @@ public:
     virtual bool finished() const = 0;
 };
 
+class HttpConnections;
+
 // The request a worker thread handles now.
 struct ActiveRequest {
+    HttpConnections* connections = nullptr; // that serve it (chargeWorker, releaseWorker)
     int fd = -1;
     std::string address; // the client's
     HttpStream* stream = nullptr;
@@ -95,7 +98,8 @@ public:
     // Serves until stop(); returns once every worker has finished and the answers already
     // made have gone out (for a moment at most).
     void run();
-    // From any thread: stops accepting, closes idle connections, lets workers finish.
+    // From any thread: stops accepting, closes idle connections, lets workers finish (within
+    // the connections' thread's next turn, a tenth of a second at most).
     void stop();
 
     // The request the calling worker thread handles, or nullptr.

@@ -97,6 +97,7 @@ void HttpConnections::serve(Connection& c) {
     c.answerDeadline = Clock::now() + std::chrono::seconds(limits_.answerSeconds);
     HttpStream stream(c.fd, std::move(c.buffer), c.continueSent);
     ActiveRequest active;
+    active.connections = this;
     active.fd = c.fd;
     active.address = c.address;
     active.stream = &stream;
