@@ -45,14 +45,21 @@ void HttpConnections::dispatch(ConnectionPtr c) {
     jobReady_.notify_one();
 }
 
-// The oldest job whose address has a worker to spare; called with the mutex held.
+// The job of the address that holds the fewest workers (its oldest), among those with a worker
+// to spare: a station whose address holds none goes before the queue of a busy one. Called
+// with the mutex held.
 std::deque<HttpConnections::ConnectionPtr>::iterator HttpConnections::nextJob() {
-    for (auto it = jobs_.begin(); it != jobs_.end(); ++it) {
+    auto next = jobs_.end();
+    int fewest = limits_.workersPerAddress;
+    for (auto it = jobs_.begin(); it != jobs_.end() && fewest > 0; ++it) {
         const auto busy = busy_.find((*it)->address);
-        if (busy == busy_.end() || busy->second < limits_.workersPerAddress)
-            return it;
+        const int held = busy == busy_.end() ? 0 : busy->second;
+        if (held < fewest) {
+            next = it;
+            fewest = held;
+        }
     }
-    return jobs_.end();
+    return next;
 }
 
 void HttpConnections::work() {
