@@ -45,9 +45,11 @@ QString SimNao(bool valor) {
 // Every CR LF, then every CR, then every LF made the model's line feed, each step skipped
 // when the line feed already is that break.
 QByteArray TrocarQuebras(QByteArray texto, const QByteArray& puloDeLinha) {
-    if (puloDeLinha != "\r\n")
+    // Most texts hold no CR at all: one look for it spares the two searches.
+    const bool temCR = texto.contains('\r');
+    if (temCR && puloDeLinha != "\r\n")
         texto.replace("\r\n", puloDeLinha);
-    if (puloDeLinha != "\r")
+    if (temCR && puloDeLinha != "\r")
         texto.replace('\r', puloDeLinha);
     if (puloDeLinha != "\n")
         texto.replace('\n', puloDeLinha);
@@ -343,8 +345,12 @@ void TKvPosPrinter::Imprimir(const QString& AString, bool PulaLinha, bool Decodi
         if (VerificarImpressora)
             VerificarStatusAntesDeImprimir();
         const QString pulo = AnsiParaTexto(PosPrinter()->Cmd().PuloDeLinha);
+        qsizetype tamanho = AString.size();
         for (const QString& linha : buffer_.Linhas())
-            texto += linha + pulo;
+            tamanho += linha.size() + pulo.size();
+        texto.reserve(tamanho);
+        for (const QString& linha : buffer_.Linhas())
+            texto.append(linha).append(pulo);
     }
     texto += AString;
     Log(QStringLiteral("Imprimir, Copias:%1, DecodificarTags:%2, TraduzirTags:%3")

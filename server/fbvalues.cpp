@@ -76,8 +76,8 @@ void writeBase64(JsonWriter& out, const char* data, size_t n) {
 }
 
 // A BLOB as a JSON string (text as it is, other sub-types in Base64), read and written a
-// segment at a time while the writer holds at most maxSize bytes.
-bool writeBlob(JsonWriter& out, FbStatement& stmt, int i, qsizetype maxSize) {
+// segment at a time while `room` allows.
+bool writeBlob(JsonWriter& out, FbStatement& stmt, int i, const ValueRoom& room) {
     const bool text = stmt.column(i).sqlsubtype == kTextBlob;
     std::string pending; // bytes not yet encoded: Base64 takes them three at a time
     out.beginString();
@@ -92,7 +92,7 @@ bool writeBlob(JsonWriter& out, FbStatement& stmt, int i, qsizetype maxSize) {
             out.stringPart(std::string_view(encoded.constData(), size_t(encoded.size())));
             pending.erase(0, ready);
         }
-        return out.data().size() <= maxSize;
+        return room(out.data().size());
     });
     if (!whole)
         return false;
@@ -182,7 +182,7 @@ FbColumnInfo DescribeColumn(const XSQLVAR& var) {
     return c;
 }
 
-bool WriteColumnValue(JsonWriter& out, FbStatement& stmt, int i, qsizetype maxSize) {
+bool WriteColumnValue(JsonWriter& out, FbStatement& stmt, int i, const ValueRoom& room) {
     if (stmt.isNull(i)) {
         out.null();
         return true;
@@ -278,7 +278,7 @@ bool WriteColumnValue(JsonWriter& out, FbStatement& stmt, int i, qsizetype maxSi
         break;
     }
     case SQL_BLOB:
-        return writeBlob(out, stmt, i, maxSize);
+        return writeBlob(out, stmt, i, room);
     default:
         out.null();
     }

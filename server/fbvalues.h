@@ -1,5 +1,6 @@
 #pragma once
 // Conversion between Firebird's column and parameter buffers and the protocol's JSON values.
+#include <functional>
 #include <string>
 
 #include "platform/data/protocol/kvjson.h"
@@ -18,10 +19,13 @@ struct FbColumnInfo {
 
 FbColumnInfo DescribeColumn(const XSQLVAR& var);
 
+// Whether a value being written may grow on, asked with the writer's size.
+using ValueRoom = std::function<bool(qsizetype writerSize)>;
+
 // Writes the current row's value of column i. A BLOB is read and written a segment at a time
-// and stops once the writer holds more than `maxSize` bytes: false then, and the value is
-// left unfinished (the caller drops it).
-bool WriteColumnValue(JsonWriter& out, FbStatement& stmt, int i, qsizetype maxSize);
+// and stops once `room` says no after a segment: false then, and the value is left unfinished
+// (the caller drops it).
+bool WriteColumnValue(JsonWriter& out, FbStatement& stmt, int i, const ValueRoom& room);
 
 // A value received from a client.
 struct WireValue {

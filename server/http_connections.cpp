@@ -1,68 +1,53 @@
 #include "server/http_connections.h"
 
+#include "server/http_connection.h"
 #include "server/http_stream.h"
+#include "server/listen_socket.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "server/listen_socket.h"
-
-#include <arpa/inet.h>
-#include <cctype>
-#include <cerrno>
 #include <cstring>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
+using namespace http_connection;
 
-using Clock = std::chrono::steady_clock;
+namespace {
 
 // A request head larger than this is refused (431): the program's heads are a few hundred
 // bytes.
 constexpr std::size_t kMaxHeadBytes = 64 * 1024;
-// Bodies up to this size are read before a worker takes the request, so a client that sends
-// slowly ties up none; larger ones are read by the worker within the request's time limit.
-constexpr std::size_t kPrereadBodyBytes = 256 * 1024;
 constexpr std::size_t kReadChunk = 16384;
+// What one connection's turn reads at most, so that one fast sender of a large body does not
+// keep the others waiting.
+constexpr std::size_t kReadPerTurn = 256 * 1024;
 constexpr auto kSweepEvery = std::chrono::milliseconds(100);
 // After a refusal, what the client still sends is read (and dropped) this long at most.
 constexpr auto kLinger = std::chrono::seconds(2);
-
-thread_local ActiveRequest* tActive = nullptr;
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
-// Compares without regard to case; `lower` is written in lower case.
-bool sameWord(std::string_view text, std::string_view lower) {
-    if (text.size() != lower.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != lower[i])
-            return false;
-    return true;
-}
-
+// What each connection may hold in memory before the server's budget is asked.
+constexpr std::size_t kMemoryAllowance = 256 * 1024;
+// Once the server stops, the answers already made have this long to go out.
+constexpr auto kStopFlush = std::chrono::seconds(1);
 // Near the cap: a quarter of the connections left.
 constexpr int kNearCapPercent = 75;
 
-// Best effort: the client may already be gone.
+// The key of a connection's events: its socket, and which connection on it (a socket number is
+// used again once closed).
+std::uint64_t eventKey(int fd, std::uint64_t serial) {
+    return (serial << 32) | std::uint32_t(fd);
+}
+
+} // namespace
+
+namespace http_connection {
+
 void sendNow(int fd, const std::string& answer) {
     ::send(fd, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
-// Drops the connection with a reset: what the kernel still holds for the client is not sent.
 void resetAndClose(int fd) {
     const linger abort{1, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
@@ -77,7 +62,20 @@ const std::string& busyAnswer() {
     return busy;
 }
 
-} // namespace
+const std::string& tooManyAnswer() {
+    static const std::string tooMany = CannedAnswer(
+        503, "Service Unavailable",
+        QStringLiteral("Conexões demais abertas deste endereço. Tente de novo em instantes."));
+    return tooMany;
+}
+
+const std::string& memoryAnswer() {
+    static const std::string full =
+        CannedAnswer(503, "Service Unavailable", MemoryBudgetRefusalText());
+    return full;
+}
+
+} // namespace http_connection
 
 std::string CannedAnswer(int status, const char* reason, const QString& error,
                          const std::string& headers) {
@@ -90,100 +88,14 @@ std::string CannedAnswer(int status, const char* reason, const QString& error,
            json.toStdString();
 }
 
-RequestFrame ScanRequestHead(std::string_view bytes, std::size_t from) {
-    RequestFrame frame;
-    const std::size_t end = bytes.find("\r\n\r\n", from >= 3 ? from - 3 : 0);
-    if (end == std::string_view::npos)
-        return frame;
-    frame.headBytes = end + 4;
-    int lengths = 0;
-    std::string_view head = bytes.substr(0, end + 2);
-    for (std::size_t at = head.find("\r\n"); at != std::string_view::npos;) {
-        const std::size_t next = head.find("\r\n", at + 2);
-        if (next == std::string_view::npos)
-            break;
-        const std::string_view line = head.substr(at + 2, next - at - 2);
-        at = next;
-        const std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos)
-            continue;
-        const std::string_view name = trimmed(line.substr(0, colon));
-        const std::string_view value = trimmed(line.substr(colon + 1));
-        if (sameWord(name, "expect") && sameWord(value, "100-continue"))
-            frame.expectsContinue = true;
-        if (sameWord(name, "authorization"))
-            frame.authorization = value;
-        if (!sameWord(name, "content-length"))
-            continue;
-        std::size_t n = 0;
-        bool number = !value.empty() && value.size() <= 18;
-        for (char ch : value) {
-            number = number && ch >= '0' && ch <= '9';
-            n = n * 10 + std::size_t(ch - '0');
-        }
-        ++lengths;
-        frame.contentLength = n;
-        frame.lengthGiven = number;
-        frame.lengthInvalid = frame.lengthInvalid || !number;
-    }
-    // A repeated length is the HTTP layer's to refuse, not this scan's to choose from.
-    if (lengths != 1)
-        frame.lengthGiven = false;
-    return frame;
+QString RequestTooLargeText(std::size_t maxRequestBytes) {
+    return QStringLiteral("Requisição grande demais (o limite é de %1 MB).")
+        .arg(maxRequestBytes >> 20);
 }
 
-struct HttpConnections::Connection {
-    // What the waiting thread does with a connection it holds.
-    enum class Phase {
-        Reading,  // idle, or receiving a request's head (and small body)
-        Refusing, // a refused login, answered at the deadline
-        Lingering // refused: what the client still sends is dropped until it closes
-    };
-    // What a worker asks for when it hands a connection back.
-    enum class After { Keep, Linger, Close, Reset };
-
-    int fd = -1;
-    std::string address;      // the client's, as text
-    std::uint64_t serial = 0; // tells a socket number's connections apart over time
-    Clock::time_point opened; // accepted then
-    bool proven = false;      // showed a valid login (or none is asked)
-    bool admitted = false;    // this request's head passed the gate
-    Phase phase = Phase::Reading;
-    After after = After::Keep;
-    std::string refusal;        // the answer of a refused login
-    std::string buffer;         // received, not yet consumed
-    bool inRequest = false;     // a request's first byte has come
-    Clock::time_point started;  // when it came
-    Clock::time_point deadline; // what the phase waits for is due then
-    int served = 0;
-    std::size_t searched = 0; // the head's end was looked for up to here
-    RequestFrame frame;       // once the head is complete
-
-    void scanHead() {
-        if (frame.headBytes == 0) {
-            frame = ScanRequestHead(buffer, searched);
-            searched = buffer.size();
-        }
-    }
-    // The request's head is in, and its body too unless a worker must read it.
-    bool readyForWorker() const {
-        if (frame.headBytes == 0)
-            return false;
-        return !frame.lengthGiven || frame.expectsContinue ||
-               frame.contentLength > kPrereadBodyBytes ||
-               buffer.size() >= frame.headBytes + frame.contentLength;
-    }
-    // The next request starts with what is left in the buffer.
-    void nextRequest() {
-        inRequest = false;
-        admitted = false;
-        searched = 0;
-        frame = RequestFrame();
-    }
-};
-
 HttpConnections::HttpConnections(const HttpLimits& limits, Processor processor, Gate gate)
-    : limits_(limits), processor_(std::move(processor)), gate_(std::move(gate)) {
+    : limits_(limits), processor_(std::move(processor)), gate_(std::move(gate)),
+      memory_(limits.memoryBytes, kMemoryAllowance) {
     epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (epollFd_ < 0 || wakeFd_ < 0)
@@ -191,7 +103,7 @@ HttpConnections::HttpConnections(const HttpLimits& limits, Processor processor, 
                             .arg(QString::fromLocal8Bit(std::strerror(errno))));
     epoll_event ev{};
     ev.events = EPOLLIN;
-    ev.data.fd = wakeFd_;
+    ev.data.u64 = std::uint64_t(wakeFd_);
     ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &ev);
 }
 
@@ -201,16 +113,12 @@ HttpConnections::~HttpConnections() {
             ::close(fd);
 }
 
-ActiveRequest* HttpConnections::current() {
-    return tActive;
-}
-
 int HttpConnections::bind(const std::string& address, int port) {
     int bound = 0;
     listenFd_ = ListenOn(address, port, limits_.backlog, bound);
     epoll_event ev{};
     ev.events = EPOLLIN;
-    ev.data.fd = listenFd_;
+    ev.data.u64 = std::uint64_t(listenFd_);
     ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &ev);
     return bound;
 }
@@ -222,161 +130,185 @@ void HttpConnections::run() {
     epoll_event events[64];
     while (!stopping_) {
         const int n = ::epoll_wait(epollFd_, events, 64, int(kSweepEvery.count()));
+        bool newcomers = false;
         for (int i = 0; i < n && !stopping_; ++i) {
-            const int fd = events[i].data.fd;
-            if (fd == listenFd_) {
-                acceptAll();
-            } else if (fd == wakeFd_) {
+            const std::uint64_t key = events[i].data.u64;
+            if (key == std::uint64_t(listenFd_)) {
+                newcomers = true;
+            } else if (key == std::uint64_t(wakeFd_)) {
                 eventfd_t ignored;
                 ::eventfd_read(wakeFd_, &ignored);
-                std::vector<ConnectionPtr> back;
-                {
-                    std::lock_guard lock(mutex_);
-                    back.swap(parked_);
-                }
-                for (ConnectionPtr& c : back)
-                    place(std::move(c));
             } else {
-                readFrom(fd);
+                onEvent(key);
             }
         }
+        if (stopping_)
+            break;
+        // What the workers are done with first: a connection whose answer went out closes,
+        // and stops counting, before the newcomers are counted.
+        takeParked();
+        if (newcomers)
+            acceptSome();
         if (Clock::now() - lastSweep >= kSweepEvery) {
             sweep();
             lastSweep = Clock::now();
         }
     }
-    ::close(listenFd_);
-    listenFd_ = -1;
-    for (auto& [fd, c] : waiting_)
-        closeConnection(std::move(c));
-    waiting_.clear();
-    {
-        // A worker between its look at stopping_ and its wait holds the mutex: taking it here
-        // makes sure none misses the news.
-        std::lock_guard lock(mutex_);
-    }
-    jobReady_.notify_all();
-    for (std::thread& t : workers_)
-        t.join();
-    workers_.clear();
-    for (ConnectionPtr& c : parked_)
-        closeConnection(std::move(c));
-    parked_.clear();
-    for (ConnectionPtr& c : jobs_)
-        closeConnection(std::move(c));
-    jobs_.clear();
+    drainAtStop();
 }
 
 void HttpConnections::stop() {
-    stopping_ = true;
+    // The news goes last: once the connections' thread sees it, it may end and the connections
+    // go with it, so nothing of them is touched here after it. That thread wakes the workers.
     wake();
-    jobReady_.notify_all();
+    stopping_ = true;
 }
 
 void HttpConnections::wake() {
     ::eventfd_write(wakeFd_, 1);
 }
 
-void HttpConnections::acceptAll() {
-    for (;;) {
-        sockaddr_storage peer{};
-        socklen_t size = sizeof peer;
-        const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &size,
-                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED)
-                continue;
-            // Out of descriptors: the rest wait in the backlog a moment, rather than have
-            // the still readable socket wake this loop at once again.
-            if (errno == EMFILE || errno == ENFILE)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            return;
-        }
-        auto c = std::make_unique<Connection>();
-        int port = 0;
-        AddressOf(peer, c->address, port);
-        if (!roomFor(fd, c->address))
-            continue;
-        ++open_;
-        ++perAddress_[c->address];
-        const int on = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        c->fd = fd;
-        c->serial = ++serial_;
-        c->opened = Clock::now();
-        c->proven = !gate_;
-        if (!c->proven)
-            unproven_.emplace_back(fd, c->serial);
+void HttpConnections::takeParked() {
+    std::vector<ConnectionPtr> back;
+    {
+        std::lock_guard lock(mutex_);
+        back.swap(parked_);
+    }
+    for (ConnectionPtr& c : back)
         place(std::move(c));
-    }
 }
 
-bool HttpConnections::roomFor(int fd, const std::string& address) {
-    const auto own = perAddress_.find(address);
-    if (own != perAddress_.end() && own->second >= limits_.connectionsPerAddress) {
-        static const std::string tooMany = CannedAnswer(
-            503, "Service Unavailable",
-            QStringLiteral("Conexões demais abertas deste endereço. Tente de novo em instantes."));
-        sendNow(fd, tooMany);
-        ::close(fd);
-        return false;
-    }
-    if (open_ < limits_.maxConnections || evictUnproven())
-        return true;
-    sendNow(fd, busyAnswer());
-    ::close(fd);
-    return false;
-}
-
-// Closes a connection that has not shown a valid login, if the waiting thread holds one: a
-// station that logs in always finds a place. The one closed is the oldest of the address that
-// holds the most connections, so a flood that reconnects as fast as it is closed gives way
-// among its own sockets, not by pushing out a station whose head is still on its way.
-bool HttpConnections::evictUnproven() {
-    auto victim = unproven_.end();
-    int victimsConnections = 0;
-    for (auto e = unproven_.begin(); e != unproven_.end(); ++e) {
-        const auto it = waiting_.find(e->first);
-        if (it == waiting_.end() || it->second->serial != e->second || it->second->proven)
-            continue;
-        const auto count = perAddress_.find(it->second->address);
-        const int connections = count == perAddress_.end() ? 0 : count->second;
-        if (connections > victimsConnections) {
-            victim = e;
-            victimsConnections = connections;
-        }
-    }
-    if (victim == unproven_.end()) {
-        unproven_.clear(); // nothing in it is a connection that may be closed
-        return false;
-    }
-    const auto it = waiting_.find(victim->first);
-    unproven_.erase(victim);
+void HttpConnections::onEvent(std::uint64_t key) {
+    const int fd = int(std::uint32_t(key));
+    const auto it = waiting_.find(fd);
+    if (it == waiting_.end() || eventKey(fd, it->second->serial) != key)
+        return;
     ConnectionPtr c = std::move(it->second);
     waiting_.erase(it);
-    if (c->phase != Connection::Phase::Refusing)
-        sendNow(c->fd, busyAnswer());
-    closeConnection(std::move(c));
-    return true;
+    if (c->registered) {
+        ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
+        c->registered = false;
+    }
+    switch (c->phase) {
+    case Connection::Phase::Lingering:
+        if (discardFrom(*c))
+            closeConnection(std::move(c));
+        else
+            watch(std::move(c), EPOLLIN | EPOLLRDHUP);
+        return;
+    case Connection::Phase::Sending:
+        onWritable(std::move(c));
+        return;
+    case Connection::Phase::Reading:
+        readFrom(std::move(c));
+        return;
+    default:
+        watch(std::move(c), 0);
+        return;
+    }
 }
 
-void HttpConnections::place(ConnectionPtr c, bool gone) {
-    switch (c->after) {
-    case Connection::After::Keep:
+// How many more bytes the request being received needs (its head, or its body once the head
+// has passed the gate); 0 when it is whole.
+std::size_t HttpConnections::wanted(const Connection& c) const {
+    if (c.frame.headBytes == 0)
+        return kMaxHeadBytes + 1 - std::min(c.buffer.size(), kMaxHeadBytes + 1);
+    if (!c.admitted || c.frame.ambiguous)
+        return 0;
+    const std::size_t body = c.buffer.size() - c.frame.headBytes;
+    if (c.frame.lengthGiven)
+        return c.frame.contentLength > body ? c.frame.contentLength - body : 0;
+    if (c.frame.chunked)
+        return c.chunksWhole || body > limits_.maxRequestBytes ? 0 : kReadChunk;
+    return 0;
+}
+
+void HttpConnections::readFrom(ConnectionPtr c) {
+    bool gone = false;
+    std::size_t taken = 0;
+    for (std::size_t want = wanted(*c); want > 0 && taken < kReadPerTurn; want = wanted(*c)) {
+        const std::size_t asked = std::min(want, kReadChunk);
+        if (!c->fitBuffer(c->buffer.size() + asked)) {
+            refuse(std::move(c), memoryAnswer());
+            return;
+        }
+        char chunk[kReadChunk];
+        const ssize_t n = ::recv(c->fd, chunk, asked, MSG_DONTWAIT);
+        if (n > 0) {
+            c->buffer.append(chunk, std::size_t(n));
+            taken += std::size_t(n);
+            c->scanHead();
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        gone = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
         break;
-    case Connection::After::Linger:
-        linger(std::move(c));
-        return;
-    case Connection::After::Reset:
-        closeConnection(std::move(c), true);
-        return;
-    case Connection::After::Close:
+    }
+    place(std::move(c), gone);
+}
+
+// Drops what a refused client still sends; true once it has closed its side.
+bool HttpConnections::discardFrom(Connection& c) {
+    for (;;) {
+        char chunk[kReadChunk];
+        const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n > 0 || (n < 0 && errno == EINTR))
+            continue;
+        return !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+    }
+}
+
+void HttpConnections::onWritable(ConnectionPtr c) {
+    if (!c->flush()) {
         closeConnection(std::move(c));
         return;
     }
+    place(std::move(c));
+}
+
+void HttpConnections::place(ConnectionPtr c, bool gone) {
+    if (!c->outgoing.empty()) {
+        c->phase = Connection::Phase::Sending;
+        c->deadline = c->sendingDeadline();
+        watch(std::move(c), EPOLLOUT);
+        return;
+    }
+    if (c->answer && !c->answer->finished()) {
+        dispatch(std::move(c));
+        return;
+    }
+    if (endAnswer(c))
+        goOnReading(std::move(c), gone);
+}
+
+// Ends the connection as its last answer asked; true when it goes on.
+bool HttpConnections::endAnswer(ConnectionPtr& c) {
+    c->answer.reset();
+    c->outgoing = std::string();
+    c->sending.set(0);
+    const auto after = std::exchange(c->after, Connection::After::Keep);
+    switch (after) {
+    case Connection::After::Keep:
+        return true;
+    case Connection::After::Linger:
+        linger(std::move(c));
+        return false;
+    case Connection::After::Reset:
+        closeConnection(std::move(c), true);
+        return false;
+    case Connection::After::Close:
+        closeConnection(std::move(c));
+        return false;
+    }
+    return false;
+}
+
+void HttpConnections::goOnReading(ConnectionPtr c, bool gone) {
+    c->phase = Connection::Phase::Reading;
     const auto now = Clock::now();
-    if (c->buffer.empty()) {
-        c->inRequest = false;
+    if (c->buffer.empty() && !c->inRequest) {
+        c->idleSince = now;
         c->deadline = now + std::chrono::seconds(limits_.idleSeconds);
     } else if (!c->inRequest) {
         c->inRequest = true;
@@ -384,37 +316,56 @@ void HttpConnections::place(ConnectionPtr c, bool gone) {
         c->deadline = now + std::chrono::seconds(limits_.requestReadSeconds);
     }
     c->scanHead();
-    if (c->frame.headBytes > kMaxHeadBytes ||
-        (c->frame.headBytes == 0 && c->buffer.size() > kMaxHeadBytes)) {
-        static const std::string tooLarge =
-            CannedAnswer(431, "Request Header Fields Too Large",
-                         QStringLiteral("Cabeçalho da requisição grande demais."));
-        refuse(std::move(c), tooLarge);
+    if (!checkHead(c))
         return;
-    }
-    if (c->frame.headBytes > 0 && c->frame.lengthInvalid) {
-        static const std::string badLength = CannedAnswer(
-            400, "Bad Request", QStringLiteral("Content-Length da requisição inválido."));
-        refuse(std::move(c), badLength);
-        return;
-    }
-    if (c->frame.headBytes > 0 && !admit(c))
-        return;
-    if (c->readyForWorker()) {
-        dispatch(std::move(c));
-        return;
+    if (c->frame.headBytes > 0) {
+        if (!admit(c) || !bodyDone(c))
+            return;
+        if (wanted(*c) == 0) {
+            dispatch(std::move(c));
+            return;
+        }
     }
     if (gone) {
         closeConnection(std::move(c));
         return;
     }
-    watch(std::move(c), true);
+    watch(std::move(c), EPOLLIN | EPOLLRDHUP);
+}
+
+// Refuses a head that cannot be read safely; false when it did.
+bool HttpConnections::checkHead(ConnectionPtr& c) {
+    const RequestFrame& f = c->frame;
+    if (f.headBytes > kMaxHeadBytes || (f.headBytes == 0 && c->buffer.size() > kMaxHeadBytes)) {
+        static const std::string tooLarge =
+            CannedAnswer(431, "Request Header Fields Too Large",
+                         QStringLiteral("Cabeçalho da requisição grande demais."));
+        refuse(std::move(c), tooLarge);
+        return false;
+    }
+    if (f.headBytes == 0)
+        return true;
+    if (f.nul) {
+        static const std::string nul = CannedAnswer(
+            400, "Bad Request", QStringLiteral("Cabeçalho da requisição com caractere nulo."));
+        refuse(std::move(c), nul);
+        return false;
+    }
+    if (f.lengthInvalid) {
+        static const std::string badLength = CannedAnswer(
+            400, "Bad Request", QStringLiteral("Content-Length da requisição inválido."));
+        refuse(std::move(c), badLength);
+        return false;
+    }
+    return true;
 }
 
 // Asks the gate about a request whose head is in; a refused one waits for its answer.
 bool HttpConnections::admit(ConnectionPtr& c) {
-    if (c->admitted || !gate_)
+    if (c->admitted || !gate_) {
+        c->admitted = true;
         return true;
+    }
     Admission a = gate_(c->frame.authorization, c->address);
     if (a.admitted) {
         c->admitted = c->proven = true;
@@ -423,17 +374,49 @@ bool HttpConnections::admit(ConnectionPtr& c) {
     c->phase = Connection::Phase::Refusing;
     c->refusal = std::move(a.refusal);
     c->deadline = Clock::now() + a.delay;
-    watch(std::move(c), false);
+    watch(std::move(c), 0);
     return false;
 }
 
-// Keeps the connection until it is readable again (when `readable`) or its deadline.
-void HttpConnections::watch(ConnectionPtr c, bool readable) {
-    if (readable) {
+// Follows the body of an admitted request: refuses one past the size limit or malformed, and
+// tells a client that waits for it to send its body. False when it refused.
+bool HttpConnections::bodyDone(ConnectionPtr& c) {
+    const RequestFrame& f = c->frame;
+    if (f.ambiguous || (!f.lengthGiven && !f.chunked))
+        return true; // no body to read: the HTTP layer answers (or refuses) at once
+    const std::size_t body = c->buffer.size() - f.headBytes;
+    if ((f.lengthGiven && f.contentLength > limits_.maxRequestBytes) ||
+        (f.chunked && body > limits_.maxRequestBytes)) {
+        refuse(std::move(c), CannedAnswer(413, "Payload Too Large",
+                                          RequestTooLargeText(limits_.maxRequestBytes)));
+        return false;
+    }
+    if (f.chunked && !c->chunksWhole) {
+        const auto state = c->chunks.scan(std::string_view(c->buffer).substr(f.headBytes));
+        if (state == ChunkedBody::State::Malformed) {
+            static const std::string malformed =
+                CannedAnswer(400, "Bad Request",
+                             QStringLiteral("Corpo da requisição em partes (chunked) malformado."));
+            refuse(std::move(c), malformed);
+            return false;
+        }
+        c->chunksWhole = state == ChunkedBody::State::Complete;
+    }
+    if (f.expectsContinue && !c->continueSent && wanted(*c) > 0) {
+        sendNow(c->fd, "HTTP/1.1 100 Continue\r\n\r\n");
+        c->continueSent = true;
+    }
+    return true;
+}
+
+// Keeps the connection until one of `events` (none: only its deadline).
+void HttpConnections::watch(ConnectionPtr c, std::uint32_t events) {
+    if (events != 0) {
         epoll_event ev{};
-        ev.events = EPOLLIN | EPOLLRDHUP;
-        ev.data.fd = c->fd;
+        ev.events = events;
+        ev.data.u64 = eventKey(c->fd, c->serial);
         ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, c->fd, &ev);
+        c->registered = true;
     }
     const int fd = c->fd;
     waiting_[fd] = std::move(c);
@@ -447,55 +430,10 @@ void HttpConnections::refuse(ConnectionPtr c, const std::string& answer) {
 void HttpConnections::linger(ConnectionPtr c) {
     ::shutdown(c->fd, SHUT_WR);
     c->phase = Connection::Phase::Lingering;
-    c->buffer.clear();
+    c->buffer = std::string();
+    c->received.set(0);
     c->deadline = Clock::now() + kLinger;
-    watch(std::move(c), true);
-}
-
-void HttpConnections::readFrom(int fd) {
-    auto it = waiting_.find(fd);
-    if (it == waiting_.end())
-        return;
-    Connection& c = *it->second;
-    if (c.phase == Connection::Phase::Lingering) {
-        discardFrom(c);
-        return;
-    }
-    bool gone = false;
-    while (c.buffer.size() <= kMaxHeadBytes + kPrereadBodyBytes) {
-        char chunk[kReadChunk];
-        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-        if (n > 0) {
-            c.buffer.append(chunk, size_t(n));
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            gone = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-            break;
-        }
-    }
-    ConnectionPtr owned = std::move(it->second);
-    waiting_.erase(it);
-    ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
-    place(std::move(owned), gone);
-}
-
-// Drops what a refused client still sends; closes once it has closed its side.
-void HttpConnections::discardFrom(Connection& c) {
-    for (;;) {
-        char chunk[kReadChunk];
-        const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, 0);
-        if (n > 0 || (n < 0 && errno == EINTR))
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return;
-        const int fd = c.fd;
-        auto it = waiting_.find(fd);
-        ConnectionPtr owned = std::move(it->second);
-        waiting_.erase(it);
-        closeConnection(std::move(owned));
-        return;
-    }
+    watch(std::move(c), EPOLLIN | EPOLLRDHUP);
 }
 
 bool HttpConnections::nearCap() const {
@@ -506,7 +444,7 @@ void HttpConnections::sweep() {
     const auto now = Clock::now();
     const bool crowded = nearCap();
     const auto headTime = std::chrono::seconds(limits_.headSeconds);
-    std::vector<ConnectionPtr> refusalsDue; // watched again, so not while walking the map
+    std::vector<ConnectionPtr> due; // dealt with once the walk is over
     for (auto it = waiting_.begin(); it != waiting_.end();) {
         Connection& c = *it->second;
         // Near the cap, a connection that has shown no login must send its head soon.
@@ -516,136 +454,86 @@ void HttpConnections::sweep() {
             ++it;
             continue;
         }
-        ConnectionPtr owned = std::move(it->second);
-        it = waiting_.erase(it);
-        if (owned->phase == Connection::Phase::Refusing) {
-            refusalsDue.push_back(std::move(owned));
-            continue;
+        if (c.registered) {
+            ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, c.fd, nullptr);
+            c.registered = false;
         }
-        // Idle too long, a head that did not come in time, or a refusal's client that did
-        // not close.
-        closeConnection(std::move(owned));
+        due.push_back(std::move(it->second));
+        it = waiting_.erase(it);
     }
-    for (ConnectionPtr& c : refusalsDue) {
+    for (ConnectionPtr& c : due)
+        expire(std::move(c));
+}
+
+void HttpConnections::expire(ConnectionPtr c) {
+    switch (c->phase) {
+    case Connection::Phase::Refusing: {
         const std::string answer = std::move(c->refusal);
         refuse(std::move(c), answer);
-    }
-    // The list of unproven connections keeps entries of connections long gone; keep it near
-    // the number of connections.
-    if (unproven_.size() > 2 * waiting_.size() + 1024) {
-        std::deque<std::pair<int, std::uint64_t>> kept;
-        for (const auto& [fd, serial] : unproven_) {
-            const auto c = waiting_.find(fd);
-            if (c != waiting_.end() && c->second->serial == serial && !c->second->proven)
-                kept.emplace_back(fd, serial);
-        }
-        unproven_.swap(kept);
-    }
-}
-
-// On the waiting thread only: the connection counts of each address are its own.
-void HttpConnections::closeConnection(ConnectionPtr c, bool reset) {
-    if (!c)
         return;
-    if (c->fd >= 0) {
-        if (reset)
-            resetAndClose(c->fd);
-        else
-            ::close(c->fd);
-        --open_;
     }
-    const auto own = perAddress_.find(c->address);
-    if (own != perAddress_.end() && --own->second <= 0)
-        perAddress_.erase(own);
-}
-
-void HttpConnections::dispatch(ConnectionPtr c) {
-    {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(c));
-    }
-    jobReady_.notify_one();
-}
-
-// The oldest job whose address has a worker to spare; called with the mutex held.
-std::deque<HttpConnections::ConnectionPtr>::iterator HttpConnections::nextJob() {
-    for (auto it = jobs_.begin(); it != jobs_.end(); ++it) {
-        const auto busy = busy_.find((*it)->address);
-        if (busy == busy_.end() || busy->second < limits_.workersPerAddress)
-            return it;
-    }
-    return jobs_.end();
-}
-
-void HttpConnections::work() {
-    for (;;) {
-        ConnectionPtr c;
-        {
-            std::unique_lock lock(mutex_);
-            auto next = jobs_.end();
-            jobReady_.wait(lock, [&] {
-                next = nextJob();
-                return stopping_ || next != jobs_.end();
-            });
-            if (next == jobs_.end())
-                return;
-            c = std::move(*next);
-            jobs_.erase(next);
-            ++busy_[c->address];
-        }
-        if (stopping_)
-            c->after = Connection::After::Close;
-        else
-            serve(*c);
-        // A request of this address that waited for its turn is this worker's next: it
-        // looks again before it sleeps, so no other needs waking.
-        {
-            std::lock_guard lock(mutex_);
-            const auto busy = busy_.find(c->address);
-            if (--busy->second == 0)
-                busy_.erase(busy);
-            parked_.push_back(std::move(c));
-        }
-        wake();
-    }
-}
-
-void HttpConnections::serve(Connection& c) {
-    const bool last = c.served + 1 >= limits_.requestsPerConnection || stopping_;
-    HttpStream::Limits streamLimits;
-    streamLimits.readDeadline = c.started + std::chrono::seconds(limits_.requestReadSeconds);
-    streamLimits.maxReadBytes = limits_.maxRequestBytes + kMaxHeadBytes;
-    streamLimits.answerDeadline = Clock::now() + std::chrono::seconds(limits_.answerSeconds);
-    streamLimits.stopping = &stopping_;
-    HttpStream stream(c.fd, std::move(c.buffer), streamLimits);
-    ActiveRequest active;
-    active.fd = c.fd;
-    active.stream = &stream;
-    tActive = &active;
-    bool closed = false;
-    bool answered = false;
-    try {
-        answered = processor_(stream, last, closed);
-    } catch (...) {
-        answered = false;
-    }
-    tActive = nullptr;
-    if (stream.writeFailed()) {
+    case Connection::Phase::AwaitingRoom:
+        // No connection of its address closed in time: it is refused, at this pace.
+        stopAwaiting(*c);
+        refuse(std::move(c), tooManyAnswer());
+        return;
+    case Connection::Phase::Sending:
         // The client did not take its answer in time: what is still queued for it is dropped.
-        c.after = Connection::After::Reset;
+        closeConnection(std::move(c), true);
+        return;
+    default:
+        // Idle too long, a request that did not come in time, or a refusal's client that did
+        // not close.
+        closeConnection(std::move(c));
         return;
     }
-    if (!answered || stopping_) {
-        c.after = Connection::After::Close;
-        return;
+}
+
+void HttpConnections::drainAtStop() {
+    ::close(listenFd_);
+    listenFd_ = -1;
+    std::vector<ConnectionPtr> flushing; // whole answers still going out
+    auto keepOrClose = [&](ConnectionPtr c) {
+        c->answer.reset();
+        if (c->outgoing.empty() || c->after == Connection::After::Reset)
+            closeConnection(std::move(c));
+        else
+            flushing.push_back(std::move(c));
+    };
+    std::vector<ConnectionPtr> held;
+    for (auto& [fd, c] : waiting_)
+        held.push_back(std::move(c));
+    waiting_.clear();
+    for (ConnectionPtr& c : held)
+        keepOrClose(std::move(c));
+    {
+        // A worker between its look at stopping_ and its wait holds the mutex: taking it here
+        // makes sure none misses the news.
+        std::lock_guard lock(mutex_);
     }
-    if (closed || last || active.closeAfter || stream.failed()) {
-        // The client may still be sending what the answer refused.
-        c.after = Connection::After::Linger;
-        return;
+    jobReady_.notify_all();
+    for (std::thread& t : workers_)
+        t.join();
+    workers_.clear();
+    for (ConnectionPtr& c : parked_)
+        keepOrClose(std::move(c));
+    parked_.clear();
+    for (ConnectionPtr& c : jobs_)
+        closeConnection(std::move(c));
+    jobs_.clear();
+    const auto until = Clock::now() + kStopFlush;
+    while (!flushing.empty() && Clock::now() < until) {
+        std::vector<pollfd> fds;
+        for (const ConnectionPtr& c : flushing)
+            fds.push_back({c->fd, POLLOUT, 0});
+        ::poll(fds.data(), fds.size(), 50);
+        std::erase_if(flushing, [&](ConnectionPtr& c) {
+            if (c->flush() && !c->outgoing.empty())
+                return false;
+            closeConnection(std::move(c));
+            return true;
+        });
     }
-    c.after = Connection::After::Keep;
-    c.buffer = stream.takeLeftover();
-    c.nextRequest();
-    ++c.served;
+    for (ConnectionPtr& c : flushing)
+        closeConnection(std::move(c));
 }

@@ -1,15 +1,23 @@
 #pragma once
-// The connections of the HTTP server. One thread waits on every connection that is idle or
-// still sending its request's head, and reads those heads itself, so a slow or idle client
-// ties up no worker; a fixed number of workers take each complete head, read the body and
-// answer through the request processor (the HTTP library). What one client address may hold
-// is bounded: its open connections (more get 503) and the workers serving it at once (its
-// other requests wait their turn, holding none). Past the connection cap a new client takes
-// the place of the oldest connection that has not yet shown a valid login, or gets 503; near
-// the cap, new connections must send their head soon. A request's head and body must arrive
-// within their time limit, its answer must be taken within the answer's; an idle connection
-// is closed after a while. A head whose login the gate refuses is answered here, after the
-// delay the gate asks for, with no worker.
+// The connections of the HTTP server. One thread (the connections' thread) accepts clients,
+// receives each request whole, head and body, and sends each answer as fast as its client takes
+// it; a fixed number of workers take each whole request and make its answer through the
+// request processor (the HTTP library). So a client that sends or reads slowly, or not at all,
+// holds no worker: a long answer (AnswerSource) is made a part at a time, and when its client
+// falls behind the worker goes on to other requests until the client has taken what was made.
+//
+// What one client address may hold is bounded: its open connections and the workers serving it
+// at once (its other requests wait their turn, holding none). A connection counts until its
+// socket is closed; a newcomer past its address's count waits a moment for one of them to
+// close (a station that reconnects for each request is never refused for its own closing
+// connections), then gets 503. Past the connection cap a newcomer takes the place of a
+// connection of the address holding the most: one that has not yet shown a valid login, or else
+// the longest idle; when its own address holds as many, it gets 503. Near the cap, new
+// connections must send their head soon. What a connection holds in memory beyond a small
+// allowance (its request's body, its answer waiting to go out) is taken from the server's memory
+// budget. A request's head and body must arrive within their time limit, its answer must be
+// taken within the answer's; an idle connection is closed after a while. A head whose login the
+// gate refuses is answered here, after the delay the gate asks for, with no worker.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -19,11 +27,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "server/memory_budget.h"
+#include "server/request_frame.h"
 #include "server/server_settings.h"
 
 namespace httplib {
@@ -31,24 +40,27 @@ class Stream;
 }
 class HttpStream;
 
-// What the head of a request received so far tells about its framing.
-struct RequestFrame {
-    std::size_t headBytes = 0;     // through the blank line; 0 while the head is incomplete
-    std::size_t contentLength = 0; // when given exactly once as a number
-    bool lengthGiven = false;
-    bool lengthInvalid = false;   // a Content-Length that is not a plain number (e.g. -1)
-    std::string authorization;    // the Authorization header's value, when given
-    bool expectsContinue = false; // the client waits for "100 Continue" before its body
+// An answer made a part at a time after its request's handler has returned (a long open).
+class AnswerSource {
+public:
+    virtual ~AnswerSource() = default;
+    // The answer's head, ending the connection after the answer unless `keepAlive`.
+    virtual std::string head(bool keepAlive) const = 0;
+    // Appends the next part of the answer (some tens of KB); the last part ends it.
+    virtual void produce(std::string& out) = 0;
+    virtual bool finished() const = 0;
 };
-// Reads the framing from the bytes of a request (head, perhaps followed by more); the search
-// for the blank line starts at `from`, for callers that look again as bytes come in.
-RequestFrame ScanRequestHead(std::string_view bytes, std::size_t from = 0);
+
+class HttpConnections;
 
 // The request a worker thread handles now.
 struct ActiveRequest {
+    HttpConnections* connections = nullptr; // that serve it (chargeWorker, releaseWorker)
     int fd = -1;
-    const HttpStream* stream = nullptr;
-    bool closeAfter = false; // the connection ends after this answer
+    std::string address; // the client's
+    HttpStream* stream = nullptr;
+    bool closeAfter = false;              // the connection ends after this answer
+    std::unique_ptr<AnswerSource> answer; // set by sendLater()
 };
 
 // Whether a request whose head is in may go on to a worker.
@@ -62,6 +74,8 @@ struct Admission {
 // more header lines (each ending in CR LF) when given.
 std::string CannedAnswer(int status, const char* reason, const QString& error,
                          const std::string& headers = {});
+// The text of a 413: a body past MAX_REQUISICAO_MB.
+QString RequestTooLargeText(std::size_t maxRequestBytes);
 
 class HttpConnections {
 public:
@@ -81,63 +95,97 @@ public:
     // Binds and listens; port 0 picks a free one. Returns the port. Throws Exception with a
     // clear message when the address cannot be used (in use, not on this machine).
     int bind(const std::string& address, int port);
-    // Serves until stop(); returns once every worker has finished.
+    // Serves until stop(); returns once every worker has finished and the answers already
+    // made have gone out (for a moment at most).
     void run();
-    // From any thread: stops accepting, closes idle connections, lets workers finish.
+    // From any thread: stops accepting, closes idle connections, lets workers finish (within
+    // the connections' thread's next turn, a tenth of a second at most).
     void stop();
 
     // The request the calling worker thread handles, or nullptr.
     static ActiveRequest* current();
+    // From a request's handler: the request is answered by `answer` once the handler has
+    // returned; what the HTTP library writes for it is dropped.
+    static void sendLater(std::unique_ptr<AnswerSource> answer);
+
+    // Counts one worker more against the address, for work that goes on for it outside the
+    // workers (say, a statement that does not end after its cancel): its requests get that
+    // many workers fewer until releaseWorker(). From any thread.
+    void chargeWorker(const std::string& address);
+    void releaseWorker(const std::string& address);
 
 private:
     struct Connection;
     using ConnectionPtr = std::unique_ptr<Connection>;
+    // Per client address: its open connections, and newcomers waiting for one to close.
+    struct Address {
+        int open = 0;
+        std::deque<std::pair<int, std::uint64_t>> awaiting; // (socket, serial), oldest first
+    };
 
-    void acceptAll();
-    // Whether a new client from this address may have a connection, making room when the
-    // server is full; answers 503 and closes the socket when not.
-    bool roomFor(int fd, const std::string& address);
-    bool evictUnproven();
-    void readFrom(int fd);
-    void discardFrom(Connection& c);
-    // Hands a connection whose request is in to the workers, or watches it again; one whose
-    // client is gone before that is closed.
+    // The connections' thread.
+    void acceptSome();
+    void admitNewcomer(ConnectionPtr c);
+    void count(Connection& c);
+    void promoteAwaiting(const std::string& address);
+    bool makeRoom(const std::string& newcomerAddress);
+    bool evictable(const Connection& c) const;
+    int openFrom(const std::string& address) const;
+    void forgetIfEmpty(const std::string& address);
+    void takeParked();
+    void onEvent(std::uint64_t key);
+    void readFrom(ConnectionPtr c);
+    std::size_t wanted(const Connection& c) const;
+    bool discardFrom(Connection& c);
+    void onWritable(ConnectionPtr c);
+    // What to do with a connection now: send what is left of its answer, have a worker make
+    // more of it, end it as its answer asked, or go on with its next request.
     void place(ConnectionPtr c, bool gone = false);
+    bool endAnswer(ConnectionPtr& c);
+    void goOnReading(ConnectionPtr c, bool gone);
+    bool checkHead(ConnectionPtr& c);
     bool admit(ConnectionPtr& c);
-    void watch(ConnectionPtr c, bool readable);
+    bool bodyDone(ConnectionPtr& c);
+    void watch(ConnectionPtr c, std::uint32_t events);
     // Sends a refusal, then reads what the client still sends a moment before closing, so
     // that it gets the refusal rather than a reset.
     void refuse(ConnectionPtr c, const std::string& answer);
     void linger(ConnectionPtr c);
     void sweep();
+    void expire(ConnectionPtr c);
     bool nearCap() const;
     // Closes at once; with `reset` what is still queued for the client is dropped.
     void closeConnection(ConnectionPtr c, bool reset = false);
+    void stopAwaiting(Connection& c);
+    void drainAtStop();
+
+    // The workers.
     void dispatch(ConnectionPtr c);
     void wake();
     void work();
     std::deque<ConnectionPtr>::iterator nextJob();
     void serve(Connection& c);
+    void deliver(Connection& c);
 
     const HttpLimits limits_;
     Processor processor_;
     Gate gate_;
+    MemoryBudget memory_;
     int listenFd_ = -1;
     int epollFd_ = -1;
     int wakeFd_ = -1;
     std::atomic<bool> stopping_{false};
-    std::atomic<int> open_{0};
-    std::unordered_map<int, ConnectionPtr> waiting_;  // owned by the waiting thread
-    std::unordered_map<std::string, int> perAddress_; // open connections; the waiting thread's
-    // Connections that have not shown a valid login, oldest first (socket, serial); entries
-    // of connections since gone or proven are skipped when met.
-    std::deque<std::pair<int, std::uint64_t>> unproven_;
+    // The connections' thread's own.
+    int open_ = 0;
+    int awaitingTotal_ = 0;
+    std::unordered_map<int, ConnectionPtr> waiting_;
+    std::unordered_map<std::string, Address> addresses_;
     std::uint64_t serial_ = 0;
 
     std::mutex mutex_;
     std::condition_variable jobReady_;
-    std::deque<ConnectionPtr> jobs_;            // complete heads for the workers
-    std::vector<ConnectionPtr> parked_;         // served connections back from the workers
+    std::deque<ConnectionPtr> jobs_;            // whole requests, or answers to go on with
+    std::vector<ConnectionPtr> parked_;         // back from the workers
     std::unordered_map<std::string, int> busy_; // workers serving each address
     std::vector<std::thread> workers_;
 };

@@ -2,10 +2,11 @@
 
 #include "platform/data/protocol/kvwire.h"
 #include "platform/net/kvgzip.h"
-#include "server/gzip_stream.h"
 #include "server/http_connections.h"
 #include "server/http_stream.h"
+#include "server/memory_budget.h"
 #include "server/open_stream.h"
+#include "server/streamed_answer.h"
 
 #include <httplib.h>
 
@@ -52,8 +53,7 @@ QString statusText(int status, std::size_t maxRequestBytes) {
     case 404:
         return QStringLiteral("Operação desconhecida.");
     case 413:
-        return QStringLiteral("Requisição grande demais (o limite é de %1 MB).")
-            .arg(maxRequestBytes >> 20);
+        return RequestTooLargeText(maxRequestBytes);
     case 414:
         return QStringLiteral("Endereço da requisição longo demais.");
     case 415:
@@ -79,38 +79,61 @@ bool lengthMissing(const httplib::Request& req) {
                .compare("chunked", Qt::CaseInsensitive) != 0;
 }
 
-// The length the request announces as a number, 0 when it announces none (the library
-// refuses one that is not a number).
+// The length the request announces as a number, 0 when it announces none.
 std::size_t announcedLength(const httplib::Request& req) {
     std::size_t n = 0;
     for (char c : req.get_header_value("Content-Length")) {
-        if (c < '0' || c > '9')
+        if (c < '0' || c > '9' || n > (std::size_t(-1) - 9) / 10)
             return 0;
-        if (n > (std::size_t(-1) - 9) / 10)
-            return std::size_t(-1);
         n = n * 10 + std::size_t(c - '0');
     }
     return n;
 }
 
-enum class Body { Read, TooLarge, Broken };
+enum class Body { Read, TooLarge, NoMemory, Broken, NotUtf8 };
 
-// Reads the body, inflating a compressed one, and stops as soon as it passes the limit.
-Body readBody(const httplib::ContentReader& reader, const httplib::Response& res,
-              std::size_t maxBytes, std::string& body) {
+// Whether the body comes as it is to be read: neither compressed nor in chunks.
+bool plainBody(const httplib::Request& req) {
+    return !req.has_header("Content-Encoding") && !req.has_header("Transfer-Encoding");
+}
+
+// Reads the body into `body` (a view of what the connection received, or of `inflated`),
+// inflating a compressed one, and stops as soon as it passes the limit or the server's memory
+// budget cannot hold it.
+Body readBody(const httplib::Request& req, const httplib::ContentReader& reader,
+              const httplib::Response& res, std::size_t maxBytes, std::string_view& body,
+              std::string& inflated, MemoryHold& held) {
+    if (plainBody(req)) {
+        // The connection received it whole, within the limit: read where it lies.
+        const std::size_t length = announcedLength(req);
+        ActiveRequest* active = HttpConnections::current();
+        body = length == 0 ? std::string_view() : active->stream->take(length);
+        if (body.size() != length)
+            return Body::Broken;
+        return IsValidUtf8(body) ? Body::Read : Body::NotUtf8;
+    }
     bool over = false;
+    bool noMemory = false;
     const bool read = reader([&](const char* data, size_t n) {
-        if (n > maxBytes - body.size()) {
+        if (n > maxBytes - inflated.size()) {
             over = true;
             return false;
         }
-        body.append(data, n);
+        if (!ReserveHeld(inflated, held, inflated.size() + n, maxBytes, MemoryBudget::kWait)) {
+            noMemory = true;
+            return false;
+        }
+        inflated.append(data, n);
         return true;
     });
-    const ActiveRequest* active = HttpConnections::current();
-    if (over || res.status == 413 || (active && active->stream && active->stream->overLimit()))
+    if (over || res.status == 413)
         return Body::TooLarge;
-    return read ? Body::Read : Body::Broken;
+    if (noMemory)
+        return Body::NoMemory;
+    if (!read)
+        return Body::Broken;
+    body = inflated;
+    return IsValidUtf8(body) ? Body::Read : Body::NotUtf8;
 }
 
 bool acceptsGzip(const httplib::Request& req) {
@@ -122,40 +145,6 @@ bool acceptsGzip(const httplib::Request& req) {
 bool startStream(OpenStream& stream, QByteArray& first) {
     stream.next(first);
     return stream.done();
-}
-
-// Sends the rest of a streamed answer in chunks (gzipped when level > 0), each piece as soon as
-// it is made. A client that stops taking it ends the connection without the last chunk, so a
-// truncated answer is never taken for a whole one.
-void streamAnswer(httplib::Response& res, std::shared_ptr<OpenStream> stream, QByteArray first,
-                  int gzipLevel) {
-    if (gzipLevel > 0)
-        res.set_header("Content-Encoding", "gzip");
-    res.set_chunked_content_provider(kJsonType, [stream, first = std::move(first),
-                                                 gzipLevel](size_t, httplib::DataSink& sink) {
-        const GzipStream::Output toClient = [&sink](const char* data, std::size_t size) {
-            return sink.write(data, size);
-        };
-        std::unique_ptr<GzipStream> gzip;
-        if (gzipLevel > 0)
-            gzip = std::make_unique<GzipStream>(gzipLevel, toClient);
-        auto send = [&](const QByteArray& piece) {
-            if (piece.isEmpty())
-                return true;
-            const auto size = std::size_t(piece.size());
-            return gzip ? gzip->write(piece.constData(), size) : toClient(piece.constData(), size);
-        };
-        if (!send(first))
-            return false;
-        QByteArray piece;
-        while (stream->next(piece))
-            if (!send(piece))
-                return false;
-        if (gzip && !gzip->finish())
-            return false;
-        sink.done();
-        return true;
-    });
 }
 
 // What the service may ask about the request's client while it works.
@@ -274,7 +263,9 @@ void HttpService::routes() {
         res.status = r.status;
         const bool gzip = acceptsGzip(req);
         if (r.stream && !startStream(*r.stream, r.body)) {
-            streamAnswer(res, r.stream, std::move(r.body), gzip ? gzipLevel : 0);
+            // The rest is made as the client takes it, after this handler.
+            HttpConnections::sendLater(std::make_unique<StreamedAnswer>(r.stream, std::move(r.body),
+                                                                        gzip ? gzipLevel : 0));
             if (verbose_)
                 std::fprintf(stderr, "%s %s -> %d (streamed)\n", req.method.c_str(),
                              req.path.c_str(), r.status);
@@ -297,10 +288,19 @@ void HttpService::routes() {
     auto post = [this, reply, maxBytes](const std::string& path, Operation operation) {
         http_->Post(path, [=](const httplib::Request& req, httplib::Response& res,
                               const httplib::ContentReader& reader) {
-            std::string body;
-            switch (readBody(reader, res, maxBytes, body)) {
+            std::string_view body;
+            std::string inflated;
+            MemoryHold held(MemoryShare::current());
+            switch (readBody(req, reader, res, maxBytes, body, inflated, held)) {
             case Body::TooLarge:
                 setError(res, 413, statusText(413, maxBytes));
+                return;
+            case Body::NoMemory:
+                setError(res, 503, MemoryBudgetRefusalText());
+                return;
+            case Body::NotUtf8:
+                setError(res, 400,
+                         QStringLiteral("Corpo da requisição com texto que não é UTF-8 válido."));
                 return;
             case Body::Broken:
                 setError(res, res.status >= 400 ? res.status : 400,
@@ -326,29 +326,24 @@ void HttpService::routes() {
              return service_.event(QString::fromStdString(req.matches[1]), body);
          });
 
-    http_->set_pre_routing_handler(
-        [this, maxBytes](const httplib::Request& req, httplib::Response& res) {
-            if (ambiguousLength(req)) {
-                setError(res, 400,
-                         QStringLiteral("Tamanho da requisição ambíguo (Content-Length repetido ou "
-                                        "junto de Transfer-Encoding)."));
-                return Handled::Handled;
-            }
-            if (req.method == "POST" && lengthMissing(req)) {
-                setError(res, 411, QStringLiteral("Requisição sem Content-Length."));
-                return Handled::Handled;
-            }
-            // Refused before a byte of it is read.
-            if (announcedLength(req) > maxBytes) {
-                setError(res, 413, statusText(413, maxBytes));
-                return Handled::Handled;
-            }
-            if (authorized(req.get_header_value("Authorization")))
-                return Handled::Unhandled;
-            res.set_header("WWW-Authenticate", "Basic realm=\"Zarazorede\"");
-            setError(res, 401, QString::fromUtf8(kRefusedLogin));
+    // A body past the size limit is refused by the connections before it is read.
+    http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (ambiguousLength(req)) {
+            setError(res, 400,
+                     QStringLiteral("Tamanho da requisição ambíguo (Content-Length repetido ou "
+                                    "junto de Transfer-Encoding)."));
             return Handled::Handled;
-        });
+        }
+        if (req.method == "POST" && lengthMissing(req)) {
+            setError(res, 411, QStringLiteral("Requisição sem Content-Length."));
+            return Handled::Handled;
+        }
+        if (authorized(req.get_header_value("Authorization")))
+            return Handled::Unhandled;
+        res.set_header("WWW-Authenticate", "Basic realm=\"Zarazorede\"");
+        setError(res, 401, QString::fromUtf8(kRefusedLogin));
+        return Handled::Handled;
+    });
     // After an error the rest of the request may still be unread: the connection ends.
     const httplib::Server::HandlerWithResponse onError = [maxBytes](const httplib::Request&,
                                                                     httplib::Response& res) {

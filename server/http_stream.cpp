@@ -1,18 +1,15 @@
 #include "server/http_stream.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <cstring>
 #include <poll.h>
+#include <string_view>
 #include <sys/socket.h>
 
 namespace {
 
-constexpr std::size_t kReadChunk = 16384;
-// Waits are cut into slices so a stopping server is noticed soon.
-constexpr auto kSlice = std::chrono::milliseconds(200);
-// Once the server stops, a client gets this long to take its answer.
-constexpr auto kStopWriteStall = std::chrono::milliseconds(1000);
+// The interim answer the HTTP library writes for a client that sent "Expect: 100-continue".
+constexpr std::string_view kContinue = "HTTP/1.1 100 ";
 
 } // namespace
 
@@ -33,93 +30,40 @@ void AddressOf(const sockaddr_storage& a, std::string& ip, int& port) {
     ip = text;
 }
 
-HttpStream::HttpStream(int fd, std::string buffered, const Limits& limits)
-    : fd_(fd), buffer_(std::move(buffered)), limits_(limits) {}
-
-bool HttpStream::waitFor(short events, Clock::time_point limit) const {
-    for (;;) {
-        if (stopping() && events == POLLIN)
-            return false;
-        const auto now = Clock::now();
-        if (now >= limit)
-            return false;
-        const auto slice = std::min<Clock::duration>(limit - now, kSlice);
-        pollfd p{fd_, events, 0};
-        const int n = ::poll(
-            &p, 1, int(std::chrono::duration_cast<std::chrono::milliseconds>(slice).count()) + 1);
-        if (n > 0)
-            return true;
-        if (n < 0 && errno != EINTR)
-            return false;
-    }
-}
+HttpStream::HttpStream(int fd, std::string received, bool continueSent)
+    : fd_(fd), buffer_(std::move(received)), continueSent_(continueSent) {}
 
 bool HttpStream::is_readable() const {
-    return pos_ < buffer_.size() || waitFor(POLLIN, limits_.readDeadline);
-}
-
-HttpStream::Clock::time_point HttpStream::writeLimit(std::chrono::milliseconds stall) const {
-    return std::min(Clock::now() + stall, limits_.answerDeadline);
-}
-
-bool HttpStream::is_writable() const {
-    if (!waitFor(POLLOUT, writeLimit(limits_.writeStall)))
-        writeFailed_ = true;
-    return !writeFailed_;
+    return pos_ < buffer_.size();
 }
 
 ssize_t HttpStream::read(char* ptr, size_t size) {
     if (pos_ >= buffer_.size()) {
-        buffer_.clear();
-        pos_ = 0;
-        for (;;) {
-            if (!waitFor(POLLIN, limits_.readDeadline)) {
-                failed_ = true;
-                return -1;
-            }
-            char chunk[kReadChunk];
-            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
-            if (n > 0) {
-                buffer_.assign(chunk, size_t(n));
-                break;
-            }
-            if (n == 0)
-                return 0;
-            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-                failed_ = true;
-                return -1;
-            }
-        }
+        failed_ = true;
+        return 0;
     }
     const size_t n = std::min(size, buffer_.size() - pos_);
-    if (readTotal_ + n > limits_.maxReadBytes) {
-        overLimit_ = failed_ = true;
-        return -1;
-    }
     std::memcpy(ptr, buffer_.data() + pos_, n);
     pos_ += n;
-    readTotal_ += n;
     return ssize_t(n);
 }
 
+std::string_view HttpStream::take(std::size_t n) {
+    if (buffer_.size() - pos_ < n)
+        return {};
+    const std::string_view taken(buffer_.data() + pos_, n);
+    pos_ += n;
+    return taken;
+}
+
 ssize_t HttpStream::write(const char* ptr, size_t size) {
-    size_t sent = 0;
-    while (sent < size) {
-        const ssize_t n = ::send(fd_, ptr + sent, size - sent, MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += size_t(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        const auto stall =
-            stopping() ? std::chrono::milliseconds(kStopWriteStall) : limits_.writeStall;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-            waitFor(POLLOUT, writeLimit(stall)))
-            continue;
-        failed_ = writeFailed_ = true;
-        return -1;
+    // The connections' thread told the client to go on already; once is enough.
+    if (continueSent_ && output_.empty() && std::string_view(ptr, size).starts_with(kContinue)) {
+        continueSent_ = false;
+        return ssize_t(size);
     }
+    if (!discarding_)
+        output_.append(ptr, size);
     return ssize_t(size);
 }
 

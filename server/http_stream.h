@@ -1,63 +1,49 @@
 #pragma once
-// One request's view of a client connection for the HTTP library: the bytes already read
-// (the request's head, perhaps more) come first, then the socket. Reading stops at the
-// request's deadline, past its byte limit, or when the server stops; writing gives up when
-// the client takes nothing for too long, or when the answer's deadline passes however slowly
-// the client takes it.
+// One request's view of its connection for the HTTP library, in memory: the request comes
+// whole from the bytes the connections' thread has already received, and the answer is
+// collected for that thread to send as the client takes it. So a worker never waits on a
+// client, however slowly it sends or reads.
 #include <httplib.h>
 
-#include <atomic>
-#include <chrono>
 #include <string>
+#include <string_view>
 
 struct sockaddr_storage;
 
 class HttpStream final : public httplib::Stream {
 public:
-    using Clock = std::chrono::steady_clock;
-    struct Limits {
-        Clock::time_point readDeadline;
-        std::size_t maxReadBytes = 0;
-        std::chrono::milliseconds writeStall{60000};
-        Clock::time_point answerDeadline = Clock::time_point::max();
-        const std::atomic<bool>* stopping = nullptr;
-    };
-
-    // fd is non-blocking; `buffered` holds bytes already received from it.
-    HttpStream(int fd, std::string buffered, const Limits& limits);
+    // `fd` only tells the client's address; `received` holds the request (and perhaps the
+    // start of the next). `continueSent`: the client was already told "100 Continue".
+    HttpStream(int fd, std::string received, bool continueSent = false);
 
     bool is_readable() const override;
-    bool is_writable() const override;
+    bool is_writable() const override { return true; }
     ssize_t read(char* ptr, size_t size) override;
     ssize_t write(const char* ptr, size_t size) override;
     void get_remote_ip_and_port(std::string& ip, int& port) const override;
     void get_local_ip_and_port(std::string& ip, int& port) const override;
     int socket() const override { return fd_; }
 
-    // The request passed its byte limit.
-    bool overLimit() const { return overLimit_; }
-    // A read or write failed: the connection cannot carry another request.
+    // The next `n` bytes of the request, taken as read (a body the handler reads itself); empty
+    // when fewer were received. Valid while the stream lives.
+    std::string_view take(std::size_t n);
+    // What is written from now on is dropped: the request's answer goes another way.
+    void discardWrites() { discarding_ = true; }
+    // A read went past what was received: the connection cannot carry another request.
     bool failed() const { return failed_; }
-    // A write gave up: the client did not take the answer in time, or is gone.
-    bool writeFailed() const { return writeFailed_; }
+    // The answer written so far.
+    std::string takeOutput() { return std::move(output_); }
     // Bytes received past what the request consumed (the start of the next request).
     std::string takeLeftover();
 
 private:
-    // Waits until the socket has `events`, at most `limit`; false on time-out or stop.
-    bool waitFor(short events, Clock::time_point limit) const;
-    bool stopping() const { return limits_.stopping && limits_.stopping->load(); }
-    // How long a write may wait for the client: the stall allowed, within the answer's time.
-    Clock::time_point writeLimit(std::chrono::milliseconds stall) const;
-
     int fd_;
     std::string buffer_;
     std::size_t pos_ = 0;
-    std::size_t readTotal_ = 0;
-    Limits limits_;
-    bool overLimit_ = false;
+    std::string output_;
+    bool continueSent_;
+    bool discarding_ = false;
     bool failed_ = false;
-    mutable bool writeFailed_ = false; // is_writable() may find it so
 };
 
 // Whether the client at the other end has hung up (closed or reset its connection).

@@ -12,9 +12,11 @@
 #include <QDir>
 
 #include <chrono>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -23,6 +25,9 @@ namespace {
 
 // Past this after TERM or INT, the process ends whatever still runs.
 constexpr auto kStopGrace = std::chrono::seconds(5);
+// Past this after TERM or INT, database work that its cancels have not ended is work the
+// engine does not interrupt: nothing waits for it, and it does not hold the server up.
+constexpr auto kEngineGrace = std::chrono::seconds(2);
 
 struct Options {
     QString config;
@@ -60,16 +65,48 @@ Options parse(int argc, char** argv) {
 }
 
 // Stops the server on TERM or INT, taken by this thread with sigwait so stopping never runs
-// inside a signal handler.
-void stopOnSignal(sigset_t wanted, HttpService& http) {
-    std::thread([wanted, &http] {
+// inside a signal handler. A statement the engine goes on with after its cancels (it does not
+// look for them everywhere) has no client waiting and changes nothing (reads run read-only):
+// the process ends without it, as a normal stop.
+//
+// The service is asked under `serviceMutex` while `serviceAlive`: main ends it first.
+std::mutex serviceMutex;
+bool serviceAlive = true;
+
+std::size_t runningWork(RemoteService& service) {
+    std::lock_guard lock(serviceMutex);
+    return serviceAlive ? service.runningWork() : 0;
+}
+
+void stopOnSignal(sigset_t wanted, HttpService& http, RemoteService& service) {
+    std::thread([wanted, &http, &service] {
         int sig = 0;
         sigwait(&wanted, &sig);
+        const auto start = std::chrono::steady_clock::now();
         http.stop();
-        std::this_thread::sleep_for(kStopGrace);
+        std::this_thread::sleep_until(start + kEngineGrace);
+        if (const std::size_t stuck = runningWork(service); stuck > 0) {
+            std::fprintf(stderr,
+                         "o servidor encerra sem esperar %zu instrução(ões) que o banco não "
+                         "interrompeu\n",
+                         stuck);
+            std::fflush(stdout);
+            _exit(0);
+        }
+        std::this_thread::sleep_until(start + kStopGrace);
         std::fprintf(stderr, "o servidor não parou a tempo; encerrando\n");
         _exit(1);
     }).detach();
+}
+
+// Nothing the server does may follow the language of the machine: the embedded engine writes
+// floating-point numbers as text (a search of "422.71" in a DOUBLE PRECISION column) through
+// the C library, which would put a decimal comma under pt_BR. The process takes the C rules,
+// in UTF-8, before anything reads them.
+void pinLanguage() {
+    setenv("LC_ALL", "C.UTF-8", 1);
+    unsetenv("LANGUAGE");
+    std::setlocale(LC_ALL, "C.UTF-8");
 }
 
 // Every open connection takes a descriptor: allow as many as the system lets this process.
@@ -84,8 +121,9 @@ void raiseDescriptorLimit() {
 } // namespace
 
 int main(int argc, char** argv) {
+    pinLanguage();
     const Options opt = parse(argc, argv);
-    QCoreApplication app(argc, argv);
+    QCoreApplication app(argc, argv); // takes the locale pinned above
 
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -114,8 +152,10 @@ int main(int argc, char** argv) {
         const int port = http.bind(settings.listenAddress.toStdString(), settings.port);
         std::printf("listening on %s:%d\n", qPrintable(settings.listenAddress), port);
         std::fflush(stdout);
-        stopOnSignal(stopSignals, http);
+        stopOnSignal(stopSignals, http, service);
         http.run();
+        std::lock_guard lock(serviceMutex);
+        serviceAlive = false;
         return 0;
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));

@@ -12,6 +12,9 @@ namespace {
 
 // A piece of the answer is sent once it holds this much.
 constexpr qsizetype kPieceBytes = 64 * 1024;
+// The most one segment of a BLOB grows the piece by (text that is all control characters, six
+// bytes of JSON each): a buffer with less room left is about to double.
+constexpr qsizetype kGrowthAhead = 256 * 1024;
 
 // Output names as the client sees them: a name already used gets "_1", "_2", ...
 std::vector<std::string> uniqueNames(const std::vector<FbColumnInfo>& columns) {
@@ -85,7 +88,7 @@ QString byteCapText(const QueryLimits& limits) {
 OpenStream::OpenStream(RemoteService& service, OpenRequest request,
                        std::unique_ptr<WatchedAttachment> db, const std::string& database)
     : service_(service), request_(std::move(request)), database_(database), db_(std::move(db)),
-      out_(kPieceBytes + kPieceBytes / 2) {
+      out_(kPieceBytes + kPieceBytes / 2), outMemory_(MemoryShare::current()) {
     try {
         transaction_.emplace(**db_, FbTransaction::Mode::ReadSnapshot);
         // Every statement is prepared before the answer starts, so one the database refuses
@@ -218,18 +221,32 @@ void OpenStream::writeRow() {
     unitStart_ = out_.mark();
     out_.beginArray();
     // The caps are told after each row, the last one included; a BLOB is counted as it is
-    // read, and its reading stops at the cap.
+    // read, and its reading stops at the cap or when the memory budget cannot hold more.
     const QueryLimits& limits = service_.settings().query;
     const qsizetype room = qsizetype(std::max<qint64>(limits.maxAnswerBytes - sent_, 0));
+    const ValueRoom valueRoom = [&](qsizetype size) { return size <= room && holdBuffer(); };
     for (int i = 0; i < stmt.columnCount(); ++i)
-        if (!WriteColumnValue(out_, stmt, i, room))
-            throw Exception(byteCapText(limits));
+        if (!WriteColumnValue(out_, stmt, i, valueRoom))
+            throw Exception(memoryRefused_ ? MemoryBudgetRefusalText() : byteCapText(limits));
     out_.endArray();
     if (++rows_ > limits.maxRows)
         throw Exception(rowCapText(limits));
     if (sent_ + out_.data().size() > limits.maxAnswerBytes)
         throw Exception(byteCapText(limits));
+    if (!holdBuffer())
+        throw Exception(MemoryBudgetRefusalText());
     unitStart_.reset();
+}
+
+bool OpenStream::holdBuffer() {
+    const QByteArray& data = out_.data();
+    std::size_t wanted = std::size_t(data.capacity());
+    if (data.capacity() - data.size() < kGrowthAhead)
+        wanted *= 2;
+    if (outMemory_.set(std::max(wanted, outMemory_.bytes()), MemoryBudget::kWait))
+        return true;
+    memoryRefused_ = true;
+    return false;
 }
 
 void OpenStream::endAnswer() {

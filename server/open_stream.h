@@ -9,6 +9,9 @@
 // before the first piece is the whole answer ({"error": text}, no datasets); one after it
 // (a database error on a later row, a cap passed, a cancel) closes what is open and ends the
 // answer with its error, which the client takes as the failure of the whole open.
+//
+// The piece being built (one row of it may be a large BLOB) is held in the server's memory
+// budget, on the share of the request that creates the stream (MemoryShare::current()).
 #include <QByteArray>
 
 #include <memory>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "platform/data/protocol/kvjson.h"
+#include "server/memory_budget.h"
 #include "server/service_requests.h"
 #include "server/watched_attachment.h"
 
@@ -44,6 +48,9 @@ private:
     void step();
     void startDataset();
     void writeRow();
+    // Holds in the budget what the piece's buffer takes (and, nearly full, its next growth);
+    // false when the budget cannot give it.
+    bool holdBuffer();
     void endAnswer();
     // Inside a catch block: ends the database work and rethrows the failure as its client
     // reads it.
@@ -59,6 +66,8 @@ private:
     std::vector<QStringList> occurrences_;     // the parameter each "?" stands for
 
     JsonWriter out_;
+    MemoryHold outMemory_;
+    bool memoryRefused_ = false;
     std::optional<JsonWriter::Mark> unitStart_; // a value being written, dropped on failure
     bool begun_ = false;
     bool done_ = false;

@@ -1,5 +1,6 @@
 #include "server/read_rule.h"
 
+#include "server/read_grammar.h"
 #include "server/server_settings.h"
 #include "server/sql_lexer.h"
 
@@ -16,9 +17,11 @@ using Kind = SqlToken::Kind;
     throw EPermission(why);
 }
 
-bool isSystemSpying(const QString& name) {
-    return name.startsWith(u"MON$", Qt::CaseInsensitive) ||
-           name.startsWith(u"SEC$", Qt::CaseInsensitive);
+bool isSystemSpying(QStringView name) {
+    // Most names have no "$" fourth, and then neither prefix, whatever the case.
+    return name.size() >= 4 && name[3] == u'$' &&
+           (name.startsWith(u"MON$", Qt::CaseInsensitive) ||
+            name.startsWith(u"SEC$", Qt::CaseInsensitive));
 }
 
 [[noreturn]] void refuseSpying(const QString& name) {
@@ -30,48 +33,10 @@ bool isSystemSpying(const QString& name) {
 // recurse once per term of a chain (a+a+..., x or y or ..., in (a, b, ...)).
 bool isOperator(const SqlToken& t) {
     if (t.kind == Kind::Symbol)
-        return t.text != u"(" && t.text != u")" && t.text != u"." && t.text != u";" &&
-               t.text != u"?" && t.text != u":";
-    return t.kind == Kind::Word &&
-           (t.text == u"AND" || t.text == u"OR" || t.text == u"NOT" || t.text == u"UNION");
+        return !t.isSymbol(u"(") && !t.isSymbol(u")") && !t.isSymbol(u".") && !t.isSymbol(u";") &&
+               !t.isSymbol(u"?") && !t.isSymbol(u":");
+    return t.isWord(u"AND") || t.isWord(u"OR") || t.isWord(u"NOT") || t.isWord(u"UNION");
 }
-
-// gen_id(generator, step) advances the generator for good; reading may only take the next
-// value, as the program does for a new key. Follows one call's tokens.
-class GeneratorCall {
-public:
-    bool active() const { return depth_ > 0; }
-    // Starts at the call's "(", at parenthesis depth `depth` (counting that one).
-    void start(int depth) {
-        depth_ = depth;
-        argument_ = 0;
-        stepTokens_ = 0;
-        stepOfOne_ = false;
-    }
-    // Each token inside the call, with the depth after it.
-    void take(const SqlToken& t, int depth) {
-        if (t.isSymbol(u")") && depth == depth_ - 1) {
-            if (argument_ != 1 || stepTokens_ != 1 || !stepOfOne_)
-                refuse(QStringLiteral("gen_id só é aceito com passo 1 na leitura."));
-            depth_ = 0;
-            return;
-        }
-        if (t.isSymbol(u",") && depth == depth_) {
-            ++argument_;
-            return;
-        }
-        if (argument_ == 1) {
-            ++stepTokens_;
-            stepOfOne_ = t.is(Kind::Number, u"1");
-        }
-    }
-
-private:
-    int depth_ = 0;
-    int argument_ = 0;
-    int stepTokens_ = 0;
-    bool stepOfOne_ = false;
-};
 
 [[noreturn]] void refuseRoutine(const QString& name) {
     refuse(QStringLiteral("O procedimento ou função %1 não é aceito na leitura: inclua-o em "
@@ -95,48 +60,14 @@ qint64 utf8Length(const QString& s) {
     return n;
 }
 
-// Follows a statement token by token.
-class ReadCheck {
+// Reads the tokens of a statement, bounding what the engine's parser would recurse over: the
+// operators are counted along the open parentheses (those of each open level, summed), since
+// the engine recurses once per term of a chain and once per nested parenthesis.
+class SizeCheck {
 public:
-    explicit ReadCheck(const QueryLimits& limits) : limits_(limits) {}
+    explicit SizeCheck(const QueryLimits& limits) : limits_(limits) {}
 
     void take(const SqlToken& t) {
-        checkSingleSelect(t);
-        checkSize(t);
-        checkName(t);
-        // list() builds a BLOB of any size in the database's own pages.
-        if (afterList_ && t.isSymbol(u"("))
-            refuse(QStringLiteral("A função list não é aceita na leitura."));
-        afterList_ = t.isName(u"LIST");
-        if (afterGenId_ && t.isSymbol(u"(")) {
-            generator_.start(depth());
-        } else if (generator_.active()) {
-            if (t.isName(u"GEN_ID"))
-                refuse(QStringLiteral("gen_id só é aceito com passo 1 na leitura."));
-            generator_.take(t, depth());
-        }
-        afterGenId_ = t.isName(u"GEN_ID");
-    }
-
-    void end() const {
-        if (first_ || generator_.active())
-            refuse(QStringLiteral("Somente uma instrução SELECT é aceita para leitura."));
-    }
-
-private:
-    void checkSingleSelect(const SqlToken& t) {
-        const bool semicolon = t.isSymbol(u";");
-        const bool select = t.isWord(u"SELECT") || t.isWord(u"WITH");
-        if ((first_ && !select) || (ended_ && !semicolon))
-            refuse(QStringLiteral("Somente uma instrução SELECT é aceita para leitura."));
-        first_ = false;
-        ended_ = ended_ || semicolon;
-    }
-
-    // The engine recurses once per term of a chain and once per nested parenthesis; a chain
-    // inside parentheses adds to the chains around them. So the operators are counted along
-    // the open parentheses: those of each open level, summed.
-    void checkSize(const SqlToken& t) {
         if (t.isSymbol(u"(")) {
             if (int(levels_.size()) >= limits_.maxSqlDepth)
                 throw EBadRequest(QStringLiteral("A instrução SQL aninha parênteses em mais de "
@@ -157,31 +88,47 @@ private:
                                                  "servidor (MAX_SQL_TERMOS).")
                                       .arg(limits_.maxSqlTerms));
         }
+        if ((t.kind == Kind::Word || t.kind == Kind::Quoted) && isSystemSpying(t.written()))
+            refuseSpying(t.text());
     }
 
-    static void checkName(const SqlToken& t) {
-        if (t.kind != Kind::Word && t.kind != Kind::Quoted)
-            return;
-        if (isSystemSpying(t.text))
-            refuseSpying(t.text);
-        // A value set here would stay on the pooled attachment for later requests.
-        if (t.isName(u"RDB$SET_CONTEXT"))
-            refuse(QStringLiteral("rdb$set_context não é aceito na leitura."));
-    }
-
-    int depth() const { return int(levels_.size()); }
-
+private:
     const QueryLimits& limits_;
-    bool first_ = true;
-    bool ended_ = false;
-    bool afterList_ = false;
-    bool afterGenId_ = false;
     std::vector<int> levels_; // operators of each open parenthesis, outermost first
     int chain_ = 0;           // operators of the statement's level and of every open one
-    GeneratorCall generator_;
+};
+
+// The tables and views of the program's reads: its screens, reports, search form (with the
+// column lookup in the catalog) and data module.
+const char16_t* const kProgramTables[] = {
+    u"KV_USUARIOS",  u"KV_MOVORC",
+    u"CADORC",       u"CADIORC",
+    u"CADCLI",       u"CADVEN",
+    u"CADLOJ",       u"CADNOT",
+    u"CRM",          u"APROD",
+    u"CADVAR",       u"AGRADE",
+    u"RDB$DATABASE", u"RDB$RELATION_FIELDS",
+    u"RDB$FIELDS",
 };
 
 } // namespace
+
+ReadVocabulary ReadVocabulary::program(const QStringList& extras) {
+    ReadVocabulary v;
+    for (const char16_t* table : kProgramTables)
+        v.tables.insert(QString::fromUtf16(table));
+    for (const QString& extra : extras) {
+        const QString name = extra.trimmed().toUpper();
+        if (!name.isEmpty())
+            v.routines.insert(name);
+    }
+    return v;
+}
+
+bool ReadVocabulary::isBlob(const SqlName& table, const SqlName& column) const {
+    const auto it = blobColumns.find(table);
+    return it != blobColumns.end() && it->second.contains(column);
+}
 
 void RefuseLongSql(qint64 maxBytes) {
     throw EBadRequest(QStringLiteral("A instrução SQL passa de %1 KB, o limite do servidor por "
@@ -194,14 +141,22 @@ void CheckSqlLength(const QString& sql, qint64 maxBytes) {
         RefuseLongSql(maxBytes);
 }
 
-void CheckReadStatement(const QString& sql, const QueryLimits& limits) {
+void CheckReadStatement(const QString& sql, const QueryLimits& limits,
+                        const ReadVocabulary& vocabulary) {
     CheckSqlLength(sql, limits.maxSqlBytes);
-    ReadCheck check(limits);
+    SizeCheck size(limits);
+    std::vector<SqlToken> tokens;
     SqlLexer lexer(sql);
     SqlToken t;
-    while (lexer.next(t))
-        check.take(t);
-    check.end();
+    while (lexer.next(t)) {
+        size.take(t);
+        tokens.push_back(std::move(t));
+    }
+    CheckReadGrammar(tokens, vocabulary);
+}
+
+void CheckReadStatement(const QString& sql, const QueryLimits& limits) {
+    CheckReadStatement(sql, limits, ReadVocabulary::program(limits.readRoutines));
 }
 
 void CheckRoutineUse(const QString& sql, const std::function<bool(const QString&)>& refused) {
@@ -213,11 +168,13 @@ void CheckRoutineUse(const QString& sql, const std::function<bool(const QString&
     while (lexer.next(t)) {
         if (!candidate.isEmpty() && (t.isSymbol(u"(") || t.isSymbol(u".")))
             refuseRoutine(candidate);
-        const bool routine = (t.kind == Kind::Word || t.kind == Kind::Quoted) && refused(t.text);
+        const bool named = t.kind == Kind::Word || t.kind == Kind::Quoted;
+        const QString name = named ? t.text() : QString();
+        const bool routine = named && refused(name);
         if (routine &&
             (previous.isWord(u"FROM") || previous.isWord(u"JOIN") || previous.isSymbol(u",")))
-            refuseRoutine(t.text);
-        candidate = routine ? t.text : QString();
+            refuseRoutine(name);
+        candidate = routine ? name : QString();
         previous = t;
     }
 }

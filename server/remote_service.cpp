@@ -141,14 +141,67 @@ std::vector<std::string> RemoteService::routines(FbTransaction& tr) {
     return readNames(tr.attachment().prepared(tr, sql), std::string());
 }
 
+ReadVocabulary RemoteService::readVocabulary(FbTransaction& tr, const QStringList& extras) {
+    ReadVocabulary vocabulary = ReadVocabulary::program(extras);
+    FbStatement stmt(tr, "select cast(rf.rdb$relation_name as varchar(63)), "
+                         "cast(rf.rdb$field_name as varchar(63)) from rdb$relation_fields rf "
+                         "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+                         "where f.rdb$field_type = 261");
+    stmt.execute();
+    const auto text = [&](int i) {
+        const XSQLVAR& var = stmt.column(i);
+        short n;
+        std::memcpy(&n, var.sqldata, 2);
+        return QString::fromUtf8(var.sqldata + 2, n).trimmed();
+    };
+    while (stmt.fetch())
+        vocabulary.blobColumns[text(0)].insert(text(1));
+    return vocabulary;
+}
+
+std::shared_ptr<const ReadVocabulary> RemoteService::vocabularyFor(const std::string& database) {
+    {
+        std::lock_guard lock(metaMutex_);
+        const auto it = vocabularies_.find(database);
+        if (it != vocabularies_.end())
+            return it->second;
+    }
+    const auto read = [&] {
+        FbPool::Lease lease = pool_.acquire(database);
+        try {
+            FbTransaction tr(*lease, FbTransaction::Mode::ReadSnapshot);
+            auto v = std::make_shared<const ReadVocabulary>(
+                readVocabulary(tr, settings_.query.readRoutines));
+            tr.commit();
+            return v;
+        } catch (const EFirebird& e) {
+            if (e.connectionLost())
+                lease.discard();
+            throw;
+        }
+    };
+    std::shared_ptr<const ReadVocabulary> vocabulary;
+    try {
+        vocabulary = read();
+    } catch (const EFirebird& e) {
+        // A pooled attachment that lost its server: once more on a fresh one.
+        if (!e.connectionLost())
+            throw;
+        vocabulary = read();
+    }
+    std::lock_guard lock(metaMutex_);
+    return vocabularies_.emplace(database, vocabulary).first->second;
+}
+
 ServiceReply RemoteService::open(QByteArrayView request, const CallContext& call) {
     std::shared_ptr<OpenStream> stream;
     ServiceReply reply = guarded("abertura", [&] {
         OpenRequest req = ReadOpenRequest(request, requestLimits());
+        const std::string database = settings_.databaseFor(req.welcome);
+        const std::shared_ptr<const ReadVocabulary> vocabulary = vocabularyFor(database);
         // The rule reads the text the engine gets: parameters as "?".
         for (const DatasetRequest& ds : req.datasets)
-            CheckReadStatement(ScanSqlParams(ds.sql).sql, settings_.query);
-        const std::string database = settings_.databaseFor(req.welcome);
+            CheckReadStatement(ScanSqlParams(ds.sql).sql, settings_.query, *vocabulary);
         const auto start = [&](OpenRequest request) {
             return std::make_shared<OpenStream>(
                 *this, std::move(request),

@@ -17,6 +17,7 @@
 
 #include "server/apply_journal.h"
 #include "server/fbpool.h"
+#include "server/read_rule.h"
 #include "server/server_settings.h"
 #include "server/service_requests.h"
 #include "server/statement_watch.h"
@@ -47,6 +48,8 @@ public:
     ServiceReply event(const QString& name, QByteArrayView request);
     // Cancels the database work that runs and refuses new work (the server stops).
     void stop();
+    // Requests whose database work is under way (cancelled or not).
+    std::size_t runningWork() { return watch_.running(); }
 
     const ServerSettings& settings() const { return settings_; }
     // Test hook: after writing the first change of an apply, say so on stderr and wait this
@@ -62,6 +65,9 @@ public:
 
     // The names of the database's stored routines (procedures, functions, packages).
     static std::vector<std::string> routines(FbTransaction& tr);
+    // What reads of this database may name: the program's tables with the extra names of
+    // the settings, and the BLOB columns of every table, from its catalog.
+    static ReadVocabulary readVocabulary(FbTransaction& tr, const QStringList& extras);
 
 private:
     RequestLimits requestLimits() const;
@@ -69,6 +75,9 @@ private:
     std::vector<std::string> cachedNames(std::map<std::string, std::vector<std::string>>& cache,
                                          FbTransaction& tr, const std::string& database,
                                          const std::string& table, const char* sql);
+    // The database's read vocabulary, read once (the schema does not change under a running
+    // server).
+    std::shared_ptr<const ReadVocabulary> vocabularyFor(const std::string& database);
     // Runs `work` on an attachment of the database, watched (WatchedAttachment).
     void withAttachment(const std::string& database, const CallContext& call,
                         const std::function<void(FbAttachment&)>& work);
@@ -81,6 +90,7 @@ private:
     std::mutex metaMutex_;
     std::map<std::string, std::vector<std::string>> columns_;
     std::map<std::string, std::vector<std::string>> keys_;
+    std::map<std::string, std::shared_ptr<const ReadVocabulary>> vocabularies_;
 };
 
 // {"error": text}

@@ -48,6 +48,8 @@ void readHttpLimits(const IniFile& ini, HttpLimits& h) {
         readBounded(ini, "TRABALHADORES_POR_ENDERECO", h.workersPerAddress, 1, 1024);
     h.headSeconds = readBounded(ini, "TEMPO_CABECALHO", h.headSeconds, 1, 3600);
     h.freeLoginFailures = readBounded(ini, "TENTATIVAS_LOGIN", h.freeLoginFailures, 1, 1000);
+    h.memoryBytes =
+        std::size_t(readBounded(ini, "MEMORIA_MB", int(h.memoryBytes >> 20), 64, 1 << 20)) << 20;
 }
 
 void readQueryLimits(const IniFile& ini, QueryLimits& q) {

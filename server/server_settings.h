@@ -58,6 +58,9 @@ struct HttpLimits {
     int freeLoginFailures = 5;
     // The whole of one answer must be sent within this (TEMPO_INSTRUCAO).
     int answerSeconds = 300;
+    // [MEMORIA_MB] what requests may hold at once beyond a small allowance each: bodies as they
+    // arrive and as they are inflated, rows being built, answers waiting for their client
+    std::size_t memoryBytes = std::size_t(512) << 20;
 };
 
 // How much database work one request may cause.

@@ -3,6 +3,10 @@
 #include "platform/data/protocol/kvsqlparams.h"
 #include "server/server_settings.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
 namespace {
 
 bool isBlank(QChar c) {
@@ -27,15 +31,50 @@ bool isWordChar(QChar c) {
 }
 
 // Operators of two characters, longest first where they share a start.
-const char16_t* const kTwoCharSymbols[] = {u"||", u"<>", u"!=", u"^=", u"~=", u"<=", u">=",
-                                           u"!<", u"^<", u"~<", u"!>", u"^>", u"~>"};
+constexpr std::u16string_view kTwoCharSymbols[] = {u"||", u"<>", u"!=", u"^=", u"~=", u"<=", u">=",
+                                                   u"!<", u"^<", u"~<", u"!>", u"^>", u"~>"};
+
+bool isTwoCharSymbol(QStringView text) {
+    return std::any_of(std::begin(kTwoCharSymbols), std::end(kTwoCharSymbols),
+                       [&](std::u16string_view two) { return SqlReads(text, two, false); });
+}
 
 } // namespace
 
-bool SqlToken::isName(QStringView upper) const {
+QString SqlName::toString() const {
+    QString name(text_.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text_.size(); ++i)
+        name[i] = QChar(at(i));
+    return name;
+}
+
+bool operator==(const SqlName& a, const SqlName& b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a.at(i) != b.at(i))
+            return false;
+    return true;
+}
+
+std::size_t qHash(const SqlName& name, std::size_t seed) noexcept {
+    // FNV-1a over the name as the catalog holds it.
+    std::uint64_t h = 0xcbf29ce484222325ull ^ seed;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        h = (h ^ name.at(i)) * 0x100000001b3ull;
+    return std::size_t(h);
+}
+
+QString SqlToken::text() const {
+    return kind == Kind::Word ? name().toString() : written().toString();
+}
+
+bool SqlToken::isName(std::u16string_view upper) const {
     if (kind == Kind::Word)
-        return text == upper;
-    return kind == Kind::Quoted && text.compare(upper, Qt::CaseInsensitive) == 0;
+        return isWord(upper);
+    return kind == Kind::Quoted &&
+           written().compare(QStringView(upper.data(), qsizetype(upper.size())),
+                             Qt::CaseInsensitive) == 0;
 }
 
 bool SqlLexer::next(SqlToken& token) {
@@ -43,7 +82,8 @@ bool SqlLexer::next(SqlToken& token) {
     if (i_ >= sql_.size())
         return false;
     const QChar c = sql_[i_];
-    token.text.clear();
+    token.source = {};
+    token.undoubled.clear();
     if (c == u'\'' || c == u'"') {
         readQuoted(c, token);
     } else if ((c == u'q' || c == u'Q') && i_ + 1 < sql_.size() && sql_[i_ + 1] == u'\'') {
@@ -83,19 +123,22 @@ void SqlLexer::skipBlanksAndComments() {
 void SqlLexer::readQuoted(QChar quote, SqlToken& token) {
     const qsizetype n = sql_.size();
     const bool identifier = quote == u'"';
+    bool doubled = false;
     for (qsizetype j = i_ + 1; j < n; ++j) {
-        if (sql_[j] != quote) {
-            if (identifier)
-                token.text.append(sql_[j]);
+        if (sql_[j] != quote)
             continue;
-        }
         if (j + 1 < n && sql_[j + 1] == quote) {
-            if (identifier)
-                token.text.append(quote);
+            doubled = true;
             ++j;
             continue;
         }
         token.kind = identifier ? SqlToken::Kind::Quoted : SqlToken::Kind::Literal;
+        if (identifier) {
+            token.source = sql_.mid(i_ + 1, j - i_ - 1);
+            if (doubled)
+                token.undoubled =
+                    token.source.toString().replace(QString(2, quote), QString(quote));
+        }
         i_ = j + 1;
         return;
     }
@@ -121,7 +164,7 @@ void SqlLexer::readWord(SqlToken& token) {
     while (j < sql_.size() && isWordChar(sql_[j]))
         ++j;
     token.kind = SqlToken::Kind::Word;
-    token.text = sql_.mid(i_, j - i_).toString().toUpper();
+    token.source = sql_.mid(i_, j - i_);
     i_ = j;
 }
 
@@ -145,7 +188,7 @@ void SqlLexer::readNumber(SqlToken& token) {
             ++j;
     }
     token.kind = SqlToken::Kind::Number;
-    token.text = sql_.mid(i_, j - i_).toString();
+    token.source = sql_.mid(i_, j - i_);
     i_ = j;
 }
 
@@ -156,13 +199,7 @@ void SqlLexer::readSymbol(SqlToken& token) {
                        .arg(c.unicode(), 4, 16, QLatin1Char('0'))
                        .toUpper());
     token.kind = SqlToken::Kind::Symbol;
-    for (const char16_t* two : kTwoCharSymbols) {
-        if (sql_.mid(i_).startsWith(QStringView(two, 2))) {
-            token.text = QString::fromUtf16(two, 2);
-            i_ += 2;
-            return;
-        }
-    }
-    token.text = QString(c);
-    ++i_;
+    const qsizetype length = isTwoCharSymbol(sql_.mid(i_, 2)) ? 2 : 1;
+    token.source = sql_.mid(i_, length);
+    i_ += length;
 }

@@ -46,6 +46,11 @@ void StatementWatch::stopAll() {
             cancel(*e, Reason::Stopping);
 }
 
+std::size_t StatementWatch::running() {
+    std::lock_guard lock(mutex_);
+    return entries_.size();
+}
+
 // Called with the mutex held: the entry's attachment stays alive until its scope finishes,
 // which takes the same mutex.
 void StatementWatch::cancel(Entry& entry, Reason reason) {

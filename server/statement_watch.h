@@ -57,6 +57,8 @@ public:
     Scope watch(FbAttachment& db, Clock::time_point deadline, std::function<bool()> clientGone);
     // Cancels every watched work, and every work watched from now on.
     void stopAll();
+    // Works being watched now.
+    std::size_t running();
 
 private:
     void run();

@@ -171,13 +171,32 @@ TDateTime LeDataJSON(const QString& JSONDate) {
     return resultado;
 }
 
-QString LinhaStatusCorreios(const QString& resposta) {
+QString LinhaStatusNoTamanho(const QString& descricao, const QString& quando, int tamanho) {
+    const QString separador = QStringLiteral(" - ");
+    const QString inteira = descricao + separador + quando;
+    if (tamanho <= 0 || inteira.size() <= tamanho)
+        return inteira;
+    const qsizetype espaco = tamanho - separador.size() - quando.size();
+    if (espaco < 2)
+        return quando.left(tamanho);
+    // The description up to its last character that leaves room for the mark, a pair of
+    // UTF-16 units kept together, and no blank left before the mark.
+    QString cortada = descricao.left(espaco - 1);
+    if (!cortada.isEmpty() && cortada.back().isHighSurrogate())
+        cortada.chop(1);
+    while (!cortada.isEmpty() && cortada.back() == u' ')
+        cortada.chop(1);
+    return cortada + QStringLiteral("…") + separador + quando;
+}
+
+QString LinhaStatusCorreios(const QString& resposta, int tamanho) {
     // An object the service knows but that has no event yet has no status either.
     const QJsonValue eventos = objetoRastreado(resposta).value(QLatin1String("eventos"));
     if (eventos.isArray() && eventos.toArray().isEmpty())
         return QString();
     const UltimoEvento ultimo = LeUltimoEvento(resposta);
     const TDateTime quando = LeDataJSON(TextoJSON(ultimo.evento, QStringLiteral("dtHrCriado")));
-    return TextoJSON(ultimo.evento, QStringLiteral("descricao")) + QStringLiteral(" - ") +
-           FormatarDataHoraComMascara(quando, QStringLiteral("c"), FormatoRegionalAtual());
+    return LinhaStatusNoTamanho(
+        TextoJSON(ultimo.evento, QStringLiteral("descricao")),
+        FormatarDataHoraComMascara(quando, QStringLiteral("c"), FormatoRegionalAtual()), tamanho);
 }

@@ -84,5 +84,12 @@ TDateTime LeDataJSON(const QString& JSONDate);
 
 // The status line stored for an order: the latest event's description, " - " and its time as
 // "dd/mm/yyyy hh:nn:ss" (the time left out at midnight); empty when the object has no event
-// yet (an empty "eventos"). Raises like LeUltimoEvento and LeDataJSON.
-QString LinhaStatusCorreios(const QString& resposta);
+// yet (an empty "eventos"). Within `tamanho` characters (the column's size; 0 for no limit)
+// the time always stays whole: a description too long for the rest is cut and ends in "…".
+// Raises like LeUltimoEvento and LeDataJSON.
+QString LinhaStatusCorreios(const QString& resposta, int tamanho = 0);
+
+// The description, " - " and the time in at most `tamanho` characters, as above; a time that
+// leaves no room for its separator and a character of the description stands alone (cut at
+// the end when even it is longer).
+QString LinhaStatusNoTamanho(const QString& descricao, const QString& quando, int tamanho);

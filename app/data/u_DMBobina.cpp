@@ -3,6 +3,7 @@
 #include "app/data/u_DM.h"
 #include "app/library/u_BibliotecaPreenche.h"
 #include "app/library/u_BibliotecaSistema.h"
+#include "app/library/u_SemCadastro.h"
 #include "app/reports/u_ValoresPedido.h"
 #include "posprinter/tags/kvtags_vocabulario.h"
 #include "posprinter/util/kvinifile.h"
@@ -24,10 +25,28 @@ const QString kMascaraValor = QStringLiteral("#,##0.00");
 
 // ---- Values as the receipt prints them
 
+// A database value as it stands.
+QString Bruto(const RemoteDataSet& ds, const char* campo) {
+    return ds.fieldByName(QLatin1String(campo)).asString();
+}
+
 // A database value as receipt text: whatever tags it holds print as typed and never act, and
-// its control bytes never reach the printer (a field of several lines keeps its breaks).
-QString Texto(const RemoteDataSet& ds, const char* campo, bool permiteQuebras = false) {
-    return ProtegerTags(ds.fieldByName(QLatin1String(campo)).asString(), permiteQuebras);
+// its control bytes never reach the printer.
+QString Texto(const RemoteDataSet& ds, const char* campo) {
+    return ProtegerTags(Bruto(ds, campo));
+}
+
+// Free text (names, addresses, descriptions, the note) in lines of the printer's columns,
+// broken at word breaks, as receipt text: the printer itself would break it mid-word. Bold
+// text (the same width) is bold on each of its lines.
+QStringList Quebrado(const QString& texto, int colunas, bool negrito = false,
+                     bool permiteQuebras = false) {
+    QStringList linhas;
+    for (const QString& linha : QuebraEmPalavras(texto, colunas)) {
+        const QString seguro = ProtegerTags(linha, permiteQuebras);
+        linhas << (negrito ? QStringLiteral("<n>") + seguro + QStringLiteral("</n>") : seguro);
+    }
+    return linhas;
 }
 
 QString Valor(double valor, const QString& mascara = kMascaraValor) {
@@ -61,38 +80,40 @@ QString AlinhadoDireita(QString conteudo, int colunas) {
 // ---- The receipt's parts
 
 QStringList Cabecalho(const RemoteDataSet& loja, const RemoteDataSet& pedido, int colunas) {
-    const auto negrito = [](const QString& texto) {
-        return QStringLiteral("<n>") + texto + QStringLiteral("</n>");
-    };
-    return {
-        QStringLiteral("</zera>"),
-        negrito(Texto(loja, "RSOCIAL")),
-        Texto(loja, "ENDERES") + u',' + Texto(loja, "NUMRES") + u' ' + Texto(loja, "BAIRRO"),
-        Texto(loja, "CIDADE") + u'/' + Texto(loja, "UF") + QStringLiteral(" CEP:") +
-            Texto(loja, "CEP") + QStringLiteral(" TELEFONE:") + Texto(loja, "FONE1"),
-        QStringLiteral("</linha_simples>"),
-        AlinhadoDireita(Agora(), colunas),
-        negrito(QStringLiteral("ORÇAMENTO : ") + Texto(pedido, "ID")),
-        negrito(QStringLiteral("DATA : ") + Texto(pedido, "DATA")),
-        negrito(Texto(pedido, "CLIENTE") + u' ' + Texto(pedido, "NOME_CLIENTE")),
-        negrito(Texto(pedido, "FONE1") + QStringLiteral("  ") + Texto(pedido, "FONE2")),
-        negrito(Texto(pedido, "ENDERES") + u' ' + Texto(pedido, "BAIRRO")),
-        negrito(Texto(pedido, "CIDADE") + QStringLiteral(" - ") + Texto(pedido, "UF") +
-                QStringLiteral(" Cep: ") + Texto(pedido, "CEP")),
-        QStringLiteral("</linha_dupla>"),
-    };
+    const auto negrito = [colunas](const QString& texto) { return Quebrado(texto, colunas, true); };
+    const auto normal = [colunas](const QString& texto) { return Quebrado(texto, colunas); };
+    // The order's customer by the name the order stored, marked when the customer's row is
+    // gone.
+    const QString cliente = NomeDoClienteImpresso(
+        Bruto(pedido, "NUMERO"), Bruto(pedido, "NOME_CLIENTE"), Bruto(pedido, "NOME_CLIENTE"));
+    return QStringList{QStringLiteral("</zera>")} + negrito(Bruto(loja, "RSOCIAL")) +
+           normal(Bruto(loja, "ENDERES") + u',' + Bruto(loja, "NUMRES") + u' ' +
+                  Bruto(loja, "BAIRRO")) +
+           normal(Bruto(loja, "CIDADE") + u'/' + Bruto(loja, "UF") + QStringLiteral(" CEP:") +
+                  Bruto(loja, "CEP") + QStringLiteral(" TELEFONE:") + Bruto(loja, "FONE1")) +
+           QStringList{QStringLiteral("</linha_simples>"), AlinhadoDireita(Agora(), colunas)} +
+           negrito(QStringLiteral("ORÇAMENTO : ") + Bruto(pedido, "ID")) +
+           negrito(QStringLiteral("DATA : ") + Bruto(pedido, "DATA")) +
+           negrito(Bruto(pedido, "CLIENTE") + u' ' + cliente) +
+           negrito(Bruto(pedido, "FONE1") + QStringLiteral("  ") + Bruto(pedido, "FONE2")) +
+           negrito(Bruto(pedido, "ENDERES") + u' ' + Bruto(pedido, "BAIRRO")) +
+           negrito(Bruto(pedido, "CIDADE") + QStringLiteral(" - ") + Bruto(pedido, "UF") +
+                   QStringLiteral(" Cep: ") + Bruto(pedido, "CEP")) +
+           QStringList{QStringLiteral("</linha_dupla>")};
 }
 
 // An item's first two lines: number, code and description; product, variation and size. Its
 // amounts follow (LinhasValoresDosItensNaBobina).
-QStringList Itens(RemoteDataSet& itens, const QStringList& valores) {
+QStringList Itens(RemoteDataSet& itens, const QStringList& valores, int colunas) {
     QStringList linhas;
     qsizetype i = 0;
     for (itens.first(); !itens.eof(); itens.next()) {
-        linhas << Texto(itens, "NUM_ITEM") + u' ' + Texto(itens, "CODCOM") + u' ' +
-                      Texto(itens, "DESCRICAO_PRODUTO");
-        linhas << Texto(itens, "COD") + u' ' + Texto(itens, "VARIACAO") + u' ' +
-                      Texto(itens, "TAM");
+        linhas << Quebrado(Bruto(itens, "NUM_ITEM") + u' ' + Bruto(itens, "CODCOM") + u' ' +
+                               Bruto(itens, "DESCRICAO_PRODUTO"),
+                           colunas);
+        linhas << Quebrado(Bruto(itens, "COD") + u' ' + Bruto(itens, "VARIACAO") + u' ' +
+                               Bruto(itens, "TAM"),
+                           colunas);
         linhas << valores[i++].split(u'\n');
     }
     return linhas;
@@ -121,16 +142,15 @@ QStringList Totais(const ValoresPedido& v, int colunas) {
     return linhas;
 }
 
-QStringList Rodape(const RemoteDataSet& pedido, const QString& operador) {
-    QStringList linhas = {
-        QStringLiteral("Vendedor : ") + Texto(pedido, "VENDEDORA"),
-        QStringLiteral("Operador  : ") + ProtegerTags(operador),
-        QString(),
-    };
+QStringList Rodape(const RemoteDataSet& pedido, const QString& operador, int colunas) {
+    QStringList linhas =
+        Quebrado(QStringLiteral("Vendedor : ") + Bruto(pedido, "VENDEDORA"), colunas) +
+        Quebrado(QStringLiteral("Operador  : ") + operador, colunas);
+    linhas << QString();
     // The note's own line breaks start new receipt lines.
     static const QRegularExpression quebra(QStringLiteral("\r\n|\r|\n"));
-    for (const QString& linha : Texto(pedido, "OBSERVACAO", true).split(quebra))
-        linhas << linha;
+    for (const QString& linha : Bruto(pedido, "OBSERVACAO").split(quebra))
+        linhas << Quebrado(linha, colunas, false, true);
     linhas << QString()
            << QStringLiteral("</ce><code128>") + Texto(pedido, "ID") + QStringLiteral("</code128>")
            << QString() << QString() << QStringLiteral("</linha_simples>")
@@ -322,8 +342,9 @@ void TDM::ImprimePedidoESC_POS(const QString& ALoja, int AID) {
             quantidades << Texto(qryPrintCADIORC, "QTDE");
         const QStringList linhas =
             Cabecalho(qryPrintCADLOJ, qryPrintCADORC, colunas) +
-            Itens(qryPrintCADIORC, LinhasValoresDosItensNaBobina(valores, quantidades, colunas)) +
-            Totais(valores, colunas) + Rodape(qryPrintCADORC, operador);
+            Itens(qryPrintCADIORC, LinhasValoresDosItensNaBobina(valores, quantidades, colunas),
+                  colunas) +
+            Totais(valores, colunas) + Rodape(qryPrintCADORC, operador, colunas);
         KvPosPrinter1.Ativar();
         KvPosPrinter1.Buffer().SetText(linhas.join(QStringLiteral("\r\n")));
         KvPosPrinter1.Imprimir(QString(), false, true, true, 1);

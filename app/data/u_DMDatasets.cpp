@@ -4,6 +4,7 @@
 #include "app/data/u_DM.h"
 
 #include "app/library/u_BibliotecaTexto.h"
+#include "app/library/u_SemCadastro.h"
 
 #include <QMap>
 
@@ -203,17 +204,21 @@ void defineListaVendedor(RemoteDataSet& ds) {
 
 // --- orders and their movements --------------------------------------------------------
 
-// The orders with their customer, salesperson and last user; `filtro` picks them.
+// The orders with their customer, salesperson and last user; `filtro` picks them. An order
+// whose customer or salesperson row is gone is listed all the same, with the mark in place of
+// the name, so that staff can still move, print and track it.
 QString sqlPedidos(const char* filtro) {
     return QStringLiteral(
-               "SELECT o.loja, o.id, o.data, o.cliente as codcli, c.nome as cliente, c.cpf, "
-               "c.fone1, c.fone2, o.vend, v.nome as vendedor, o.valor + o.desconto as "
-               "valor_bruto, o.desconto, o.valor, o.status, o.venda, o.frete, o.observacao, "
-               "o.kv_status, o.kv_idusuario, o.kv_data_hora, o.kv_obs_rapida, o.kv_tipo_frete, "
-               "o.kv_rastreio, o.kv_chave_nfe, O.KV_CORREIOS_STATUS, u.nome as usuario FROM "
-               "cadorc o inner join cadven v on o.vend = v.numero inner join cadcli c on "
-               "o.cliente = c.numero left join kv_usuarios u on o.kv_idusuario = u.idusuario "
-               "WHERE ") +
+               "SELECT o.loja, o.id, o.data, o.cliente as codcli, case when c.numero is null "
+               "then '%1' else c.nome end as cliente, c.cpf, c.fone1, c.fone2, o.vend, case "
+               "when v.numero is null then '%1' else v.nome end as vendedor, o.valor + "
+               "o.desconto as valor_bruto, o.desconto, o.valor, o.status, o.venda, o.frete, "
+               "o.observacao, o.kv_status, o.kv_idusuario, o.kv_data_hora, o.kv_obs_rapida, "
+               "o.kv_tipo_frete, o.kv_rastreio, o.kv_chave_nfe, O.KV_CORREIOS_STATUS, u.nome as "
+               "usuario FROM cadorc o left join cadven v on o.vend = v.numero left join cadcli c "
+               "on o.cliente = c.numero left join kv_usuarios u on o.kv_idusuario = u.idusuario "
+               "WHERE ")
+               .arg(kSemCadastro) +
            QString::fromLatin1(filtro) +
            QStringLiteral(" ORDER by o.data desc,o.kv_data_hora desc");
 }
@@ -327,10 +332,14 @@ namespace {
 // --- one order for the print roads -----------------------------------------------------
 
 void definePrintCADORC(RemoteDataSet& ds) {
+    // The order prints also when its customer or salesperson row is gone: the customer's
+    // columns are then empty (NUMERO too) and the salesperson's name is the mark.
     consulta(ds,
-             "SELECT CADORC.*, C.*, V.nome AS VENDEDORA FROM CADORC INNER JOIN CADCLI C ON "
-             "CADORC.cliente = C.numero INNER JOIN CADVEN V ON CADORC.vend = V.numero WHERE "
-             "cadorc.loja = :LOJA and cadorc.id = :ORCAMENTO",
+             QStringLiteral("SELECT CADORC.*, C.*, CASE WHEN V.numero IS NULL THEN '%1' ELSE "
+                            "V.nome END AS VENDEDORA FROM CADORC LEFT JOIN CADCLI C ON "
+                            "CADORC.cliente = C.numero LEFT JOIN CADVEN V ON CADORC.vend = "
+                            "V.numero WHERE cadorc.loja = :LOJA and cadorc.id = :ORCAMENTO")
+                 .arg(kSemCadastro),
              {{"LOJA", kTexto}, {"ORCAMENTO", kTexto}});
     ds.setReadOnly(true);
     // The order's columns.
@@ -448,19 +457,26 @@ void definePrintCADORC(RemoteDataSet& ds) {
 
 void definePrintCADIORC(RemoteDataSet& ds) {
     // An item's discount is its share of the order's percentage; its size label is the grid
-    // column its position names.
+    // column its position names. Every item the order stores prints, with what its own row
+    // holds: a product, colour or grid row that is gone leaves the mark in its place (the size
+    // of a missing product stays empty, its grid being unknown).
     consulta(
         ds,
-        "SELECT CADIORC.*, APROD.codcom, CADVAR.nome AS VARIACAO, CADORC.perdesc, "
-        "CADIORC.valor_total / 100 * CADORC.perdesc as desconto, CADIORC.valor_total - "
-        "(CADIORC.valor_total / 100 * CADORC.perdesc) AS valor_liquido, case CADIORC.pos_grade "
-        "when 1 then agrade.t1 when 2 then agrade.t2 when 3 then agrade.t3 when 4 then agrade.t4 "
-        "when 5 then agrade.t5 when 6 then agrade.t6 when 7 then agrade.t7 when 8 then agrade.t8 "
-        "when 9 then agrade.t9 when 0 then agrade.t0 end as Tam FROM CADIORC, CADORC, APROD, "
-        "CADVAR, AGRADE WHERE CADIORC.loja = CADORC.loja AND CADIORC.codigo_orcamento = "
-        "CADORC.id AND CADIORC.cod = APROD.cod AND CADIORC.cor = CADVAR.numero AND AGRADE.cod = "
-        "APROD.grade AND CADIORC.loja = :LOJA AND CADIORC.codigo_orcamento = :CODIGO_ORCAMENTO "
-        "ORDER BY CADIORC.num_item",
+        QStringLiteral(
+            "SELECT CADIORC.*, CASE WHEN APROD.cod IS NULL THEN '%1' ELSE APROD.codcom END AS "
+            "codcom, CASE WHEN CADVAR.numero IS NULL THEN '%1' ELSE CADVAR.nome END AS VARIACAO, "
+            "CADORC.perdesc, CADIORC.valor_total / 100 * CADORC.perdesc as desconto, "
+            "CADIORC.valor_total - (CADIORC.valor_total / 100 * CADORC.perdesc) AS valor_liquido, "
+            "CASE WHEN APROD.cod IS NOT NULL AND AGRADE.cod IS NULL THEN '%2' ELSE case "
+            "CADIORC.pos_grade when 1 then agrade.t1 when 2 then agrade.t2 when 3 then agrade.t3 "
+            "when 4 then agrade.t4 when 5 then agrade.t5 when 6 then agrade.t6 when 7 then "
+            "agrade.t7 when 8 then agrade.t8 when 9 then agrade.t9 when 0 then agrade.t0 end END "
+            "as Tam FROM CADIORC INNER JOIN CADORC ON CADIORC.loja = CADORC.loja AND "
+            "CADIORC.codigo_orcamento = CADORC.id LEFT JOIN APROD ON CADIORC.cod = APROD.cod "
+            "LEFT JOIN CADVAR ON CADIORC.cor = CADVAR.numero LEFT JOIN AGRADE ON AGRADE.cod = "
+            "APROD.grade WHERE CADIORC.loja = :LOJA AND CADIORC.codigo_orcamento = "
+            ":CODIGO_ORCAMENTO ORDER BY CADIORC.num_item")
+            .arg(kSemCadastro, kSemGrade),
         {{"LOJA", kTexto}, {"CODIGO_ORCAMENTO", kInteiro}});
     ds.setReadOnly(true);
     declara(ds, {texto("LOJA", 2).chave().obrigatorio(),
@@ -486,7 +502,7 @@ void definePrintCADIORC(RemoteDataSet& ds) {
                  valor("VALOR_LIQUIDO"),
                  texto("CODCOM", 20),
                  texto("VARIACAO", 40),
-                 texto("TAM", 2)});
+                 texto("TAM", 9)}); // a grid's label, or the mark of a missing grid
 }
 
 void definePrintCADLOJ(RemoteDataSet& ds) {

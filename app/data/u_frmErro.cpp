@@ -1,5 +1,7 @@
 #include "app/data/u_frmErro.h"
 
+#include "platform/widgets/interaction.h"
+
 #include "app/data/u_DM.h"
 #include "app/library/u_Biblioteca.h"
 #include "app/library/u_BibliotecaImagem.h"
@@ -58,7 +60,8 @@ QString NomeArquivoErro(const QDateTime& momento) {
 }
 
 TfrmErro::TfrmErro(QWidget* AOwner, const QString& Erro)
-    : QDialog(AOwner, Qt::Dialog | Qt::FramelessWindowHint), msgErro(Erro) {
+    : QDialog(AOwner, Qt::Dialog | Qt::FramelessWindowHint), msgErro(Erro),
+      sobre_(raisingWindow()) {
     setupUi(this);
     panelBarra->setTitle(QStringLiteral("Erro"));
     panelBarra->closeButton()->setIcon(IconeRecurso(QStringLiteral(":/pictures/fechar.png")));
@@ -67,6 +70,13 @@ TfrmErro::TfrmErro(QWidget* AOwner, const QString& Erro)
     LigaGuardado(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     Button1->installEventFilter(this);
     FormCreate();
+}
+
+void TfrmErro::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Over the window that raised the error: without a place of its own, a window manager
+    // would put the window where it likes.
+    placeOver(*this, sobre_);
 }
 
 void TfrmErro::FormCreate() {

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QPointer>
 
 // The report's mail settings: section "EMAIL" of "Param.cfg", plain text, never written by
 // the program: SERVIDOR, PORTA (587 when absent), USUARIO, SENHA, REMETENTE, NOME_REMETENTE,
@@ -44,10 +45,12 @@ public:
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate();
     void FazImagemErro();
 
     QString pasta_;
+    QPointer<QWidget> sobre_; // the window in front when the error was raised
 };

@@ -4,6 +4,8 @@
 #include "app/library/u_frmPadraoDialog.h"
 #include "ui_frmQuestionar.h"
 
+#include <QPointer>
+
 class TfrmQuestionar : public TfrmPadraoDialog, public Ui::TfrmQuestionar {
     Q_OBJECT
 public:
@@ -15,6 +17,8 @@ protected:
 private:
     void FormCreate() override;
     void FormShow();
+
+    QPointer<QWidget> sobre_; // the window in front when the question was asked
 };
 
 // The question window while it is open.

@@ -3,6 +3,8 @@
 #include "app/reports/u_Relatorios.h"
 #include "app/reports/u_RelatoriosLayout.h"
 
+#include "app/library/u_SemCadastro.h"
+
 #include "platform/report/rpband.h"
 #include "platform/report/rpformat.h"
 
@@ -83,7 +85,15 @@ void BlocoLoja(ReportBand* banda, TRvProject& p) {
 void BlocoCliente(ReportBand* banda, TRvProject& p) {
     ReportDataSource* pedido = &p.rvDsPrintCADORC;
     Regua(banda, 0.02, kLargura);
-    Par(banda, QStringLiteral("Cliente :"), 0, 0.62, 0.07, pedido, QStringLiteral("NOME"), 4.6);
+    Rotulo(banda, QStringLiteral("Cliente :"), Caixa(0, 0.07, 0.62, 0.15), Fonte(8, true));
+    auto* nome = Rotulo(banda, QString(), Caixa(0.62, 0.07, 4.6, 0.15), Fonte(8));
+    nome->name = QStringLiteral("NOME");
+    nome->textFunc = [pedido] {
+        const auto v = [pedido](const char* campo) {
+            return pedido->value(QLatin1String(campo)).toString();
+        };
+        return NomeDoClienteImpresso(v("NUMERO"), v("NOME"), v("NOME_CLIENTE"));
+    };
     Par(banda, QStringLiteral("CEP.:"), 5.4, 0.4, 0.07, pedido, QStringLiteral("CEP"), 2.17);
     Par(banda, QStringLiteral("Endereço :"), 0, 0.62, 0.24, pedido, QStringLiteral("ENDERES"), 4.6);
     Par(banda, QStringLiteral("E-mail :"), 5.4, 0.5, 0.24, pedido, QStringLiteral("E_MAIL"), 2.07);

@@ -10,7 +10,7 @@
 // its part of the gross) so rounded. The few cents this rounding leaves between the items and
 // the order (at most one an item) go to the items whose shares lost the most to it, so that
 // each item's net (gross less discount) adds up to the stored amount to pay. Items that do not
-// agree with the stored amounts by more than that (an item the print query leaves out) keep
+// agree with the stored amounts by more than that (stored amounts written by other means) keep
 // their own shares: their lines still add up, and the totals are the stored ones.
 #include <QList>
 

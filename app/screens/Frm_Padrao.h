@@ -76,7 +76,8 @@ public:
     // The search text as the search sends it: a date rewritten as "yyyy-mm-dd", a number
     // written with a decimal comma as "1234.50"; anything else as typed.
     static QString TextoDaPesquisa(const QString& texto);
-    // Whereadicional with the inactive filter of the table appended.
+    // Whereadicional with the inactive filter of the table appended, on the name the SQL reads
+    // the table by (its alias, when `tabela` names one after the table).
     static QString ComFiltroInativos(const QString& whereAdicional, const QString& tabela);
     // Of the "TABLE.COLUMN" names, those whose column the grid shows (compared without case).
     static QStringList SoColunasDaGrade(const QStringList& campos,

@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QThread>
 #include <QThreadPool>
 #include <QTreeView>
@@ -41,10 +42,12 @@ namespace {
 
 const QString kErro = QStringLiteral("Erro");
 
-// The first word of a text (up to the first blank).
-QString primeiraPalavra(const QString& texto) {
-    const qsizetype branco = texto.indexOf(u' ');
-    return branco < 0 ? texto : texto.left(branco);
+// The name the SQL reads the table by: its alias when `tabela` gives one ("kv_usuarios u",
+// "kv_usuarios as u"), which the engine then requires, else the table's name.
+QString nomeNaInstrucao(const QString& tabela) {
+    static const QRegularExpression brancos(QStringLiteral("\\s+"));
+    const QStringList palavras = tabela.split(brancos, Qt::SkipEmptyParts);
+    return palavras.isEmpty() ? QString() : palavras.last();
 }
 
 // The column lookup of the tables `nomes` (SQL string literals joined by ","): every column
@@ -137,7 +140,7 @@ QStringList TFrmPadrao::SoColunasDaGrade(const QStringList& campos,
 }
 
 QString TFrmPadrao::ComFiltroInativos(const QString& whereAdicional, const QString& tabela) {
-    const QString filtro = primeiraPalavra(tabela).toUpper() + QStringLiteral(".INATIVO = 'N'");
+    const QString filtro = nomeNaInstrucao(tabela).toUpper() + QStringLiteral(".INATIVO = 'N'");
     return whereAdicional.isEmpty() ? filtro : whereAdicional + QStringLiteral(" AND ") + filtro;
 }
 

@@ -12,6 +12,11 @@ namespace {
 
 const QString kNaoLocalizado = QStringLiteral("Objeto nao localizado");
 
+// The characters the order's column for the status line holds.
+int TamanhoStatusCorreios() {
+    return DM->qryCADORC.fieldByName(QStringLiteral("KV_CORREIOS_STATUS")).size();
+}
+
 void AvisaFalhaRastreio(const Exception& erro) {
     DM->Alerta(QStringLiteral("Erro"),
                QStringLiteral("Erro ao rastrear objeto : ") + erro.message());
@@ -50,7 +55,7 @@ std::optional<QString> TfrmORC::LeStatusCorreios(const QString& objeto,
     } else {
         // An answer that is not the service's JSON says nothing about the object.
         try {
-            status = LinhaStatusCorreios(resposta);
+            status = LinhaStatusCorreios(resposta, TamanhoStatusCorreios());
         } catch (const ERespostaCorreios&) {
         } catch (const EConvertError&) {
         }
@@ -129,8 +134,8 @@ void TfrmORC::GravaStatusCorreios(const ChavePedido& pedido, const QString& stat
         return;
     RemoteDataSet& pedidos = DM->qryCADORC;
     pedidos.edit();
-    Field& campo = pedidos.fieldByName(QStringLiteral("KV_CORREIOS_STATUS"));
-    campo.setAsString(status.left(campo.size()));
+    // The line was made to fit the column (LinhaStatusCorreios), its time whole.
+    pedidos.fieldByName(QStringLiteral("KV_CORREIOS_STATUS")).setAsString(status);
     // The after-post handler saves the row; a failed save ends the run.
     pedidos.post();
 }

@@ -9,8 +9,9 @@
 // Without files it generates nfeProc documents of 99 and 990 items, ten of 990 in one text
 // (9,900 items) and a text of 400,000 tiny documents, and checks the goals: at 990 items at most
 // 0.8 times xmllint's time, t(990)/t(99) and t(9,900)/t(990) at most 11 (the load grows linearly),
-// and texts of tiny documents or of notes of tiny items (a note of a million, 2,000 notes of 990)
-// refused within 20 times their size in memory. A goal missed makes the exit status 1.
+// and texts of tiny documents, of notes of tiny items (a note of a million, 2,000 notes of 990)
+// or of tiny repeated groups (a million DI in one item, four million NFref) refused within 20
+// times their size in memory. A goal missed makes the exit status 1.
 //
 // With --dump the loaded model of every document is printed as JSON instead; a file the
 // library refuses prints its message and exits with status 1. --pasta keeps the generated
@@ -223,6 +224,19 @@ QByteArray NotasDeItensVazios(int notas, int itens) {
     return nota.repeated(notas);
 }
 
+// A note of one item whose product holds a million DI groups (about 9 MB), and a note of four
+// million referenced documents (about 60 MB): groups each of which takes many times its text.
+QByteArray MilhaoDeDIs() {
+    return "<NFe><infNFe Id=\"NFe1\" versao=\"4.00\">\n<det nItem=\"1\"><prod>" +
+           QByteArray("<DI></DI>").repeated(1000000) + "</prod></det>\n<total/></infNFe></NFe>\n";
+}
+
+QByteArray MilhoesDeNFref() {
+    return "<NFe><infNFe Id=\"NFe1\" versao=\"4.00\"><ide>" +
+           QByteArray("<NFref></NFref>").repeated(4000000) +
+           "</ide><det nItem=\"1\"><prod/></det><total/></infNFe></NFe>\n";
+}
+
 bool Gravar(const QString& caminho, const QByteArray& bytes) {
     QFile f(caminho);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
@@ -261,7 +275,7 @@ int Metas(const Bancada& bancada, const QDir& pasta, int rodadas) {
     ok = CheckGoal("growth_ratio_990_to_99_items", de99.median(), 11) && ok;
     ok = CheckGoal("growth_ratio_9900_to_990_items", de990.median(), 11) && ok;
 
-    // Texts of many tiny documents or items are refused, within 20 times their size.
+    // Texts of many tiny documents, items or groups are refused, within 20 times their size.
     const struct {
         const char* nome;
         QByteArray bytes;
@@ -269,6 +283,8 @@ int Metas(const Bancada& bancada, const QDir& pasta, int rodadas) {
         {"many_documents", MuitosDocumentos()},
         {"one_note_of_a_million_items", NotasDeItensVazios(1, 1000000)},
         {"notes_of_990_tiny_items", NotasDeItensVazios(2000, 990)},
+        {"a_million_DI_in_one_item", MilhaoDeDIs()},
+        {"four_million_NFref", MilhoesDeNFref()},
     };
     for (const auto& r : recusados) {
         const QString nome = QString::fromLatin1(r.nome);

@@ -4,9 +4,13 @@
 #include "tests/common/loopback.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <mutex>
+#include <poll.h>
 #include <random>
 #include <sys/socket.h>
 #include <thread>
@@ -104,7 +108,74 @@ private:
     RemoteDataSet note_{&connection_, QStringLiteral("qryCADORC")};
 };
 
+// The HTTP request of one order's open, as the program's client sends it.
+QByteArray orderRequest(const LoadTarget& target, const OrderKey& order) {
+    const QJsonArray params{
+        QJsonObject{{"name", "LOJA"}, {"value", order.loja}},
+        QJsonObject{{"name", "ORCAMENTO"}, {"type", "integer"}, {"value", order.id}}};
+    const QJsonObject open{
+        {"welcome", target.welcome},
+        {"datasets",
+         QJsonArray{QJsonObject{{"sql", QString::fromLatin1(kOrderSql)}, {"params", params}}}}};
+    const QByteArray body = QJsonDocument(open).toJson(QJsonDocument::Compact);
+    return "POST /TServerMethodDM.RESTDWPoolerDB1/OpenDatasets HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+           "Connection: close\r\nContent-Type: application/json; charset=utf-8\r\n"
+           "Authorization: Basic " +
+           (target.login + u':' + target.password).toUtf8().toBase64() +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// Sends the request on a connection of its own from `address` and reads the answer until the
+// server closes; empty when none came.
+QByteArray exchangeFrom(int port, const char* address, const QByteArray& request) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in from = LoopbackAddress(0);
+    ::inet_pton(AF_INET, address, &from.sin_addr);
+    QByteArray answer;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) == 0 &&
+        ConnectLoopback(fd, port) &&
+        ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) ==
+            ssize_t(request.size())) {
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 30000) <= 0)
+                break;
+            char buf[65536];
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            answer.append(buf, n);
+        }
+    }
+    ::close(fd);
+    return answer;
+}
+
 } // namespace
+
+LoadResult RunOtherAddressStation(const LoadTarget& target, const char* address,
+                                  std::chrono::milliseconds duration) {
+    LoadResult result;
+    result.clients = 1;
+    std::minstd_rand random(4242);
+    QElapsedTimer wall;
+    wall.start();
+    while (wall.elapsed() < duration.count()) {
+        const OrderKey& o = target.orders[random() % target.orders.size()];
+        const QByteArray request = orderRequest(target, o);
+        QElapsedTimer t;
+        t.start();
+        const QByteArray answer = exchangeFrom(target.port, address, request);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        if (answer.startsWith("HTTP/1.1 200") && answer.endsWith(",\"error\":\"\"}")) {
+            result.latenciesMs.push_back(ms);
+        } else if (result.errors++ == 0) {
+            result.firstError = QString::fromUtf8(answer.left(200));
+        }
+    }
+    result.seconds = double(wall.nsecsElapsed()) / 1e9;
+    return result;
+}
 
 double LoadResult::percentileMs(double fraction) const {
     if (latenciesMs.empty())

@@ -37,6 +37,12 @@ struct LoadResult {
 // Runs `clients` stations against the target for the given time.
 LoadResult RunLoad(const LoadTarget& target, int clients, std::chrono::milliseconds duration);
 
+// A station of another address (`address`, any of 127/8) that opens one order by key on a
+// connection of its own for each request, as the program's client does, timing each, for the
+// given time. Errors are answers other than a whole open.
+LoadResult RunOtherAddressStation(const LoadTarget& target, const char* address,
+                                  std::chrono::milliseconds duration);
+
 // Connections that send a request head one byte a second and never finish it, held open
 // while they live.
 class SlowHeaderClients {

@@ -9,9 +9,16 @@
 //
 //   server_load_bench [--orders N] [--dir FOLDER] [--seconds S] [--rounds R]
 //
+// Then, with the shipped settings (one address may hold 64 connections and 8 of the 32
+// workers), a station of another address opens orders by key alone, and beside 48 and 64
+// stations of one address (a shop behind NAT), every request on a connection of its own as the
+// program's client sends it.
+//
 // Goals: no errors; throughput at 32 stations at least 4 times that of one; no request over
 // 1 s at 64 stations; a p99 under 1 s at 256; the p99 at 64 stations holds (at most 1.5
-// times, or 50 ms more) while the slow connections are open. Exits 1 when a goal is missed.
+// times, or 50 ms more) while the slow connections are open; with the shipped settings no
+// station of the one address refused, and the other address's p99 beside the 64 at most
+// twice (or 20 ms more than) its p99 alone. Exits 1 when a goal is missed.
 #include "bench/common/benchserver.h"
 #include "bench/server_load/load_clients.h"
 #include "platform/data/kvremoteconnection.h"
@@ -22,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -53,6 +61,78 @@ double peakMemoryMb(qint64 pid) {
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
+}
+
+// Stations behind one address with the shipped settings, and a station of another address.
+struct NatSide {
+    const char* name;
+    int stations; // of the one address
+};
+const NatSide kNatSides[] = {{"alone", 0}, {"+48", 48}, {"+64", 64}};
+constexpr char kOtherAddress[] = "127.0.0.2";
+
+struct NatRound {
+    LoadResult crowd; // the one address's stations
+    LoadResult other; // the station of another address
+};
+
+NatRound runNatSide(const LoadTarget& target, int stations, std::chrono::seconds duration) {
+    NatRound round;
+    std::thread crowd;
+    if (stations > 0)
+        crowd = std::thread([&] { round.crowd = RunLoad(target, stations, duration); });
+    round.other = RunOtherAddressStation(target, kOtherAddress, duration);
+    if (crowd.joinable())
+        crowd.join();
+    return round;
+}
+
+// The shipped settings' side: a line per side, then whether its goals were met.
+bool runShippedSettings(const BenchDatabase& database, LoadTarget target, int seconds, int rounds) {
+    BenchServer server(database);
+    target.port = server.port();
+    runNatSide(target, 64, std::chrono::seconds(3)); // warm-up
+    std::map<std::string, std::vector<NatRound>> results;
+    for (int r = 0; r < rounds; ++r)
+        for (const NatSide& side : kNatSides)
+            results[side.name].push_back(
+                runNatSide(target, side.stations, std::chrono::seconds(seconds)));
+    int errors = 0;
+    for (const NatSide& side : kNatSides) {
+        std::vector<double> rate, otherP50, otherP99;
+        int crowdErrors = 0, otherErrors = 0;
+        QString firstError;
+        for (const NatRound& r : results[side.name]) {
+            rate.push_back(r.crowd.requestsPerSecond());
+            otherP50.push_back(r.other.percentileMs(0.5));
+            otherP99.push_back(r.other.percentileMs(0.99));
+            crowdErrors += r.crowd.errors;
+            otherErrors += r.other.errors;
+            for (const QString& e : {r.crowd.firstError, r.other.firstError})
+                if (firstError.isEmpty())
+                    firstError = e;
+        }
+        errors += crowdErrors + otherErrors;
+        std::printf("shipped settings, other address %-6s one address requests/s %8.1f  other "
+                    "p50 %7.1f ms  p99 %7.1f ms  errors %d + %d%s%s\n",
+                    side.name, median(rate), median(otherP50), median(otherP99), crowdErrors,
+                    otherErrors,
+                    firstError.isEmpty() ? "" : "  first: ", qPrintable(firstError.left(120)));
+    }
+    std::vector<double> ratio, added;
+    for (int r = 0; r < rounds; ++r) {
+        const double alone = results["alone"][size_t(r)].other.percentileMs(0.99);
+        const double beside = results["+64"][size_t(r)].other.percentileMs(0.99);
+        ratio.push_back(beside / std::max(alone, 0.001));
+        added.push_back(beside - alone);
+    }
+    const double ratioMedian = median(ratio);
+    std::printf("other address's p99 beside 64 of one address / alone: median %.2f, min %.2f, "
+                "median added %.1f ms (goal <= 2 or within 20 ms)\n",
+                ratioMedian, *std::min_element(ratio.begin(), ratio.end()), median(added));
+    std::printf("errors with the shipped settings: %d (goal 0)\n", errors);
+    server.stop();
+    return errors == 0 && (ratioMedian <= 2 || median(added) <= 20);
 }
 
 LoadTarget targetFor(const BenchServer& server) {
@@ -171,7 +251,9 @@ int main(int argc, char** argv) {
     std::printf("server peak memory MB: %.1f\n", peakMemoryMb(server.pid()));
     met = errors == 0 && scaleMedian >= 4 && worstMs < 1000 && p99At256 < 1000 &&
           (slowMedian <= 1.5 || slowP99Ms - plainP99 <= 50);
+    // One server at a time: the embedded engine opens a database for one process.
     server.stop();
+    met = runShippedSettings(database, target, seconds, rounds) && met;
     std::printf("%s\n", met ? "goals met" : "GOALS MISSED");
     return met ? 0 : 1;
 }

@@ -1,9 +1,9 @@
 // Times the decoding of a tagged receipt into ESC/POS bytes through the printer component's own
 // tag handlers, as a print runs them with no log configured: a 2,000-line receipt decoded 1,000
 // times, and whether decoding grows linearly with the text. The linear check runs 2,000 lines
-// ten times against 20,000 lines once, in alternating rounds after a warm-up; the goal is a
-// median ratio of at most 12. Prints one line per figure and the peak memory; exits 1 when the
-// goal is missed.
+// ten times against 20,000 lines once (each side five times a round), in alternating rounds
+// after a warm-up; the goal is a median ratio of at most 12. Prints one line per figure and the
+// peak memory; exits 1 when the goal is missed.
 #include "bench/common/rounds.h"
 #include "posprinter/kvposprinter.h"
 
@@ -15,6 +15,9 @@ namespace {
 
 constexpr double kMetaLinear = 12;
 constexpr int kRodadas = 7;
+// Each side of a round decodes its text this many times: rounds of some 50 ms, so the load of a
+// shared machine does not decide the ratio.
+constexpr int kRepeticoes = 5;
 
 // A receipt of about the given number of lines in the shape the order receipt has: a header,
 // items of three lines each (the third a right-aligned block), totals, a barcode and a cut.
@@ -60,10 +63,10 @@ int main() {
     // Ten times the lines should take about ten times as long.
     const QByteArray grande = Recibo(20000);
     const BenchRatios r = BenchAlternate(
-        kRodadas, [&] { bytes += Traduzir(impressora, grande, 1); },
-        [&] { bytes += Traduzir(impressora, recibo, 10); });
-    std::printf("20.000 linhas: %.2f ms\n", r.sideMs);
-    std::printf("2.000 linhas, 10 vezes: %.2f ms\n", r.yardstickMs);
+        kRodadas, [&] { bytes += Traduzir(impressora, grande, kRepeticoes); },
+        [&] { bytes += Traduzir(impressora, recibo, 10 * kRepeticoes); });
+    std::printf("20.000 linhas, %d vezes: %.2f ms\n", kRepeticoes, r.sideMs);
+    std::printf("2.000 linhas, %d vezes: %.2f ms\n", 10 * kRepeticoes, r.yardstickMs);
     std::printf("razao 20.000 / (10 x 2.000) linhas, mediana de %d rodadas: %.2f (limite %.0f)\n",
                 kRodadas, r.median * 10, kMetaLinear);
     std::printf("razao minima: %.2f\n", r.minimum * 10);

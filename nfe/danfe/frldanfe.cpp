@@ -2,6 +2,7 @@
 
 #include "nfe/danfe/kvnfe_danferl.h"
 #include "nfe/model/kvnfe_model.h"
+#include "nfe/reader/kvnfe_notas.h"
 #include "platform/report/rpmetrics.h"
 #include "platform/report/rpprinter.h"
 #include "posprinter/util/kvexception.h"
@@ -61,6 +62,8 @@ void TfrlDANFeRL::Reescalar(int novaEscala) {
 
 std::unique_ptr<TfrlDANFeRL> TfrlDANFeRL::Preparar(TKvNFeDANFeRL* ADANFe, const TNFe* ANFe,
                                                    const TFabrica& AFormulario) {
+    if (ANFe)
+        RecusarNFCe(*ANFe);
     std::unique_ptr<TfrlDANFeRL> form = AFormulario();
     form->fpNFe = ANFe;
     form->fpDANFe = ADANFe;
@@ -73,6 +76,10 @@ void TfrlDANFeRL::Imprimir(TKvNFeDANFeRL* ADANFe, const QList<const TNFe*>& ANot
                            const TFabrica& AFormulario) {
     if (ANotas.isEmpty())
         return;
+    // Every note is looked at before the first form is made: a job is printed whole or not.
+    for (const TNFe* nota : ANotas)
+        if (nota)
+            RecusarNFCe(*nota);
     std::vector<std::unique_ptr<TfrlDANFeRL>> forms;
     for (const TNFe* nota : ANotas) {
         forms.push_back(Preparar(ADANFe, nota, AFormulario));

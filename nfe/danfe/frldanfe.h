@@ -27,12 +27,14 @@ public:
     TfrlDANFeRL& operator=(const TfrlDANFeRL&) = delete;
 
     // Prints the notes as one job, one form made by AFormulario per note, within the
-    // printer's printable area. An empty list does nothing. Errors reach the caller after
-    // every form is freed.
+    // printer's printable area. An empty list does nothing; a list holding an NFC-e is refused
+    // (RecusarNFCe) before anything is printed. Errors reach the caller after every form is
+    // freed.
     static void Imprimir(TKvNFeDANFeRL* ADANFe, const QList<const TNFe*>& ANotas,
                          const TFabrica& AFormulario);
     // Writes one note's DANFE as a PDF file, or into a stream; no widget is needed (a service
-    // or a command-line tool writes them under a QGuiApplication).
+    // or a command-line tool writes them under a QGuiApplication). An NFC-e is refused
+    // (RecusarNFCe) before anything is written.
     static void SalvarPDF(TKvNFeDANFeRL* ADANFe, const TNFe* ANFe, const QString& AFile,
                           const TFabrica& AFormulario);
     static void SalvarPDF(TKvNFeDANFeRL* ADANFe, const TNFe* ANFe, QIODevice& AStream,

@@ -23,9 +23,6 @@ template <typename T> T* Como(ReportControl* c) {
     return t;
 }
 
-// The part of a box's row its caption takes, from the row's top.
-constexpr double kLegendaDaLinha = 10;
-
 double Pontos(int pontos) {
     return pontos;
 }
@@ -174,7 +171,9 @@ void TfrlDANFeRLRetrato::rlbContinuacaoInformacoesComplementaresBeforePrint(bool
 void TfrlDANFeRLRetrato::Preencher() {
     TDFeReportFortes::AjustarMargem(*RLNFe(), Opcoes());
     LimitarMargens();
-    FTotalLiquido = Opcoes().ImprimeTotalLiquido;
+    // A percentage discount leaves the total column its value (known before the columns are
+    // sized to the values they print).
+    FTotalLiquido = Opcoes().ImprimeTotalLiquido && !Opcoes().ImprimeDescPorPercentual;
     FItensImpressos = false;
     FContinuacoes.clear();
     B(QStringLiteral("rlbCanceladaDenegada"))->visible = false;
@@ -186,6 +185,8 @@ void TfrlDANFeRLRetrato::Preencher() {
     ColunasItens();
     FormularioContinuoELogo();
     AjustarFontes();
+    GuardarFontesDosNumeros();
+    AlargarColunasDosItens();
     AjustarLinhas();
     M(QStringLiteral("rlmDadosAdicionaisAuxiliar"))->text =
         Opcoes().ManterInformacoesDadosAdicionais(*fpNFe);
@@ -203,6 +204,7 @@ void TfrlDANFeRLRetrato::Preencher() {
     LayoutCanhoto();
     Volumes();
     DadosAdicionais();
+    AjustarNumerosDosQuadros();
     EspacoParaQuebrarValores();
     fpQuantItens = fpNFe->Det.Count();
     CrescimentoAutomatico();

@@ -10,6 +10,7 @@
 #include "nfe/danfe/frldanfe.h"
 #include "nfe/danfe/frldanfe_modelo.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <vector>
@@ -23,10 +24,17 @@ public:
 
     const TModeloRelatorio& Modelo() const { return FModelo; }
 
-    // The smallest size, in points, a text is made to fit its box.
+    // The smallest size, in points, a text is made to fit its box; an amount, which is never
+    // wrapped or cut, is made smaller still, down to kMenorFonteNumero.
     static constexpr double kMenorFonte = 5;
+    static constexpr double kMenorFonteNumero = 4;
+    // The narrowest the description column is made to widen the amounts' columns.
+    static constexpr double kMenorLarguraDescricao = 60;
 
 private:
+    // The part of a box's row its caption takes, from the row's top.
+    static constexpr double kLegendaDaLinha = 10;
+
     // Handlers wired to the template's report, bands and sub-detail.
     void RLNFeBeforePrint(bool& printIt);
     void rlbEmitenteBeforePrint(bool& printIt);
@@ -54,6 +62,7 @@ private:
     void ISSQN();
     void Transporte();
     void Volumes();
+    double LinhaDosVolumes();
     void LocalEntregaERetirada();
     void Fatura();
     void Duplicatas();
@@ -81,7 +90,24 @@ private:
     void ReservarItensNaPrimeiraPagina();
     void PecasDoItem(int item);
     void PartesDaContinuacao(const QString& texto);
-    void PreencherValoresDoItem(const TDetCollectionItem& det);
+    void PreencherValoresDoItem(int item);
+    // The texts of an item's row, control by control.
+    QList<std::pair<QString, QString>> ValoresDoItem(const TDetCollectionItem& det) const;
+    void LegendasDasColunas();
+
+    // Amounts (frldanfe_retrato_numeros.cpp): each printed whole on one line.
+    void GuardarFontesDosNumeros();
+    // Fits the control's number from the size given down to `menor`; false when even that
+    // is too wide.
+    bool AjustarNumero(ReportControl* c, double tamanho, double menor = kMenorFonteNumero) const;
+    void AjustarNumerosDosQuadros();
+    void AjustarNumerosDoItem(int item);
+    void AlargarValorDaFatura(ReportControl* valor) const;
+    void AlargarColunasDosItens();
+    void AlargarColuna(double inicio, double quanto);
+    QString CampoDaColuna(const QString& controle, const QString& campo) const;
+    [[noreturn]] static void RecusarNumero(const QString& valor, const QString& campo,
+                                           int item = 0);
     void LimparValoresDoItem();
     // The texts that went on in the additional data because their boxes had no room.
     void ContinuarNosDadosAdicionais(const QString& titulo, const QStringList& entradas);
@@ -124,4 +150,6 @@ private:
     double FSobraItensPrimeiraPagina = 0; // the item table's room on page 1
     bool FItensImpressos = false;         // every item is on the pages already
     QStringList FContinuacoes;            // what the boxes had no room for, for the additional data
+    QHash<const ReportControl*, double> FFontesDosNumeros; // each amount's size before fitting
+    std::vector<QList<std::pair<QString, QString>>> FValoresDosItens; // each item's row texts
 };

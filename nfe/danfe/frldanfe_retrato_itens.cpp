@@ -44,13 +44,6 @@ void TfrlDANFeRLRetrato::ColunasItens() {
     const double linhaDescricao = C(QStringLiteral("LinhaDescricao"))->rect.left();
     MoverPara(C(QStringLiteral("rlmDescricao")), linhaDescricao + 2,
               C(QStringLiteral("LinhaNCM"))->rect.left() - linhaDescricao - 24);
-    Legenda(codigo, largura > 90);
-    codigo->text = largura < 114 ? QStringLiteral("CÓDIGO DO PROD. / SERV.")
-                                 : QStringLiteral("CÓDIGO DO PRODUTO / SERVIÇO");
-    const double larguraDescricao = descricao->rect.width();
-    Legenda(descricao, larguraDescricao > 128);
-    descricao->text = larguraDescricao < 73 ? QStringLiteral("DESCR. PROD. / SERV.")
-                                            : QStringLiteral("DESCRIÇÃO DO PRODUTO / SERVIÇO");
 
     const bool desconto = Opcoes().ManterColunaDesconto(fpNFe->Total.ICMSTot.vDesc.toDouble());
     Mostrar({QStringLiteral("txtValorDesconto"), QStringLiteral("lblPercValorDesc"),
@@ -81,6 +74,21 @@ void TfrlDANFeRLRetrato::ColunasItens() {
               QStringLiteral("txtValorTotal")})
             MoverPara(C(nome), unitario + w + 4, direita - (unitario + w + 4));
     }
+    LegendasDasColunas();
+}
+
+// Each column's caption in as many words and lines as its width has room for.
+void TfrlDANFeRLRetrato::LegendasDasColunas() {
+    const int largura = Opcoes().LarguraCodProd;
+    ReportMemo* codigo = M(QStringLiteral("rlmCodProd"));
+    Legenda(codigo, largura > 90);
+    codigo->text = largura < 114 ? QStringLiteral("CÓDIGO DO PROD. / SERV.")
+                                 : QStringLiteral("CÓDIGO DO PRODUTO / SERVIÇO");
+    ReportMemo* descricao = M(QStringLiteral("rlmDescricaoProduto"));
+    const double larguraDescricao = descricao->rect.width();
+    Legenda(descricao, larguraDescricao > 128);
+    descricao->text = larguraDescricao < 73 ? QStringLiteral("DESCR. PROD. / SERV.")
+                                            : QStringLiteral("DESCRIÇÃO DO PRODUTO / SERVIÇO");
     const double quantidade = C(QStringLiteral("lblQuantidade"))->rect.width();
     Texto(QStringLiteral("lblQuantidade"),
           quantidade < 48 ? QStringLiteral("QUANT.") : QStringLiteral("QUANTIDADE"));
@@ -124,12 +132,8 @@ bool TfrlDANFeRLRetrato::UsaCSOSN() const {
 
 void TfrlDANFeRLRetrato::LegendasItens() {
     Texto(QStringLiteral("lblCST"), UsaCSOSN() ? QStringLiteral("CSOSN") : QStringLiteral("CST"));
-    if (Opcoes().ImprimeDescPorPercentual) {
-        Texto(QStringLiteral("lblPercValorDesc"), QStringLiteral("PERC.(%)"));
-        FTotalLiquido = false;
-    } else {
-        Texto(QStringLiteral("lblPercValorDesc"), QStringLiteral("VALOR"));
-    }
+    Texto(QStringLiteral("lblPercValorDesc"),
+          Opcoes().ImprimeDescPorPercentual ? QStringLiteral("PERC.(%)") : QStringLiteral("VALOR"));
     if (FTotalLiquido && C(QStringLiteral("txtValorDesconto"))->visible) {
         Texto(QStringLiteral("lblValorTotal"), QStringLiteral("DESCONTO"));
         Texto(QStringLiteral("lblPercValorDesc1"), QStringLiteral("LÍQUIDO"));
@@ -165,9 +169,8 @@ void TfrlDANFeRLRetrato::rlbItensBeforePrint(bool& printIt) {
               FInformacao.mid(peca.desde, peca.ate - peca.desde).join(u'\n'));
         return;
     }
-    const TDetCollectionItem& det = fpNFe->Det.Items(FNumItem);
     if (peca.desde == 0)
-        PreencherValoresDoItem(det);
+        PreencherValoresDoItem(FNumItem);
     else
         LimparValoresDoItem();
     Texto(QStringLiteral("rlmDescricao"),
@@ -194,13 +197,11 @@ const QStringList& ValoresDaLinha() {
 
 } // namespace
 
-void TfrlDANFeRLRetrato::PreencherValoresDoItem(const TDetCollectionItem& det) {
+QList<std::pair<QString, QString>>
+TfrlDANFeRLRetrato::ValoresDoItem(const TDetCollectionItem& det) const {
     const TProd& prod = det.Prod;
     const TImposto& imposto = det.Imposto;
     const TKvNFeDANFeRL& o = Opcoes();
-    Texto(QStringLiteral("txtCodigo"), o.ManterCodigo(prod.cEAN, prod.cProd));
-    Texto(QStringLiteral("txtNCM"), prod.NCM);
-    Texto(QStringLiteral("txtCFOP"), prod.CFOP);
     QString cst;
     if (imposto.ISSQN.cListServ.isEmpty()) {
         const TICMS& icms = imposto.ICMS;
@@ -211,21 +212,28 @@ void TfrlDANFeRLRetrato::PreencherValoresDoItem(const TDetCollectionItem& det) {
               (UsaCSOSN() ? (csosn.isEmpty() ? situacao : csosn)
                           : (situacao.isEmpty() ? csosn : situacao));
     }
-    Texto(QStringLiteral("txtCST"), cst);
+    QList<std::pair<QString, QString>> valores = {
+        {QStringLiteral("txtCodigo"), o.ManterCodigo(prod.cEAN, prod.cProd)},
+        {QStringLiteral("txtNCM"), prod.NCM},
+        {QStringLiteral("txtCFOP"), prod.CFOP},
+        {QStringLiteral("txtCST"), cst}};
 
     const bool tributavel = o.ImprimeValor == iuTributavel;
     if (o.ImprimeValor == iuComercialETributavel && prod.uCom != prod.uTrib) {
-        Texto(QStringLiteral("txtUnidade"), o.ManterUnidades(prod.uCom, prod.uTrib));
-        Texto(QStringLiteral("txtQuantidade"),
-              o.ManterQuantidades(prod.qCom.toDouble(), prod.qTrib.toDouble()));
-        Texto(QStringLiteral("txtValorUnitario"),
-              o.ManterValoresUnitarios(prod.vUnCom, prod.vUnTrib));
+        valores << std::pair{QStringLiteral("txtUnidade"), o.ManterUnidades(prod.uCom, prod.uTrib)}
+                << std::pair{QStringLiteral("txtQuantidade"),
+                             o.ManterQuantidades(prod.qCom.toDouble(), prod.qTrib.toDouble())}
+                << std::pair{QStringLiteral("txtValorUnitario"),
+                             o.ManterValoresUnitarios(prod.vUnCom, prod.vUnTrib, prod.vUnComEscrito,
+                                                      prod.vUnTribEscrito)};
     } else {
-        Texto(QStringLiteral("txtUnidade"), tributavel ? prod.uTrib : prod.uCom);
-        Texto(QStringLiteral("txtQuantidade"),
-              o.FormatarQuantidade((tributavel ? prod.qTrib : prod.qCom).toDouble(), true));
-        Texto(QStringLiteral("txtValorUnitario"),
-              o.FormatarValorUnitario(tributavel ? prod.vUnTrib : prod.vUnCom));
+        valores << std::pair{QStringLiteral("txtUnidade"), tributavel ? prod.uTrib : prod.uCom}
+                << std::pair{QStringLiteral("txtQuantidade"),
+                             o.FormatarQuantidade((tributavel ? prod.qTrib : prod.qCom).toDouble(),
+                                                  true)}
+                << std::pair{QStringLiteral("txtValorUnitario"),
+                             tributavel ? o.FormatarValorUnitario(prod.vUnTrib, prod.vUnTribEscrito)
+                                        : o.FormatarValorUnitario(prod.vUnCom, prod.vUnComEscrito)};
     }
 
     // The net value goes to the discount column only while that column prints; otherwise the
@@ -233,13 +241,24 @@ void TfrlDANFeRLRetrato::PreencherValoresDoItem(const TDetCollectionItem& det) {
     const double d = o.ManterVDesc(prod.vDesc, prod.vUnCom, prod.qCom.toDouble());
     const double vProd = prod.vProd.toDouble();
     const bool liquido = FTotalLiquido && C(QStringLiteral("txtValorDesconto"))->visible;
-    Texto(QStringLiteral("txtValorTotal"), Numero(liquido ? d : vProd));
-    Texto(QStringLiteral("txtValorDesconto"), Numero(liquido ? vProd - d : d));
-    Texto(QStringLiteral("txtBaseICMS"), Numero(imposto.ICMS.vBC));
-    Texto(QStringLiteral("txtValorICMS"), Numero(imposto.ICMS.vICMS));
-    Texto(QStringLiteral("txtAliqICMS"), Numero(imposto.ICMS.pICMS));
-    Texto(QStringLiteral("txtValorIPI"), Numero(imposto.IPI.vIPI));
-    Texto(QStringLiteral("txtAliqIPI"), Numero(imposto.IPI.pIPI));
+    valores << std::pair{QStringLiteral("txtValorTotal"), Numero(liquido ? d : vProd)}
+            << std::pair{QStringLiteral("txtValorDesconto"), Numero(liquido ? vProd - d : d)}
+            << std::pair{QStringLiteral("txtBaseICMS"), Numero(imposto.ICMS.vBC)}
+            << std::pair{QStringLiteral("txtValorICMS"), Numero(imposto.ICMS.vICMS)}
+            << std::pair{QStringLiteral("txtAliqICMS"), Numero(imposto.ICMS.pICMS)}
+            << std::pair{QStringLiteral("txtValorIPI"), Numero(imposto.IPI.vIPI)}
+            << std::pair{QStringLiteral("txtAliqIPI"), Numero(imposto.IPI.pIPI)};
+    return valores;
+}
+
+void TfrlDANFeRLRetrato::PreencherValoresDoItem(int item) {
+    const TDetCollectionItem& det = fpNFe->Det.Items(item);
+    const auto valores = std::size_t(item) < FValoresDosItens.size()
+                             ? FValoresDosItens[std::size_t(item)]
+                             : ValoresDoItem(det);
+    for (const auto& [nome, texto] : valores)
+        Texto(nome, texto);
+    AjustarNumerosDoItem(det.Prod.nItem);
 }
 
 // The parts after an item's first carry only the rest of its description.

@@ -178,18 +178,53 @@ void TfrlDANFeRLRetrato::ContinuarNosDadosAdicionais(const QString& titulo,
         FContinuacoes << titulo + QStringLiteral(": ") + entradas.join(QStringLiteral("; "));
 }
 
-void TfrlDANFeRLRetrato::Volumes() {
+namespace {
+
+const QStringList& ValoresDoVolume() {
     static const QStringList nomes = {
         QStringLiteral("rllTransQTDE"),    QStringLiteral("rllTransEspecie"),
         QStringLiteral("rllTransMarca"),   QStringLiteral("rllTransNumeracao"),
         QStringLiteral("rllTransPesoLiq"), QStringLiteral("rllTransPesoBruto")};
+    return nomes;
+}
+
+// The quantity and the weights, which print whole.
+bool ValorNumericoDoVolume(qsizetype coluna) {
+    return coluna == 0 || coluna == 4 || coluna == 5;
+}
+
+} // namespace
+
+// The volumes' rows are as tall as the text they print, so that no row reaches into the next
+// or out of the box: the first row takes what its cell leaves under the caption (and at least
+// the template's height), and a font whose line is taller than that is made smaller.
+double TfrlDANFeRLRetrato::LinhaDosVolumes() {
+    ReportControl* modelo = C(ValoresDoVolume().first());
+    const double lh = ReportMetrics::lineHeight(modelo->font);
+    const double altura =
+        qMax(modelo->rect.height(), qMin(std::ceil(lh), Opcoes().AltLinhaComun - kLegendaDaLinha));
+    ReportFont fonte = modelo->font;
+    while (fonte.size > kMenorFonte && ReportMetrics::lineHeight(fonte) > altura)
+        fonte.size = qMax(kMenorFonte, fonte.size - 0.5);
+    for (const QString& nome : ValoresDoVolume()) {
+        ReportControl* c = C(nome);
+        c->font.size = fonte.size;
+        c->rect.setTop(c->rect.bottom() - altura);
+        if (FFontesDosNumeros.contains(c))
+            FFontesDosNumeros.insert(c, fonte.size);
+    }
+    return altura;
+}
+
+void TfrlDANFeRLRetrato::Volumes() {
+    const QStringList& nomes = ValoresDoVolume();
     const TVolCollection& vols = fpNFe->Transp.Vol;
     for (const QString& nome : nomes)
         Texto(nome, QString());
     ReportBand* banda = B(QStringLiteral("rlbTransp"));
+    const double linha = LinhaDosVolumes();
     // The box grows a row a volume while page 1 keeps room for the other boxes and the start
     // of the items; the volumes after that go on in the additional data.
-    const double linha = C(QStringLiteral("rllTransQTDE"))->rect.height();
     const int cabem = 1 + qMax(0, int((SobraDaPrimeiraPagina(banda) - banda->height) / linha));
     const int impressos = qMin(vols.Count(), cabem);
     QStringList restantes;
@@ -205,14 +240,21 @@ void TfrlDANFeRLRetrato::Volumes() {
                 continue;
             }
             // Each further volume prints on a row of its own labels under the first.
-            ReportLabel* copia =
-                banda->add<ReportLabel>(nomes[k] + QString::number(i),
-                                        modelo->rect.translated(0, i * modelo->rect.height()));
+            ReportLabel* copia = banda->add<ReportLabel>(nomes[k] + QString::number(i),
+                                                         modelo->rect.translated(0, i * linha));
             copia->alignment = modelo->alignment;
             copia->autoSize = modelo->autoSize;
             copia->font = modelo->font;
             copia->tag = modelo->tag;
+            copia->fitText = modelo->fitText;
+            copia->minimumFontSize = modelo->minimumFontSize;
             copia->text = valores[k];
+            if (ValorNumericoDoVolume(k) && !AjustarNumero(copia, copia->font.size))
+                RecusarNumero(copia->text, QStringLiteral("%1 do volume %2")
+                                               .arg(k == 0   ? QStringLiteral("QUANTIDADE")
+                                                    : k == 4 ? QStringLiteral("PESO LÍQUIDO")
+                                                             : QStringLiteral("PESO BRUTO"))
+                                               .arg(i + 1));
         }
     }
     ReportControl* frame = C(QStringLiteral("rliTransp"));

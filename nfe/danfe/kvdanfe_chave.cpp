@@ -1,12 +1,15 @@
 #include "nfe/danfe/kvdanfe_chave.h"
 
 #include "nfe/model/kvnfe_codigos.h"
+#include "nfe/model/kvnfe_configuracoes.h"
 #include "nfe/model/kvnfe_descricoes.h"
 #include "nfe/model/kvnfe_model.h"
 #include "posprinter/util/kvutil_data.h"
 #include "posprinter/util/kvutil_masks.h"
 #include "posprinter/util/kvutil_preenchimento.h"
 #include "posprinter/util/kvutil_testes.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -57,8 +60,25 @@ qint64 CentavosPar(Currency valor) {
 
 } // namespace
 
+namespace {
+
+bool TemLetra(const QString& texto) {
+    return std::any_of(texto.begin(), texto.end(), [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    });
+}
+
+} // namespace
+
 QString GerarChaveContingencia(const TNFe& FNFe) {
     const bool exterior = FNFe.Dest.EnderDest.UF == QLatin1String("EX");
+    // The contingency data are digits only, and no rule of the layout writes the letters of
+    // an alphanumeric CNPJ as digits there: its digits alone would name another recipient.
+    if (!exterior && TemLetra(FNFe.Dest.CNPJCPF))
+        throw EKvNFeException(
+            QStringLiteral("Os dados de contingência do DANFE não podem ser gerados para o "
+                           "destinatário de CNPJ alfanumérico %1: o DANFE não foi impresso.")
+                .arg(FormatarDocumento(FNFe.Dest.CNPJCPF)));
     const TICMSTot& tot = FNFe.Total.ICMSTot;
     QString chave = CodigoUF(FNFe);
     chave += CodigoEmissao(FNFe.Ide.tpEmis);

@@ -6,7 +6,8 @@
 struct TNFe;
 
 // The note's contingency data: state, emission type, recipient, total in cents, ICMS and
-// ICMS-ST indicators, day of issue and check digit. Reads only the note; never fails.
+// ICMS-ST indicators, day of issue and check digit. Reads only the note. A recipient of an
+// alphanumeric CNPJ (not abroad) has no such data: EKvNFeException naming the CNPJ.
 QString GerarChaveContingencia(const TNFe& FNFe);
 
 // The check digit of the first 35 digits of the text (other characters are skipped). True

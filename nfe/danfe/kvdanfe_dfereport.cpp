@@ -120,9 +120,15 @@ QString TKvDFeDANFeReport::ManterQuantidades(double dQCom, double dQTrib) const 
 }
 
 QString TKvDFeDANFeReport::ManterValoresUnitarios(double dVCom, double dVTrib) const {
-    QString texto = FormatarValorUnitario(dVCom);
+    return ManterValoresUnitarios(dVCom, dVTrib, QString(), QString());
+}
+
+QString TKvDFeDANFeReport::ManterValoresUnitarios(double dVCom, double dVTrib,
+                                                  const QString& escritoCom,
+                                                  const QString& escritoTrib) const {
+    QString texto = FormatarValorUnitario(dVCom, escritoCom);
     if (dVTrib > 0)
-        texto += QStringLiteral("\r\n") + FormatarValorUnitario(dVTrib);
+        texto += QStringLiteral("\r\n") + FormatarValorUnitario(dVTrib, escritoTrib);
     return texto;
 }
 

@@ -72,6 +72,9 @@ public:
     virtual QString ManterUnidades(const QString& sUCom, const QString& sUTrib) const;
     virtual QString ManterQuantidades(double dQCom, double dQTrib) const;
     virtual QString ManterValoresUnitarios(double dVCom, double dVTrib) const;
+    // The same with each price's digits as the XML wrote them (FormatarValorUnitario).
+    QString ManterValoresUnitarios(double dVCom, double dVTrib, const QString& escritoCom,
+                                   const QString& escritoTrib) const;
     virtual QString ManterInfAdFisco(const TNFe& ANFe) const;
     virtual QString TrataDocumento(const QString& sCNPJCPF) const;
     virtual QString ManterinfAdProd(const TNFe& aNFE, int inItem) const;

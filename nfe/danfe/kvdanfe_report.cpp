@@ -1,10 +1,13 @@
 #include "nfe/danfe/kvdanfe_report.h"
 
+#include "posprinter/util/kvutil_decimal.h"
 #include "posprinter/util/kvutil_formato.h"
 #include "posprinter/util/kvutil_numero.h"
 #include "posprinter/util/kvutil_pasta.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -22,16 +25,50 @@ QString NomeDe(const QString& caminho) {
     return caminho.mid(UltimoSeparador(caminho) + 1);
 }
 
-// How many decimals the value really has, up to `maximo`: 55.7455 has 4, 10.5 has 1.
-int DecimaisDoValor(double valor, int maximo) {
-    const QString texto = QString::number(std::abs(valor), 'f', maximo);
-    const qsizetype ponto = texto.indexOf(u'.');
-    if (ponto < 0)
-        return 0;
-    qsizetype fim = texto.size();
-    while (fim > ponto + 1 && texto[fim - 1] == u'0')
-        --fim;
-    return int(fim - ponto - 1);
+// How many decimals the value has, written without trailing zeros: 55.7455 has 4, 10.5 has 1.
+int DecimaisDoValor(const TDecimal& valor) {
+    return std::max(0, int(valor.digitos.size()) - valor.expoente);
+}
+
+// A number written as the XML writes one (an optional sign, digits and one "." or ","), by its
+// digits; none for anything else.
+std::optional<TDecimal> DecimalDoTexto(QStringView texto) {
+    TDecimal d;
+    if (texto.startsWith(u'-') || texto.startsWith(u'+')) {
+        d.negativo = texto.front() == u'-';
+        texto = texto.sliced(1);
+    }
+    int inteiros = -1;
+    for (QChar c : texto) {
+        if ((c == u'.' || c == u',') && inteiros < 0)
+            inteiros = int(d.digitos.size());
+        else if (c >= u'0' && c <= u'9')
+            d.digitos.push_back(char(c.unicode()));
+        else
+            return std::nullopt;
+    }
+    if (d.digitos.empty())
+        return std::nullopt;
+    d.expoente = inteiros < 0 ? int(d.digitos.size()) : inteiros;
+    const std::size_t primeiro = std::min(d.digitos.find_first_not_of('0'), d.digitos.size());
+    d.digitos.erase(0, primeiro);
+    d.expoente -= int(primeiro);
+    while (!d.digitos.empty() && d.digitos.back() == '0')
+        d.digitos.pop_back();
+    if (d.zero())
+        d.expoente = 0;
+    return d;
+}
+
+// The value by its digits: those of the text the XML wrote it with, when that text is the
+// value (a value changed in code no longer is), else those of the double.
+TDecimal DigitosDoValor(double valor, const QString& escrito) {
+    if (!escrito.isEmpty()) {
+        if (const std::optional<TDecimal> d = DecimalDoTexto(escrito);
+            d && DecimalParaDouble(*d) == valor)
+            return *d;
+    }
+    return DecimalDe(valor);
 }
 
 // A number mask that writes at least `decimais` decimals: the mask's own when it has as many,
@@ -136,21 +173,29 @@ QString TKvDFeReport::FormatarQuantidade(double dValor, bool dForcarDecimais) co
     const double fracao = std::modf(dValor, &inteira);
     if (!(fracao > 0) && !dForcarDecimais)
         return FormatarNumeroGeral(dValor, FormatoRegionalAtual());
-    return FormatarSemPerderDecimais(dValor, FCasasDecimais->MaskqCom, FCasasDecimais->qCom(),
-                                     kMaxDecimaisQuantidade);
+    return FormatarSemPerderDecimais(DecimalDe(dValor), FCasasDecimais->MaskqCom,
+                                     FCasasDecimais->qCom(), kMaxDecimaisQuantidade);
 }
 
 QString TKvDFeReport::FormatarValorUnitario(double dValor) const {
-    return FormatarSemPerderDecimais(dValor, FCasasDecimais->MaskvUnCom, FCasasDecimais->vUnCom(),
-                                     kMaxDecimaisValorUnitario);
+    return FormatarValorUnitario(dValor, QString());
+}
+
+QString TKvDFeReport::FormatarValorUnitario(double dValor, const QString& escrito) const {
+    return FormatarSemPerderDecimais(DigitosDoValor(dValor, escrito), FCasasDecimais->MaskvUnCom,
+                                     FCasasDecimais->vUnCom(), kMaxDecimaisValorUnitario);
 }
 
 // The setting's decimals, or more where the value has them (a unit price of 55,7455 printed
 // as 55,75 no longer gives the item's total): the DANFE never rounds away what the XML says.
-QString TKvDFeReport::FormatarSemPerderDecimais(double dValor, const QString& mascara, int casas,
-                                                int maximo) const {
-    const int decimais = DecimaisDoValor(dValor, maximo);
+// The decimals are counted on the value's decimal digits, never on a binary double's.
+QString TKvDFeReport::FormatarSemPerderDecimais(const TDecimal& valor, const QString& mascara,
+                                                int casas, int maximo) const {
+    // Digits past the most the XML carries are rounded away before they are counted.
+    TDecimal arredondado = valor;
+    ArredondarDecimal(arredondado, maximo);
+    const int decimais = DecimaisDoValor(arredondado);
     if (FCasasDecimais->Formato == tdetMascara)
-        return FormatarNumeroBrasil(dValor, MascaraComDecimais(mascara, decimais));
-    return FormatarNumeroBrasil(dValor, MascaraDecimais(qMax(casas, decimais)));
+        return FormatarNumeroBrasil(valor, MascaraComDecimais(mascara, decimais));
+    return FormatarNumeroBrasil(valor, MascaraDecimais(qMax(casas, decimais)));
 }

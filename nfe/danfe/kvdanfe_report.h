@@ -7,6 +7,8 @@
 #include "nfe/danfe/kvdanfe_tipos.h"
 
 #include <QObject>
+
+struct TDecimal;
 #include <QString>
 
 // Decimal places of item quantities and unit prices.
@@ -86,11 +88,14 @@ public:
     // XML carries).
     virtual QString FormatarQuantidade(double dValor, bool dForcarDecimais = true) const;
     virtual QString FormatarValorUnitario(double dValor) const;
+    // The unit price with the digits the XML wrote it with (`escrito`, as the model keeps
+    // it), every one of them, when they are the value; else as FormatarValorUnitario.
+    QString FormatarValorUnitario(double dValor, const QString& escrito) const;
     static constexpr int kMaxDecimaisQuantidade = 4;
     static constexpr int kMaxDecimaisValorUnitario = 10;
 
 protected:
-    QString FormatarSemPerderDecimais(double dValor, const QString& mascara, int casas,
+    QString FormatarSemPerderDecimais(const TDecimal& valor, const QString& mascara, int casas,
                                       int maximo) const;
     virtual QString SepararPathPDF(const QString& aPath) const;
     void SetArquivoPDF(const QString& Value) { FArquivoPDF = Value; }

@@ -195,12 +195,16 @@ struct TProd {
     QString uCom;
     Currency qCom;
     double vUnCom{};
+    // The unit prices as the XML writes them, every digit of up to 21 (a double holds 15);
+    // empty for a price set in code, which prints from its number.
+    QString vUnComEscrito;
     Currency vProd;
     QString cEANTrib;
     QString cBarraTrib;
     QString uTrib;
     Currency qTrib;
     double vUnTrib{};
+    QString vUnTribEscrito;
     Currency vFrete;
     Currency vSeg;
     Currency vDesc;

@@ -19,6 +19,8 @@ public:
 
 template <typename T> class TKvObjectList {
 public:
+    using value_type = T;
+
     TKvObjectList() = default;
     TKvObjectList(const TKvObjectList& source) { AppendCopies(source); }
     TKvObjectList(TKvObjectList&&) noexcept = default;

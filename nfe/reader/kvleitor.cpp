@@ -43,6 +43,9 @@ QString MaiusculasAscii(QStringView texto) {
 
 // Leading and trailing blanks and control characters removed, without a copy.
 QStringView ApararVista(QStringView texto) {
+    // Tag names, asked for again and again, have none.
+    if (!texto.isEmpty() && texto.front().unicode() > 0x20 && texto.back().unicode() > 0x20)
+        return texto;
     qsizetype i = 0, f = texto.size();
     while (i < f && texto[i].unicode() <= 0x20)
         ++i;
@@ -134,12 +137,40 @@ QStringView TextoDoNumero(QStringView bruto, QString& decodificado) {
                                         .arg(ApararVista(tag).toString(), valor.toString())));
 }
 
-// A whole-number field within [-maximo - 1, maximo]; 0 when empty.
-qint64 InteiroDoCampo(QStringView tag, QStringView bruto, qint64 maximo) {
+// A negative number where the layout writes none is refused as malformed: read as it stands
+// it would print a negative amount or note number the authority never accepted.
+void RecusarSinal(QStringView tag, QStringView valor, bool semSinal) {
+    if (semSinal && valor.startsWith(u'-'))
+        ConteudoInvalido(tag, valor);
+}
+
+// Plain digits, as nearly every whole number is written, read without Qt's conversion.
+std::optional<qint64> DigitosSimples(QStringView valor) {
+    if (valor.isEmpty() || valor.size() > 18)
+        return std::nullopt;
+    qint64 n = 0;
+    for (QChar c : valor) {
+        const char16_t u = c.unicode();
+        if (u < u'0' || u > u'9')
+            return std::nullopt;
+        n = n * 10 + (u - u'0');
+    }
+    return n;
+}
+
+// A whole-number field within [-maximo - 1, maximo] (with semSinal, [0, maximo]); 0 when
+// empty.
+qint64 InteiroDoCampo(QStringView tag, QStringView bruto, qint64 maximo, bool semSinal) {
+    if (const std::optional<qint64> simples = DigitosSimples(bruto)) {
+        if (*simples > maximo)
+            ConteudoInvalido(tag, bruto);
+        return *simples;
+    }
     QString decodificado;
     const QStringView valor = TextoDoNumero(bruto, decodificado);
     if (valor.isEmpty())
         return 0;
+    RecusarSinal(tag, valor, semSinal);
     bool ok = false;
     const qint64 n = NumeroBemEscrito(valor, false) ? valor.toLongLong(&ok) : 0;
     if (!ok || n > maximo || n < -maximo - 1)
@@ -223,6 +254,15 @@ void TLeitor::SetGrupo(const QString& valor) {
         grupo_ = {documento_, 0, valor.size()};
     else
         grupo_ = {std::make_shared<const TextoIndexado>(valor), 0, valor.size()};
+}
+
+void TLeitor::SetGrupoDoArquivo(qsizetype inicio) {
+    if (!documento_) {
+        grupo_ = {};
+        return;
+    }
+    const qsizetype tamanho = documento_->texto.size();
+    grupo_ = {documento_, std::clamp<qsizetype>(inicio, 0, tamanho), tamanho};
 }
 
 QString TLeitor::TextoNivel(int nivel) const {
@@ -325,8 +365,14 @@ bool TLeitor::Cortar(int nivel, QStringView TagInicio, QStringView TagFim, int i
 namespace {
 
 // Whether the text holds the name at the position; the caller knows the characters exist.
+// Names are short: compared in place rather than through the library's call.
 bool MesmoNome(QStringView t, qsizetype posicao, QStringView nome) {
-    return std::memcmp(t.utf16() + posicao, nome.utf16(), nome.size() * sizeof(char16_t)) == 0;
+    const char16_t* a = t.utf16() + posicao;
+    const char16_t* b = nome.utf16();
+    for (qsizetype i = 0; i < nome.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
 // Tags are mostly written as the reader names them: the exact comparison comes first.
@@ -428,13 +474,17 @@ qsizetype TLeitor::PrimeiraTag(const TIndiceTags::Nome& nome, bool fim) const {
 }
 
 // The trimmed text between the field's tags, entities still written as entities.
-QStringView TLeitor::ValorBruto(QStringView TAG, QStringView TAGparada) const {
+std::optional<QStringView> TLeitor::ValorBruto(QStringView TAG, QStringView TAGparada) const {
     if (!grupo_.texto)
-        return {};
+        return std::nullopt;
     const TIndiceTags& indice = grupo_.texto->Indice();
     const TIndiceTags::Nome tag = indice.Procurar(ApararVista(TAG));
-    const qsizetype p = PrimeiraTag(tag, false);
+    // Without its end tag there is no value: nearly every field asked for and missing is
+    // answered by one search.
     const qsizetype fim = PrimeiraTag(tag, true);
+    if (fim < 0)
+        return std::nullopt;
+    const qsizetype p = PrimeiraTag(tag, false);
     const QStringView parada = ApararVista(TAGparada);
     qsizetype q = fim;
     if (!parada.isEmpty()) {
@@ -442,8 +492,8 @@ QStringView TLeitor::ValorBruto(QStringView TAG, QStringView TAGparada) const {
         if (q < 0)
             q = p;
     }
-    if (q < p || fim < 0)
-        return {};
+    if (q < p)
+        return std::nullopt;
     // Without a plain start tag the value follows the last ">" in front of the stop.
     const QStringView t = grupo_.texto->texto;
     const qsizetype antesDaParada = std::max<qsizetype>(q - grupo_.inicio, 0);
@@ -451,12 +501,29 @@ QStringView TLeitor::ValorBruto(QStringView TAG, QStringView TAGparada) const {
         p >= 0 ? p + tag.texto.size() + 2
                : grupo_.inicio + 1 + t.mid(grupo_.inicio, antesDaParada).lastIndexOf(u'>');
     if (fim < inicio)
-        return {};
+        return std::nullopt;
     return ApararVista(t.mid(inicio, fim - inicio));
 }
 
+bool TLeitor::CampoVazioFechado(QStringView TAG) const {
+    // Nearly no document has an empty element: the index says so without a look-up.
+    if (!grupo_.texto || !grupo_.texto->Indice().TemElementosVazios())
+        return false;
+    const QString vazio = ApararVista(TAG).toString() + u'/';
+    return PrimeiraTag(grupo_.texto->Indice().Procurar(vazio), false) >= 0;
+}
+
+QStringView TLeitor::TextoDeNumero(QStringView TAG, QStringView TAGparada) const {
+    const std::optional<QStringView> bruto = ValorBruto(TAG, TAGparada);
+    if (!numerosDoLeiaute_)
+        return bruto.value_or(QStringView());
+    if (bruto ? bruto->isEmpty() : CampoVazioFechado(TAG))
+        ConteudoInvalido(TAG, u"(vazio)");
+    return bruto.value_or(QStringView());
+}
+
 QStringView TLeitor::rCampoTexto(QStringView TAG, QString& decodificado) {
-    const QStringView bruto = ValorBruto(TAG, {});
+    const QStringView bruto = ValorBruto(TAG, {}).value_or(QStringView());
     if (std::none_of(bruto.begin(), bruto.end(), [](QChar c) { return c == u'&' || c == u'<'; }))
         return bruto;
     decodificado = DecodificarTextoXML(bruto.toString());
@@ -464,48 +531,33 @@ QStringView TLeitor::rCampoTexto(QStringView TAG, QString& decodificado) {
 }
 
 TValorLeitor TLeitor::rCampo(TpcnTipoCampo Tipo, QStringView TAG, QStringView TAGparada) {
-    const QStringView bruto = ValorBruto(TAG, TAGparada);
-    if (Tipo == tcStr)
-        return TValorLeitor(DecodificarValor(bruto));
-    QString decodificado;
     switch (Tipo) {
+    case tcStr:
+        return TValorLeitor(DecodificarValor(ValorBruto(TAG, TAGparada).value_or(QStringView())));
     case tcEsp:
-        return TValorLeitor(DecodificarEntidades(bruto));
+        return TValorLeitor(
+            DecodificarEntidades(ValorBruto(TAG, TAGparada).value_or(QStringView())));
     case tcInt:
         return TValorLeitor(
-            static_cast<int>(InteiroDoCampo(TAG, bruto, std::numeric_limits<int>::max())));
+            static_cast<int>(InteiroDoCampo(TAG, TextoDeNumero(TAG, TAGparada),
+                                            std::numeric_limits<int>::max(), numerosDoLeiaute_)));
     case tcInt64:
-        return TValorLeitor(InteiroDoCampo(TAG, bruto, std::numeric_limits<qint64>::max()));
+        return TValorLeitor(InteiroDoCampo(TAG, TextoDeNumero(TAG, TAGparada),
+                                           std::numeric_limits<qint64>::max(), numerosDoLeiaute_));
     case tcBoolStr:
     case tcStrOrig:
     case tcNumStr:
-        throw Exception(
-            TextoNativo(QStringLiteral("Tag <%1> com conteúdo inválido. %2")
-                            .arg(MaiusculasAscii(ApararVista(TAG)), DecodificarEntidades(bruto))));
+        throw Exception(TextoNativo(
+            QStringLiteral("Tag <%1> com conteúdo inválido. %2")
+                .arg(MaiusculasAscii(ApararVista(TAG)),
+                     DecodificarEntidades(ValorBruto(TAG, TAGparada).value_or(QStringView())))));
     default:
         break;
     }
     const int casas = CasasDoTipo(Tipo);
-    if (casas > 0 && !floatIsIntString_) {
-        if (const std::optional<double> simples = NumeroSimples(bruto))
-            return TValorLeitor(*simples);
-    }
-    if (casas > 0) {
-        const QString valor = TextoDoNumero(bruto, decodificado).toString();
-        if (valor.isEmpty())
-            return TValorLeitor(0.0);
-        if (!NumeroBemEscrito(valor, !floatIsIntString_))
-            ConteudoInvalido(TAG, valor);
-        try {
-            const double numero = floatIsIntString_ ? DecimalImplicitoParaNumero(valor, casas)
-                                                    : TextoParaNumero(valor);
-            if (std::isfinite(numero))
-                return TValorLeitor(numero);
-        } catch (const EConvertError&) {
-        }
-        ConteudoInvalido(TAG, valor); // too many digits for a number
-    }
-    const QString valor = DecodificarEntidades(bruto);
+    if (casas > 0)
+        return TValorLeitor(NumeroDecimal(Tipo, TAG, TextoDeNumero(TAG, TAGparada)));
+    const QString valor = DecodificarEntidades(ValorBruto(TAG, TAGparada).value_or(QStringView()));
     if (valor.isEmpty())
         return TValorLeitor(0.0);
     try {
@@ -515,6 +567,29 @@ TValorLeitor TLeitor::rCampo(TpcnTipoCampo Tipo, QStringView TAG, QStringView TA
         throw EConvertError(TextoNativo(QStringLiteral("Tag <%1> com conteúdo inválido: %2 (%3)")
                                             .arg(ApararVista(TAG).toString(), valor, e.message())));
     }
+}
+
+double TLeitor::NumeroDecimal(TpcnTipoCampo Tipo, QStringView TAG, QStringView bruto) const {
+    if (!floatIsIntString_) {
+        if (const std::optional<double> simples = NumeroSimples(bruto))
+            return *simples;
+    }
+    QString decodificado;
+    const QString valor = TextoDoNumero(bruto, decodificado).toString();
+    if (valor.isEmpty())
+        return 0.0;
+    if (!NumeroBemEscrito(valor, !floatIsIntString_))
+        ConteudoInvalido(TAG, valor);
+    RecusarSinal(TAG, valor, numerosDoLeiaute_);
+    try {
+        const double numero = floatIsIntString_
+                                  ? DecimalImplicitoParaNumero(valor, CasasDoTipo(Tipo))
+                                  : TextoParaNumero(valor);
+        if (std::isfinite(numero))
+            return numero;
+    } catch (const EConvertError&) {
+    }
+    ConteudoInvalido(TAG, valor); // too many digits for a number
 }
 
 // A date or time kind of rCampo from its non-empty value; EConvertError when it does not
@@ -541,7 +616,7 @@ TValorLeitor TLeitor::ConverterDataHora(TpcnTipoCampo Tipo, const QString& valor
 }
 
 Currency TLeitor::rCampoMoeda(TpcnTipoCampo Tipo, QStringView TAG, QStringView TAGparada) {
-    const QStringView bruto = ValorBruto(TAG, TAGparada);
+    const QStringView bruto = TextoDeNumero(TAG, TAGparada);
     if (bruto.isEmpty()) // a missing field, the most common case
         return Currency();
     const int casas = CasasDoTipo(Tipo);
@@ -556,6 +631,7 @@ Currency TLeitor::rCampoMoeda(TpcnTipoCampo Tipo, QStringView TAG, QStringView T
         return Currency();
     if (!NumeroBemEscrito(valor, !implicito))
         ConteudoInvalido(TAG, valor);
+    RecusarSinal(TAG, valor, numerosDoLeiaute_);
     if (implicito)
         return Currency::fromDouble(DecimalImplicitoParaNumero(valor.toString(), casas));
     bool ok = false;
@@ -563,6 +639,14 @@ Currency TLeitor::rCampoMoeda(TpcnTipoCampo Tipo, QStringView TAG, QStringView T
     if (!ok)
         ConteudoInvalido(TAG, valor);
     return moeda;
+}
+
+double TLeitor::rCampoDecimal(TpcnTipoCampo Tipo, QStringView TAG, QString& escrito) {
+    const QStringView bruto = TextoDeNumero(TAG, {});
+    const double numero = NumeroDecimal(Tipo, TAG, bruto);
+    QString decodificado;
+    escrito = TextoDoNumero(bruto, decodificado).toString();
+    return numero;
 }
 
 QString TLeitor::rCampoCNPJCPF(QStringView TAGparada) {
@@ -640,7 +724,9 @@ bool TLeitor::CarregarArquivo(QIODevice& Stream) {
 }
 
 QString DecodificarTextoXML(const QString& texto) {
-    const qsizetype cdata = texto.indexOf(kInicioCDATA);
+    // A section starts with "<", which nearly no value holds: one quick look spares the
+    // search for its whole opening.
+    const qsizetype cdata = texto.contains(u'<') ? texto.indexOf(kInicioCDATA) : -1;
     if (cdata >= 0) {
         QString r = texto;
         r.remove(cdata, kInicioCDATA.size());

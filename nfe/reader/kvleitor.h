@@ -16,6 +16,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -84,9 +85,17 @@ public:
     // The current group: where rCampo and rAtributo search.
     QString Grupo() const;
     void SetGrupo(const QString& valor);
+    // The current group becomes the document (Arquivo) from the position on, without a copy.
+    void SetGrupoDoArquivo(qsizetype inicio);
     // Decimal kinds read digits with implied decimals instead of a written number.
     bool FloatIsIntString() const { return floatIsIntString_; }
     void SetFloatIsIntString(bool valor) { floatIsIntString_ = valor; }
+    // Number fields as the NF-e layout writes them: a field that is there holds a number (one
+    // written empty, "<vNF></vNF>" or "<vNF/>", is refused as a malformed number is, where a
+    // missing one reads as 0), and no number is negative. Off: an empty number reads as 0 and
+    // a sign as it is written.
+    bool NumerosDoLeiaute() const { return numerosDoLeiaute_; }
+    void SetNumerosDoLeiaute(bool valor) { numerosDoLeiaute_ = valor; }
     // Level 0 is the document; level n (1 to 10) the group last cut at that level.
     QString TextoNivel(int nivel) const;
 
@@ -112,6 +121,9 @@ public:
     // the even last digit; 0 when empty; EConvertError as rCampo when it is not a number or
     // passes what currency holds.
     Currency rCampoMoeda(TpcnTipoCampo Tipo, QStringView TAG, QStringView TAGparada = {});
+    // A decimal field as rCampo reads it, and its text as written (trimmed, entities decoded;
+    // empty when the field is missing) in `escrito`: the digits a double may not hold.
+    double rCampoDecimal(TpcnTipoCampo Tipo, QStringView TAG, QString& escrito);
     // The CNPJ field, or the CPF field when the CNPJ is empty.
     QString rCampoCNPJCPF(QStringView TAGparada = {});
     // The value of the attribute (after Tag when given), decoded; empty when absent.
@@ -179,12 +191,21 @@ private:
     void DefinirNivel(int nivel, Faixa faixa);
     void LimparNiveisDesde(int nivel);
     qsizetype PularOcorrencias(int nivel, const TIndiceTags::Nome& nomeFim, int item);
-    QStringView ValorBruto(QStringView TAG, QStringView TAGparada) const;
+    // The trimmed text between the field's tags; none when the field is not there.
+    std::optional<QStringView> ValorBruto(QStringView TAG, QStringView TAGparada) const;
+    // Whether the current group holds the field written as an empty element ("<TAG/>").
+    bool CampoVazioFechado(QStringView TAG) const;
+    // The text of a number field, refused when the layout's numbers are asked for and the
+    // field is there but empty; empty when it is missing.
+    QStringView TextoDeNumero(QStringView TAG, QStringView TAGparada) const;
+    // A decimal kind's number from the field's text.
+    double NumeroDecimal(TpcnTipoCampo Tipo, QStringView TAG, QStringView bruto) const;
     static TValorLeitor ConverterDataHora(TpcnTipoCampo Tipo, const QString& valor);
 
     std::shared_ptr<const TextoIndexado> documento_;
     Faixa grupo_;
     bool floatIsIntString_ = false;
+    bool numerosDoLeiaute_ = false;
     std::array<Faixa, MaiorNivel + 1> niveis_{};
     std::array<quint64, MaiorNivel + 1> geracoes_{};
     std::array<CursorOcorrencia, MaiorNivel + 1> cursores_{};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -27,8 +28,34 @@ bool FimDoNome(char16_t c) {
 
 } // namespace
 
+namespace {
+
+// The first "<" at or after c, eight characters at a time (a document's values and blanks
+// between its tags are passed over as the lanes of a vector).
+const char16_t* ProximoMenor(const char16_t* c, const char16_t* fim) {
+    using Bloco = char16_t __attribute__((vector_size(16)));
+    constexpr std::ptrdiff_t Largura = sizeof(Bloco) / sizeof(char16_t);
+    const Bloco menor = Bloco{} + u'<';
+    for (; fim - c >= Largura; c += Largura) {
+        Bloco x;
+        std::memcpy(&x, c, sizeof x);
+        const auto achou = x == menor;
+        quint64 metades[2];
+        std::memcpy(metades, &achou, sizeof metades);
+        if (metades[0])
+            return c + std::countr_zero(metades[0]) / 16;
+        if (metades[1])
+            return c + 4 + std::countr_zero(metades[1]) / 16;
+    }
+    return std::find(c, fim, u'<');
+}
+
+} // namespace
+
 void TIndiceTags::Construir(QStringView t) {
     marcas_.clear();
+    lembrados_.reset();
+    tamanhoTexto_ = t.size();
     // The list of each mark, until the lists are laid out.
     std::vector<quint32> listaDaMarca;
     // A small text (one item of a document) has few names: a small table to start with.
@@ -41,7 +68,12 @@ void TIndiceTags::Construir(QStringView t) {
     listaDaMarca.reserve(marcas_.capacity());
     const char16_t* const inicio = t.utf16();
     const char16_t* const fim = inicio + t.size();
-    for (const char16_t* c = std::find(inicio, fim, u'<'); c != fim;) {
+    bool vazios = false;
+    // An end tag nearly always follows the start tag of its name: the last name's number is
+    // tried before the table.
+    quint64 ultimoHash = 0;
+    qsizetype ultimoNumero = -1;
+    for (const char16_t* c = ProximoMenor(inicio, fim); c != fim;) {
         const char16_t* j = c + 1;
         const bool fecho = j != fim && *j == u'/';
         if (fecho)
@@ -53,10 +85,20 @@ void TIndiceTags::Construir(QStringView t) {
             ++j;
         const bool fechada = j != fim && *j == u'>';
         const qsizetype tamanhoNome = std::min<qsizetype>(j - c - 1, INT32_MAX);
-        marcas_.push_back({quint32(c - inicio), quint32(tamanhoNome), fechada});
-        listaDaMarca.push_back(quint32(2 * Internar(hash) + (fecho ? 1 : 0)));
-        c = j != fim && *j == u'<' ? j : std::find(j, fim, u'<');
+        // A "<" or "</" with nothing after it is no tag any name can match: a text of nothing
+        // but "<" must not take twenty bytes of marks for each of its characters.
+        if (tamanhoNome > (fecho ? 1 : 0)) {
+            vazios |= fechada && !fecho && j[-1] == u'/';
+            if (hash != ultimoHash || ultimoNumero < 0) {
+                ultimoHash = hash;
+                ultimoNumero = Internar(hash);
+            }
+            marcas_.push_back({quint32(c - inicio), quint32(tamanhoNome), fechada});
+            listaDaMarca.push_back(quint32(2 * ultimoNumero + (fecho ? 1 : 0)));
+        }
+        c = j != fim && *j == u'<' ? j : ProximoMenor(j, fim);
     }
+    elementosVazios_ = vazios;
     MontarListas(listaDaMarca);
 }
 
@@ -134,13 +176,35 @@ std::optional<quint64> HashLembradoDoNome(QStringView nome) {
 
 } // namespace
 
-TIndiceTags::Nome TIndiceTags::Procurar(QStringView nome) const {
+TIndiceTags::Nome TIndiceTags::ProcurarSemLembrar(QStringView nome) const {
     Nome r;
     r.texto = nome;
     const std::optional<quint64> hash = HashLembradoDoNome(nome);
     r.indexavel = hash.has_value();
     if (r.indexavel && !tabela_.empty())
         r.numero = NumeroDoHash(*hash);
+    return r;
+}
+
+TIndiceTags::Nome TIndiceTags::Procurar(QStringView nome) const {
+    constexpr qsizetype kTextoLongo = 4096;
+    if (tamanhoTexto_ < kTextoLongo || nome.size() > qsizetype(std::size(NomeLembrado{}.copia)))
+        return ProcurarSemLembrar(nome);
+    if (!lembrados_)
+        lembrados_ = std::make_unique<NomeLembrado[]>(kNomesLembrados);
+    const auto endereco = reinterpret_cast<std::uintptr_t>(nome.utf16());
+    static_assert(std::has_single_bit(kNomesLembrados));
+    NomeLembrado& l = lembrados_[std::size_t((endereco * 0x9E3779B97F4A7C15ULL) >>
+                                             (64 - std::countr_zero(kNomesLembrados)))];
+    if (l.dados == nome.utf16() && l.tamanho == nome.size() &&
+        std::equal(l.copia, l.copia + l.tamanho, nome.utf16()))
+        return Nome{nome, l.indexavel, l.numero};
+    const Nome r = ProcurarSemLembrar(nome);
+    l.dados = nome.utf16();
+    l.tamanho = nome.size();
+    std::copy(nome.utf16(), nome.utf16() + nome.size(), l.copia);
+    l.numero = r.numero;
+    l.indexavel = r.indexavel;
     return r;
 }
 

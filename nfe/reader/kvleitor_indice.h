@@ -14,7 +14,8 @@
 
 class TIndiceTags {
 public:
-    // A "<" of the text: its name runs to the next ">" (then closed) or to the next "<" or
+    // A "<" of the text that something follows (a "<" or "</" directly followed by "<", ">" or
+    // the end has no mark): its name runs to the next ">" (then closed) or to the next "<" or
     // the end of the text (a length beyond 31 bits is kept as the largest 31-bit one: it is
     // only ever compared with the length of a name looked for). Eight bytes, as the texts
     // indexed are far shorter than 4 G characters, so the marks of a long document take
@@ -36,6 +37,8 @@ public:
 
     void Construir(QStringView texto);
     Nome Procurar(QStringView nome) const;
+    // Whether any tag of the text is an empty element ("<nome/>").
+    bool TemElementosVazios() const { return elementosVazios_; }
 
     // Calls visitar(marca), in text order from the first mark at or after `de`, for every
     // mark that may be "<" + nome (with fecho, "</" + nome) followed by a blank, ":", ">" or
@@ -72,6 +75,7 @@ private:
     void MontarListas(const std::vector<quint32>& listaDaMarca);
 
     std::vector<Marca> marcas_;
+    bool elementosVazios_ = false;
     // The names as numbers: an open-addressing table from the hash of a name (ASCII letters
     // folded to capitals) to its number. Two names with one hash share a list, which only
     // adds candidates that the visitor turns down.
@@ -90,6 +94,20 @@ private:
     // Where the last search of each list ended: reads move forward through a document, so
     // the next answer is usually there or just after it.
     mutable std::vector<qsizetype> cursores_;
+    // The names asked for and their numbers, by where the name lies (its characters compared
+    // before an answer is trusted): a document's reading asks the same few hundred names of
+    // one index thousands of times. Made for long texts only, when first asked.
+    struct NomeLembrado {
+        const char16_t* dados = nullptr;
+        qsizetype tamanho = -1;
+        char16_t copia[16];
+        qsizetype numero = -1;
+        bool indexavel = false;
+    };
+    static constexpr std::size_t kNomesLembrados = 1024;
+    mutable std::unique_ptr<NomeLembrado[]> lembrados_;
+    qsizetype tamanhoTexto_ = 0;
+    Nome ProcurarSemLembrar(QStringView nome) const;
 };
 
 // The first occurrence of padrao in texto at or after `de` (0 or more); -1 when none. The

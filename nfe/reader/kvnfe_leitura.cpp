@@ -19,13 +19,36 @@ bool TemDigito(const QString& texto) {
 
 } // namespace
 
+void TMemoriaDaLeitura::Reservar(qint64 bytes, QStringView grupo) {
+    if (usada_ + bytes > limite_) {
+        const QString mensagem =
+            grupo == u"det"
+                ? QStringLiteral("XML com itens demais para o seu tamanho: notas de itens quase "
+                                 "vazios não são carregadas")
+            : grupo == u"NFe"
+                ? QStringLiteral("XML com notas demais para o seu tamanho: notas "
+                                 "quase vazias não são carregadas")
+                : QStringLiteral("XML com grupos <%1> demais para o seu tamanho: notas de grupos "
+                                 "quase vazios não são carregadas")
+                      .arg(grupo.toString());
+        throw Exception(TextoNativo(mensagem));
+    }
+    usada_ += bytes;
+}
+
 int TNFeR::InteiroExigido(const QString& onde, const QString& texto) {
+    int valor = 0;
     try {
-        return TextoParaInteiro(texto);
+        valor = TextoParaInteiro(texto);
     } catch (const EConvertError& e) {
         throw EConvertError(TextoNativo(
             QStringLiteral("%1 com conteúdo inválido: %2 (%3)").arg(onde, texto, e.message())));
     }
+    if (valor < 0)
+        throw EConvertError(TextoNativo(QStringLiteral("%1 com conteúdo inválido: %2 (número "
+                                                       "negativo)")
+                                            .arg(onde, texto)));
+    return valor;
 }
 
 bool TNFeR::LerXml() {
@@ -117,30 +140,31 @@ void TNFeR::LerIde() {
 // their name in it.
 void TNFeR::LerNFref() {
     Extrai(1, QStringLiteral("ide"));
-    LerRepetido(2, QStringLiteral("NFref"), nfe_.Ide.NFref, [this](TNFrefCollectionItem& ref) {
-        ref.refNFe = Esp(QStringLiteral("refNFe"));
-        if (!Aparar(Esp(QStringLiteral("refNF"))).isEmpty()) {
-            ref.RefNF.cUF = Int(QStringLiteral("cUF"));
-            ref.RefNF.AAMM = Esp(QStringLiteral("AAMM"));
-            ref.RefNF.CNPJ = Esp(QStringLiteral("CNPJ"));
-            ref.RefNF.modelo = Int(QStringLiteral("mod"));
-            ref.RefNF.serie = Int(QStringLiteral("serie"));
-            ref.RefNF.nNF = Int(QStringLiteral("nNF"));
-        }
-        if (!Aparar(Esp(QStringLiteral("refNFP"))).isEmpty()) {
-            ref.RefNFP.cUF = Int(QStringLiteral("cUF"));
-            ref.RefNFP.AAMM = Esp(QStringLiteral("AAMM"));
-            ref.RefNFP.CNPJCPF = CNPJCPF();
-            ref.RefNFP.IE = Esp(QStringLiteral("IE"));
-            ref.RefNFP.modelo = QString::number(Int(QStringLiteral("mod")));
-            ref.RefNFP.serie = Int(QStringLiteral("serie"));
-            ref.RefNFP.nNF = Int(QStringLiteral("nNF"));
-        }
-        ref.refCTe = Esp(QStringLiteral("refCTe"));
-        ref.RefECF.modelo = Codigo<TpcnECFModRef>(QStringLiteral("mod"));
-        ref.RefECF.nECF = Str(QStringLiteral("nECF"));
-        ref.RefECF.nCOO = Str(QStringLiteral("nCOO"));
-    });
+    LerRepetido(2, QStringLiteral("NFref"), Maximo::NFref, nfe_.Ide.NFref,
+                [this](TNFrefCollectionItem& ref) {
+                    ref.refNFe = Esp(QStringLiteral("refNFe"));
+                    if (!Aparar(Esp(QStringLiteral("refNF"))).isEmpty()) {
+                        ref.RefNF.cUF = Int(QStringLiteral("cUF"));
+                        ref.RefNF.AAMM = Esp(QStringLiteral("AAMM"));
+                        ref.RefNF.CNPJ = Esp(QStringLiteral("CNPJ"));
+                        ref.RefNF.modelo = Int(QStringLiteral("mod"));
+                        ref.RefNF.serie = Int(QStringLiteral("serie"));
+                        ref.RefNF.nNF = Int(QStringLiteral("nNF"));
+                    }
+                    if (!Aparar(Esp(QStringLiteral("refNFP"))).isEmpty()) {
+                        ref.RefNFP.cUF = Int(QStringLiteral("cUF"));
+                        ref.RefNFP.AAMM = Esp(QStringLiteral("AAMM"));
+                        ref.RefNFP.CNPJCPF = CNPJCPF();
+                        ref.RefNFP.IE = Esp(QStringLiteral("IE"));
+                        ref.RefNFP.modelo = QString::number(Int(QStringLiteral("mod")));
+                        ref.RefNFP.serie = Int(QStringLiteral("serie"));
+                        ref.RefNFP.nNF = Int(QStringLiteral("nNF"));
+                    }
+                    ref.refCTe = Esp(QStringLiteral("refCTe"));
+                    ref.RefECF.modelo = Codigo<TpcnECFModRef>(QStringLiteral("mod"));
+                    ref.RefECF.nECF = Str(QStringLiteral("nECF"));
+                    ref.RefECF.nCOO = Str(QStringLiteral("nCOO"));
+                });
 }
 
 void TNFeR::LerEmit() {
@@ -238,6 +262,6 @@ void TNFeR::LerLocal(const QString& tag, TLocalNFe& local) {
 }
 
 void TNFeR::LerAutXML() {
-    LerRepetido(1, QStringLiteral("autXML"), nfe_.autXML,
+    LerRepetido(1, QStringLiteral("autXML"), Maximo::autXML, nfe_.autXML,
                 [this](TautXMLCollectionItem& aut) { aut.CNPJCPF = CNPJCPF(); });
 }

@@ -22,10 +22,31 @@ template <typename T> struct CampoMoeda {
     TpcnTipoCampo tipo = tcDe2;
 };
 
+// The memory the models read from one text may take, shared by its documents: each document,
+// item and occurrence of a repeated group takes its part as it is read, and the one that finds
+// no room left is refused (Exception), so a text of many nearly empty groups never takes
+// memory out of proportion to its size.
+class TMemoriaDaLeitura {
+public:
+    explicit TMemoriaDaLeitura(qint64 limite) : limite_(limite) {}
+
+    // What an object of that size takes in memory, with the heap's bookkeeping and its place
+    // in a list.
+    static constexpr qint64 Custo(std::size_t tamanho) { return qint64(tamanho) + 64; }
+    // Takes the bytes for one more `grupo` (a tag name), or refuses it.
+    void Reservar(qint64 bytes, QStringView grupo);
+    qint64 Usada() const { return usada_; }
+
+private:
+    qint64 limite_;
+    qint64 usada_ = 0;
+};
+
 class TNFeR {
 public:
     // Reads into AOwner, which the reader does not own.
-    explicit TNFeR(TNFe& AOwner) : nfe_(AOwner) {}
+    // Number fields are read as the layout writes them (TLeitor::NumerosDoLeiaute).
+    explicit TNFeR(TNFe& AOwner) : nfe_(AOwner) { leitor_.SetNumerosDoLeiaute(true); }
 
     TLeitor& Leitor() { return leitor_; }
     TNFe& NFe() { return nfe_; }
@@ -36,10 +57,19 @@ public:
     // The most items one note may hold, as the layout allows. A note with more is refused
     // (Exception) when the item past the limit comes, so no more items ever take memory: each
     // takes some kilobytes, and a note of many tiny items would take a hundred times its size.
+    // Every other repeated group is held to the layout's most occurrences the same way.
     static constexpr int MaximoItens = 990;
-    // Lowers the limit for this reading (never raises it): a note with more items than
-    // `maximo` is then refused with `mensagem`.
-    void LimitarItens(int maximo, const QString& mensagem);
+    // The layout's most occurrences of the other repeated groups: of a note (NFref, autXML,
+    // reboque, vol, dup, pag or detPag, obsCont, obsFisco, procRef, forDia, deduc), of an
+    // item (NVE, DI, detExport, rastro, med, arma), of a DI (adi) and of a vol (lacres).
+    struct Maximo {
+        static constexpr int NFref = 500, autXML = 10, NVE = 8, DI = 100, adi = 999,
+                             detExport = 500, rastro = 500, med = 500, arma = 500, reboque = 5,
+                             vol = 5000, lacres = 5000, dup = 120, pag = 100, obsCont = 10,
+                             obsFisco = 10, procRef = 100, forDia = 31, deduc = 10;
+    };
+    // Charges what the model takes to `memoria` as it is read (not owned; none: no limit).
+    void LimitarMemoria(TMemoriaDaLeitura* memoria) { memoria_ = memoria; }
 
 private:
     // The header and the parties.
@@ -55,6 +85,7 @@ private:
 
     // The items.
     void LerItens();
+    qsizetype InicioDosTotais() const;
     void LerItem(TDetCollectionItem& item);
     void LerProd(TProd& prod);
     void LerDI(TProd& prod);
@@ -104,7 +135,8 @@ private:
     }
     QString CNPJCPF() { return leitor_.rCampoCNPJCPF(); }
     // A whole number the layout requires (a tag or an attribute, named by `onde`): a text
-    // that is not one raises EConvertError naming where it stands and what it holds.
+    // that is not one, or is negative, raises EConvertError naming where it stands and what
+    // it holds.
     static int InteiroExigido(const QString& onde, const QString& texto);
     // A code read as text and looked up in its table.
     template <typename E> E Codigo(QStringView tag) {
@@ -138,21 +170,28 @@ private:
         return leitor_.Cortar(nivel, tag, {}, item);
     }
     // Cuts occurrences 1, 2, 3 ... of a repeated group until one is missing, adding one item
-    // to the list for each and filling it while the occurrence is the current group.
+    // to the list for each and filling it while the occurrence is the current group. More
+    // occurrences than the layout's `maximo` are refused.
     template <typename Lista, typename Preencher>
-    void LerRepetido(int nivel, QStringView tag, Lista& lista, Preencher preencher) {
+    void LerRepetido(int nivel, QStringView tag, int maximo, Lista& lista, Preencher preencher) {
         lista.Clear();
-        for (int n = 1; Extrai(nivel, tag, n); ++n)
+        for (int n = 1; Extrai(nivel, tag, n); ++n) {
+            if (n > maximo)
+                RecusarRepeticoes(tag, maximo);
+            Reservar(TMemoriaDaLeitura::Custo(sizeof(typename Lista::value_type)), tag);
             preencher(lista.New());
+        }
+    }
+    [[noreturn]] void RecusarRepeticoes(QStringView tag, int maximo) const;
+    void Reservar(qint64 bytes, QStringView grupo) {
+        if (memoria_)
+            memoria_->Reservar(bytes, grupo);
     }
 
     bool VersaoMinima(double versao) const { return nfe_.infNFe.Versao() >= versao; }
 
-    // Exception when one more item would pass the limit.
-    void VerificarLimiteDeItens() const;
-
     TLeitor leitor_;
     TNFe& nfe_;
-    int limiteItens_ = MaximoItens;
-    QString mensagemLimite_;
+    TMemoriaDaLeitura* memoria_ = nullptr;
+    int itemAtual_ = 0; // the number of the item being read; 0 outside the items
 };

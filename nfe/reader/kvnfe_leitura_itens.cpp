@@ -75,10 +75,9 @@ std::optional<ElementoItem> ProximoItem(const TLeitor& leitor, qsizetype de, qsi
 // Items are the det elements in front of the totals, read in document order; each item's
 // number is the one written in its start tag.
 void TNFeR::LerItens() {
-    const QString documento = leitor_.Arquivo();
     nfe_.Det.Clear();
     const qsizetype primeiro = leitor_.InicioDeTagNoArquivo(u"det", 0);
-    const qsizetype total = PosicaoDeInicioDeTag(documento, QStringLiteral("total"), 0, true);
+    const qsizetype total = InicioDosTotais();
     if (primeiro < 0 || total < primeiro) {
         return;
     }
@@ -89,34 +88,40 @@ void TNFeR::LerItens() {
         const int numero =
             InteiroExigido(QStringLiteral("Atributo nItem de <det>"), Aparar(elemento->numero));
         Extrai(1, QStringLiteral("det"));
-        VerificarLimiteDeItens();
+        if (nfe_.Det.Count() >= MaximoItens)
+            throw Exception(TextoNativo(QStringLiteral("NF-e com mais de %1 itens: o leiaute "
+                                                       "admite no máximo %1 itens por nota")
+                                            .arg(MaximoItens)));
+        Reservar(TMemoriaDaLeitura::Custo(sizeof(TDetCollectionItem)), u"det");
         TDetCollectionItem& item = nfe_.Det.New();
         item.Prod.nItem = numero;
+        itemAtual_ = numero;
         try {
             LerItem(item);
         } catch (const EConvertError& e) {
             // A tag name alone does not say which of hundreds of items holds the value.
             throw EConvertError(QStringLiteral("Item %1: %2").arg(numero).arg(e.message()));
         }
+        itemAtual_ = 0;
     }
     leitor_.SetArquivoInteiro();
 }
 
-void TNFeR::LimitarItens(int maximo, const QString& mensagem) {
-    if (maximo >= limiteItens_)
-        return;
-    limiteItens_ = std::max(maximo, 0);
-    mensagemLimite_ = mensagem;
+// The first start tag of the totals ("<total>", "<total " ... or "<total/>"), through the
+// document's tag index; -1 when none.
+qsizetype TNFeR::InicioDosTotais() const {
+    const qsizetype aberto = leitor_.InicioDeTagNoArquivo(u"total", 0);
+    const qsizetype vazio = leitor_.InicioDeTagNoArquivo(u"total/", 0);
+    return aberto < 0 || (vazio >= 0 && vazio < aberto) ? vazio : aberto;
 }
 
-void TNFeR::VerificarLimiteDeItens() const {
-    if (nfe_.Det.Count() < limiteItens_)
-        return;
-    if (!mensagemLimite_.isEmpty())
-        throw Exception(TextoNativo(mensagemLimite_));
+void TNFeR::RecusarRepeticoes(QStringView tag, int maximo) const {
+    const QString noItem =
+        itemAtual_ > 0 ? QStringLiteral(" no item %1").arg(itemAtual_) : QString();
     throw Exception(TextoNativo(
-        QStringLiteral("NF-e com mais de %1 itens: o leiaute admite no máximo %1 itens por nota")
-            .arg(MaximoItens)));
+        QStringLiteral("NF-e com mais de %1 grupos <%2>%3: o leiaute admite no máximo %1")
+            .arg(maximo)
+            .arg(tag.toString(), noItem)));
 }
 
 void TNFeR::LerItem(TDetCollectionItem& item) {
@@ -144,13 +149,13 @@ void TNFeR::LerProd(TProd& prod) {
     prod.CFOP = Esp(QStringLiteral("CFOP"));
     prod.uCom = Str(QStringLiteral("uCom"));
     prod.qCom = Moeda(QStringLiteral("qCom"), tcDe4);
-    prod.vUnCom = Numero(QStringLiteral("vUnCom"), tcDe10);
+    prod.vUnCom = leitor_.rCampoDecimal(tcDe10, u"vUnCom", prod.vUnComEscrito);
     prod.vProd = Moeda(QStringLiteral("vProd"));
     prod.cEANTrib = Str(QStringLiteral("cEANTrib"));
     prod.cBarraTrib = Str(QStringLiteral("cBarraTrib"));
     prod.uTrib = Str(QStringLiteral("uTrib"));
     prod.qTrib = Moeda(QStringLiteral("qTrib"), tcDe4);
-    prod.vUnTrib = Numero(QStringLiteral("vUnTrib"), tcDe10);
+    prod.vUnTrib = leitor_.rCampoDecimal(tcDe10, u"vUnTrib", prod.vUnTribEscrito);
     Moedas<TProd>(prod, {{u"vFrete", &TProd::vFrete},
                          {u"vSeg", &TProd::vSeg},
                          {u"vDesc", &TProd::vDesc},
@@ -162,7 +167,7 @@ void TNFeR::LerProd(TProd& prod) {
     prod.nRECOPI = Str(QStringLiteral("nRECOPI"));
     prod.nFCI = Str(QStringLiteral("nFCI"));
 
-    LerRepetido(3, QStringLiteral("NVE"), prod.NVE,
+    LerRepetido(3, QStringLiteral("NVE"), Maximo::NVE, prod.NVE,
                 [this](TNVECollectionItem& nve) { nve.NVE = Str(QStringLiteral("NVE")); });
     LerDI(prod);
     LerDetExport(prod);
@@ -174,7 +179,7 @@ void TNFeR::LerProd(TProd& prod) {
 }
 
 void TNFeR::LerDI(TProd& prod) {
-    LerRepetido(3, QStringLiteral("DI"), prod.DI, [this](TDICollectionItem& di) {
+    LerRepetido(3, QStringLiteral("DI"), Maximo::DI, prod.DI, [this](TDICollectionItem& di) {
         di.nDi = Str(QStringLiteral("nDI"));
         di.dDi = Data(QStringLiteral("dDI"));
         di.xLocDesemb = Str(QStringLiteral("xLocDesemb"));
@@ -186,7 +191,7 @@ void TNFeR::LerDI(TProd& prod) {
         di.CNPJ = CNPJCPF();
         di.UFTerceiro = Str(QStringLiteral("UFTerceiro"));
         di.cExportador = Str(QStringLiteral("cExportador"));
-        LerRepetido(4, QStringLiteral("adi"), di.adi, [this](TAdiCollectionItem& adi) {
+        LerRepetido(4, QStringLiteral("adi"), Maximo::adi, di.adi, [this](TAdiCollectionItem& adi) {
             adi.nAdicao = Int(QStringLiteral("nAdicao"));
             adi.nSeqAdi = Int(QStringLiteral("nSeqAdic"));
             adi.cFabricante = Str(QStringLiteral("cFabricante"));
@@ -197,7 +202,7 @@ void TNFeR::LerDI(TProd& prod) {
 }
 
 void TNFeR::LerDetExport(TProd& prod) {
-    LerRepetido(3, QStringLiteral("detExport"), prod.detExport,
+    LerRepetido(3, QStringLiteral("detExport"), Maximo::detExport, prod.detExport,
                 [this](TdetExportCollectionItem& exp) {
                     exp.nDraw = Str(QStringLiteral("nDraw"));
                     // Read whether exportInd is there or not: a missing one reads empty.
@@ -209,14 +214,15 @@ void TNFeR::LerDetExport(TProd& prod) {
 }
 
 void TNFeR::LerRastroMedArma(TProd& prod) {
-    LerRepetido(3, QStringLiteral("rastro"), prod.rastro, [this](TRastroCollectionItem& r) {
-        r.nLote = Str(QStringLiteral("nLote"));
-        r.qLote = Moeda(QStringLiteral("qLote"), tcDe3);
-        r.dFab = Data(QStringLiteral("dFab"));
-        r.dVal = Data(QStringLiteral("dVal"));
-        r.cAgreg = Str(QStringLiteral("cAgreg"));
-    });
-    LerRepetido(3, QStringLiteral("med"), prod.med, [this](TmedCollectionItem& med) {
+    LerRepetido(3, QStringLiteral("rastro"), Maximo::rastro, prod.rastro,
+                [this](TRastroCollectionItem& r) {
+                    r.nLote = Str(QStringLiteral("nLote"));
+                    r.qLote = Moeda(QStringLiteral("qLote"), tcDe3);
+                    r.dFab = Data(QStringLiteral("dFab"));
+                    r.dVal = Data(QStringLiteral("dVal"));
+                    r.cAgreg = Str(QStringLiteral("cAgreg"));
+                });
+    LerRepetido(3, QStringLiteral("med"), Maximo::med, prod.med, [this](TmedCollectionItem& med) {
         med.cProdANVISA = Str(QStringLiteral("cProdANVISA"));
         med.xMotivoIsencao = Str(QStringLiteral("xMotivoIsencao"));
         med.nLote = Str(QStringLiteral("nLote"));
@@ -225,12 +231,13 @@ void TNFeR::LerRastroMedArma(TProd& prod) {
         med.dVal = Data(QStringLiteral("dVal"));
         med.vPMC = Moeda(QStringLiteral("vPMC"));
     });
-    LerRepetido(3, QStringLiteral("arma"), prod.arma, [this](TarmaCollectionItem& arma) {
-        arma.tpArma = Codigo<TpcnTipoArma>(QStringLiteral("tpArma"));
-        arma.nSerie = Str(QStringLiteral("nSerie"));
-        arma.nCano = Str(QStringLiteral("nCano"));
-        arma.descr = Str(QStringLiteral("descr"));
-    });
+    LerRepetido(3, QStringLiteral("arma"), Maximo::arma, prod.arma,
+                [this](TarmaCollectionItem& arma) {
+                    arma.tpArma = Codigo<TpcnTipoArma>(QStringLiteral("tpArma"));
+                    arma.nSerie = Str(QStringLiteral("nSerie"));
+                    arma.nCano = Str(QStringLiteral("nCano"));
+                    arma.descr = Str(QStringLiteral("descr"));
+                });
 }
 
 void TNFeR::LerVeicProd(TveicProd& veic) {

@@ -91,15 +91,15 @@ void TNFeR::LerTransp() {
     };
     if (Extrai(2, QStringLiteral("veicTransp")))
         lerVeiculo(transp.veicTransp);
-    LerRepetido(2, QStringLiteral("reboque"), transp.Reboque, lerVeiculo);
-    LerRepetido(2, QStringLiteral("vol"), transp.Vol, [this](TVolCollectionItem& vol) {
+    LerRepetido(2, QStringLiteral("reboque"), Maximo::reboque, transp.Reboque, lerVeiculo);
+    LerRepetido(2, QStringLiteral("vol"), Maximo::vol, transp.Vol, [this](TVolCollectionItem& vol) {
         vol.qVol = Int(QStringLiteral("qVol"));
         vol.esp = Str(QStringLiteral("esp"));
         vol.marca = Str(QStringLiteral("marca"));
         vol.nVol = Str(QStringLiteral("nVol"));
         vol.pesoL = Moeda(QStringLiteral("pesoL"), tcDe3);
         vol.pesoB = Moeda(QStringLiteral("pesoB"), tcDe3);
-        LerRepetido(3, QStringLiteral("lacres"), vol.Lacres,
+        LerRepetido(3, QStringLiteral("lacres"), Maximo::lacres, vol.Lacres,
                     [this](TLacresCollectionItem& l) { l.nLacre = Str(QStringLiteral("nLacre")); });
     });
 }
@@ -112,11 +112,12 @@ void TNFeR::LerCobr() {
         Moedas<TFat>(nfe_.Cobr.Fat,
                      {{u"vOrig", &TFat::vOrig}, {u"vDesc", &TFat::vDesc}, {u"vLiq", &TFat::vLiq}});
     }
-    LerRepetido(1, QStringLiteral("dup"), nfe_.Cobr.Dup, [this](TDupCollectionItem& dup) {
-        dup.nDup = Str(QStringLiteral("nDup"));
-        dup.dVenc = Data(QStringLiteral("dVenc"));
-        dup.vDup = Moeda(QStringLiteral("vDup"));
-    });
+    LerRepetido(1, QStringLiteral("dup"), Maximo::dup, nfe_.Cobr.Dup,
+                [this](TDupCollectionItem& dup) {
+                    dup.nDup = Str(QStringLiteral("nDup"));
+                    dup.dVenc = Data(QStringLiteral("dVenc"));
+                    dup.vDup = Moeda(QStringLiteral("vDup"));
+                });
 }
 
 // Payments exist from layout 3; from layout 4 each one is a detPag inside pag, which also
@@ -131,7 +132,7 @@ void TNFeR::LerPag() {
             pag.vTroco = Moeda(QStringLiteral("vTroco"));
         repetido = QStringLiteral("detPag");
     }
-    LerRepetido(1, repetido, pag, [this](TpagCollectionItem& p) {
+    LerRepetido(1, repetido, Maximo::pag, pag, [this](TpagCollectionItem& p) {
         p.indPag = Codigo<TpcnIndicadorPagamento>(QStringLiteral("indPag"));
         p.tPag = CodigoOuEscrito(QStringLiteral("tPag"), p.tPagEscrito, fpNaoListado);
         p.xPag = Str(QStringLiteral("xPag"));
@@ -162,12 +163,13 @@ void TNFeR::LerInfAdic() {
         obs.xCampo = leitor_.rAtributo(QStringLiteral("xCampo")).Texto();
         obs.xTexto = Str(QStringLiteral("xTexto"));
     };
-    LerRepetido(2, QStringLiteral("obsCont"), inf.obsCont, lerObservacao);
-    LerRepetido(2, QStringLiteral("obsFisco"), inf.obsFisco, lerObservacao);
-    LerRepetido(2, QStringLiteral("procRef"), inf.procRef, [this](TprocRefCollectionItem& p) {
-        p.nProc = Str(QStringLiteral("nProc"));
-        p.indProc = Codigo<TpcnIndicadorProcesso>(QStringLiteral("indProc"));
-    });
+    LerRepetido(2, QStringLiteral("obsCont"), Maximo::obsCont, inf.obsCont, lerObservacao);
+    LerRepetido(2, QStringLiteral("obsFisco"), Maximo::obsFisco, inf.obsFisco, lerObservacao);
+    LerRepetido(2, QStringLiteral("procRef"), Maximo::procRef, inf.procRef,
+                [this](TprocRefCollectionItem& p) {
+                    p.nProc = Str(QStringLiteral("nProc"));
+                    p.indProc = Codigo<TpcnIndicadorProcesso>(QStringLiteral("indProc"));
+                });
 }
 
 void TNFeR::LerExporta() {
@@ -201,15 +203,17 @@ void TNFeR::LerCana() {
     Moedas<TCana>(
         cana,
         {{u"vFor", &TCana::vFor}, {u"vTotDed", &TCana::vTotDed}, {u"vLiqFor", &TCana::vLiqFor}});
-    LerRepetido(2, QStringLiteral("forDia"), cana.fordia, [this](TForDiaCollectionItem& dia) {
-        dia.dia = InteiroExigido(QStringLiteral("Atributo dia de <forDia>"),
-                                 leitor_.rAtributo(QStringLiteral("dia")).Texto());
-        dia.qtde = Moeda(QStringLiteral("qtde"), tcDe10);
-    });
-    LerRepetido(2, QStringLiteral("deduc"), cana.deduc, [this](TDeducCollectionItem& d) {
-        d.xDed = Str(QStringLiteral("xDed"));
-        d.vDed = Moeda(QStringLiteral("vDed"));
-    });
+    LerRepetido(2, QStringLiteral("forDia"), Maximo::forDia, cana.fordia,
+                [this](TForDiaCollectionItem& dia) {
+                    dia.dia = InteiroExigido(QStringLiteral("Atributo dia de <forDia>"),
+                                             leitor_.rAtributo(QStringLiteral("dia")).Texto());
+                    dia.qtde = Moeda(QStringLiteral("qtde"), tcDe10);
+                });
+    LerRepetido(2, QStringLiteral("deduc"), Maximo::deduc, cana.deduc,
+                [this](TDeducCollectionItem& d) {
+                    d.xDed = Str(QStringLiteral("xDed"));
+                    d.vDed = Moeda(QStringLiteral("vDed"));
+                });
 }
 
 void TNFeR::LerInfRespTec() {
@@ -230,11 +234,16 @@ bool CaractereDeNome(QChar c) {
     return c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.';
 }
 
-// The namespace prefix of the signature element with its ":" ("ns1:" for <ns1:Signature>);
-// empty when the signature is written without one, or there is none.
-QString PrefixoDaAssinatura(const TLeitor& leitor) {
-    if (leitor.InicioDeTagNoArquivo(u"Signature", 0) >= 0)
-        return QString();
+// The signature element: where its start tag stands and its namespace prefix with its ":"
+// ("ns1:" for <ns1:Signature>, empty when it is written without one); at 0 when there is none.
+struct Assinatura {
+    qsizetype inicio = 0;
+    QString prefixo;
+};
+
+Assinatura AssinaturaDoDocumento(const TLeitor& leitor) {
+    if (const qsizetype p = leitor.InicioDeTagNoArquivo(u"Signature", 0); p >= 0)
+        return {p, QString()};
     const QString& texto = leitor.Arquivo();
     const QStringView nome = u":Signature";
     for (qsizetype p = ProcurarTexto(texto, nome); p >= 0; p = ProcurarTexto(texto, nome, p + 1)) {
@@ -245,23 +254,24 @@ QString PrefixoDaAssinatura(const TLeitor& leitor) {
         while (inicio > 0 && CaractereDeNome(texto[inicio - 1]))
             --inicio;
         if (inicio > 0 && inicio < p && texto[inicio - 1] == u'<')
-            return texto.mid(inicio, p - inicio + 1);
+            return {inicio - 1, texto.mid(inicio, p - inicio + 1)};
     }
-    return QString();
+    return {};
 }
 
 } // namespace
 
-// The signature values are the first of their names in the whole document, written with the
-// signature's namespace prefix when it has one.
+// The signature values are the first of their names in the document, written with the
+// signature's namespace prefix when it has one. They are looked for from the signature on:
+// a document's whole text is not searched again for what stands at its end.
 void TNFeR::LerAssinatura() {
-    leitor_.SetGrupo(leitor_.Arquivo());
+    const Assinatura assinatura = AssinaturaDoDocumento(leitor_);
+    leitor_.SetGrupoDoArquivo(assinatura.inicio);
     TSignature& s = nfe_.signature;
     s.URI = leitor_.rAtributo(QStringLiteral("Reference URI=")).Texto();
-    const QString prefixo = PrefixoDaAssinatura(leitor_);
-    s.DigestValue = Str(prefixo + QStringLiteral("DigestValue"));
-    s.SignatureValue = Str(prefixo + QStringLiteral("SignatureValue"));
-    s.X509Certificate = Str(prefixo + QStringLiteral("X509Certificate"));
+    s.DigestValue = Str(assinatura.prefixo + QStringLiteral("DigestValue"));
+    s.SignatureValue = Str(assinatura.prefixo + QStringLiteral("SignatureValue"));
+    s.X509Certificate = Str(assinatura.prefixo + QStringLiteral("X509Certificate"));
 }
 
 void TNFeR::LerInfNFeSupl() {

@@ -267,7 +267,7 @@ bool NotaFiscal::LerXML(QStringView AXML) {
 
 // The tag reader sees plain tag names, without the NF-e namespace: blanked in the document
 // itself where it can be, else left out of a copy.
-bool NotaFiscal::LerDocumento(QString documento, int maximoItens) {
+bool NotaFiscal::LerDocumento(QString documento, TMemoriaDaLeitura* memoria) {
     xmlOriginal_.clear();
     xmlAssinado_.clear();
     espacosDeNomes_.clear();
@@ -280,9 +280,7 @@ bool NotaFiscal::LerDocumento(QString documento, int maximoItens) {
     }
     fonte_ = std::move(documento);
     TNFeR leitor(nfe_);
-    leitor.LimitarItens(maximoItens,
-                        QStringLiteral("XML com itens demais para o seu tamanho: notas de itens "
-                                       "quase vazios não são carregadas"));
+    leitor.LimitarMemoria(memoria);
     leitor.Leitor().SetArquivo(lido);
     return leitor.LerXml();
 }
@@ -314,15 +312,17 @@ void TNotasFiscais::VerificarDANFE() const {
         throw EKvNFeException(QStringLiteral("Componente DANFE não associado."));
 }
 
+void RecusarNFCe(const TNFe& nfe) {
+    if (nfe.Ide.modelo == 65)
+        throw EKvNFeException(QStringLiteral("DANFE NFC-e não implementado: a nota %1 é uma "
+                                             "NFC-e (modelo 65) e não foi impressa.")
+                                  .arg(nfe.Ide.nNF));
+}
+
 void TNotasFiscais::Imprimir() {
     VerificarDANFE();
-    for (const std::unique_ptr<NotaFiscal>& nota : notas_) {
-        const TIde& ide = nota->NFe().Ide;
-        if (ide.modelo == 65)
-            throw EKvNFeException(QStringLiteral("DANFE NFC-e não implementado: a nota %1 é uma "
-                                                 "NFC-e (modelo 65) e não foi impressa.")
-                                      .arg(ide.nNF));
-    }
+    for (const std::unique_ptr<NotaFiscal>& nota : notas_)
+        RecusarNFCe(nota->NFe());
     kvnfe_->DANFE()->ImprimirDANFE(nullptr);
 }
 
@@ -354,52 +354,25 @@ std::vector<std::pair<qsizetype, qsizetype>> TNotasFiscais::Documentos(QStringVi
     return documentos;
 }
 
-namespace {
-
-// What the documents of one text take as they are read, against what they may take: each
-// document and each item its model, whatever the text holds of it.
-class MemoriaDaCarga {
-public:
-    explicit MemoriaDaCarga(qsizetype caracteres)
-        : limite_(std::max<qint64>(TNotasFiscais::MemoriaMinimaDosDocumentos,
-                                   qint64(10) * caracteres)) {}
-
-    // The items the next document may hold within what is left.
-    int ItensDisponiveis() const {
-        const qint64 resto = limite_ - usada_ - kPorDocumento;
-        return int(std::clamp<qint64>(resto / kPorItem, 0, std::numeric_limits<int>::max()));
-    }
-    void Contar(const TNFe& nfe) { usada_ += kPorDocumento + kPorItem * nfe.Det.Count(); }
-
-private:
-    // A model and the heap's bookkeeping around it.
-    static constexpr qint64 kPorDocumento = sizeof(NotaFiscal) + 64;
-    static constexpr qint64 kPorItem = sizeof(TDetCollectionItem) + 64;
-    qint64 limite_;
-    qint64 usada_ = 0;
-};
-
-} // namespace
-
 void TNotasFiscais::Carregar(QString xml) {
     const std::vector<std::pair<qsizetype, qsizetype>> documentos = Documentos(xml);
-    const std::vector<TCancelamentoRegistrado> cancelamentos = CancelamentosRegistrados(xml);
-    MemoriaDaCarga memoria(xml.size());
+    const QHash<QString, TCancelamentoNFe> cancelamentos = CancelamentosRegistrados(xml);
+    // The models of a text may take ten times the text, or at least MemoriaMinimaDosDocumentos.
+    TMemoriaDaLeitura memoria(std::max<qint64>(MemoriaMinimaDosDocumentos, 10 * xml.size()));
     for (const auto& [inicio, fim] : documentos) {
+        memoria.Reservar(TMemoriaDaLeitura::Custo(sizeof(NotaFiscal)), u"NFe");
         NotaFiscal& nota = Add();
         try {
-            const int itens = memoria.ItensDisponiveis();
             // A text that is one document is handed over whole, not copied.
             if (documentos.size() == 1 && inicio == 0 && fim == xml.size())
-                nota.LerDocumento(std::move(xml), itens);
+                nota.LerDocumento(std::move(xml), &memoria);
             else
-                nota.LerDocumento(xml.mid(inicio, fim - inicio), itens);
+                nota.LerDocumento(xml.mid(inicio, fim - inicio), &memoria);
         } catch (...) {
             // A half-read document must not be printed or have its key stored.
             notas_.pop_back();
             throw;
         }
-        memoria.Contar(nota.NFe());
         AplicarCancelamento(nota.NFe(), cancelamentos);
     }
 }

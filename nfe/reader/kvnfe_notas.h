@@ -10,11 +10,11 @@
 #include <QString>
 #include <QStringView>
 
-#include <limits>
 #include <memory>
 #include <vector>
 
 class TKvNFe;
+class TMemoriaDaLeitura;
 class TNotasFiscais;
 
 // One loaded document.
@@ -50,10 +50,9 @@ private:
     friend class TNotasFiscais;
     // Reads a decoded document without comments (LerXML for the collection, which has
     // prepared its text already), and keeps it to make XMLOriginal from when first asked.
-    // The document is taken over: its namespace declarations are blanked in place. A note of
-    // more than maximoItens items (when that is below the layout's limit) is refused with a
-    // message saying the text holds too many items for its size.
-    bool LerDocumento(QString documento, int maximoItens = std::numeric_limits<int>::max());
+    // The document is taken over: its namespace declarations are blanked in place. What its
+    // model takes is charged to `memoria` (none: no limit beyond the layout's).
+    bool LerDocumento(QString documento, TMemoriaDaLeitura* memoria = nullptr);
     // Stores XMLOriginal as given and sets XMLAssinado.
     void GuardarXML(const QString& original);
     void CompletarXML() const;
@@ -66,6 +65,11 @@ private:
     std::vector<qsizetype> espacosDeNomes_; // where fonte_ had its namespace declarations
     QString nomeArq_;
 };
+
+// A consumer invoice (NFC-e, model 65) has a DANFE of a layout of its own, which this system
+// does not print: every print refuses one (EKvNFeException naming the note) before anything
+// is printed or written.
+void RecusarNFCe(const TNFe& nfe);
 
 class TNotasFiscais {
 public:

@@ -11,8 +11,7 @@ namespace {
 // CUPS error at this request's status.
 TKvEstadoIpp readQueueState(const TKvFuncoesCups& cups, const QString& queue) {
     TKvEstadoIpp read = LerEstadoIpp(cups, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri",
-                                     "ipp://localhost/printers/" + queue.toUtf8(), "printer-state",
-                                     "printer-state-message");
+                                     UriDaFila(queue), "printer-state", "printer-state-message");
     read.mensagem = read.mensagem.trimmed();
     return read;
 }

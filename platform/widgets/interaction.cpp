@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScreen>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,14 +19,17 @@ namespace {
 
 InteractionService* installed = nullptr;
 
-// The window a box stands over: the modal dialog in front, which may not be the active window
-// (a frameless dialog the window system never activated), else the active window. Without a
-// parent the box would open wherever the window system puts a new window.
-QWidget* boxParent() {
-    if (QWidget* modal = QApplication::activeModalWidget())
-        return modal;
-    return QApplication::activeWindow();
-}
+// A message box or file dialog that stands over the window that raised it.
+template <typename Dialog> class Placed : public Dialog {
+public:
+    using Dialog::Dialog;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        Dialog::showEvent(event); // sizes a message box to its text
+        placeOver(*this, this->parentWidget());
+    }
+};
 
 // "*.xls" gives "xls"; several patterns or a wildcard give nothing.
 QString suffixOfFilter(const QString& qtFilter) {
@@ -33,7 +39,8 @@ QString suffixOfFilter(const QString& qtFilter) {
 }
 
 QString runFileDialog(const FileDialogOptions& options, QFileDialog::AcceptMode mode) {
-    QFileDialog dialog(boxParent(), options.title, options.directory, qtFileFilter(options.filter));
+    Placed<QFileDialog> dialog(raisingWindow(), options.title, options.directory,
+                               qtFileFilter(options.filter));
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                                                        : QFileDialog::ExistingFile);
@@ -52,6 +59,33 @@ QString runFileDialog(const FileDialogOptions& options, QFileDialog::AcceptMode 
 }
 
 } // namespace
+
+QWidget* raisingWindow() {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+void placeOver(QWidget& window, const QWidget* over) {
+    QRect place(QPoint(), window.frameGeometry().size());
+    const QScreen* screen = over ? over->screen() : window.screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    // Over the client area: what Qt knows of a window manager's frame around `over` may be
+    // wrong. With no window to stand over, the screen's centre.
+    if (over)
+        place.moveCenter(over->window()->geometry().center());
+    else if (screen)
+        place.moveCenter(screen->availableGeometry().center());
+    if (screen) {
+        const QRect free = screen->availableGeometry();
+        place.moveLeft(std::clamp(place.left(), free.left(),
+                                  std::max(free.left(), free.right() - place.width() + 1)));
+        place.moveTop(std::clamp(place.top(), free.top(),
+                                 std::max(free.top(), free.bottom() - place.height() + 1)));
+    }
+    window.move(place.topLeft());
+}
 
 InteractionService& interaction() {
     static DesktopInteraction desktop;
@@ -85,13 +119,14 @@ void DesktopInteraction::showMessage(MessageKind kind, const QString& title, con
     const QMessageBox::Icon icon = kind == MessageKind::Error     ? QMessageBox::Critical
                                    : kind == MessageKind::Warning ? QMessageBox::Warning
                                                                   : QMessageBox::Information;
-    QMessageBox box(icon, title, text, QMessageBox::Ok, boxParent());
+    Placed<QMessageBox> box(icon, title, text, QMessageBox::Ok, raisingWindow());
     box.exec();
 }
 
 bool DesktopInteraction::askYesNo(const QString& title, const QString& text) {
-    return QMessageBox::question(boxParent(), title, text, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    Placed<QMessageBox> box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                            raisingWindow());
+    return box.exec() == QMessageBox::Yes;
 }
 
 int DesktopInteraction::execDialog(QDialog& dialog) {

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 class QDialog;
+class QWidget;
 
 enum class MessageKind { Information, Warning, Error };
 
@@ -41,6 +42,17 @@ protected:
     // Hands the file or address to the desktop; false when no program took it.
     virtual bool launchWithDesktop(const QUrl& url) = 0;
 };
+
+// The window a message, question or file dialog stands over: the modal dialog in front, which
+// may not be the active window (a frameless dialog the window system never activated), else
+// the active window; none when the program shows no window.
+QWidget* raisingWindow();
+// Puts a top-level window centred over `over` (the screen's centre without one), within the
+// screen. Called as the window shows (its showEvent), the place is the program's own, which a
+// window manager keeps: left to Qt, it is worked out from what Qt knows of `over` at that
+// moment, which under a window manager may be a corner of the screen, and a window without a
+// parent is placed where the window manager likes.
+void placeOver(QWidget& window, const QWidget* over);
 
 // The service in use: the real one unless a test installed another.
 InteractionService& interaction();

@@ -64,8 +64,9 @@ QByteArray TKvEscBematech::ComandoCodBarras(const QString& ATag, const QByteArra
 
 QByteArray TKvEscBematech::ComandoQrCode(const QByteArray& ACodigo) {
     const TKvConfigQRCode& q = PosPrinter()->ConfigQRCode;
-    VerificarTamanhoQrCode(ACodigo.size(), 0);
-    return ComandoBytes({GS, 'k', 'Q', q.ErrorLevel(), 2 * q.LarguraModulo(), 0x00, 0x01}) +
+    // Its module size is twice the setting.
+    const int modulo = LarguraModuloQrCode(ACodigo.size(), q.ErrorLevel(), 2 * q.LarguraModulo());
+    return ComandoBytes({GS, 'k', 'Q', q.ErrorLevel(), modulo, 0x00, 0x01}) +
            InteiroParaBytesLE(ACodigo.size(), 2) + ACodigo;
 }
 

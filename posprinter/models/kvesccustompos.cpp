@@ -61,10 +61,12 @@ QByteArray TKvEscCustomPos::ComandoFonte(TKvPosTipoFonte TipoFonte, bool Ligar) 
 
 QByteArray TKvEscCustomPos::ComandoQrCode(const QByteArray& ACodigo) {
     const TKvConfigQRCode& q = PosPrinter()->ConfigQRCode;
-    VerificarTamanhoQrCode(ACodigo.size(), 3);
+    // Its modules are at least 2 dots wide.
+    const int modulo =
+        LarguraModuloQrCode(ACodigo.size(), q.ErrorLevel(), std::max(2, q.LarguraModulo()), 2);
     QByteArray r;
     r += ComandoFuncaoQrCode(GS, 'A', ComandoBytes({q.Tipo() == 2 ? 0 : 1}));
-    r += ComandoFuncaoQrCode(GS, 'B', ComandoBytes({std::max(2, q.LarguraModulo())}));
+    r += ComandoFuncaoQrCode(GS, 'B', ComandoBytes({modulo}));
     r += ComandoFuncaoQrCode(GS, 'E', ComandoBytes({q.ErrorLevel()}));
     r += ComandoFuncaoQrCode(GS, 'P', '1' + ACodigo);
     r += ComandoFuncaoQrCode(GS, 'Q', "1");

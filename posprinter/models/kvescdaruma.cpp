@@ -129,18 +129,23 @@ QByteArray TKvEscDaruma::ComandoCodBarras(const QString& ATag, const QByteArray&
 
 QByteArray TKvEscDaruma::ComandoQrCode(const QByteArray& ACodigo) {
     TKvConfigQRCode& q = PosPrinter()->ConfigQRCode;
-    VerificarTamanhoQrCode(ACodigo.size(), 2);
     int largura = std::clamp(q.LarguraModulo(), 3, 7);
-    // Level 0 lets the printer choose.
+    int minimo = 3;
+    // Level 0 lets the printer choose; its smallest symbol (level L) is the one measured.
+    int nivelMedido = q.ErrorLevel();
     char nivel = q.ErrorLevel() == 0 ? '\0' : LetraNivelQRCode(q.ErrorLevel());
     if (ACodigo.size() > 256) {
         // Longer data needs at least module size 4 and a fixed level; the setting follows.
         largura = std::max(largura, 4);
+        minimo = 4;
         if (q.LarguraModulo() < 4)
             q.SetLarguraModulo(4);
-        if (nivel == '\0')
+        if (nivel == '\0') {
             nivel = 'M';
+            nivelMedido = 1;
+        }
     }
+    largura = LarguraModuloQrCode(ACodigo.size(), nivelMedido, largura, minimo);
     return ComandoBytes({ESC, 0x81}) + InteiroParaBytesLE(ACodigo.size() + 2, 2) +
            ComandoBytes({largura, nivel}) + ACodigo;
 }

@@ -13,9 +13,9 @@ TKvEscDatecs::TKvEscDatecs(TKvPosPrinterBase* AOwner) : TKvEscPosEpson(AOwner) {
 
 QByteArray TKvEscDatecs::ComandoQrCode(const QByteArray& ACodigo) {
     const TKvConfigQRCode& q = PosPrinter()->ConfigQRCode;
-    VerificarTamanhoQrCode(ACodigo.size(), 0);
-    return ComandoBytes({0x1D, 'S', 0x00, 0x1D, 'Q', 0x06, std::min(14, q.LarguraModulo()),
-                         q.ErrorLevel() + 1}) +
+    const int modulo =
+        LarguraModuloQrCode(ACodigo.size(), q.ErrorLevel(), std::min(14, q.LarguraModulo()));
+    return ComandoBytes({0x1D, 'S', 0x00, 0x1D, 'Q', 0x06, modulo, q.ErrorLevel() + 1}) +
            InteiroParaBytesLE(ACodigo.size(), 2) + ACodigo;
 }
 

@@ -33,12 +33,12 @@ QByteArray TKvEscDiebold::ComandoCodBarras(const QString& ATag, const QByteArray
 QByteArray TKvEscDiebold::ComandoQrCode(const QByteArray& ACodigo) {
     const TKvPosPrinterBase& p = *PosPrinter();
     const TKvConfigQRCode& q = p.ConfigQRCode;
-    VerificarTamanhoQrCode(ACodigo.size(), 3);
+    const int modulo = LarguraModuloQrCode(ACodigo.size(), q.ErrorLevel(), q.LarguraModulo());
     // The symbol follows the text's alignment: "0" left, "1" otherwise.
     const char alinhamento = p.Alinhamento == alEsquerda ? '0' : '1';
     QByteArray r;
     r += ComandoFuncaoQrCode(ESC, 'B', QByteArray(1, alinhamento));
-    r += ComandoFuncaoQrCode(ESC, 'C', QByteArray(1, CaractereDoByte(q.LarguraModulo())));
+    r += ComandoFuncaoQrCode(ESC, 'C', QByteArray(1, CaractereDoByte(modulo)));
     r += ComandoFuncaoQrCode(ESC, 'E', QByteArray::number(q.ErrorLevel()));
     r += ComandoFuncaoQrCode(ESC, 'P', '0' + ACodigo);
     r += ComandoFuncaoQrCode(ESC, 'Q', "0");

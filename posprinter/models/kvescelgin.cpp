@@ -11,8 +11,9 @@ TKvEscElgin::TKvEscElgin(TKvPosPrinterBase* AOwner) : TKvEscBematech(AOwner) {
 
 QByteArray TKvEscElgin::ComandoQrCode(const QByteArray& ACodigo) {
     const TKvConfigQRCode& q = PosPrinter()->ConfigQRCode;
+    const int modulo = LarguraModuloQrCode(ACodigo.size(), q.ErrorLevel(), q.LarguraModulo());
     // GS o: module size and model; then GS k 11: level letter, "A," and the data, NUL ended.
-    return ComandoBytes({0x1D, 'o', 0x00, q.LarguraModulo(), 0x00, q.Tipo()}) +
+    return ComandoBytes({0x1D, 'o', 0x00, modulo, 0x00, q.Tipo()}) +
            ComandoBytes({0x1D, 'k', 0x0B, LetraNivelQRCode(q.ErrorLevel())}) + "A," + ACodigo +
            '\0';
 }

@@ -28,15 +28,6 @@ const QStringList& TagsModoPagina() {
     return tags;
 }
 
-void VerificarTamanhoQrCode(qsizetype tamanho, qsizetype acrescimo) {
-    constexpr qsizetype kMaiorDoisBytes = 65535;
-    if (tamanho + acrescimo > kMaiorDoisBytes)
-        throw EPosPrinterException(TextoNativo(
-            QStringLiteral("QRCode com %1 bytes, acima do máximo de %2 bytes do comando")
-                .arg(tamanho)
-                .arg(kMaiorDoisBytes - acrescimo)));
-}
-
 char LetraNivelQRCode(int ErrorLevel) {
     switch (ErrorLevel) {
     case 1:

@@ -20,11 +20,6 @@ QByteArray ComandoFuncaoQrCode(char prefixo, char funcao, const QByteArray& para
 // The tags of page mode, for the printers that have none.
 const QStringList& TagsModoPagina();
 
-// QR-code data whose length, with the bytes counted along with it, does not fit the command's
-// two length bytes would wrap the count and leave the rest to print as garbage: it is refused
-// with EPosPrinterException.
-void VerificarTamanhoQrCode(qsizetype tamanho, qsizetype acrescimo);
-
 // The error-correction level as its letter: 1 "M", 2 "Q", 3 "H", any other "L".
 char LetraNivelQRCode(int ErrorLevel);
 

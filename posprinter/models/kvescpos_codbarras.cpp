@@ -39,8 +39,7 @@ QByteArray ParesDeDigitos(const QByteArray& codigo) {
     return pares;
 }
 
-constexpr qsizetype kMaiorCodBarras = 255;     // GS k counts the code in one byte
-constexpr qsizetype kMaiorParteQrCode = 65535; // GS ( k counts its parameters in two
+constexpr qsizetype kMaiorCodBarras = 255; // GS k counts the code in one byte
 
 QByteArray ComandoQrCodeParte(int funcao, const QByteArray& parametro) {
     QByteArray r = QByteArray(1, GS) + "(k" + InteiroParaBytesLE(parametro.size() + 2, 2);
@@ -106,11 +105,10 @@ QByteArray TKvEscPosEpson::ComandoCodBarras(const QString& ATag, const QByteArra
 
 QByteArray TKvEscPosEpson::ComandoQrCode(const QByteArray& ACodigo) {
     const TKvConfigQRCode& q = PosPrinter()->ConfigQRCode;
-    if (ACodigo.size() + 3 > kMaiorParteQrCode)
-        FalharTamanho(QStringLiteral("QRCode"), ACodigo.size(), kMaiorParteQrCode - 3);
+    const int modulo = LarguraModuloQrCode(ACodigo.size(), q.ErrorLevel(), q.LarguraModulo());
     QByteArray r;
     r += ComandoQrCodeParte('A', QByteArray::number(q.Tipo()) + '\0'); // model 1 or 2
-    r += ComandoQrCodeParte('C', QByteArray(1, CaractereDoByte(q.LarguraModulo())));
+    r += ComandoQrCodeParte('C', QByteArray(1, CaractereDoByte(modulo)));
     r += ComandoQrCodeParte('E', QByteArray::number(q.ErrorLevel())); // "0".."3": L, M, Q, H
     r += ComandoQrCodeParte('P', '0' + ACodigo);                      // store the data
     r += ComandoQrCodeParte('Q', "0");                                // print the symbol

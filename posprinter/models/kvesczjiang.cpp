@@ -20,10 +20,10 @@ TKvEscZJiang::TKvEscZJiang(TKvPosPrinterBase* AOwner) : TKvEscPosEpson(AOwner) {
 
 QByteArray TKvEscZJiang::ComandoQrCode(const QByteArray& ACodigo) {
     const TKvConfigQRCode& q = PosPrinter()->ConfigQRCode;
-    VerificarTamanhoQrCode(ACodigo.size(), 0);
+    const int modulo =
+        LarguraModuloQrCode(ACodigo.size(), q.ErrorLevel(), std::min(8, q.LarguraModulo()));
     // ESC Z: version chosen by the printer, level letter, module size up to 8, data length.
-    return ComandoBytes({0x1B, 'Z', 0x00, LetraNivelQRCode(q.ErrorLevel()),
-                         std::min(8, q.LarguraModulo())}) +
+    return ComandoBytes({0x1B, 'Z', 0x00, LetraNivelQRCode(q.ErrorLevel()), modulo}) +
            InteiroParaBytesLE(ACodigo.size(), 2) + ACodigo;
 }
 

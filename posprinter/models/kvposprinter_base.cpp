@@ -5,6 +5,7 @@
 #include "posprinter/util/kvutil_preenchimento.h"
 #include "posprinter/util/kvutil_texto.h"
 
+#include <algorithm>
 #include <cmath>
 
 TKvPosPrinterBase::TKvPosPrinterBase()
@@ -78,20 +79,38 @@ QByteArray TKvPosPrinterBase::DadosQrCode(const QByteArray& conteudo) const {
 
 namespace {
 
-QByteArray ApenasDigitos(const QByteArray& codigo) {
-    QByteArray digitos;
-    for (char c : codigo)
-        if (c >= '0' && c <= '9')
-            digitos.append(c);
-    return digitos;
-}
-
 QByteArray ApenasDe(const QByteArray& codigo, const QByteArray& permitidos) {
     QByteArray filtrado;
     for (char c : codigo)
         if (permitidos.contains(c))
             filtrado.append(c);
     return filtrado;
+}
+
+// The symbologies of digits alone, with the name errors give them and, for those of a fixed
+// length, the count of data digits (the printer adds the check digit).
+struct SimbologiaNumerica {
+    const char* tag;
+    const char* nome;
+    qsizetype dados; // 0: any length
+};
+constexpr SimbologiaNumerica kSimbologiasNumericas[] = {
+    {"<upca>", "UPC-A", 11},
+    {"<ean13>", "EAN-13", 12},
+    {"<ean8>", "EAN-8", 7},
+    {"<upce>", "UPC-E", 0},
+    {"<code128c>", "Code 128 C", 0},
+    {"<std>", "Standard 2 of 5", 0},
+    {"<inter>", "Interleaved 2 of 5", 0},
+    {"<code11>", "Code 11", 0},
+    {"<msi>", "MSI", 0},
+};
+
+const SimbologiaNumerica* AcharSimbologiaNumerica(const QString& tag) {
+    for (const SimbologiaNumerica& s : kSimbologiasNumericas)
+        if (tag == QLatin1String(s.tag))
+            return &s;
+    return nullptr;
 }
 
 // The check digit of the EAN and UPC family: weights 3 and 1 from the rightmost data digit.
@@ -108,8 +127,7 @@ char DigitoVerificadorEAN(const QByteArray& dados) {
 // fewer digits are padded on the left with "0"; with the check digit given it must be the
 // right one. Anything else is refused: a code cut or corrected to fit would print as a code
 // nobody gave.
-QByteArray DigitosComVerificador(const QByteArray& codigo, qsizetype dados, const char* nome) {
-    const QByteArray digitos = ApenasDigitos(codigo);
+QByteArray DigitosComVerificador(const QByteArray& digitos, qsizetype dados, const char* nome) {
     if (digitos.size() > dados + 1)
         throw EPosPrinterException(
             TextoNativo(QStringLiteral("Código de barras %1 com %2 dígitos: o máximo é %3")
@@ -129,31 +147,38 @@ QByteArray DigitosComVerificador(const QByteArray& codigo, qsizetype dados, cons
 
 } // namespace
 
+QByteArray TKvPosPrinterBase::DigitosDoCodigo(const QByteArray& codigo, const char* nome) const {
+    // A character dropped or a code padded from nothing would print as a code nobody gave.
+    if (codigo.isEmpty())
+        throw EPosPrinterException(
+            TextoNativo(QStringLiteral("Código de barras %1 vazio").arg(QLatin1String(nome))));
+    if (!std::all_of(codigo.begin(), codigo.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        throw EPosPrinterException(
+            TextoNativo(QStringLiteral("Código de barras %1 \"%2\" inválido: aceita apenas dígitos")
+                            .arg(QLatin1String(nome), TextoDoConteudo(codigo))));
+    return codigo;
+}
+
 QByteArray TKvPosPrinterBase::AjustarCodBarras(const QByteArray& ABarCode,
                                                const QString& ABarCodeTag) const {
     static const QByteArray digitos = "0123456789";
     static const QByteArray letras = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     const QString tag = ABarCodeTag.toLower();
+    if (const SimbologiaNumerica* numerica = AcharSimbologiaNumerica(tag)) {
+        QByteArray codigo = DigitosDoCodigo(ABarCode, numerica->nome);
+        if (numerica->dados > 0)
+            return DigitosComVerificador(codigo, numerica->dados, numerica->nome);
+        if (tag == u"<inter>" && codigo.size() % 2 != 0)
+            codigo.prepend('0');
+        return codigo;
+    }
     QByteArray codigo;
-    if (tag == u"<upca>") {
-        codigo = DigitosComVerificador(ABarCode, 11, "UPC-A");
-    } else if (tag == u"<ean13>") {
-        codigo = DigitosComVerificador(ABarCode, 12, "EAN-13");
-    } else if (tag == u"<ean8>") {
-        codigo = DigitosComVerificador(ABarCode, 7, "EAN-8");
-    } else if (tag == u"<upce>" || tag == u"<code128c>" || tag == u"<std>" || tag == u"<code11>" ||
-               tag == u"<msi>") {
-        codigo = ApenasDigitos(ABarCode);
-    } else if (tag == u"<code39>") {
+    if (tag == u"<code39>") {
         codigo = ApenasDe(ABarCode, " $%*+-./" + digitos + letras);
     } else if (tag == u"<code93>") {
         for (char c : ABarCode)
             if (static_cast<unsigned char>(c) < 128)
                 codigo.append(c);
-    } else if (tag == u"<inter>") {
-        codigo = ApenasDigitos(ABarCode);
-        if (codigo.size() % 2 != 0)
-            codigo.prepend('0');
     } else if (tag == u"<codabar>") {
         codigo = ApenasDe(ABarCode, "$+-./:ABCDabcd" + digitos);
     } else {

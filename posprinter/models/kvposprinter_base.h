@@ -58,9 +58,11 @@ public:
     int ColunasFonteExpandida() const;
 
     // The code of a barcode block reduced to what its symbology accepts; never cut to a
-    // length (the model's command refuses a code too long for it). EAN-13, EAN-8 and UPC-A
+    // length (the model's command refuses a code too long for it). The numeric symbologies
+    // (UPC-A, UPC-E, EAN-13, EAN-8, Code 128 C, 2 of 5, Code 11, MSI) take digits alone: an
+    // empty code, or any other character, raises EPosPrinterException. EAN-13, EAN-8 and UPC-A
     // take their data digits (fewer padded with "0") or the data and the right check digit;
-    // more digits, or a wrong check digit, raise EPosPrinterException.
+    // more digits, or a wrong check digit, raise as well.
     QByteArray AjustarCodBarras(const QByteArray& ABarCode, const QString& ABarCodeTag) const;
     // The text of a block's content, read back from the code page the text was printed in.
     QString TextoDoConteudo(const QByteArray& conteudo) const;
@@ -104,6 +106,8 @@ protected:
     void SetPosPrinter(TKvPosPrinterClass* modelo);
 
 private:
+    // The code of a numeric symbology when it is digits alone; raises otherwise.
+    QByteArray DigitosDoCodigo(const QByteArray& codigo, const char* nome) const;
     // The handlers of the tag processor's events.
     void DoTraduzirTag(const QByteArray& ATag, QByteArray& TagTraduzida);
     void DoTraduzirTagBloco(const QByteArray& ATag, const QByteArray& ConteudoBloco,

@@ -1,7 +1,12 @@
 #include "posprinter/models/kvposprinter_class.h"
 
+#include "posprinter/models/kvescmodelos_comum.h"
 #include "posprinter/models/kvposprinter_base.h"
+#include "posprinter/models/kvqrcode.h"
 #include "posprinter/util/kvutil_ansi.h"
+#include "posprinter/util/kvutil_texto.h"
+
+#include <algorithm>
 
 TKvPosPrinterClass::TKvPosPrinterClass(TKvPosPrinterBase* AOwner)
     : modeloStr_(QStringLiteral("Texto")), posPrinter_(AOwner) {}
@@ -9,7 +14,17 @@ TKvPosPrinterClass::TKvPosPrinterClass(TKvPosPrinterBase* AOwner)
 TKvPosPrinterClass::~TKvPosPrinterClass() = default;
 
 bool TKvPosPrinterClass::TagNaoSuportada(const QByteArray& tag) const {
-    return tagsNaoSuportadas_.contains(AnsiParaTexto(tag), Qt::CaseInsensitive);
+    // Every tag is checked, once for each time it is printed: a tag of plain ASCII is compared
+    // in place, without making a text of it.
+    const bool ascii = std::all_of(tag.begin(), tag.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii)
+        return tagsNaoSuportadas_.contains(AnsiParaTexto(tag), Qt::CaseInsensitive);
+    const QLatin1StringView nome(tag.constData(), tag.size());
+    return std::any_of(
+        tagsNaoSuportadas_.cbegin(), tagsNaoSuportadas_.cend(), [&](const QString& t) {
+            return t.size() == nome.size() && t.compare(nome, Qt::CaseInsensitive) == 0;
+        });
 }
 
 void TKvPosPrinterClass::AntesDecodificar(QByteArray&) {}
@@ -151,4 +166,28 @@ QByteArray TKvPosPrinterClass::ComandoGravarLogoRasterStr(const QByteArray&, int
 
 QByteArray TKvPosPrinterClass::ComandoApagarLogo() {
     return {};
+}
+
+int TKvPosPrinterClass::LarguraModuloQrCode(qsizetype bytes, int nivel, int largura,
+                                            int minimo) const {
+    const int modulos = ModulosQrCode(bytes, nivel);
+    if (modulos == 0)
+        throw EPosPrinterException(TextoNativo(
+            QStringLiteral(
+                "QRCode com %1 bytes, acima do máximo de %2 bytes do nível de correção %3")
+                .arg(bytes)
+                .arg(CapacidadeQrCode(nivel))
+                .arg(QChar::fromLatin1(LetraNivelQRCode(nivel)))));
+    const int papel = PosPrinter()->LarguraImpressaoPontos();
+    const int cabe = papel / modulos;
+    if (largura <= cabe)
+        return largura;
+    if (cabe < minimo)
+        throw EPosPrinterException(
+            TextoNativo(QStringLiteral("QRCode com %1 bytes tem %2 módulos de lado e não cabe na "
+                                       "largura de impressão de %3 pontos")
+                            .arg(bytes)
+                            .arg(modulos)
+                            .arg(papel)));
+    return cabe;
 }

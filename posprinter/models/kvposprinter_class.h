@@ -150,6 +150,12 @@ public:
 
 protected:
     void NaLarguraDoPapel(QByteArray& raster, int& largura, int& altura) const;
+    // The module width, in dots, of a QR code of `bytes` bytes at error level `nivel` (0 L,
+    // 1 M, 2 Q, 3 H): `largura`, or the widest below it, down to `minimo`, that keeps the
+    // symbol within the paper's printable width. EPosPrinterException when the data is more
+    // than a symbol holds at that level, or when even `minimo` is too wide: a printer skips
+    // such a symbol, and the receipt would lack its code without a word.
+    int LarguraModuloQrCode(qsizetype bytes, int nivel, int largura, int minimo = 1) const;
     // The pages a printer can be set to: those the model has a command for, and plain ASCII,
     // which every page prints alike. Text in another page would print as the printer's own.
     bool PaginaComComando(TKvPosPaginaCodigo APagCodigo) {

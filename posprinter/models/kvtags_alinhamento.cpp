@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -130,33 +133,62 @@ private:
     bool aposQuebra_ = false;
 };
 
-// The aligned text and its pieces; consecutive text in one width is one piece.
+// The aligned text and its pieces; consecutive text in one width is one piece. The content's
+// bytes are copied a run at a time, never one character at a time.
 class Saida {
 public:
     explicit Saida(const QByteArray& conteudo) : conteudo_(conteudo) {}
 
+    void Reservar(qsizetype bytes, std::size_t trechos) {
+        this->bytes.reserve(bytes);
+        this->trechos.reserve(trechos);
+    }
     void Brancos(qsizetype n, double largura) {
         if (n > 0)
-            Acrescentar(QByteArray(n, ' '), false, largura);
+            Acrescentar(n, false, largura, [&] { this->bytes.append(n, ' '); });
     }
-    void ItemDe(const Item& it) {
-        Acrescentar(conteudo_.mid(it.inicio, it.tamanho), it.comando, it.largura);
+    void Texto(const QByteArray& b, double largura) {
+        Acrescentar(b.size(), false, largura, [&] { bytes.append(b); });
     }
-    void Texto(const QByteArray& bytes, double largura) { Acrescentar(bytes, false, largura); }
+    // A piece of the content as it is.
+    void Pedaco(const TKvTrecho& t) { Conteudo(t.Inicio, t.Tamanho, t.Comando, t.Largura); }
+    // The line's items in order: each command on its own, and every run of text items that
+    // follow one another in the content in one width as one copy.
+    void Itens(const Linha& l, const std::vector<Item>& itens) {
+        for (std::size_t p = 0; p < l.size();) {
+            const Item& primeiro = itens[l[p]];
+            std::size_t q = p + 1;
+            if (!primeiro.comando) {
+                while (q < l.size() && l[q] == l[q - 1] + 1 && !itens[l[q]].comando &&
+                       itens[l[q]].largura == primeiro.largura)
+                    ++q;
+            }
+            const Item& ultimo = itens[l[q - 1]];
+            Conteudo(primeiro.inicio, ultimo.inicio + ultimo.tamanho - primeiro.inicio,
+                     primeiro.comando, primeiro.largura);
+            p = q;
+        }
+    }
 
     QByteArray bytes;
     TKvTrechos trechos;
 
 private:
-    void Acrescentar(const QByteArray& b, bool comando, double largura) {
-        if (b.isEmpty())
+    void Conteudo(qsizetype inicio, qsizetype tamanho, bool comando, double largura) {
+        Acrescentar(tamanho, comando, largura,
+                    [&] { bytes.append(conteudo_.constData() + inicio, tamanho); });
+    }
+
+    template <class Copiar>
+    void Acrescentar(qsizetype tamanho, bool comando, double largura, Copiar copiar) {
+        if (tamanho <= 0)
             return;
         if (!comando && !trechos.empty() && !trechos.back().Comando &&
             trechos.back().Largura == largura)
-            trechos.back().Tamanho += b.size();
+            trechos.back().Tamanho += tamanho;
         else
-            trechos.push_back({bytes.size(), b.size(), comando, largura});
-        bytes += b;
+            trechos.push_back({bytes.size(), tamanho, comando, largura});
+        copiar();
     }
 
     const QByteArray& conteudo_;
@@ -174,54 +206,122 @@ qsizetype BrancosMaisProximos(double espaco, double largura) {
                                static_cast<qsizetype>(std::ceil(espaco / largura - 0.5 - kFolga)));
 }
 
-} // namespace
+// One printed line of the block: the width of its text, the width before its first item and
+// after its last, in which the blanks on each side print.
+struct MedidaLinha {
+    double texto;
+    double inicio;
+    double fim;
+};
 
-QByteArray AlinharBloco(const QByteArray& conteudo, const TKvTrechos& trechos,
-                        const TKvLinhaAlinhamento& linha, TKvPosTipoAlinhamento alinhamento,
-                        bool utf8, TKvTrechos* trechosResultado) {
-    const TKvTrechos pedacos = TrechosCobrem(trechos, conteudo.size())
-                                   ? trechos
-                                   : TrechoUnico(conteudo.size(), false, linha.LarguraInicial);
+// The blanks on the left and on the right of a line.
+std::pair<qsizetype, qsizetype> Margens(TKvPosTipoAlinhamento alinhamento, double largura,
+                                        const MedidaLinha& m) {
+    const double falta = std::max(0.0, largura - m.texto);
+    switch (alinhamento) {
+    case alDireita:
+        return {BrancosQueCabem(falta, m.inicio), 0};
+    case alEsquerda:
+        return {0, BrancosQueCabem(falta, m.fim)};
+    case alCentro: {
+        const qsizetype esquerda = BrancosMaisProximos(falta / 2, m.inicio);
+        return {esquerda, BrancosQueCabem(falta - static_cast<double>(esquerda) * m.inicio, m.fim)};
+    }
+    }
+    return {0, 0};
+}
+
+// The printed characters of a text piece, counted as the items are cut.
+qsizetype Caracteres(const QByteArray& conteudo, const TKvTrecho& t, bool utf8) {
+    if (!utf8)
+        return t.Tamanho;
+    qsizetype n = 1;
+    for (qsizetype i = t.Inicio + 1; i < t.Inicio + t.Tamanho; ++i)
+        n += EhContinuacaoUtf8(conteudo.at(i)) ? 0 : 1;
+    return n;
+}
+
+// The width of the text of a content that holds no line feed of its own and never outgrows
+// the line, summed character by character in the order the wrapping sums it (so the sums are
+// the same to the last bit); none when the content would not stay on one line.
+std::optional<double> LarguraEmUmaLinha(const QByteArray& conteudo, const TKvTrechos& pedacos,
+                                        bool utf8, double largura) {
+    double usada = 0;
+    for (const TKvTrecho& t : pedacos) {
+        if (t.Comando)
+            continue;
+        if (std::memchr(conteudo.constData() + t.Inicio, '\n', static_cast<size_t>(t.Tamanho)))
+            return std::nullopt;
+        for (qsizetype n = Caracteres(conteudo, t, utf8); n > 0; --n)
+            usada += t.Largura;
+        if (usada > largura + kFolga)
+            return std::nullopt;
+    }
+    return usada;
+}
+
+// A content that stays on one line, between its blanks.
+void AlinharEmUmaLinha(Saida& saida, const TKvTrechos& pedacos, const TKvLinhaAlinhamento& linha,
+                       TKvPosTipoAlinhamento alinhamento, double texto) {
+    const double inicio = linha.LarguraInicial;
+    const double fim = pedacos.empty() ? inicio : pedacos.back().Largura;
+    const auto [esquerda, direita] = Margens(alinhamento, linha.Largura, {texto, inicio, fim});
+    saida.Brancos(esquerda, inicio);
+    for (const TKvTrecho& t : pedacos)
+        saida.Pedaco(t);
+    saida.Brancos(direita, fim);
+}
+
+// A content cut into items and wrapped onto as many lines as it needs.
+void AlinharQuebrando(Saida& saida, const QByteArray& conteudo, const TKvTrechos& pedacos,
+                      const TKvLinhaAlinhamento& linha, TKvPosTipoAlinhamento alinhamento,
+                      bool utf8) {
     const std::vector<Item> itens = Itens(conteudo, pedacos, utf8);
     const std::vector<Linha> linhas = Quebrador(itens, linha.Largura).Linhas();
     // The width before each item: a blank put in front of it prints in that font.
     const auto larguraAntes = [&](std::size_t i) {
         return i == 0 ? linha.LarguraInicial : itens[i - 1].largura;
     };
-
-    Saida saida(conteudo);
     double corrente = linha.LarguraInicial;
     for (std::size_t n = 0; n < linhas.size(); ++n) {
         const Linha& l = linhas[n];
-        const double inicio = l.empty() ? corrente : larguraAntes(l.front());
-        const double fim = l.empty() ? inicio : itens[l.back()].largura;
-        double texto = 0;
+        MedidaLinha m{0, l.empty() ? corrente : larguraAntes(l.front()), 0};
+        m.fim = l.empty() ? m.inicio : itens[l.back()].largura;
         for (std::size_t k : l)
             if (!itens[k].comando)
-                texto += itens[k].largura;
-        const double falta = std::max(0.0, linha.Largura - texto);
-        qsizetype esquerda = 0;
-        qsizetype direita = 0;
-        switch (alinhamento) {
-        case alDireita:
-            esquerda = BrancosQueCabem(falta, inicio);
-            break;
-        case alEsquerda:
-            direita = BrancosQueCabem(falta, fim);
-            break;
-        case alCentro:
-            esquerda = BrancosMaisProximos(falta / 2, inicio);
-            direita = BrancosQueCabem(falta - static_cast<double>(esquerda) * inicio, fim);
-            break;
-        }
+                m.texto += itens[k].largura;
+        const auto [esquerda, direita] = Margens(alinhamento, linha.Largura, m);
         if (n > 0)
-            saida.Texto(linha.Quebra, inicio);
-        saida.Brancos(esquerda, inicio);
-        for (std::size_t k : l)
-            saida.ItemDe(itens[k]);
-        saida.Brancos(direita, fim);
-        corrente = fim;
+            saida.Texto(linha.Quebra, m.inicio);
+        saida.Brancos(esquerda, m.inicio);
+        saida.Itens(l, itens);
+        saida.Brancos(direita, m.fim);
+        corrente = m.fim;
     }
+}
+
+} // namespace
+
+QByteArray AlinharBloco(const QByteArray& conteudo, const TKvTrechos& trechos,
+                        const TKvLinhaAlinhamento& linha, TKvPosTipoAlinhamento alinhamento,
+                        bool utf8, TKvTrechos* trechosResultado) {
+    TKvTrechos unico;
+    const bool cobrem = TrechosCobrem(trechos, conteudo.size());
+    if (!cobrem)
+        unico = TrechoUnico(conteudo.size(), false, linha.LarguraInicial);
+    const TKvTrechos& pedacos = cobrem ? trechos : unico;
+
+    Saida saida(conteudo);
+    // Room for the content and a line of blanks (a guess only; a wrapped block grows).
+    const qsizetype margem = static_cast<qsizetype>(std::clamp(linha.Largura, 0.0, 256.0)) + 2;
+    saida.Reservar(conteudo.size() + margem, pedacos.size() + 2);
+    // Most blocks fit their line: they are laid out from their pieces, without cutting them into
+    // characters.
+    if (const std::optional<double> texto =
+            LarguraEmUmaLinha(conteudo, pedacos, utf8, linha.Largura))
+        AlinharEmUmaLinha(saida, pedacos, linha, alinhamento, *texto);
+    else
+        AlinharQuebrando(saida, conteudo, pedacos, linha, alinhamento, utf8);
     if (trechosResultado)
         *trechosResultado = std::move(saida.trechos);
     return saida.bytes;

@@ -139,8 +139,14 @@ void TKvPosPrinterBase::DoTraduzirTag(const QByteArray& ATag, QByteArray& TagTra
 void TKvPosPrinterBase::DoTraduzirTagBloco(const QByteArray& ATag, const QByteArray& ConteudoBloco,
                                            QByteArray& BlocoTraduzido) {
     BlocoTraduzido = ConteudoBloco;
-    if (modelo_->TagNaoSuportada(ATag))
+    if (modelo_->TagNaoSuportada(ATag)) {
+        // A code the model prints as text is checked all the same: a wrong code must not
+        // reach the paper in any form.
+        const QByteArray tag = ATag.toLower();
+        if (EhTagCodBarras(tag))
+            AjustarCodBarras(ConteudoBloco, AnsiParaTexto(tag));
         return;
+    }
     QByteArray proprio;
     if (modelo_->TraduzirTagBloco(ATag, ConteudoBloco, proprio)) {
         BlocoTraduzido = proprio;
@@ -177,11 +183,12 @@ QByteArray TKvPosPrinterBase::TraduzirTagTabela(const QByteArray& tag) {
         return cmd.AlinhadoCentro;
     if (tag == "</ad>")
         return cmd.AlinhadoDireita;
-    // A rule fills exactly one printed line, without a line break.
-    if (tag == "</linha_simples>")
-        return QByteArray(std::max(0, Colunas()), '-');
-    if (tag == "</linha_dupla>")
-        return QByteArray(std::max(0, Colunas()), '=');
+    // A rule fills exactly one printed line, without a line break; it prints as text, so an
+    // aligned block around it counts its width and never pads it to a second line.
+    if (tag == "</linha_simples>" || tag == "</linha_dupla>") {
+        tagProcessor_.DefinirTagTraduzidaComoTexto();
+        return QByteArray(std::max(0, Colunas()), tag == "</linha_simples>" ? '-' : '=');
+    }
     if (tag == "</pular_linhas>")
         return m.ComandoPuloLinhas(LinhasEntreCupons);
     if (tag == "</logo>")

@@ -7,6 +7,8 @@
 
 #include <QDeadlineTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kIntervaloAcompanhamento = 50; // ms between two looks at a job
@@ -41,6 +43,34 @@ QString MotivoDaFalha(int estado) {
 }
 
 } // namespace
+
+// A subscription to the end of the queue's jobs, opened before a job is sent and closed after
+// it is followed: when the daemon keeps no record of ended jobs, its notice is what tells
+// whether the receipt printed.
+class TKvDeviceRaw::Assinatura {
+public:
+    Assinatura(const TKvFuncoesCups& cups, const QString& fila, int esperaMs)
+        : cups_(cups), uri_(UriDaFila(fila)),
+          numero_(AssinarConclusaoDosTrabalhos(cups, uri_, std::max(esperaMs, 0) / 1000 + 60)) {}
+    ~Assinatura() {
+        if (numero_ > 0)
+            CancelarAssinatura(cups_, uri_, numero_);
+    }
+    Assinatura(const Assinatura&) = delete;
+    Assinatura& operator=(const Assinatura&) = delete;
+
+    bool Aberta() const { return numero_ > 0; }
+    // How the job ended, by its notice; state 0 while none came.
+    TKvEstadoIpp Conclusao(int trabalho) const {
+        return numero_ > 0 ? LerConclusaoDoTrabalho(cups_, uri_, numero_, trabalho)
+                           : TKvEstadoIpp{};
+    }
+
+private:
+    const TKvFuncoesCups& cups_;
+    QByteArray uri_;
+    int numero_;
+};
 
 TKvDeviceRaw::TKvDeviceRaw(TKvDevice& AOwner) : TKvDeviceClass(AOwner) {}
 
@@ -129,8 +159,14 @@ void TKvDeviceRaw::EnviaString(const QByteArray& AString) {
     if (fila.parada)
         DoException(ErroCUPS(QStringLiteral("Impressora %1 está parada").arg(fila.nome)));
     // An empty job would print nothing and only clutter the queue.
-    if (!AString.isEmpty())
-        AcompanharTrabalho(fila.nome, EnviarTrabalho(fila.nome, AString));
+    if (AString.isEmpty())
+        return;
+    const Assinatura assinatura(Cups(), fila.nome, fpOwner.TimeOutFilaMilissegundos());
+    if (!assinatura.Aberta())
+        GravaLog(QStringLiteral("  Sem aviso de conclusão dos trabalhos de %1: %2")
+                     .arg(fila.nome, UltimoErroCUPS(Cups())));
+    const int trabalho = EnviarTrabalho(fila.nome, AString);
+    AcompanharTrabalho(fila.nome, trabalho, assinatura);
 }
 
 bool TKvDeviceRaw::FilaParada(const QString& fila) {
@@ -141,11 +177,30 @@ bool TKvDeviceRaw::FilaParada(const QString& fila) {
     return false;
 }
 
-void TKvDeviceRaw::AcompanharTrabalho(const QString& fila, int trabalho) {
+TKvEstadoIpp TKvDeviceRaw::EstadoSemRegistro(const QString& fila, int trabalho,
+                                             const Assinatura& assinatura) {
+    if (assinatura.Aberta())
+        return assinatura.Conclusao(trabalho);
+    // No notice to read (the daemon refused the subscription): a job gone from a queue that
+    // stopped did not print (it is told as one waiting there); from a working queue, it did.
+    if (FilaParada(fila))
+        return {IPP_JSTATE_PENDING, QString()};
+    return {IPP_JSTATE_COMPLETED, QString()};
+}
+
+void TKvDeviceRaw::AcompanharTrabalho(const QString& fila, int trabalho,
+                                      const Assinatura& assinatura) {
     const TKvFuncoesCups& cups = Cups();
     const QDeadlineTimer prazo(fpOwner.TimeOutFilaMilissegundos());
-    for (;;) {
-        const TKvEstadoIpp lido = LerEstadoTrabalho(cups, trabalho);
+    for (bool semRegistro = false;;) {
+        TKvEstadoIpp lido = LerEstadoTrabalho(cups, trabalho);
+        // The daemon keeps no record of a job that ended: its end is told otherwise.
+        if (lido.estado == 0 && cups.LastError() == IPP_STATUS_ERROR_NOT_FOUND) {
+            if (!semRegistro)
+                GravaLog(QStringLiteral("  Trabalho %1 sem registro na fila").arg(trabalho));
+            semRegistro = true;
+            lido = EstadoSemRegistro(fila, trabalho, assinatura);
+        }
         if (lido.estado == IPP_JSTATE_COMPLETED)
             return;
         QString motivo = MotivoDaFalha(lido.estado);

@@ -7,8 +7,12 @@
 // apply.
 //
 // A job can still fail after CUPS took it (the printer cannot be reached and the backend gives
-// up): the send returns only when CUPS reports the job completed. It raises when CUPS aborts,
-// cancels, stops or holds the job, when the job waits on a queue that stopped, and when the
+// up): the send returns only when CUPS reports the job completed. A daemon may keep no record
+// of a job once it ends ("PreserveJobHistory No"): each send subscribes to the end of the
+// queue's jobs before the job is made, and a job whose record is gone is judged by the notice
+// of its end (completed, aborted, cancelled); where the daemon refuses the subscription, by the
+// queue (gone from a working queue is printed, from a stopped one is not). It raises when CUPS
+// aborts, cancels, stops or holds the job, when the job waits on a queue that stopped, and when the
 // job has not completed within the owner's TimeOutFilaMilissegundos; such a job is cancelled,
 // so the receipt never comes out later by surprise.
 //
@@ -19,6 +23,7 @@
 #include <QStringList>
 
 struct TKvFuncoesCups;
+struct TKvEstadoIpp;
 
 // A CUPS queue as the port sees it.
 struct TKvFilaImpressao {
@@ -51,9 +56,15 @@ private:
     bool FilaParada(const QString& fila);
     // The job's number.
     int EnviarTrabalho(const QString& fila, const QByteArray& dados);
+    // A subscription to the end of the queue's jobs (kvdevice_raw.cpp).
+    class Assinatura;
     // Returns once CUPS completed the job; raises (cancelling it) when it will not print, or
-    // has not printed within the owner's TimeOutFilaMilissegundos.
-    void AcompanharTrabalho(const QString& fila, int trabalho);
+    // has not printed within the owner's TimeOutFilaMilissegundos. When CUPS no longer keeps
+    // the job's record, its end is read from the subscription.
+    void AcompanharTrabalho(const QString& fila, int trabalho, const Assinatura& assinatura);
+    // The state of a job CUPS keeps no record of: the notice of its end (state 0 while none
+    // came), or, when there is no subscription to read it from, what the queue says.
+    TKvEstadoIpp EstadoSemRegistro(const QString& fila, int trabalho, const Assinatura& assinatura);
     // Between two looks at the job: the application keeps drawing itself and running its
     // timers (its input waits, so no second print starts inside this one).
     void EsperarUmPouco();

@@ -6,10 +6,14 @@
 #include <cerrno>
 #include <memory>
 
+#include <algorithm>
+
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace {
@@ -34,6 +38,31 @@ int AguardarConexao(int fd, QDeadlineTimer prazo) {
         return errno;
     return erro;
 }
+
+// Bytes sent and not yet acknowledged by the other side, with those still queued; 0 when the
+// system cannot tell.
+int BytesNaoConfirmados(int fd) {
+    int pendentes = 0;
+    return ::ioctl(fd, SIOCOUTQ, &pendentes) == 0 ? pendentes : 0;
+}
+
+// The error the connection ended with (a reset), 0 while there is none.
+int ErroDaConexao(int fd) {
+    int erro = 0;
+    socklen_t tamanho = sizeof erro;
+    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &erro, &tamanho) == 0 ? erro : errno;
+}
+
+bool ConexaoEncerrada(int fd) {
+    tcp_info info{};
+    socklen_t tamanho = sizeof info;
+    return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &tamanho) == 0 &&
+           info.tcpi_state == TCP_CLOSE;
+}
+
+// Acknowledgements come in their own time: the wait between two looks grows from 1 ms to
+// this, and an error or hang-up of the connection ends it at once.
+constexpr int kMaiorIntervaloConfirmacao = 50;
 
 } // namespace
 
@@ -112,11 +141,51 @@ void TKvDeviceTCP::EnviaString(const QByteArray& AString) {
         Escrever(parte);
         return parte.size();
     });
+    AguardarConfirmacao();
 }
 
 void TKvDeviceTCP::EnviaByte(quint8 AByte) {
     ExigirConectado();
     Escrever(QByteArray(1, static_cast<char>(AByte)));
+    AguardarConfirmacao();
+}
+
+void TKvDeviceTCP::AguardarConfirmacao() {
+    const int fd = fsDescritor.fd();
+    QDeadlineTimer prazo = PrazoDeConexao(fsTimeOut);
+    int pendentes = BytesNaoConfirmados(fd);
+    for (int intervalo = 1; pendentes > 0;
+         intervalo = std::min(intervalo * 2, kMaiorIntervaloConfirmacao)) {
+        if (const int erro = ErroDaConexao(fd))
+            DoException(ErroTCP(QStringLiteral("A porta %1 foi fechada pelo dispositivo antes de "
+                                               "receber %2 bytes: %3")
+                                    .arg(Porta())
+                                    .arg(pendentes)
+                                    .arg(DescricaoErroSistema(erro))));
+        if (ConexaoEncerrada(fd))
+            DoException(ErroTCP(
+                QStringLiteral("A porta %1 foi fechada pelo dispositivo antes de receber %2 bytes")
+                    .arg(Porta())
+                    .arg(pendentes)));
+        if (prazo.hasExpired())
+            DoException(ErroTCP(QStringLiteral("Tempo esgotado aguardando o dispositivo em %1 "
+                                               "receber os dados (%2 bytes sem confirmação em "
+                                               "%3 ms)")
+                                    .arg(Porta())
+                                    .arg(pendentes)
+                                    .arg(fsTimeOut)));
+        // No event tells of an acknowledgement; an error or a hang-up wakes the wait at once.
+        pollfd espera{fd, 0, 0};
+        ::poll(&espera, 1,
+               prazo.isForever()
+                   ? intervalo
+                   : static_cast<int>(std::min<qint64>(intervalo, prazo.remainingTime())));
+        const int agora = BytesNaoConfirmados(fd);
+        // The printer still takes bytes: the wait starts again.
+        if (agora < pendentes)
+            prazo = PrazoDeConexao(fsTimeOut);
+        pendentes = agora;
+    }
 }
 
 void TKvDeviceTCP::Limpar() {

@@ -4,6 +4,9 @@
 #include "posprinter/util/kvutil_tags.h"
 #include "posprinter/util/kvutil_texto.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <limits>
 
 // ---------------------------------------------------------------------------------------------
@@ -51,13 +54,17 @@ void TKvTags::Adotar(TKvTag& tag) {
 }
 
 TKvTag* TKvTags::AcharTag(const QByteArray& NomeTag) const {
+    return AcharTagMinuscula(NomeTag.toLower());
+}
+
+TKvTag* TKvTags::AcharTagMinuscula(const QByteArray& nome) const {
     if (!indiceValido_) {
         indice_.clear();
         for (int i = Count() - 1; i >= 0; --i) // backwards, so the first of equal names wins
             indice_.insert(itens_[static_cast<std::size_t>(i)]->Nome(), i);
         indiceValido_ = true;
     }
-    const auto it = indice_.constFind(NomeTag.toLower());
+    const auto it = indice_.constFind(nome);
     return it == indice_.cend() ? nullptr : itens_[static_cast<std::size_t>(*it)].get();
 }
 
@@ -68,45 +75,72 @@ namespace {
 
 constexpr std::size_t kNenhuma = std::numeric_limits<std::size_t>::max();
 
-// A tag found in the text: 0-based start, end just past its ">", lower-cased name.
+char Minuscula(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+// A tag found in the text: 0-based start, end just past its ">", and its registration (none
+// for a tag the list does not hold). Its name is the text between, its ASCII letters
+// lower-cased; nothing is copied for it.
 struct TagAchada {
     qsizetype inicio;
     qsizetype fim;
-    QByteArray nome;
+    const TKvTag* definida;
 };
 
 // Every tag of the text in the order the scan meets them: each search starts right after the
 // tag found before, so this is the chain both the main scan and the search for a closing tag
 // walk along.
-std::vector<TagAchada> CadeiaDeTags(const QByteArray& texto) {
+std::vector<TagAchada> CadeiaDeTags(const QByteArray& texto, const TKvTags& tags) {
     std::vector<TagAchada> cadeia;
-    QByteArray tag;
-    for (qsizetype p = AcharProximaTag(texto, 1, tag); p > 0;
-         p = AcharProximaTag(texto, p + tag.size(), tag))
-        cadeia.push_back({p - 1, p - 1 + tag.size(), tag});
+    QVarLengthArray<char, 64> nome;
+    for (TKvPosicaoTag p = AcharPosicaoProximaTag(texto, 0); p.inicio >= 0;
+         p = AcharPosicaoProximaTag(texto, p.fim)) {
+        nome.resize(p.fim - p.inicio);
+        std::transform(texto.constData() + p.inicio, texto.constData() + p.fim, nome.data(),
+                       Minuscula);
+        const TKvTag* definida =
+            tags.AcharTagMinuscula(QByteArray::fromRawData(nome.constData(), nome.size()));
+        cadeia.push_back({p.inicio, p.fim, definida});
+    }
     return cadeia;
 }
 
+// Whether the tag found is the closing tag of the block `aberta` opens: its "<" followed by "/"
+// and the rest of the opening tag's name, letters in any case.
+bool Fecha(const QByteArray& texto, const TagAchada& t, const TKvTag& aberta) {
+    const QByteArray& nome = aberta.Nome();
+    if (t.fim - t.inicio != nome.size() + 1 || texto.at(t.inicio) != '<' ||
+        texto.at(t.inicio + 1) != '/')
+        return false;
+    for (qsizetype i = 1; i < nome.size(); ++i)
+        if (Minuscula(texto.at(t.inicio + 1 + i)) != nome.at(i))
+            return false;
+    return true;
+}
+
 // The first closing tag after the opening at `aberta`. The answer of the last search for the
-// same closing tag is reused while it still lies ahead, so a text full of unclosed blocks is
-// scanned once per closing name instead of once per block.
+// same block tag is reused while it still lies ahead, so a text full of unclosed blocks is
+// scanned once per block tag instead of once per block.
 class BuscaFechamento {
 public:
-    explicit BuscaFechamento(const std::vector<TagAchada>& cadeia) : cadeia_(cadeia) {}
+    BuscaFechamento(const QByteArray& texto, const std::vector<TagAchada>& cadeia)
+        : texto_(texto), cadeia_(cadeia) {}
 
-    std::size_t Achar(std::size_t aberta, const QByteArray& fechamento) {
-        auto it = cache_.find(fechamento);
+    std::size_t Achar(std::size_t aberta) {
+        const TKvTag& tag = *cadeia_[aberta].definida;
+        auto it = cache_.find(&tag);
         if (it != cache_.end() && it->desde <= aberta &&
             (it->achada == kNenhuma || it->achada > aberta))
             return it->achada;
         std::size_t achada = kNenhuma;
         for (std::size_t k = aberta + 1; k < cadeia_.size(); ++k) {
-            if (cadeia_[k].nome == fechamento) {
+            if (Fecha(texto_, cadeia_[k], tag)) {
                 achada = k;
                 break;
             }
         }
-        cache_.insert(fechamento, {aberta, achada});
+        cache_.insert(&tag, {aberta, achada});
         return achada;
     }
 
@@ -115,9 +149,16 @@ private:
         std::size_t desde;
         std::size_t achada;
     };
+    const QByteArray& texto_;
     const std::vector<TagAchada>& cadeia_;
-    QHash<QByteArray, Resultado> cache_;
+    QHash<const TKvTag*, Resultado> cache_;
 };
+
+// The bytes in storage of their own: a block's content is read where it lies in the text being
+// decoded (QByteArray::fromRawData), and what is kept or handed on must not point there.
+QByteArray Proprio(const QByteArray& b) {
+    return b.isDetached() ? b : QByteArray(b.constData(), b.size());
+}
 
 bool EhIgnorarTags(const QByteArray& tag) {
     return tag.toLower() == "<ignorar_tags>";
@@ -176,29 +217,33 @@ QByteArray TKvTagProcessor::Decodificar(const QByteArray& texto, TKvTrechos& tre
 
     Saida saida{QByteArray(), trechos};
     saida.texto.reserve(texto.size());
-    const std::vector<TagAchada> cadeia = CadeiaDeTags(texto);
-    BuscaFechamento busca(cadeia);
+    const std::vector<TagAchada> cadeia = CadeiaDeTags(texto, tags_);
+    BuscaFechamento busca(texto, cadeia);
     qsizetype consumido = 0; // 0-based index of the first character not yet consumed
     std::size_t i = 0;
     while (i < cadeia.size()) {
         const TagAchada& t = cadeia[i];
-        Emitir(saida, texto.mid(consumido, t.inicio - consumido), false);
-        const TKvTag* definida = tags_.AcharTag(t.nome);
+        EmitirTexto(saida, texto, consumido, t.inicio);
         std::size_t proxima = i + 1;
         consumido = t.fim;
-        if (!definida) {
+        if (!t.definida) {
             // An unknown tag prints as it was written.
-            Emitir(saida, texto.mid(t.inicio, t.fim - t.inicio), false);
-        } else if (!definida->EhBloco()) {
-            Emitir(saida, TraduzirTag(t.nome), true);
+            EmitirTexto(saida, texto, t.inicio, t.fim);
+        } else if (!t.definida->EhBloco()) {
+            tagTraduzidaTexto_ = false;
+            const QByteArray traduzida = TraduzirTag(t.definida->Nome());
+            Emitir(saida, traduzida, !tagTraduzidaTexto_);
         } else {
-            const std::size_t j = busca.Achar(i, "</" + t.nome.mid(1));
+            const std::size_t j = busca.Achar(i);
             // Without its closing tag the opening tag is dropped and its content read on as
             // ordinary text.
             if (j != kNenhuma) {
-                const QByteArray conteudo = texto.mid(t.fim, cadeia[j].inicio - t.fim);
+                // The content is read where it lies: nothing keeps it past the translation.
+                const QByteArray conteudo =
+                    QByteArray::fromRawData(texto.constData() + t.fim, cadeia[j].inicio - t.fim);
                 TKvTrechos trechosBloco;
-                const QByteArray traduzido = TraduzirBloco(t.nome, conteudo, trechosBloco);
+                const QByteArray traduzido =
+                    TraduzirBloco(t.definida->Nome(), conteudo, trechosBloco);
                 EmitirComTrechos(saida, traduzido, trechosBloco);
                 consumido = cadeia[j].fim;
                 proxima = j + 1;
@@ -206,7 +251,7 @@ QByteArray TKvTagProcessor::Decodificar(const QByteArray& texto, TKvTrechos& tre
         }
         i = proxima;
     }
-    Emitir(saida, texto.mid(consumido), false);
+    EmitirTexto(saida, texto, consumido, texto.size());
     return saida.texto;
 }
 
@@ -214,6 +259,19 @@ void TKvTagProcessor::Emitir(Saida& saida, const QByteArray& pedaco, bool comand
     if (pedaco.isEmpty())
         return;
     EmitirComTrechos(saida, pedaco, TrechoUnico(pedaco.size(), comando, LarguraAtual()));
+}
+
+void TKvTagProcessor::EmitirTexto(Saida& saida, const QByteArray& texto, qsizetype de,
+                                  qsizetype ate) {
+    if (ate <= de)
+        return;
+    // Only the outermost pieces go to OnAdicionarBlocoResposta, which gets a copy of its own.
+    if (chamada_ <= 1 && OnAdicionarBlocoResposta) {
+        Emitir(saida, texto.mid(de, ate - de), false);
+        return;
+    }
+    saida.trechos.push_back({saida.texto.size(), ate - de, false, LarguraAtual()});
+    saida.texto.append(texto.constData() + de, ate - de);
 }
 
 void TKvTagProcessor::EmitirComTrechos(Saida& saida, const QByteArray& pedaco,
@@ -251,11 +309,12 @@ QByteArray TKvTagProcessor::TraduzirBloco(const QByteArray& tag, const QByteArra
                                           TKvTrechos& trechosResultado) {
     if (tag.isEmpty() || IgnorarTags || EhIgnorarTags(tag)) {
         trechosResultado = TrechoUnico(conteudo.size(), false, LarguraAtual());
-        return conteudo;
+        return Proprio(conteudo);
     }
     const double larguraInicial = LarguraAtual();
     TKvTrechos trechosConteudo;
-    const QByteArray decodificado = Decodificar(conteudo, trechosConteudo);
+    // Undecoded, it is the content itself: the handler may keep it.
+    const QByteArray decodificado = Proprio(Decodificar(conteudo, trechosConteudo));
     QByteArray resultado = decodificado;
     trechosResultado.clear();
     bool definidos = false;

@@ -51,6 +51,8 @@ public:
     int Add(std::unique_ptr<TKvTag> Obj);
     // The first tag whose name equals the lower-cased name, or none.
     TKvTag* AcharTag(const QByteArray& NomeTag) const;
+    // The same for a name already lower-cased.
+    TKvTag* AcharTagMinuscula(const QByteArray& nome) const;
     int Count() const { return static_cast<int>(itens_.size()); }
     TKvTag& Items(int Index) const { return *itens_.at(static_cast<std::size_t>(Index)); }
     // Replaces (and frees) the tag at the index.
@@ -122,6 +124,9 @@ public:
     // The tag names; with help, also " - Bloco" for blocks and " - " and the help text.
     void RetornarTags(QStringList& AStringList, bool IncluiAjuda) const;
 
+    // While OnTraduzirTag runs: its translation prints as text (a rule of dashes), and is
+    // measured as text by the blocks around it instead of taking no room as a command.
+    void DefinirTagTraduzidaComoTexto() { tagTraduzidaTexto_ = true; }
     // While OnTraduzirTagBloco runs: the pieces of the decoded content it received, so a
     // handler that cuts the content can keep every command sequence whole.
     const TKvTrechos& TrechosConteudoBloco() const;
@@ -138,6 +143,8 @@ private:
     QByteArray TraduzirBloco(const QByteArray& tag, const QByteArray& conteudo,
                              TKvTrechos& trechosResultado);
     void Emitir(Saida& saida, const QByteArray& pedaco, bool comando);
+    // The text between two tags, [de, ate) of the text being decoded.
+    void EmitirTexto(Saida& saida, const QByteArray& texto, qsizetype de, qsizetype ate);
     void EmitirComTrechos(Saida& saida, const QByteArray& pedaco, const TKvTrechos& trechos);
     double LarguraAtual() const { return OnLarguraCaractere ? OnLarguraCaractere() : 1.0; }
 
@@ -146,5 +153,6 @@ private:
     const TKvTrechos* trechosConteudo_ = nullptr;
     TKvTrechos* trechosResultado_ = nullptr;
     bool trechosResultadoDefinidos_ = false;
+    bool tagTraduzidaTexto_ = false;
     double larguraInicial_ = 1.0;
 };

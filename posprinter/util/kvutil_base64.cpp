@@ -42,8 +42,8 @@ QByteArray Base64Decodifica(const QByteArray& text) {
     qsizetype count = text.size();
     while (count > 0 && text[count - 1] == '=')
         --count;
-    QByteArray out;
-    out.reserve(count * 3 / 4);
+    QByteArray out(count * 3 / 4, Qt::Uninitialized);
+    char* escrito = out.data();
     unsigned acc = 0;
     int bits = 0;
     for (qsizetype i = 0; i < count; ++i) {
@@ -51,7 +51,7 @@ QByteArray Base64Decodifica(const QByteArray& text) {
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
-            out.append(static_cast<char>((acc >> bits) & 0xFF));
+            *escrito++ = static_cast<char>((acc >> bits) & 0xFF);
         }
     }
     return out;

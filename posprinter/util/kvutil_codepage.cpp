@@ -2,6 +2,7 @@
 
 #include "posprinter/util/kvutil_texto.h"
 
+#include <QHash>
 #include <QStringDecoder>
 
 #include <array>
@@ -97,13 +98,29 @@ void converterAproximado(Iconv& conv, char32_t c, QByteArray& out) {
     out.append(kSubstituto);
 }
 
-// The text with its typographic punctuation in plain ASCII.
+// Signs plain ASCII lacks that a reader still needs ("Nº 1ª via 25°C", "m²"): each as the one
+// letter or digit it reads as, where a page without them would print a blank.
+constexpr Pontuacao kSinaisLegiveis[] = {
+    {u'\u00AA', "a"}, {u'\u00BA', "o"}, {u'\u00B0', "o"}, {u'\u00A7', "S"},
+    {u'\u20AC', "E"}, {u'\u00B9', "1"}, {u'\u00B2', "2"}, {u'\u00B3', "3"},
+};
+
+const char* sinalLegivel(char16_t c) {
+    for (const Pontuacao& p : kSinaisLegiveis)
+        if (p.tipografica == c)
+            return p.simples;
+    return nullptr;
+}
+
+// The text with its typographic punctuation and the signs above in plain ASCII.
 QString pontuacaoEmAscii(const QString& texto) {
     QString r;
     r.reserve(texto.size());
     for (const QChar c : texto) {
         if (const char* simples = pontuacaoSimples(c.unicode()))
             r += QLatin1String(simples);
+        else if (const char* legivel = sinalLegivel(c.unicode()))
+            r += QLatin1String(legivel);
         else
             r += c;
     }
@@ -155,6 +172,132 @@ QString decodificarIconv(const QByteArray& bytes, int paginaCodigo) {
         --inLeft;
     }
     return QString(reinterpret_cast<const QChar*>(utf16.constData()), utf16.size() / 2);
+}
+
+// A single-byte printer page read once through iconv: the character of each byte (U+FFFD where
+// the page leaves the byte undefined) and the byte iconv writes for each of those characters.
+// Text is converted through it a character at a time; a character it does not hold goes
+// through iconv as before. iconv converts these pages one character at a time without state,
+// so both ways give the same bytes.
+class TabelaPagina {
+public:
+    explicit TabelaPagina(int paginaCodigo) : paginaCodigo_(paginaCodigo) {
+        for (int b = 0; b < 256; ++b) {
+            const QString c = decodificarIconv(QByteArray(1, static_cast<char>(b)), paginaCodigo);
+            if (c.size() != 1)
+                return; // not a single-byte page after all: iconv does everything
+            caractere_[static_cast<std::size_t>(b)] = c.at(0).unicode();
+        }
+        for (int b = 0; b < 256; ++b) {
+            const char16_t c = caractere_[static_cast<std::size_t>(b)];
+            if (QChar::isSurrogate(c) || c == 0xFFFD)
+                continue;
+            const QByteArray escrito = codificarSemAproximar(c);
+            if (escrito.size() != 1)
+                continue;
+            if (c < latin1_.size())
+                latin1_[c] = static_cast<unsigned char>(escrito.at(0));
+            else
+                bytes_.insert(c, escrito.at(0));
+        }
+        ok_ = true;
+    }
+
+    bool ok() const { return ok_; }
+
+    QString Ler(const QByteArray& bytes) const {
+        QString texto(bytes.size(), Qt::Uninitialized);
+        char16_t* saida = reinterpret_cast<char16_t*>(texto.data());
+        for (const char b : bytes)
+            *saida++ = caractere_[static_cast<unsigned char>(b)];
+        return texto;
+    }
+
+    QByteArray Escrever(const QString& texto) const {
+        // One byte a character while the table holds them all, as it does for most texts.
+        QByteArray bytes(texto.size(), Qt::Uninitialized);
+        char* escrito = bytes.data();
+        qsizetype i = 0;
+        for (int b; i < texto.size() && (b = Byte(texto.at(i).unicode())) >= 0; ++i)
+            *escrito++ = static_cast<char>(b);
+        if (i == texto.size())
+            return bytes;
+        bytes.truncate(i);
+        qsizetype semTabela = -1; // where the run of characters the table lacks began
+        for (; i < texto.size(); ++i) {
+            const int b = Byte(texto.at(i).unicode());
+            if (b < 0) {
+                if (semTabela < 0)
+                    semTabela = i;
+                continue;
+            }
+            if (semTabela >= 0)
+                bytes += codificarIconv(texto.mid(semTabela, i - semTabela), paginaCodigo_);
+            semTabela = -1;
+            bytes += static_cast<char>(b);
+        }
+        if (semTabela >= 0)
+            bytes += codificarIconv(texto.mid(semTabela), paginaCodigo_);
+        return bytes;
+    }
+
+private:
+    // The byte of a character the table holds, -1 for any other.
+    int Byte(char16_t c) const {
+        if (c < latin1_.size())
+            return latin1_[c];
+        const auto achado = bytes_.constFind(c);
+        return achado == bytes_.cend() ? -1 : static_cast<unsigned char>(*achado);
+    }
+
+    // The character as iconv writes it, empty when the page lacks it.
+    QByteArray codificarSemAproximar(char16_t c) const {
+        Iconv conv(nomeIconv(paginaCodigo_).constData(), kUtf16Native);
+        char* in = reinterpret_cast<char*>(&c);
+        size_t inLeft = sizeof c;
+        QByteArray out;
+        if (!conv.ok() || conv.convert(in, inLeft, out) != 0)
+            return {};
+        return out;
+    }
+
+    int paginaCodigo_;
+    bool ok_ = false;
+    std::array<char16_t, 256> caractere_{};
+    // The bytes of the characters up to U+00FF (-1 where the table has none), and of the rest.
+    std::array<qint16, 256> latin1_ = CaracteresSemByte();
+    QHash<char16_t, char> bytes_;
+
+    static constexpr std::array<qint16, 256> CaracteresSemByte() {
+        std::array<qint16, 256> a{};
+        a.fill(-1);
+        return a;
+    }
+};
+
+// The table of one of the printers' single-byte pages; none for any other page.
+const TabelaPagina* tabelaDaPagina(int paginaCodigo) {
+    const auto pronta = [](const TabelaPagina& t) { return t.ok() ? &t : nullptr; };
+    switch (paginaCodigo) {
+    case 437: {
+        static const TabelaPagina t(437);
+        return pronta(t);
+    }
+    case 850: {
+        static const TabelaPagina t(850);
+        return pronta(t);
+    }
+    case 852: {
+        static const TabelaPagina t(852);
+        return pronta(t);
+    }
+    case 860: {
+        static const TabelaPagina t(860);
+        return pronta(t);
+    }
+    default:
+        return nullptr;
+    }
 }
 
 // Reads the whole input at once, so a sequence cut at the end is an error; a leading
@@ -308,6 +451,8 @@ QByteArray TextoParaPaginaCodigo(const QString& texto, int paginaCodigo) {
         return TextoParaAnsi(texto);
     if (paginaCodigo == kPaginaCodigoUTF8)
         return TextoParaUTF8(texto);
+    if (const TabelaPagina* tabela = tabelaDaPagina(paginaCodigo))
+        return tabela->Escrever(texto);
     return codificarIconv(texto, paginaCodigo);
 }
 
@@ -316,6 +461,8 @@ QString PaginaCodigoParaTexto(const QByteArray& bytes, int paginaCodigo) {
         return AnsiParaTexto(bytes);
     if (paginaCodigo == kPaginaCodigoUTF8)
         return decodificadorUtf8().decode(bytes);
+    if (const TabelaPagina* tabela = tabelaDaPagina(paginaCodigo))
+        return tabela->Ler(bytes);
     return decodificarIconv(bytes, paginaCodigo);
 }
 

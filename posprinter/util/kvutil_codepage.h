@@ -41,8 +41,9 @@ QByteArray ConverterPaginaCodigo(const QByteArray& bytes, int paginaDestino, int
 unsigned char LetraSemAcento(unsigned char byte);
 
 // Plain printable ASCII for a printer without a code page: accents stripped, typographic
-// punctuation in its plain forms, and every other character but BS, LF, CR and 32 to 126 a
-// blank.
+// punctuation in its plain forms, the ordinal, degree, section and euro signs and the
+// superscript digits as the letter or digit they read as ("Nº 1ª via 25°C" prints
+// "No 1a via 25oC"), and every other character but BS, LF, CR and 32 to 126 a blank.
 QString RemoverAcentos(const QString& texto);
 
 // Each byte readable: "[ESC]", "[LF]" and the other control names, "[" decimal "]" for the

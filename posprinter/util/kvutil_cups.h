@@ -30,6 +30,13 @@ struct TKvFuncoesCups {
     decltype(&ippGetInteger) GetInteger = nullptr;
     decltype(&ippGetString) GetString = nullptr;
     decltype(&ippDelete) Delete = nullptr;
+    // Subscriptions and their notices: what CUPS still tells of a job it keeps no record of.
+    decltype(&ippAddInteger) AddInteger = nullptr;
+    decltype(&ippFirstAttribute) FirstAttribute = nullptr;
+    decltype(&ippNextAttribute) NextAttribute = nullptr;
+    decltype(&ippGetName) GetName = nullptr;
+    decltype(&ippGetGroupTag) GetGroupTag = nullptr;
+    decltype(&cupsUser) User = nullptr;
 };
 
 // The file the library is loaded from.
@@ -51,3 +58,19 @@ struct TKvEstadoIpp {
 TKvEstadoIpp LerEstadoIpp(const TKvFuncoesCups& cups, ipp_op_t operacao, const char* atributoUri,
                           const QByteArray& uri, const char* atributoEstado,
                           const char* atributoMensagem);
+
+// The URI of a queue for IPP requests.
+QByteArray UriDaFila(const QString& fila);
+
+// A daemon may keep no record of a job once it ends ("PreserveJobHistory No"); what it still
+// tells is the notice of the job's end to a subscription made before. These open a
+// subscription to the end of the queue's jobs (read by polling, lasting `segundos`), read the
+// notice of one job from it, and close it.
+// The subscription's number; 0 when CUPS refused it.
+int AssinarConclusaoDosTrabalhos(const TKvFuncoesCups& cups, const QByteArray& uriFila,
+                                 int segundos);
+// The state the job ended in (ipp_jstate_t: completed, aborted or canceled) and the notice's
+// text; state 0 while no notice of the job came.
+TKvEstadoIpp LerConclusaoDoTrabalho(const TKvFuncoesCups& cups, const QByteArray& uriFila,
+                                    int assinatura, int trabalho);
+void CancelarAssinatura(const TKvFuncoesCups& cups, const QByteArray& uriFila, int assinatura);

@@ -214,24 +214,29 @@ QString FormatarNumeroComMascara(double valor, const QString& mascara,
         return FormatarNumeroGeral(valor, formato);
     if (!std::isfinite(valor))
         return notFinite(valor);
+    return FormatarDecimalComMascara(DecimalDe(valor), mascara, formato);
+}
+
+QString FormatarDecimalComMascara(const TDecimal& valor, const QString& mascara,
+                                  const TFormatoRegional& formato) {
+    if (mascara.isEmpty())
+        return FormatarNumeroGeral(DecimalParaDouble(valor), formato);
     const std::vector<QStringView> sections = splitSections(mascara);
     auto usable = [&](std::size_t i) { return i < sections.size() && !sections[i].isEmpty(); };
-    const TDecimal magnitude = [&] {
-        TDecimal d = DecimalDe(valor);
-        d.negativo = false;
-        return d;
-    }();
+    TDecimal magnitude = valor;
+    magnitude.negativo = false;
+    const bool negative = valor.negativo && !valor.zero();
     std::size_t index = 0;
     if (magnitude.zero() && usable(2))
         index = 2;
-    else if (valor < 0 && usable(1))
+    else if (negative && usable(1))
         index = 1;
     const Section section = scanSection(sections[index]);
     TDecimal d = magnitude;
     if (section.percentual && !d.zero())
         d.expoente += 2;
     ArredondarDecimal(d, section.casasDecimais);
-    const bool minus = index == 0 && valor < 0 && !d.zero();
+    const bool minus = index == 0 && negative && !d.zero();
     return SectionWriter(section, d, formato).write(minus);
 }
 

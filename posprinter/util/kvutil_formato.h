@@ -10,6 +10,7 @@
 // value is rounded at the section's last decimal place, halves away from zero, on the decimal
 // value (15 significant digits), and a negative value gets a leading "-" unless it rounds to
 // zero.
+#include "posprinter/util/kvutil_decimal.h"
 #include "posprinter/util/kvutil_regional.h"
 
 #include <QString>
@@ -19,6 +20,10 @@
 
 QString FormatarNumeroComMascara(double valor, const QString& mascara,
                                  const TFormatoRegional& formato);
+// The same for a number given by its decimal digits, every one of them kept: a value of more
+// significant digits than a double holds prints as it is written.
+QString FormatarDecimalComMascara(const TDecimal& valor, const QString& mascara,
+                                  const TFormatoRegional& formato);
 // One section of a number mask as FormatarNumeroComMascara reads it, for writers of the same
 // mask in other forms (spreadsheet number formats).
 struct TSecaoMascara {

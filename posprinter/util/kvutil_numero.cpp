@@ -87,10 +87,25 @@ QString NumeroParaTexto(double valor, QChar decimal, const QString& mascara) {
     return text;
 }
 
-QString FormatarNumeroBrasil(double valor, const QString& mascara) {
+namespace {
+
+const TFormatoRegional& Brasil() {
     static const TFormatoRegional brasil = brazilianSeparators();
-    return FormatarNumeroComMascara(valor, mascara.isEmpty() ? MascaraDecimais(2, true) : mascara,
-                                    brasil);
+    return brasil;
+}
+
+QString MascaraOuPadrao(const QString& mascara) {
+    return mascara.isEmpty() ? MascaraDecimais(2, true) : mascara;
+}
+
+} // namespace
+
+QString FormatarNumeroBrasil(double valor, const QString& mascara) {
+    return FormatarNumeroComMascara(valor, MascaraOuPadrao(mascara), Brasil());
+}
+
+QString FormatarNumeroBrasil(const TDecimal& valor, const QString& mascara) {
+    return FormatarDecimalComMascara(valor, MascaraOuPadrao(mascara), Brasil());
 }
 
 QString MascaraDecimais(int decimais, bool milhar) {

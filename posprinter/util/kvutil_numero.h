@@ -5,6 +5,8 @@
 #include <QChar>
 #include <QString>
 
+struct TDecimal;
+
 // "." or "," as decimal separator; when several appear the last one is the decimal one
 // ("1.234,56" and "1,234.56" both give 1234.56).
 double TextoParaNumero(const QString& texto);
@@ -18,6 +20,8 @@ double DecimalImplicitoParaNumero(const QString& texto, int decimais);
 QString NumeroParaTexto(double valor, QChar decimal = u'.', const QString& mascara = QString());
 // The mask with "," as decimal and "." as thousands separator; an empty mask means ",0.00".
 QString FormatarNumeroBrasil(double valor, const QString& mascara = QString());
+// The same for a number given by its decimal digits (kvutil_decimal.h), each digit kept.
+QString FormatarNumeroBrasil(const TDecimal& valor, const QString& mascara = QString());
 // (2, true) gives ",0.00"; (3, false) "0.000"; 0 or fewer places "0".
 QString MascaraDecimais(int decimais, bool milhar = true);
 // Fixed masks by index: 0 "#,##0.00" ... 8 "#00%"; any other index ",0.00".

@@ -21,6 +21,11 @@ template <typename Str> TagSpan findTag(const Str& text, qsizetype from) {
 
 } // namespace
 
+TKvPosicaoTag AcharPosicaoProximaTag(const QByteArray& texto, qsizetype de) {
+    const TagSpan span = findTag(texto, std::max<qsizetype>(de, 0));
+    return {span.begin, span.end};
+}
+
 qsizetype AcharProximaTag(const QByteArray& texto, qsizetype inicio, QByteArray& tag) {
     tag.clear();
     const TagSpan span = findTag(texto, std::max<qsizetype>(inicio, 1) - 1);

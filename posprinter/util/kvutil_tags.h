@@ -9,5 +9,13 @@
 // there is none.
 qsizetype AcharProximaTag(const QByteArray& texto, qsizetype inicio, QByteArray& tag);
 
+// Where AcharProximaTag finds the next tag, from the 0-based index `de`, without copying it: the
+// 0-based index of its "<" and the index just past its ">"; both -1 when there is none.
+struct TKvPosicaoTag {
+    qsizetype inicio = -1;
+    qsizetype fim = -1;
+};
+TKvPosicaoTag AcharPosicaoProximaTag(const QByteArray& texto, qsizetype de);
+
 // The text without every tag AcharProximaTag finds.
 QString RemoverTags(const QString& texto);

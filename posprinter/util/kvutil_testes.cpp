@@ -16,7 +16,7 @@ template <typename Pred> QString keepOnly(const QString& text, Pred keep) {
     return out;
 }
 
-template <typename Pred> bool allOf(const QString& text, Pred pred) {
+template <typename Pred> bool allOf(QStringView text, Pred pred) {
     return std::all_of(text.begin(), text.end(), pred);
 }
 
@@ -93,7 +93,7 @@ bool EhBase64(const QString& texto) {
     qsizetype body = n;
     while (body > 0 && texto[body - 1] == u'=')
         --body;
-    return n - body <= 2 && allOf(texto.left(body), EhCaractereBase64);
+    return n - body <= 2 && allOf(QStringView(texto).left(body), EhCaractereBase64);
 }
 
 QString SomenteDigitos(const QString& texto) {

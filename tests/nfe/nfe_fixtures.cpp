@@ -1,5 +1,7 @@
 #include "nfe_fixtures.h"
 
+#include <QRegularExpression>
+
 #include <functional>
 
 namespace {
@@ -934,21 +936,39 @@ QString GerarNFeCompleta(int itens, const QString& quebraLinha) {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + GerarNFe(o);
 }
 
-QString GerarEvento(const QString& chave, const QString& cStat, const QString& tpEvento) {
+QString GerarPedidoEvento(const QString& chave, const QString& tpEvento) {
     return QStringLiteral(
-               R"(<procEventoNFe versao="1.00" xmlns="http://www.portalfiscal.inf.br/nfe">)"
                R"(<evento versao="1.00"><infEvento Id="ID%2%101"><cOrgao>35</cOrgao>)"
                R"(<tpAmb>1</tpAmb><CNPJ>12345678000195</CNPJ><chNFe>%1</chNFe>)"
                R"(<dhEvento>2023-01-16T09:00:00-03:00</dhEvento><tpEvento>%2</tpEvento>)"
                R"(<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>)"
                R"(<detEvento versao="1.00"><descEvento>Cancelamento</descEvento>)"
                R"(<nProt>135230000012345</nProt><xJust>Pedido desfeito pelo cliente</xJust>)"
-               R"(</detEvento></infEvento></evento>)"
+               R"(</detEvento></infEvento></evento>)")
+        .arg(chave, tpEvento);
+}
+
+QString GerarRespostaEvento(const QString& chave, const QString& cStat, const QString& tpEvento) {
+    return QStringLiteral(
                R"(<retEvento versao="1.00"><infEvento Id="ID135230000099999"><tpAmb>1</tpAmb>)"
                R"(<verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>%3</cStat>)"
                R"(<xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>%1</chNFe>)"
                R"(<tpEvento>%2</tpEvento><xEvento>Cancelamento registrado</xEvento>)"
                R"(<nSeqEvento>1</nSeqEvento><dhRegEvento>2023-01-16T09:00:05-03:00</dhRegEvento>)"
-               R"(<nProt>135230000099999</nProt></infEvento></retEvento></procEventoNFe>)")
+               R"(<nProt>135230000099999</nProt></infEvento></retEvento>)")
         .arg(chave, tpEvento, cStat);
+}
+
+QString GerarEvento(const QString& chave, const QString& cStat, const QString& tpEvento) {
+    return QStringLiteral(
+               R"(<procEventoNFe versao="1.00" xmlns="http://www.portalfiscal.inf.br/nfe">)") +
+           GerarPedidoEvento(chave, tpEvento) + GerarRespostaEvento(chave, cStat, tpEvento) +
+           QStringLiteral("</procEventoNFe>");
+}
+
+QString ComPrefixo(const QString& xml, const QString& prefixo) {
+    static const QRegularExpression tag(QStringLiteral("<(/?)([A-Za-z])"));
+    QString r = xml;
+    r.replace(tag, QStringLiteral("<\\1") + prefixo + QStringLiteral(":\\2"));
+    return r.replace(QStringLiteral("xmlns=\""), QStringLiteral("xmlns:") + prefixo + u'=' + u'"');
 }

@@ -40,6 +40,17 @@ QString GerarNFeCompleta(int itens, const QString& quebraLinha = QString());
 // The access key used when none is given.
 QString ChaveFixture();
 
+// The request of an event for the access key (evento; its type 110111 is the cancellation)
+// and the authority's answer (retEvento) with that status (135: registered and linked to the
+// note), as a file carries them beside the note's protocol inside its nfeProc.
+QString GerarPedidoEvento(const QString& chave, const QString& tpEvento = QStringLiteral("110111"));
+QString GerarRespostaEvento(const QString& chave, const QString& cStat = QStringLiteral("135"),
+                            const QString& tpEvento = QStringLiteral("110111"));
+
+// The text with every tag written with the namespace prefix ("<nfe:retEvento>"), and its
+// namespace declared for the prefix.
+QString ComPrefixo(const QString& xml, const QString& prefixo);
+
 // A procEventoNFe for the access key: the request of the event type (110111, the
 // cancellation, when not given) and its answer with that status (135: registered and linked
 // to the note).

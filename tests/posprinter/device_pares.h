@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -95,14 +96,23 @@ enum class ModoServidor {
                 // question of a script with its answer
     FecharLogo, // accepts and closes at once
     NaoLer,     // accepts and never reads
+    Reiniciar,  // records the first `bytesAntesDeReiniciar` bytes, then resets the connection
+};
+
+// A printer's own small receive buffer: the system then acknowledges only what the printer
+// reads, as a printer's network chip does, instead of the large buffer of a computer.
+struct OpcoesServidor {
+    int bufferRecepcao = 0; // bytes; 0 keeps the system's
+    int bytesAntesDeReiniciar = 4096;
 };
 
 class ServidorTCP {
 public:
     explicit ServidorTCP(ModoServidor modo = ModoServidor::Gravar,
                          QByteArray pergunta = QByteArray(), QByteArray resposta = QByteArray(),
-                         int familia = AF_INET)
-        : modo_(modo), pergunta_(std::move(pergunta)), resposta_(std::move(resposta)) {
+                         int familia = AF_INET, OpcoesServidor opcoes = {})
+        : modo_(modo), opcoes_(opcoes), pergunta_(std::move(pergunta)),
+          resposta_(std::move(resposta)) {
         if (::pipe2(parada_, O_CLOEXEC) != 0)
             return;
         escuta_ = ::socket(familia, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -110,6 +120,10 @@ public:
             return;
         const int sim = 1;
         ::setsockopt(escuta_, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
+        // Set before listening, so the connections take it (and the window it allows).
+        if (opcoes_.bufferRecepcao > 0)
+            ::setsockopt(escuta_, SOL_SOCKET, SO_RCVBUF, &opcoes_.bufferRecepcao,
+                         sizeof opcoes_.bufferRecepcao);
         sockaddr_storage endereco{};
         socklen_t tamanho = 0;
         if (familia == AF_INET6) {
@@ -134,6 +148,9 @@ public:
                                      : ntohs(reinterpret_cast<sockaddr_in*>(&endereco)->sin_port);
         thread_ = std::thread([this] { Atender(); });
     }
+
+    ServidorTCP(ModoServidor modo, OpcoesServidor opcoes)
+        : ServidorTCP(modo, QByteArray(), QByteArray(), AF_INET, opcoes) {}
 
     // A printer that answers several questions, each with its own answer, in the order they
     // arrive.
@@ -202,6 +219,8 @@ private:
                 if (modo_ == ModoServidor::NaoLer) {
                     // Holds the connection without reading until the test ends.
                     Aguardar(parada_[0]);
+                } else if (modo_ == ModoServidor::Reiniciar) {
+                    LerEReiniciar(conexao);
                 } else {
                     Conversar(conexao);
                 }
@@ -241,6 +260,25 @@ private:
         }
     }
 
+    // Reads its bytes, then closes with unread data and a zero linger: a reset.
+    void LerEReiniciar(int conexao) {
+        char bloco[4096];
+        qsizetype lidos = 0;
+        while (lidos < opcoes_.bytesAntesDeReiniciar && Aguardar(conexao)) {
+            const ssize_t n =
+                ::read(conexao, bloco,
+                       std::min<qsizetype>(sizeof bloco, opcoes_.bytesAntesDeReiniciar - lidos));
+            if (n <= 0)
+                break;
+            lidos += n;
+            std::lock_guard trava(mutex_);
+            recebido_.append(bloco, n);
+            mudou_.notify_all();
+        }
+        const linger reiniciar{1, 0};
+        ::setsockopt(conexao, SOL_SOCKET, SO_LINGER, &reiniciar, sizeof reiniciar);
+    }
+
     // The answers to the script's questions that arrived since `desde`, in their order; moves
     // `desde` past the last one. Called with the lock held.
     QByteArray ResponderRoteiro(qsizetype& desde) const {
@@ -263,6 +301,7 @@ private:
     }
 
     ModoServidor modo_;
+    OpcoesServidor opcoes_;
     std::vector<std::pair<QByteArray, QByteArray>> roteiro_;
     QByteArray pergunta_;
     QByteArray resposta_;
@@ -430,9 +469,19 @@ inline bool EsperarFilaSemTrabalhosAtivos(const char* fila) {
     return true;
 }
 
+// How the daemon keeps its jobs and what its policy allows.
+struct OpcoesCupsd {
+    // False: "PreserveJobHistory No", a setting a shop may choose: a job's record is gone as
+    // soon as the job ends, whatever its end.
+    bool preservarHistorico = true;
+    // The policy refuses subscriptions to the events of jobs.
+    bool recusarAssinaturas = false;
+};
+
 class CupsdPrivado {
 public:
-    explicit CupsdPrivado(const QList<FilaTeste>& filas) : filas_(filas) {}
+    explicit CupsdPrivado(const QList<FilaTeste>& filas, OpcoesCupsd opcoes = {})
+        : filas_(filas), opcoes_(opcoes) {}
     ~CupsdPrivado() { Parar(); }
     CupsdPrivado(const CupsdPrivado&) = delete;
     CupsdPrivado& operator=(const CupsdPrivado&) = delete;
@@ -503,13 +552,21 @@ private:
     QString ConfiguracaoServidor() const {
         return QStringLiteral(
                    "LogLevel warn\n"
+                   "PreserveJobHistory %2\n"
                    "Listen %1\n"
                    "Browsing No\n"
                    "WebInterface No\n"
                    "DefaultAuthType None\n"
                    "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                   "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
-            .arg(Socket());
+                   "<Policy default>\n%3  <Limit All>\n    Order deny,allow\n  </Limit>\n"
+                   "</Policy>\n")
+            .arg(Socket(),
+                 opcoes_.preservarHistorico ? QStringLiteral("Yes") : QStringLiteral("No"),
+                 opcoes_.recusarAssinaturas
+                     ? QStringLiteral("  <Limit Create-Printer-Subscriptions "
+                                      "Create-Job-Subscriptions>\n    AuthType Basic\n"
+                                      "    Require user ninguem\n  </Limit>\n")
+                     : QString());
     }
 
     QString ConfiguracaoArquivos() const {
@@ -556,6 +613,7 @@ private:
     }
 
     QList<FilaTeste> filas_;
+    OpcoesCupsd opcoes_;
     QTemporaryDir pasta_;
     QProcess processo_;
     pid_t pid_ = 0;

@@ -2,6 +2,7 @@
 // the models that take none, and the length bytes that never wrap.
 #include "posprinter/models/kvescpos.h"
 
+#include "device_pares.h"
 #include "test_kvposprinter_harness.h"
 
 #include <gtest/gtest.h>
@@ -33,22 +34,31 @@ TEST(CodBarras, Code128WithoutSelector) {
             << k.shows;
 }
 
-TEST(CodBarras, QrLengthNeverWraps) {
+// The QR codes of the program's settings (model 2, module 4, level L) on 48 columns: data one
+// byte past what a symbol holds is refused, and a symbol wider than the 576 printable dots gets
+// a narrower module, so the printer never skips it.
+TEST(CodBarras, QrCodeTheProgramPrintsFitsThePaper) {
     ImpressoraDeTeste impressora;
-    TKvEscPosEpson& epson = impressora.UsarModelo<TKvEscPosEpson>();
-    // 65,532 bytes of data and the 3 of the function fill the two length bytes exactly.
-    const QByteArray maior(65532, 'x');
-    const QByteArray r = epson.ComandoQrCode(maior);
-    EXPECT_NE(r.indexOf(Hex("1D 28 6B FF FF 31 50 30")), -1);
-    EXPECT_TRUE(r.endsWith(maior + Hex("1D 28 6B 03 00 31 51 30")));
-    try {
-        epson.ComandoQrCode(maior + 'x');
-        FAIL() << "one byte more would wrap the length";
-    } catch (const EPosPrinterException& e) {
-        EXPECT_EQ(
-            e.message(),
-            QStringLiteral("QRCode com 65533 bytes, acima do máximo de 65532 bytes do comando"));
-    }
+    impressora.UsarModelo<TKvEscPosEpson>();
+    const auto qr = [](qsizetype bytes) {
+        return "<qrcode>" + QByteArray(bytes, 'x') + "</qrcode>";
+    };
+    const auto modulo = [](int pontos) { return Hex("1D 28 6B 03 00 31 43") + char(pontos); };
+    EXPECT_TRUE(impressora.Decodificar(qr(1840)).contains(modulo(4)));
+    EXPECT_TRUE(impressora.Decodificar(qr(1952)).contains(modulo(3)));
+    EXPECT_TRUE(impressora.Decodificar(qr(2953)).contains(modulo(3)));
+    EXPECT_EQ(device_teste::MensagemDoErro<EPosPrinterException>(
+                  [&] { impressora.Decodificar(qr(2954)); }),
+              QStringLiteral(
+                  "QRCode com 2954 bytes, acima do máximo de 2953 bytes do nível de correção L"));
+    impressora.Decodificar("<qrcode_largura>16</qrcode_largura>");
+    EXPECT_TRUE(impressora.Decodificar(qr(106)).contains(modulo(15)));
+    EXPECT_TRUE(impressora.Decodificar(qr(78)).contains(modulo(16)));
+    impressora.Decodificar("<qrcode_error>3</qrcode_error>");
+    EXPECT_EQ(device_teste::MensagemDoErro<EPosPrinterException>(
+                  [&] { impressora.Decodificar(qr(1274)); }),
+              QStringLiteral(
+                  "QRCode com 1274 bytes, acima do máximo de 1273 bytes do nível de correção H"));
 }
 
 TEST(CodBarras, BarcodeTooLongForItsCountIsAClearError) {

@@ -225,6 +225,8 @@ TEST_F(Componente, PipelineOptions) {
         {"code page 850 box drawing", "╔═╗░", false, true, true, pc850, Hex("C9 CD BB B0")},
         {"code page 1252", "ação", false, true, true, pc1252, Hex("61 E7 E3 6F")},
         {"no code page: plain ASCII", "ação", false, true, true, pcNone, "acao"},
+        {"no code page: signs read as letters", "Nº 1ª via 25°C", false, true, true, pcNone,
+         "No 1a via 25oC"},
         {"not converted: the ANSI bytes", "ação", false, true, false, pc850, Hex("61 E7 E3 6F")},
         {"UTF-8", "ação", false, true, true, pcUTF8, "a\xC3\xA7\xC3\xA3o"},
     };
@@ -294,6 +296,85 @@ TEST_F(Componente, RefusedBarcodeSendsNothing) {
     }
     impressora.Imprimir(QStringLiteral("<ean13>7891234567895</ean13>"));
     EXPECT_TRUE(Saida().endsWith(Hex("1D 6B 43 0C") + "789123456789"));
+}
+
+// A numeric code with a stray character, or none at all, is refused on every model that prints
+// barcodes, and on the one that prints them as text: nothing of the print reaches the port.
+TEST_F(Componente, NumericCodeWithAnythingButDigitsSendsNothingOnAnyModel) {
+    const TKvPosPrinterModelo modelos[] = {
+        ppEscPosEpson, ppEscBematech, ppEscVox,      ppEscDaruma, ppEscDiebold, ppCustomPos,
+        ppEscPosStar,  ppEscZJiang,   ppEscGPrinter, ppEscDatecs, ppEscEpsonP2,
+    };
+    const struct {
+        const char* texto;
+        const char* erro;
+    } codigos[] = {
+        {"<ean13>78912345678A</ean13>",
+         "Código de barras EAN-13 \"78912345678A\" inválido: aceita apenas dígitos"},
+        {"<ean13>789-1234-5678</ean13>",
+         "Código de barras EAN-13 \"789-1234-5678\" inválido: aceita apenas dígitos"},
+        {"<ean8>1234x567</ean8>",
+         "Código de barras EAN-8 \"1234x567\" inválido: aceita apenas dígitos"},
+        {"<ean13></ean13>", "Código de barras EAN-13 vazio"},
+        {"<upca>0360002914-5</upca>",
+         "Código de barras UPC-A \"0360002914-5\" inválido: aceita apenas dígitos"},
+        {"<inter>12 34</inter>",
+         "Código de barras Interleaved 2 of 5 \"12 34\" inválido: aceita apenas dígitos"},
+    };
+    for (const TKvPosPrinterModelo modelo : modelos) {
+        impressora.Desativar();
+        impressora.SetModelo(modelo);
+        // The two models without page commands print plain ASCII only.
+        impressora.PaginaDeCodigo =
+            modelo == ppEscDaruma || modelo == ppEscEpsonP2 ? pcNone : pc850;
+        impressora.Ativar();
+        for (const auto& k : codigos) {
+            impressora.Buffer().Add(QStringLiteral("Pedido 4711"));
+            EXPECT_EQ(Erro([&] { impressora.Imprimir(QString::fromLatin1(k.texto)); }),
+                      QString::fromUtf8(k.erro))
+                << modelo << " " << k.texto;
+            EXPECT_EQ(Saida(), QByteArray()) << modelo << " " << k.texto;
+        }
+        // Its digits alone print.
+        impressora.Imprimir(QStringLiteral("<ean13>7891234567895</ean13>"));
+        EXPECT_FALSE(Saida().isEmpty()) << modelo;
+    }
+}
+
+// A QR code the printer would skip stops the print: nothing of it reaches the port.
+TEST_F(Componente, QrCodePastItsCapacitySendsNothing) {
+    UsarEscPos();
+    impressora.Ativar();
+    for (const int nivel : {0, 1, 2, 3}) {
+        const int maximo = std::array{2953, 2331, 1663, 1273}[nivel];
+        impressora.ConfigQRCode.SetErrorLevel(nivel);
+        impressora.Buffer().Add(QStringLiteral("Pedido 4711"));
+        const QString dados(maximo + 1, u'x');
+        EXPECT_NE(Erro([&] {
+                      impressora.Imprimir(QStringLiteral("<qrcode>") + dados +
+                                          QStringLiteral("</qrcode>"));
+                  }),
+                  QStringLiteral("<sem erro>"))
+            << nivel;
+        EXPECT_EQ(Saida(), QByteArray()) << nivel;
+    }
+}
+
+// A network printer that reads 4 KB and resets the connection: a 72 KB receipt is an error with
+// the port's default time-out, never reported printed because the system's buffers took it.
+TEST_F(Componente, ReceiptToATcpPrinterThatResetsIsAnError) {
+    device_teste::ServidorTCP servidor(device_teste::ModoServidor::Reiniciar,
+                                       device_teste::OpcoesServidor{4096, 4096});
+    ASSERT_TRUE(servidor.Escutando());
+    UsarEscPos();
+    impressora.SetPorta(QStringLiteral("TCP:127.0.0.1:%1").arg(servidor.Porta()));
+    impressora.Ativar();
+    QStringList recibo;
+    for (int item = 0; item < 1500; ++item)
+        recibo << QStringLiteral("<ad>%1 x 1.250,00 = 1.250,00</ad>").arg(item);
+    impressora.Buffer().Assign(recibo);
+    EXPECT_NE(Erro([&] { impressora.Imprimir(QString()); }), QStringLiteral("<sem erro>"));
+    EXPECT_EQ(servidor.Recebido().size(), 4096);
 }
 
 TEST_F(Componente, BufferLinesPrintWithTheText) {

@@ -232,7 +232,7 @@ TEST_F(Conformance, BatchedOpenIsAllOrNothing) {
     EXPECT_EQ(ok.body.value("datasets").toArray().at(1).toObject().value("rows").toArray().size(),
               5);
 
-    const RawAnswer bad = CallRaw(server, kOpen, request("select numero from tabela_inexistente"));
+    const RawAnswer bad = CallRaw(server, kOpen, request("select coluna_inexistente from cadloj"));
     EXPECT_TRUE(bad.body.value("error").toString().startsWith("[FireDAC][Phys][FB]"));
     EXPECT_FALSE(bad.body.contains("datasets"));
 }
@@ -374,6 +374,8 @@ TEST_F(Conformance, ReadingAcceptsExactlyOneSelect) {
         // list() builds a BLOB of any size in the database's own pages.
         "select list(nome) from kv_usuarios",
         "select LIST /* */ (nome, ';') from kv_usuarios",
+        // Outside the program's vocabulary.
+        "with t as (select 1 as a from rdb$database) select a from t",
     };
     for (const char* sql : refused) {
         SCOPED_TRACE(sql);
@@ -386,7 +388,6 @@ TEST_F(Conformance, ReadingAcceptsExactlyOneSelect) {
     EXPECT_EQ(scalar("select gen_id(GEN_KV_USUARIOS_ID, 1) from rdb$database").toInt(), 6);
     const char* accepted[] = {
         "  -- comentário\n select 1 from rdb$database ;  ",
-        "with t as (select 1 as a from rdb$database) select a from t",
         "select 'mon$statements', 'gen_id(g, -5)' from rdb$database /* mon$attachments */",
         "select 1 as gen_id from rdb$database",
         "select gen_id(GEN_KV_USUARIOS_ID,1) from rdb$database",

@@ -13,6 +13,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -264,6 +265,203 @@ TEST(Crowds, NearTheCapHalfHeadsAreClosedSoon) {
         EXPECT_TRUE(closed);
     }
     EXPECT_TRUE(stationOpens(server));
+}
+
+// ---- stations behind one address ----
+
+// Stations behind one address (a shop's NAT) that each open a new connection for every request,
+// as the program's client does, for as long as the object lives; each answer is counted.
+class ReconnectingCrowd {
+public:
+    ReconnectingCrowd(int port, const char* address, int stations, const QByteArray& request) {
+        for (int i = 0; i < stations; ++i)
+            threads_.emplace_back([this, port, address, request] {
+                RawOrigin origin;
+                origin.address = address;
+                while (!stop_) {
+                    const QByteArray answer = OneShotExchange(port, origin, request);
+                    const int status = AnswerStatus(answer);
+                    if (status == 200) {
+                        ++served_;
+                        continue;
+                    }
+                    (status == 503 ? refused_ : failed_)++;
+                    std::lock_guard lock(mutex_);
+                    if (firstFailure_.isEmpty())
+                        firstFailure_ = answer.isEmpty() ? "(no answer)" : answer.left(300);
+                }
+            });
+    }
+    ~ReconnectingCrowd() { stop(); }
+    void stop() {
+        stop_ = true;
+        for (std::thread& t : threads_)
+            if (t.joinable())
+                t.join();
+    }
+    int served() const { return served_; }
+    int refused() const { return refused_; }
+    int failed() const { return failed_; }
+    QByteArray firstFailure() {
+        std::lock_guard lock(mutex_);
+        return firstFailure_;
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int> served_{0}, refused_{0}, failed_{0};
+    std::mutex mutex_;
+    QByteArray firstFailure_;
+    std::vector<std::thread> threads_;
+};
+
+QByteArray oneShotRequest(const TestServer& server, const QString& sql) {
+    return RawRequest(kOpen, openBody(server, sql), "Connection: close\r\n");
+}
+
+TEST(Crowds, StationsBehindOneAddressThatConnectForEachRequestAreNeverRefused) {
+    // Up to the address's cap of connections (64), with the shipped settings.
+    for (int stations : {48, 64}) {
+        SCOPED_TRACE(stations);
+        TestServer server;
+        const QByteArray request = oneShotRequest(server, "select 1 from rdb$database");
+        ReconnectingCrowd crowd(server.port(), kAttacker, stations, request);
+        ASSERT_TRUE(waitUntil([&] { return crowd.served() + crowd.refused() >= 30 * stations; }));
+        // Meanwhile a station of another address is served too.
+        for (int i = 0; i < 20 && !HasFailure(); ++i) {
+            const QByteArray answer = OneShotExchange(server.port(), {}, request);
+            EXPECT_EQ(AnswerStatus(answer), 200) << answer.left(300).toStdString();
+        }
+        crowd.stop();
+        EXPECT_EQ(crowd.refused(), 0) << crowd.firstFailure().toStdString();
+        EXPECT_EQ(crowd.failed(), 0) << crowd.firstFailure().toStdString();
+    }
+}
+
+// Connections of several addresses that logged in and are kept open between requests, each
+// sending one now and then, and connecting again when the server closes it.
+class KeepAliveHolders {
+public:
+    KeepAliveHolders(int port, const std::vector<const char*>& addresses, int perAddress,
+                     QByteArray request)
+        : port_(port), request_(std::move(request)) {
+        for (const char* a : addresses)
+            for (int i = 0; i < perAddress; ++i)
+                holders_.push_back({a, nullptr, 0});
+        for (Holder& h : holders_)
+            reconnect(h);
+        thread_ = std::thread([this] {
+            for (int turn = 0; !stop_; ++turn) {
+                for (std::size_t i = 0; i < holders_.size(); ++i) {
+                    Holder& h = holders_[i];
+                    char buf[4096];
+                    const ssize_t n = ::recv(h.client->fd(), buf, sizeof buf, MSG_DONTWAIT);
+                    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+                        reconnect(h);
+                    else if ((turn + int(i)) % 50 == 0) // a request a second or so
+                        h.client->send(request_);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~KeepAliveHolders() {
+        stop_ = true;
+        thread_.join();
+    }
+    // Connections that have shown their login, answered at least once.
+    int proven() const { return proven_; }
+    int reconnected() const { return reconnected_; }
+
+private:
+    struct Holder {
+        const char* address;
+        std::unique_ptr<RawClient> client;
+        int served;
+    };
+    void reconnect(Holder& h) {
+        if (h.client)
+            ++reconnected_;
+        RawOrigin origin;
+        origin.address = h.address;
+        h.client = std::make_unique<RawClient>(port_, origin);
+        if (h.client->send(request_) && AnswerStatus(h.client->readAnswer(60000)) == 200)
+            ++proven_;
+    }
+
+    int port_;
+    QByteArray request_;
+    std::vector<Holder> holders_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> proven_{0}, reconnected_{0};
+    std::thread thread_;
+};
+
+TEST(Crowds, ConnectionsOfAValidLoginThatFillTheServerLeaveRoomForAStation) {
+    ServerOptions options;
+    options.serverSettings = QStringLiteral("CONEXOES=60");
+    TestServer server(options);
+    // Four addresses hold every connection, all logged in and kept alive.
+    KeepAliveHolders holders(server.port(), {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"},
+                             15, RawRequest(kOpen, openBody(server, "select 1 from rdb$database")));
+    ASSERT_GE(holders.proven(), 60);
+    // A station of its own address gets in: the longest idle connection of the address holding
+    // the most makes room, and its client connects again.
+    const QByteArray request = oneShotRequest(server, "select count(*) from kv_usuarios");
+    for (int i = 0; i < 10 && !HasFailure(); ++i) {
+        const QByteArray answer = OneShotExchange(server.port(), {}, request);
+        EXPECT_EQ(AnswerStatus(answer), 200) << answer.left(300).toStdString();
+    }
+    // Those that gave way got in again in turn, among themselves.
+    EXPECT_TRUE(waitUntil([&] { return holders.reconnected() > 0; }));
+    // A station keeping its connections open takes its share too, no more.
+    std::vector<std::unique_ptr<RawClient>> mine;
+    for (int i = 0; i < 10; ++i) {
+        RawOrigin origin;
+        origin.address = "127.0.0.6";
+        mine.push_back(std::make_unique<RawClient>(server.port(), origin));
+        ASSERT_TRUE(
+            mine.back()->send(RawRequest(kOpen, openBody(server, "select 1 from rdb$database"))));
+        EXPECT_EQ(AnswerStatus(mine.back()->readAnswer(60000)), 200);
+    }
+}
+
+// ---- slow peers of several addresses ----
+
+TEST(Crowds, SlowPeersOfFiveAddressesHoldNoWorkerAStationNeeds) {
+    const Holder holders[] = {
+        {"large_body_sent_slowly",
+         [](const TestServer&) {
+             return RawRequest(kOpen, QByteArray(300 * 1024, ' '), "Content-Length: 1000000\r\n");
+         }},
+        {"chunked_body_sent_slowly",
+         [](const TestServer&) {
+             return RawRequest(kOpen, "10\r\n{\"welcome\":\"\",  \r\n",
+                               "Transfer-Encoding: chunked\r\n");
+         }},
+        {"large_answer_not_read",
+         [](const TestServer& server) { return RawRequest(kOpen, openBody(server, kLargeAnswer)); },
+         4096},
+    };
+    const char* addresses[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"};
+    for (const Holder& h : holders) {
+        SCOPED_TRACE(h.name);
+        ServerOptions options;
+        // The shipped sharing of workers (32, 8 an address): the five addresses could take
+        // them all. Time limits far past the test's bound, so none comes free by itself.
+        options.serverSettings = QStringLiteral("TEMPO_LEITURA=600\nTEMPO_INSTRUCAO=600");
+        TestServer server(options);
+        std::vector<std::unique_ptr<RawClient>> held;
+        for (const char* a : addresses)
+            for (int i = 0; i < 8; ++i) {
+                RawOrigin origin;
+                origin.address = a;
+                origin.receiveBuffer = h.receiveBuffer;
+                held.push_back(std::make_unique<RawClient>(server.port(), origin));
+                ASSERT_TRUE(held.back()->send(h.request(server)));
+            }
+        EXPECT_TRUE(stationOpens(server));
+    }
 }
 
 // ---- login guessing ----

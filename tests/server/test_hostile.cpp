@@ -5,8 +5,6 @@
 
 #include "platform/net/kvgzip.h"
 
-#include <QFile>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -79,6 +77,75 @@ TEST(Hostile, ANulInsideTheSqlIsRefusedNotCut) {
     const HttpResponse r = server.post(kOpen, body);
     EXPECT_EQ(r.status, 400);
     EXPECT_TRUE(r.body.contains("nulo")) << r.body.toStdString();
+}
+
+// A text in a request is UTF-8, taken as it is or refused: never read with a character made up
+// in place of what could not be read.
+TEST(Hostile, TextThatIsNotUtf8IsRefusedNotReplaced) {
+    TestServer server;
+    const QByteArray welcome = QJsonDocument(QJsonArray{server.welcome()})
+                                   .toJson(QJsonDocument::Compact)
+                                   .mid(1)
+                                   .chopped(1);
+    // The parameter's value, as written in the JSON text, comes back as the database read it.
+    auto echo = [&](const QByteArray& value) {
+        return "{\"welcome\":" + welcome +
+               ",\"datasets\":[{\"sql\":\"select cast(:p as varchar(20)) from rdb$database\","
+               "\"params\":[{\"name\":\"p\",\"value\":\"" +
+               value + "\"}]}]}";
+    };
+    const struct {
+        const char* name;
+        QByteArray value;
+    } refused[] = {
+        {"a_byte_that_starts_nothing", "a\xff"
+                                       "b"},
+        {"a_sequence_cut_short", "a\xc3"},
+        {"an_overlong_slash", "a\xc0\xaf"},
+        {"a_surrogate_written_in_utf8", "a\xed\xa0\x80"},
+        {"past_the_last_character", "a\xf4\x90\x80\x80"},
+        {"an_escaped_high_half_alone", "a\\ud800b"},
+        {"an_escaped_low_half_alone", "a\\udc00"},
+        {"a_high_half_before_another_high", "\\ud800\\ud800"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        for (bool gzip : {false, true}) {
+            const HttpResponse r = server.post(kOpen, echo(c.value), gzip);
+            EXPECT_EQ(r.status, 400) << r.body.left(300).toStdString();
+        }
+    }
+    // Whole characters, escaped or not, go through.
+    const struct {
+        QByteArray value;
+        QString read;
+    } taken[] = {
+        {"a\xc3\xa7\xc3\xa3o", QStringLiteral("ação")},
+        {"\xf0\x9f\x98\x80", QString::fromUtf8("\xf0\x9f\x98\x80")},
+        {"\\ud83d\\ude00", QString::fromUtf8("\xf0\x9f\x98\x80")},
+    };
+    for (const auto& c : taken) {
+        const HttpResponse r = server.post(kOpen, echo(c.value));
+        ASSERT_EQ(r.status, 200) << r.body.toStdString();
+        const QJsonObject answer = QJsonDocument::fromJson(r.body).object();
+        EXPECT_EQ(answer["datasets"][0]["rows"][0][0].toString(), c.read) << r.body.toStdString();
+    }
+}
+
+TEST(Hostile, ANulInARequestHeadIsRefused) {
+    TestServer server;
+    const QByteArray body = openBody(server, "select 1 from rdb$database");
+    const QByteArray heads[] = {
+        QByteArray("X-Nota: a\0b\r\n", 13),
+        QByteArray("User-Agent: \0\r\n", 15),
+    };
+    for (const QByteArray& head : heads) {
+        SCOPED_TRACE(head.toStdString());
+        const RawExchange e = exchange(server, RawRequest(kOpen, body, head));
+        EXPECT_EQ(AnswerStatus(e.answer), 400) << e.answer.left(300).toStdString();
+        EXPECT_TRUE(e.answer.contains("nulo")) << e.answer.left(300).toStdString();
+    }
+    expectStillServing(server);
 }
 
 // ---- sizes ----
@@ -325,32 +392,6 @@ TEST(Hostile, PastTheConnectionCapNewClientsGet503) {
     EXPECT_TRUE(served);
 }
 
-} // namespace
-
-namespace {
-
-// The most memory the server process has held so far (its peak resident size), in bytes.
-qint64 peakMemory(TestServer& server) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(server.process().pid()));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').at(0).toLongLong() * 1024;
-    return -1;
-}
-
-// Checks that the server's peak grew by less than `bound` bytes since `before`. Under
-// AddressSanitizer (the server is built as its tests are) every block carries red zones and
-// freed blocks sit in quarantine, so the peak says nothing of the server's own use there.
-void expectPeakGrowthBelow(TestServer& server, qint64 before, qint64 bound) {
-#if defined(__SANITIZE_ADDRESS__)
-    (void)server, (void)before, (void)bound;
-#else
-    EXPECT_LT(peakMemory(server) - before, bound);
-#endif
-}
-
 QString repeated(const QString& part, int times) {
     QString out;
     for (int i = 0; i < times; ++i)
@@ -443,7 +484,7 @@ TEST(Hostile, SqlAtTheDefaultCapsStillRuns) {
 TEST(Hostile, ARequestUnderOneMegabyteTakesUnderSixtyFourMegabytes) {
     TestServer server;
     expectStillServing(server);
-    const qint64 before = peakMemory(server);
+    const qint64 before = server.process().peakMemory();
     ASSERT_GT(before, 0);
     // Some 900 KB of SQL made of the shortest tokens.
     const QString sql =
@@ -451,7 +492,7 @@ TEST(Hostile, ARequestUnderOneMegabyteTakesUnderSixtyFourMegabytes) {
     const HttpResponse r = server.post(kOpen, openBody(server, sql));
     EXPECT_EQ(r.status, 400);
     expectStillServing(server);
-    expectPeakGrowthBelow(server, before, qint64(64) << 20);
+    ExpectPeakGrowthBelow(server.process(), before, qint64(64) << 20);
 }
 
 TEST(Hostile, ManyTinyValuesTakeNoMoreThanTheRequestLimit) {
@@ -459,7 +500,7 @@ TEST(Hostile, ManyTinyValuesTakeNoMoreThanTheRequestLimit) {
     options.serverSettings = QStringLiteral("MAX_REQUISICAO_MB=8\nMAX_RESPOSTA_MB=1");
     TestServer server(options);
     expectStillServing(server);
-    const qint64 before = peakMemory(server);
+    const qint64 before = server.process().peakMemory();
     ASSERT_GT(before, 0);
     // Some 7 MB of parameters of a dozen bytes each, then an apply of as many tiny changes.
     QByteArray params;
@@ -482,7 +523,7 @@ TEST(Hostile, ManyTinyValuesTakeNoMoreThanTheRequestLimit) {
     }
     expectStillServing(server);
     // Twice the request limit and the answer cap, with room for the HTTP layer's copies.
-    expectPeakGrowthBelow(server, before, qint64(2 * 8 + 1 + 16) << 20);
+    ExpectPeakGrowthBelow(server.process(), before, qint64(2 * 8 + 1 + 16) << 20);
 }
 
 // ---- BLOBs ----
@@ -498,7 +539,7 @@ TEST(Hostile, ABlobPastTheAnswerCapIsCutShortAsItIsRead) {
         "(select first 4000 1 as n from rdb$relations a, rdb$relations b, rdb$relations c)) "
         "where id = (select min(id) from cadorc)");
     expectStillServing(server);
-    const qint64 before = peakMemory(server);
+    const qint64 before = server.process().peakMemory();
     ASSERT_GT(before, 0);
     const QJsonObject answer =
         OpenRaw(server, "select observacao from cadorc where id = (select min(id) from cadorc)");
@@ -507,6 +548,6 @@ TEST(Hostile, ABlobPastTheAnswerCapIsCutShortAsItIsRead) {
     EXPECT_FALSE(answer.contains("datasets"));
     // Two pieces of the answer and the cap, where reading the whole value took seven times
     // its size.
-    expectPeakGrowthBelow(server, before, qint64(3 * 4 + 16) << 20);
+    ExpectPeakGrowthBelow(server.process(), before, qint64(3 * 4 + 16) << 20);
     expectStillServing(server);
 }

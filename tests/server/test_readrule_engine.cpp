@@ -5,6 +5,7 @@
 #include "server/demo/demo_data.h"
 #include "server/fbclient.h"
 #include "server/read_rule.h"
+#include "server/remote_service.h"
 #include "server/server_settings.h"
 
 #include <QDir>
@@ -87,8 +88,15 @@ protected:
         }
         database_ = dir_->filePath(QStringLiteral("regra.fdb")).toStdString();
         CreateDemoDatabase(database_, FbLogin(), DemoOptions(), true);
+        FbAttachment db(database_, FbLogin());
+        FbTransaction tr(db, FbTransaction::Mode::ReadSnapshot);
+        vocabulary_ =
+            new ReadVocabulary(RemoteService::readVocabulary(tr, {QStringLiteral("P_DA_LOJA")}));
     }
-    static void TearDownTestSuite() { delete dir_; }
+    static void TearDownTestSuite() {
+        delete vocabulary_;
+        delete dir_;
+    }
 
     // Whether the engine prepares the text as one SELECT that reads no monitoring table.
     static bool engineReadsPlainSelect(const std::string& sql) {
@@ -112,12 +120,24 @@ protected:
         }
     }
 
+    // The rule's refusal of the text, empty when it accepts it.
+    static QString refusal(const QString& sql) {
+        try {
+            CheckReadStatement(ScanSqlParams(sql).sql, QueryLimits(), *vocabulary_);
+            return {};
+        } catch (const EPermission& e) {
+            return e.message();
+        }
+    }
+
     static QTemporaryDir* dir_;
     static std::string database_;
+    static ReadVocabulary* vocabulary_;
 };
 
 QTemporaryDir* ReadRuleAgainstEngine::dir_ = nullptr;
 std::string ReadRuleAgainstEngine::database_;
+ReadVocabulary* ReadRuleAgainstEngine::vocabulary_ = nullptr;
 
 TEST_F(ReadRuleAgainstEngine, TheRuleLetsThroughWhatTheEngineReadsAsOnePlainSelect) {
     for (const Case& c : kCases) {
@@ -130,4 +150,143 @@ TEST_F(ReadRuleAgainstEngine, TheRuleLetsThroughWhatTheEngineReadsAsOnePlainSele
     }
 }
 
+// What costs the engine without bound is outside the program's vocabulary, and so refused as a
+// class; each refusal names the construct.
+TEST_F(ReadRuleAgainstEngine, TheRuleRefusesWhatTheProgramNeverSendsNamingIt) {
+    const QString chain = [] {
+        QString sql = QStringLiteral("with recursive a0 as (select kv_xml b from cadorc)");
+        for (int i = 1; i <= 20; ++i)
+            sql += QStringLiteral(", a%1 as (select x.b || y.b b from a%2 x, a%2 y)")
+                       .arg(i)
+                       .arg(i - 1);
+        return sql + QStringLiteral(" select octet_length(b) from a20");
+    }();
+    const QString naturalJoins = [] {
+        QString sql = QStringLiteral("select count(*) from cadorc c0");
+        for (int i = 1; i < 60; ++i)
+            sql += QStringLiteral(" natural join cadorc c%1").arg(i);
+        return sql;
+    }();
+    const struct {
+        const char* name;
+        QString sql;
+        const char* named; // what the refusal names
+    } refused[] = {
+        {"similar_to_backtracking",
+         "select 1 from rdb$database where '" + QString(52, u'a') + "b' similar to '(a|aa)*'",
+         "SIMILAR"},
+        {"common_table_expressions", chain, "WITH"},
+        {"natural_joins", naturalJoins, "NATURAL"},
+        {"six_tables_in_one_from",
+         "select count(*) from cadorc a, cadorc b, cadorc c, cadorc d, cadorc e, cadorc f", "5"},
+        {"six_tables_joined",
+         "select count(*) from cadorc a join cadcli b on 1 = 1 left join cadven c on 1 = 1 "
+         "join cadloj d on 1 = 1 join crm e on 1 = 1 join cadnot f on 1 = 1",
+         "5"},
+        {"blob_doubled", "select kv_xml || kv_xml from cadorc", "KV_XML"},
+        {"blob_through_its_alias", "select o.observacao || 'x' from cadorc o", "O.OBSERVACAO"},
+        {"blob_in_a_function", "select upper(m.obs) from kv_movorc m", "M.OBS"},
+        {"blob_in_a_condition", "select loja from cadorc where kv_xml like '%a%'", "KV_XML"},
+        {"blob_built_then_tested", "select loja from cadorc where id > 0 and 'x' || kv_xml is null",
+         "KV_XML"},
+        {"blob_renamed_in_a_derived_table",
+         "select x.b || x.b from (select kv_xml as b from cadorc) x", "KV_XML"},
+        {"blob_through_a_derived_star", "select x.kv_xml || 'a' from (select * from cadorc) x",
+         "X.KV_XML"},
+        {"blob_in_a_scalar_subquery",
+         "select (select first 1 kv_xml from cadorc) || 'a' from rdb$database", "KV_XML"},
+        {"lpad_cast_to_blob",
+         "select cast(lpad('a', 32000, 'b') as blob sub_type text) from rdb$database", "BLOB"},
+        {"list", "select list(nome) from kv_usuarios", "list"},
+        {"gen_id_per_row", "select gen_id(GEN_KV_USUARIOS_ID, 1) from cadorc a cross join cadorc b",
+         "gen_id"},
+        {"gen_id_in_an_expression", "select gen_id(GEN_KV_USUARIOS_ID, 1) + 0 from rdb$database",
+         "gen_id"},
+        {"gen_id_step_five", "select gen_id(GEN_KV_USUARIOS_ID, 5) from rdb$database", "gen_id"},
+        {"gen_id_in_a_condition",
+         "select 1 from rdb$database where gen_id(GEN_KV_USUARIOS_ID, 1) > 0", "gen_id"},
+        {"next_value_for", "select next value for GEN_KV_USUARIOS_ID from rdb$database", "FOR"},
+        {"union", "select nome from kv_usuarios union select nome from cadven", "UNION"},
+        {"containing", "select nome from cadcli where nome containing 'a'", "CONTAINING"},
+        {"another_system_table", "select count(*) from rdb$types", "RDB$TYPES"},
+        {"monitoring_table", "select mon$attachment_id from mon$attachments", "MON$"},
+        {"unlisted_function", "select rdb$get_context('SYSTEM', 'DB_NAME') from rdb$database",
+         "RDB$GET_CONTEXT"},
+        {"string_function", "select replace(nome, 'a', 'b') from cadcli", "REPLACE"},
+        {"plan_clause", "select nome from cadcli plan (cadcli natural)", "PLAN"},
+        {"rows_clause", "select nome from cadcli rows 5", "ROWS"},
+        {"using_join", "select count(*) from cadorc a join cadorc b using (loja)", "USING"},
+        {"for_update", "select nome from cadcli for update", "FOR"},
+        {"execute_block", "execute block as begin end", "EXECUTE"},
+        {"domain_cast", "select cast(nome as rdb$description) from cadcli", "RDB$DESCRIPTION"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const QString why = refusal(c.sql);
+        EXPECT_FALSE(why.isEmpty());
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.named))) << why.toStdString();
+    }
+
+    // Within the program's vocabulary: outer joins of its tables, aliases, the searched and
+    // the simple CASE, COALESCE, a BLOB read as it is or tested for NULL, a shop's listed
+    // routine.
+    const QString accepted[] = {
+        "select i.*, p.codcom, v.nome as variacao, case i.pos_grade when 1 then g.t1 else "
+        "g.t0 end as tam from cadiorc i left join aprod p on p.cod = i.cod left outer join "
+        "cadvar v on v.numero = i.cor left join agrade g on g.cod = p.grade inner join cadorc o "
+        "on o.loja = i.loja and o.id = i.codigo_orcamento where i.loja = :loja",
+        "select o.loja, coalesce(c.nome, '') as cliente, v.nome from cadorc o left join cadcli c "
+        "on c.numero = o.cliente left join cadven v on v.numero = o.vend where o.kv_status like "
+        ":status order by o.data desc",
+        "select * from kv_usuarios u where ( UPPER(u.NOME) like '%A%' ) and (u.INATIVO = 'N')",
+        "select o.kv_xml, o.observacao from cadorc o where o.kv_xml is not null",
+        "select loja from cadorc o where o.kv_status >= 3 and o.kv_xml is not null and exists "
+        "(select 1 from cadcli c where c.numero = o.cliente and o.observacao is null)",
+        "select case when count(*) > 1 then 'a' else 'b' end from cadcli",
+        "select first 1 skip 2 distinct nome from cadven where numero between '001' and '009'",
+        "select cast(valor as numeric(15, 2)), cast(loja as varchar(10)) from cadorc",
+        "select 1 from rdb$database where exists (select 1 from cadorc where id in (1, 2, 3))",
+        "select gen_id(GEN_KV_USUARIOS_ID, 1) from rdb$database ",
+        "select x from p_da_loja(1)",
+        "select cast(:b as blob sub_type binary), cast(null as blob sub_type text) from "
+        "rdb$database",
+    };
+    for (const QString& sql : accepted) {
+        SCOPED_TRACE(sql.left(60).toStdString());
+        EXPECT_EQ(refusal(sql), QString());
+    }
+}
+
 } // namespace
+
+// Names are read as the engine reads them: a word in upper case whatever its case, a quoted
+// name exactly as written (another name when its case differs), for tables, aliases and the
+// BLOB columns of the catalog alike.
+TEST_F(ReadRuleAgainstEngine, NamesAreReadAsTheEngineFoldsThem) {
+    const struct {
+        const char* name;
+        QString sql;
+        const char* named; // what the refusal names; empty when the read is accepted
+    } cases[] = {
+        {"word_in_any_case", "select id from CaDoRc where Id = 1", ""},
+        {"quoted_as_the_catalog_holds_it", "select \"ID\" from \"CADORC\"", ""},
+        {"quoted_in_lower_case_is_another_table", "select id from \"cadorc\"", "cadorc"},
+        {"quoted_with_a_doubled_quote", "select 1 from \"CAD\"\"ORC\"", "CAD\"ORC"},
+        {"quoted_blob_column", "select o.\"KV_XML\" || 'x' from cadorc o", "O.KV_XML"},
+        {"quoted_alias_is_the_word", "select \"O\".kv_xml || 'x' from cadorc o", "O.KV_XML"},
+        {"lower_case_quoted_alias", "select \"o\".kv_xml || 'x' from cadorc \"o\"", "o.KV_XML"},
+        {"word_alias_is_not_a_lower_case_quoted_one",
+         "select \"o\".kv_xml || 'x' from cadorc o, kv_usuarios \"o\"", ""},
+        {"listed_routine_in_any_case", "select x from P_Da_Loja(1)", ""},
+        {"quoted_keyword_is_a_name", "select \"SELECT\" from cadorc", ""},
+        {"quoted_aggregate_is_a_routine", "select \"COUNT\"(id) from cadorc", "COUNT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString why = refusal(c.sql);
+        if (*c.named == 0)
+            EXPECT_EQ(why, QString());
+        else
+            EXPECT_TRUE(why.contains(QString::fromUtf8(c.named))) << why.toStdString();
+    }
+}

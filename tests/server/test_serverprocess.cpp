@@ -1,5 +1,6 @@
 // The server as a shop's administrator meets it: safe settings by default, a clear refusal of
 // a port in use, statements that stop when nobody waits for them, and TERM that ends it.
+#include "tests/common/waituntil.h"
 #include "tests/server/support/zzprotocolclient.h"
 
 #include <QFile>
@@ -13,9 +14,28 @@
 
 namespace {
 
-// Runs for minutes unless cancelled.
+// Runs for hours unless cancelled: five tables, the most one read may join.
 const QString kRunaway =
-    QStringLiteral("select count(*) from rdb$types a, rdb$types b, rdb$types c, rdb$types d");
+    QStringLiteral("select count(*) from cadcli a, cadcli b, cadcli c, cadcli d, cadcli e");
+
+// A shop's routine that tells how many statements of other attachments run: what a second
+// attachment sees in the engine's monitoring tables, read through the server.
+const char kStatementsRunning[] =
+    "create procedure p_ativas returns (n integer) as begin select count(*) from "
+    "mon$statements where mon$state = 1 and mon$attachment_id <> current_connection into :n; "
+    "suspend; end";
+
+// A shop's routine the engine does not interrupt: matching SIMILAR TO backtracks for hours and
+// looks for no cancel meanwhile.
+const char kDeafToCancels[] =
+    "create procedure p_surda returns (n integer) as begin n = iif('"
+    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab' similar to '(a|aa)*', 1, 0); "
+    "suspend; end";
+
+// Waits until a statement of another attachment runs on the server's database.
+bool waitForRunningStatement(const TestServer& server) {
+    return waitUntil([&] { return ScalarRaw(server, "select n from p_ativas").toInt() > 0; });
+}
 
 QString writeSettings(const QTemporaryDir& dir, const QByteArray& text) {
     const QString file = dir.filePath(QStringLiteral("servidor.ini"));
@@ -125,13 +145,30 @@ TEST(ServerProcess, TheShippedServerHasNoTestOptions) {
 }
 
 TEST(ServerProcess, TermStopsItWhileAStatementRuns) {
-    TestServer server;
+    ServerOptions options;
+    options.serverSettings = QStringLiteral("PROCEDIMENTOS=P_ATIVAS");
+    TestServer server(options);
+    server.executeDirect(kStatementsRunning);
     auto running =
         std::async(std::launch::async, [&] { return openWithin(server, kRunaway, 60000); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(waitForRunningStatement(server));
     ASSERT_TRUE(server.process().terminate(4000));
     EXPECT_EQ(server.process().exitCode(), 0);
     EXPECT_FALSE(running.get().empty());
+}
+
+TEST(ServerProcess, TermEndsItInTimeWhenTheEngineIgnoresTheCancel) {
+    ServerOptions options;
+    options.serverSettings = QStringLiteral("PROCEDIMENTOS=P_SURDA\nTEMPO_INSTRUCAO=1");
+    TestServer server(options);
+    server.executeDirect(kDeafToCancels);
+    // Its client gives up; past its time limit the statement has been cancelled, and runs on
+    // (the server says so when it stops).
+    EXPECT_NE(openWithin(server, "select n from p_surda", 3000), "");
+    ASSERT_TRUE(server.process().terminate(4000));
+    EXPECT_EQ(server.process().exitCode(), 0);
+    EXPECT_TRUE(server.process().log().contains("não interrompeu"))
+        << server.process().log().toStdString();
 }
 
 TEST(ServerProcess, StatementsWhoseClientsGaveUpStopRunning) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -40,7 +41,64 @@ bool isNumberChar(char c) {
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
 
+// The length of the well-formed UTF-8 sequence at p (lead byte >= 0x80), 0 when it is not one.
+std::size_t utf8Sequence(const unsigned char* p, std::size_t left) {
+    const unsigned char c = p[0];
+    std::size_t n;
+    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0)
+            low = 0xA0; // overlong below
+        else if (c == 0xED)
+            high = 0x9F; // surrogates above
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0)
+            low = 0x90; // overlong below
+        else if (c == 0xF4)
+            high = 0x8F; // past U+10FFFF above
+    } else {
+        return 0;
+    }
+    if (left < n || p[1] < low || p[1] > high)
+        return 0;
+    for (std::size_t k = 2; k < n; ++k)
+        if ((p[k] & 0xC0) != 0x80)
+            return 0;
+    return n;
+}
+
 } // namespace
+
+bool IsValidUtf8(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t i = 0;
+    const std::size_t n = bytes.size();
+    while (i < n) {
+        // Runs of ASCII, the bulk of a request, eight bytes at a time.
+        while (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = utf8Sequence(p + i, n - i);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
 
 // ---- writer ----
 
@@ -433,6 +491,9 @@ QByteArray JsonReader::readUtf8() {
                     i += 6;
                 }
             }
+            // Half of a pair stands for no character: it would be read as U+FFFD.
+            if (cp >= 0xD800 && cp < 0xE000)
+                fail("escape \\u de surrogate isolado");
             appendUtf8(out, cp);
             break;
         }

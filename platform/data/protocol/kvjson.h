@@ -26,6 +26,10 @@ public:
     using Exception::Exception;
 };
 
+// Whether the bytes are well-formed UTF-8 (RFC 3629: no overlong forms, no surrogates, nothing
+// past U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
+
 class JsonWriter {
 public:
     JsonWriter() = default;

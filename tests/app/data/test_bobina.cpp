@@ -6,6 +6,10 @@
 #include "tests/posprinter/test_qtprint.h"
 
 #include "app/reports/u_ValoresPedido.h"
+#include "posprinter/util/kvutil_codepage.h"
+#include "server/demo/demo_data.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -119,15 +123,23 @@ TEST_F(Bobina, SettingsAreReadAgainAtEveryReceipt) {
     const QByteArray impresso =
         imprimeNoArquivo(kReceiptOrder, {QStringLiteral("PosPrinter|Colunas|42")});
     const QList<QByteArray> linhas = impresso.split('\n');
-    ASSERT_GT(linhas.size(), 21);
+    ASSERT_GT(linhas.size(), 23);
     EXPECT_EQ(linhas[0], HexaParaBytes(QStringLiteral("1B401B321B7402")));
-    EXPECT_EQ(linhas[4], QByteArray(42, '-'));
-    EXPECT_EQ(linhas[12], QByteArray(42, '='));
-    EXPECT_EQ(linhas[5].size(), 42);
+    // The store's 44 characters and the customer's 43 wrapped to the 42 columns.
+    EXPECT_EQ(linhas[3], "CAMPINAS/SP CEP:13015001");
+    EXPECT_EQ(linhas[4], "TELEFONE:1932334500");
+    EXPECT_EQ(linhas[5], QByteArray(42, '-'));
+    EXPECT_EQ(linhas[6].size(), 42);
+    // In bold each: ESC ! 8 ... ESC ! 0.
+    EXPECT_EQ(linhas[11], QByteArrayLiteral("\x1B!\x08"
+                                            "Rua Bar\xC6o do Rio Branco, 230 Jardim\x1B!\x00"));
+    EXPECT_EQ(linhas[12], QByteArrayLiteral("\x1B!\x08"
+                                            "Am\x82rica\x1B!\x00"));
+    EXPECT_EQ(linhas[14], QByteArray(42, '='));
     // The amount lines laid out for 42 columns.
-    EXPECT_EQ(linhas[15], "     1 x    299,90  - 59,98       = 239,92");
-    EXPECT_EQ(linhas[18], "   2,5 x     99,90  - 49,95       = 199,80");
-    EXPECT_EQ(linhas[21], "     3 x    429,90 - 257,94     = 1.031,76");
+    EXPECT_EQ(linhas[17], "     1 x    299,90  - 59,98       = 239,92");
+    EXPECT_EQ(linhas[20], "   2,5 x     99,90  - 49,95       = 199,80");
+    EXPECT_EQ(linhas[23], "     3 x    429,90 - 257,94     = 1.031,76");
 }
 
 // The columns a printed line takes: escape sequences take none (ESC ! n, ESC a n, ESC @,
@@ -198,6 +210,136 @@ TEST_F(Bobina, ItemAndTotalLinesFitThePrintersColumnsAndLineUp) {
         EXPECT_TRUE(std::any_of(linhas.begin() + inicio, linhas.begin() + fim,
                                 [](const QByteArray& l) { return l.contains("1.471,48"); }));
     }
+}
+
+// A printed line as the reader sees it: its text, without the escape sequences the receipt
+// sends (ESC ! n, ESC a n, ESC t n, ESC @, ESC 2), read from code page 850.
+QString TextoImpresso(const QByteArray& linha) {
+    QByteArray texto;
+    for (qsizetype i = 0; i < linha.size(); ++i) {
+        if (linha[i] != '\x1B') {
+            texto += linha[i];
+            continue;
+        }
+        const char comando = i + 1 < linha.size() ? linha[i + 1] : 0;
+        i += (comando == '!' || comando == 'a' || comando == 't') ? 2 : 1;
+    }
+    return PaginaCodigoParaTexto(texto, 850);
+}
+
+// The free text of the receipt (the store's name and address, the customer's, the items'
+// descriptions and variations, the seller, the note) on the printers' usual widths, with
+// nothing else in the settings file but the port and the columns: every line fits the paper
+// and every word of those texts prints whole on one line.
+TEST_F(Bobina, FreeTextIsWrappedAtWordBreaksToThePrintersColumns) {
+    for (int colunas : {32, 42, 48}) {
+        SCOPED_TRACE(colunas);
+        const QList<QByteArray> linhas =
+            imprimeNoArquivo(kReceiptOrder, {QStringLiteral("PosPrinter|Colunas|%1").arg(colunas)})
+                .split('\n');
+        QStringList impressas;
+        for (const QByteArray& linha : linhas) {
+            EXPECT_LE(ColunasImpressas(linha), colunas) << TextoImpresso(linha).toStdString();
+            impressas << TextoImpresso(linha);
+        }
+        QStringList textos;
+        const auto junta = [&textos](RemoteDataSet& ds, QStringList campos) {
+            for (ds.first(); !ds.eof(); ds.next())
+                for (const QString& campo : campos)
+                    textos << ds.fieldByName(campo).asString();
+        };
+        junta(DM->qryPrintCADLOJ, {"RSOCIAL", "ENDERES", "BAIRRO", "CIDADE"});
+        junta(DM->qryPrintCADORC,
+              {"NOME_CLIENTE", "ENDERES", "BAIRRO", "CIDADE", "VENDEDORA", "OBSERVACAO"});
+        junta(DM->qryPrintCADIORC, {"DESCRICAO_PRODUTO", "VARIACAO"});
+        // Control characters print as blanks (ControlBytesInTheOrderNeverReachThePrinter).
+        int palavras = 0;
+        for (const QString& texto : textos) {
+            for (const QString& palavra :
+                 texto.split(QRegularExpression(QStringLiteral("[\\s\\x00-\\x1F\\x7F-\\x9F]+")),
+                             Qt::SkipEmptyParts)) {
+                ++palavras;
+                EXPECT_TRUE(std::any_of(impressas.begin(), impressas.end(),
+                                        [&](const QString& l) { return l.contains(palavra); }))
+                    << "broken or missing: " << palavra.toStdString();
+            }
+        }
+        EXPECT_GT(palavras, 30);
+    }
+}
+
+// An order whose stored items lack their product, colour or grid row: every item prints, with
+// what its own row holds and the mark where the missing row's text would be, and the item
+// nets add up to the amount to pay the order stores.
+TEST_F(Bobina, EveryStoredItemPrintsAndTheNetsAddUpToTheAmountToPay) {
+    configura({portaArquivo()});
+    imprime(kItemEdgeOrder, QStringLiteral("01"));
+    const QList<QByteArray> bytes = device_teste::LerArquivo(saida()).split('\n');
+    QStringList linhas;
+    for (const QByteArray& linha : bytes)
+        linhas << TextoImpresso(linha);
+    const qsizetype inicio = linhas.indexOf(QString(48, u'='));
+    const qsizetype fim = linhas.indexOf(QString(48, u'='), inicio + 1);
+    ASSERT_GT(inicio, 0);
+    ASSERT_GT(fim, inicio);
+    const QStringList itens = linhas.mid(inicio + 1, fim - inicio - 1);
+    ASSERT_EQ(itens.size(), 18) << itens.join(u'\n').toStdString();
+    // Each item's first two lines: a product that is gone leaves its supplier code marked
+    // (and its size unknown), a colour its name, a grid its size; the items at grid positions
+    // their grid has no size for print an empty size, as always.
+    const QString descricao = QStringLiteral("CAM-BAS-ALG CAMISETA BÁSICA ALGODÃO");
+    const QStringList esperadas = {
+        QStringLiteral("1 ") + descricao,
+        QStringLiteral("0101 PRETO PP"),
+        QStringLiteral("2 ") + descricao,
+        QStringLiteral("0101 BRANCO "),
+        QStringLiteral("3 ") + descricao,
+        QStringLiteral("0101 AZUL MARINHO "),
+        QStringLiteral("4 sem cadastro PRODUTO EXCLUÍDO"),
+        QStringLiteral("9999 PRETO "),
+        QStringLiteral("5 CAM-BAS-ALG COR EXCLUÍDA"),
+        QStringLiteral("0101 sem cadastro PP"),
+        QStringLiteral("6 AVU-SEM-GRA PEÇA AVULSA SEM GRADE"),
+        QStringLiteral("9901 PRETO sem grade"),
+    };
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(itens[i * 3], esperadas[i * 2]);
+        EXPECT_EQ(itens[i * 3 + 1], esperadas[i * 2 + 1]);
+    }
+    // The nets, on every third line, add up to the stored amount to pay.
+    qint64 liquidos = 0;
+    for (int i = 2; i < itens.size(); i += 3) {
+        QString liquido = itens[i].section(QStringLiteral("= "), 1).trimmed();
+        ASSERT_FALSE(liquido.isEmpty()) << itens[i].toStdString();
+        liquidos += liquido.remove(u'.').remove(u',').toLongLong();
+    }
+    EXPECT_EQ(liquidos, 26955);
+    EXPECT_TRUE(linhas.contains(QStringLiteral("Total R$ 299,50")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("Desconto R$ -29,95")));
+    EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(), [](const QString& l) {
+        return l.startsWith(QStringLiteral("TOTAL A PAGAR :")) &&
+               l.endsWith(QStringLiteral("269,55"));
+    }));
+    EXPECT_TRUE(caixasDeErro().isEmpty());
+}
+
+// An order whose customer and salesperson rows are gone prints all the same: the name the
+// order stored, marked, and the mark for the salesperson.
+TEST_F(Bobina, AnOrderWhoseCustomerIsGoneStillPrintsMarked) {
+    configura({portaArquivo()});
+    servidor->executeDirect(QStringLiteral("update CADORC set VEND = '999' where LOJA = '01' and "
+                                           "ID = %1")
+                                .arg(kOrphanOrder));
+    imprime(kOrphanOrder, QStringLiteral("01"));
+    QStringList linhas;
+    for (const QByteArray& linha : device_teste::LerArquivo(saida()).split('\n'))
+        linhas << TextoImpresso(linha);
+    EXPECT_TRUE(linhas.contains(QStringLiteral("9999999 CLIENTE REMOVIDO (sem cadastro)")))
+        << linhas.join(u'\n').toStdString();
+    EXPECT_TRUE(linhas.contains(QStringLiteral("Vendedor : sem cadastro")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("Assinatura")));
+    EXPECT_TRUE(DM->Alerts.windows().isEmpty());
+    EXPECT_TRUE(caixasDeErro().isEmpty());
 }
 
 TEST_F(Bobina, ServerErrorInTheBatchedOpenShowsTheConnectionErrorAndPrintsNothing) {

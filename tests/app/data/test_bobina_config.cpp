@@ -279,4 +279,41 @@ TEST(PreencheEsquerda, PadsInFrontAndNeverCuts) {
             << caso.texto << " " << caso.largura;
 }
 
+TEST(QuebraEmPalavras, BreaksFreeTextAtWordBreaksWithinTheColumns) {
+    const struct {
+        const char* nome;
+        const char* texto;
+        int colunas;
+        QStringList linhas;
+    } casos[] = {
+        {"fits: as it is, its own spacing kept",
+         "19987654321  1932345678",
+         32,
+         {"19987654321  1932345678"}},
+        {"exactly the columns", "ABCD EFGH", 9, {"ABCD EFGH"}},
+        {"broken at the last blank that fits",
+         "RUA BARAO DE JAGUARA,1051 CENTRO",
+         16,
+         {"RUA BARAO DE", "JAGUARA,1051", "CENTRO"}},
+        {"a blank right at the column", "ABCD EFGH IJ", 4, {"ABCD", "EFGH", "IJ"}},
+        {"the blanks at a break go", "ABC     DEF", 5, {"ABC", "DEF"}},
+        {"a word longer than the line is cut where the line ends",
+         "ABCDEFGHIJ KL",
+         4,
+         {"ABCD", "EFGH", "IJ", "KL"}},
+        {"blanks in front of a long word", "   ABCDEFG", 4, {"ABCD", "EFG"}},
+        {"leading blanks of a line that fits stay", "  AB", 4, {"  AB"}},
+        {"trailing blanks of a line that fits stay", "Ana  ", 8, {"Ana  "}},
+        {"empty", "", 32, {""}},
+        {"no columns: nothing broken", "ABC DEF", 0, {"ABC DEF"}},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(QuebraEmPalavras(QString::fromLatin1(caso.texto), caso.colunas), caso.linhas)
+            << caso.nome;
+    // Letters outside the BMP (two UTF-16 units) are never split.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    EXPECT_EQ(QuebraEmPalavras(QStringLiteral("A") + emoji + emoji, 2),
+              (QStringList{QStringLiteral("A"), emoji, emoji}));
+}
+
 } // namespace

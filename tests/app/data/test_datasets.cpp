@@ -214,13 +214,16 @@ TEST_F(Datasets, StatusFilterListsEveryStatusWithPercentAndNullStatusWithNone) {
     reabre(DM->qryCADORC, {"%"});
     EXPECT_EQ(pedidos(DM->qryCADORC), porStatus);
     EXPECT_EQ(DM->qryCADORC.recordCount(), somados);
-    // NULL never matches LIKE; a missing customer drops the order from the inner join.
+    // NULL never matches LIKE; an order whose customer is gone is listed, with the mark in
+    // place of the customer's name.
     EXPECT_FALSE(porStatus.contains(QStringLiteral("01-%1").arg(kNullStatusOrder)));
-    EXPECT_FALSE(porStatus.contains(QStringLiteral("01-%1").arg(kOrphanOrder)));
-    EXPECT_EQ(noServidor(QStringLiteral("select count(*) from cadorc where kv_status is not null "
-                                        "and exists (select 1 from cadcli c where c.numero = "
-                                        "cadorc.cliente)")),
+    EXPECT_TRUE(porStatus.contains(QStringLiteral("01-%1").arg(kOrphanOrder)));
+    EXPECT_EQ(noServidor(QStringLiteral("select count(*) from cadorc where kv_status is not null")),
               QString::number(somados));
+    ASSERT_TRUE(DM->qryCADORC.locate("LOJA;ID", {"01", kOrphanOrder}));
+    EXPECT_EQ(DM->qryCADORC.fieldByName("CLIENTE").asString(), "sem cadastro");
+    EXPECT_EQ(DM->qryCADORC.fieldByName("CODCLI").asString(), "9999999");
+    EXPECT_FALSE(DM->qryCADORC.fieldByName("VENDEDOR").asString().isEmpty());
 
     // An order without movements is listed; no movement of it is.
     ASSERT_TRUE(DM->qryCADORC.locate("LOJA;ID", {"01", kItemEdgeOrder}));
@@ -248,19 +251,26 @@ TEST_F(Datasets, StatusFilterListsEveryStatusWithPercentAndNullStatusWithNone) {
     }
 }
 
-TEST_F(Datasets, PrintQueriesLeaveOutItemsWithoutProductColourOrGrid) {
+TEST_F(Datasets, PrintQueriesKeepEveryStoredItemAndMarkWhatIsGone) {
     reabre(DM->qryPrintCADIORC, {"01", kItemEdgeOrder});
-    // Six items stored, three printable, in item order.
-    EXPECT_EQ(valores(DM->qryPrintCADIORC, "NUM_ITEM"), QStringList({"1", "2", "3"}));
-    // A grid position whose grid column is empty prints no size.
-    EXPECT_EQ(valores(DM->qryPrintCADIORC, "TAM"), QStringList({"PP", "", ""}));
-    EXPECT_EQ(valores(DM->qryPrintCADIORC, "VARIACAO").size(), 3);
+    // Six items stored, six printable, in item order.
+    EXPECT_EQ(valores(DM->qryPrintCADIORC, "NUM_ITEM"),
+              QStringList({"1", "2", "3", "4", "5", "6"}));
+    // A grid position whose grid column is empty prints no size; a product that is gone marks
+    // its supplier code and leaves the size unknown, a colour its name, a grid the size.
+    EXPECT_EQ(valores(DM->qryPrintCADIORC, "TAM"),
+              QStringList({"PP", "", "", "", "PP", "sem grade"}));
+    EXPECT_EQ(valores(DM->qryPrintCADIORC, "CODCOM")[3], "sem cadastro");
+    EXPECT_EQ(valores(DM->qryPrintCADIORC, "VARIACAO")[4], "sem cadastro");
+    EXPECT_EQ(valores(DM->qryPrintCADIORC, "COD"),
+              QStringList({"0101", "0101", "0101", "9999", "0101", "9901"}));
     for (DM->qryPrintCADIORC.first(); !DM->qryPrintCADIORC.eof(); DM->qryPrintCADIORC.next()) {
         const double total = DM->qryPrintCADIORC.fieldByName("VALOR_TOTAL").asFloat();
         EXPECT_DOUBLE_EQ(DM->qryPrintCADIORC.fieldByName("PERDESC").asFloat(), 10);
         EXPECT_NEAR(DM->qryPrintCADIORC.fieldByName("DESCONTO").asFloat(), total / 10, 1e-9);
         EXPECT_NEAR(DM->qryPrintCADIORC.fieldByName("VALOR_LIQUIDO").asFloat(), total * 0.9, 1e-9);
         EXPECT_FALSE(DM->qryPrintCADIORC.fieldByName("CODCOM").asString().isEmpty());
+        EXPECT_FALSE(DM->qryPrintCADIORC.fieldByName("VARIACAO").asString().isEmpty());
     }
 
     // The order with its customer's columns and the salesperson's name.
@@ -274,9 +284,12 @@ TEST_F(Datasets, PrintQueriesLeaveOutItemsWithoutProductColourOrGrid) {
               noServidor("select v.nome from cadorc o join cadven v on v.numero = o.vend "
                          "where o.loja = '01' and o.id = " +
                          QString::number(kItemEdgeOrder)));
-    // An order whose customer is gone prints nothing.
+    // An order whose customer is gone prints with its own columns, the customer's empty.
     reabre(DM->qryPrintCADORC, {"01", QString::number(kOrphanOrder)});
-    EXPECT_TRUE(DM->qryPrintCADORC.isEmpty());
+    ASSERT_EQ(DM->qryPrintCADORC.recordCount(), 1);
+    EXPECT_EQ(DM->qryPrintCADORC.fieldByName("CLIENTE").asString(), "9999999");
+    EXPECT_TRUE(DM->qryPrintCADORC.fieldByName("NUMERO").isNull());
+    EXPECT_FALSE(DM->qryPrintCADORC.fieldByName("VENDEDORA").asString().isEmpty());
 
     reabre(DM->qryPrintCADLOJ, {"01"});
     ASSERT_EQ(DM->qryPrintCADLOJ.recordCount(), 1);

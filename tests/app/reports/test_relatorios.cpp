@@ -15,6 +15,7 @@
 
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QToolButton>
 
 namespace {
@@ -122,27 +123,48 @@ TEST_F(Relatorios, OrderPrintsEveryLabelAndFieldInItsBandWithTheTotalsUnderTheir
                            "VL LIQUIDO"),
             b1, itens);
 
-    // The three items the print query keeps, one line each in item order: the price and the
-    // item's net amount after its 10 % (the last column adds up to the order's total), money
-    // with two decimals.
+    // Every item the order stores, one line each in item order: the price and the item's net
+    // amount after its 10 % (the last column adds up to the order's total), money with two
+    // decimals; a product, colour or grid row that is gone leaves the mark where its text
+    // would be (the size of an item whose product is gone stays empty).
     RemoteDataSet& item = DM->qryPrintCADIORC;
-    ASSERT_EQ(item.recordCount(), 3);
+    ASSERT_EQ(item.recordCount(), 6);
+    const struct {
+        const char* marca; // what the line shows in place of a missing row's text
+        const char* valores;
+    } esperados[] = {
+        {nullptr, " 1 59,90 53,91"},
+        {nullptr, " 1 59,90 53,91"},
+        {nullptr, " 1 59,90 53,91"},
+        {" sem cadastro PRODUTO", " 1 10,00 9,00"},
+        {" sem cadastro PP", " 1 59,90 53,91"},
+        {" sem grade", " 1 49,90 44,91"},
+    };
     int n = 0;
+    qint64 liquidos = 0;
     for (item.first(); !item.eof(); item.next(), ++n) {
+        SCOPED_TRACE(n + 1);
         QString esperado =
             QStringLiteral("%1 V %2 %3 %4 %5 %6")
                 .arg(campo(item, "NUM_ITEM"), campo(item, "COD"), campo(item, "CODCOM"),
                      campo(item, "DESCRICAO_PRODUTO"), campo(item, "COR"), campo(item, "VARIACAO"));
         if (!campo(item, "TAM").isEmpty())
             esperado += QLatin1Char(' ') + campo(item, "TAM");
-        esperado += QStringLiteral(" 1 59,90 53,91");
-        naFaixa(linhas, esperado, itens + n * kItem, itens + (n + 1) * kItem);
+        esperado += QLatin1String(esperados[n].valores);
+        const LinhaPdf linha =
+            naFaixa(linhas, esperado, itens + n * kItem, itens + (n + 1) * kItem);
+        if (esperados[n].marca) {
+            EXPECT_TRUE(linha.texto.contains(QLatin1String(esperados[n].marca)))
+                << linha.texto.toStdString();
+        }
+        liquidos += linha.texto.section(u' ', -1).remove(u',').toLongLong();
     }
+    EXPECT_EQ(liquidos, 26955) << "the printed nets add up to the order's total";
 
     // The totals after the last item: the amounts the order stores (six items of 299,50 at
-    // 10 % off, three of which the print query leaves out), as the receipt prints them.
-    const double totais = itens + 3 * kItem;
-    naFaixa(linhas, QStringLiteral("Qte Total : 3,000"), totais, totais + 0.3);
+    // 10 % off), as the receipt prints them.
+    const double totais = itens + 6 * kItem;
+    naFaixa(linhas, QStringLiteral("Qte Total : 6,000"), totais, totais + 0.3);
     naFaixa(linhas, QStringLiteral("Total Bruto 299,50"), totais, totais + 0.4);
     naFaixa(linhas, QStringLiteral("Desconto % 10"), totais, totais + 0.6);
     naFaixa(linhas, QStringLiteral("Valor 29,95"), totais, totais + 0.7);
@@ -183,61 +205,72 @@ TEST_F(Relatorios, OrderPrintsItsStoredAmountsAndItemNetsThatAddUpToThem) {
     EXPECT_EQ(LinhasCom(linhas, QStringLiteral("TOTAL DO PEDIDO 199,30")).size(), 1);
 }
 
-// Every order of the full demo database with a discount, with its items as the print query
-// gives them: each item line adds up (quantity x price - discount = net), each item's discount
-// is its own share within a cent, and the nets add up to the order's stored total wherever
-// the items it prints are the items it stores.
-TEST(RelatoriosDemoCompleta, EveryDiscountedOrderPrintsItemNetsThatAddUpToItsStoredTotal) {
-    ServerOptions opcoes;
-    opcoes.orders = 3000; // the demo as shipped
-    TestServer completa(opcoes);
-    RemoteConnection conexao;
-    completa.configure(conexao);
-    RemoteDataSet itens(&conexao, QStringLiteral("qryTeste"));
-    itens.setSql(QStringLiteral(
-        "select o.loja, o.id, o.valor, o.desconto, i.qtde, i.preco, i.valor_total / 100 * "
-        "o.perdesc, (select count(*) from cadiorc t where t.loja = o.loja and "
-        "t.codigo_orcamento = o.id) from cadorc o join cadiorc i on i.loja = o.loja and "
-        "i.codigo_orcamento = o.id join aprod p on p.cod = i.cod join cadvar v on v.numero = "
-        "i.cor join agrade g on g.cod = p.grade where o.desconto > 0 order by o.loja, o.id, "
-        "i.num_item"));
-    itens.open();
-    struct Pedido {
-        double valor = 0, desconto = 0;
-        int guardados = 0;
-        QList<ItemDoPedido> itens;
-    };
-    QMap<QString, Pedido> pedidos;
-    for (itens.first(); !itens.eof(); itens.next()) {
-        Pedido& p = pedidos[itens.field(0).asString() + u'/' + itens.field(1).asString()];
-        p.valor = itens.field(2).asFloat();
-        p.desconto = itens.field(3).asFloat();
-        p.guardados = itens.field(7).asInteger();
-        p.itens.append(
-            {itens.field(4).asFloat(), itens.field(5).asFloat(), itens.field(6).asFloat()});
+// The demo as shipped (3,000 orders), for the prints of many real orders.
+class RelatoriosDemoCompleta : public Relatorios {
+protected:
+    static void SetUpTestSuite() {
+        ServerOptions opcoes;
+        opcoes.orders = 3000;
+        servidor = new TestServer(opcoes);
     }
-    ASSERT_GT(pedidos.size(), 800);
-    int comparados = 0;
-    for (auto it = pedidos.cbegin(); it != pedidos.cend(); ++it) {
-        SCOPED_TRACE(it.key().toStdString());
-        const Pedido& p = it.value();
-        const ValoresPedido v = CalculaValoresPedido(p.itens, p.valor, p.desconto);
-        EXPECT_EQ(Brasil(Reais(v.total), 2), Brasil(p.valor, 2));
-        EXPECT_EQ(Brasil(Reais(v.desconto), 2), Brasil(p.desconto, 2));
+};
+
+// The money after a label on a printed line, in cents ("TOTAL DO PEDIDO 1.234,56").
+qint64 CentavosApos(const QList<LinhaPdf>& linhas, const QString& rotulo) {
+    const QList<LinhaPdf> achadas = LinhasCom(linhas, rotulo + u' ');
+    if (achadas.size() != 1)
+        return -1;
+    const QString texto = achadas[0].texto;
+    QString valor = texto.mid(texto.indexOf(rotulo) + rotulo.size() + 1).section(u' ', 0, 0);
+    return valor.remove(u'.').remove(u',').toLongLong();
+}
+
+// Discounted orders of the full demo, the first seven of each status and the one whose items
+// lack their product, colour or grid, printed on A4 and read back: each item line's net,
+// summed, is the printed "TOTAL DO PEDIDO", which is the amount the order stores, and the
+// printed gross and discount are its stored ones.
+TEST_F(RelatoriosDemoCompleta, EveryDiscountedOrderPrintsItemNetsThatAddUpToItsStoredTotal) {
+    auto pedidos = abre(
+        QStringLiteral("select o.loja, o.id, o.valor, o.desconto, o.kv_status from cadorc o where "
+                       "o.desconto > 0 and o.kv_status is not null order by o.kv_status, "
+                       "o.loja, o.id"));
+    QMap<int, int> porStatus;
+    QSet<QString> impressos;
+    for (pedidos->first(); !pedidos->eof(); pedidos->next()) {
+        const QString loja = pedidos->field(0).asString();
+        const int id = pedidos->field(1).asInteger();
+        const int status = pedidos->field(4).asInteger();
+        const bool semCadastros = loja == QStringLiteral("01") && id == kItemEdgeOrder;
+        if (porStatus[status] == 7 && !semCadastros)
+            continue;
+        ++porStatus[status];
+        SCOPED_TRACE(QStringLiteral("%1/%2").arg(loja).arg(id).toStdString());
+        impressos.insert(QStringLiteral("%1/%2").arg(loja).arg(id));
+        const qint64 valor = std::llround(pedidos->field(2).asFloat() * 100);
+        const qint64 desconto = std::llround(pedidos->field(3).asFloat() * 100);
+        const QList<LinhaPdf> linhas =
+            imprimePedido(id, QStringLiteral("demo_%1_%2.pdf").arg(loja).arg(id), loja);
+        // The item lines, on however many pages: item number and sale or exchange first.
+        static const QRegularExpression linhaItem(QStringLiteral("^\\d+ [VT] "));
         qint64 liquidos = 0;
-        for (qsizetype i = 0; i < v.itens.size(); ++i) {
-            const ValoresItemPedido& item = v.itens[i];
-            EXPECT_EQ(Brasil(Reais(item.preco), 2), Brasil(p.itens[i].preco, 2));
-            EXPECT_EQ(item.bruto - item.desconto, item.liquido);
-            EXPECT_LE(std::abs(Reais(item.desconto) - p.itens[i].desconto), 0.015);
-            liquidos += item.liquido;
+        int itens = 0;
+        for (const LinhaPdf& linha : linhas) {
+            if (!linhaItem.match(linha.texto).hasMatch())
+                continue;
+            ++itens;
+            QString liquido = linha.texto.section(u' ', -1);
+            liquidos += liquido.remove(u'.').remove(u',').toLongLong();
         }
-        if (p.guardados == p.itens.size()) {
-            EXPECT_EQ(Brasil(Reais(liquidos), 2), Brasil(p.valor, 2));
-            ++comparados;
-        }
+        EXPECT_EQ(itens, DM->qryPrintCADIORC.recordCount());
+        EXPECT_GT(itens, 0);
+        EXPECT_EQ(CentavosApos(linhas, QStringLiteral("TOTAL DO PEDIDO")), valor);
+        EXPECT_EQ(liquidos, valor);
+        EXPECT_EQ(CentavosApos(linhas, QStringLiteral("Total Bruto")), valor + desconto);
+        EXPECT_EQ(CentavosApos(linhas, QStringLiteral("Valor")), desconto);
     }
-    EXPECT_GT(comparados, 800);
+    EXPECT_EQ(porStatus.size(), 6);
+    EXPECT_TRUE(impressos.contains(QStringLiteral("01/%1").arg(kItemEdgeOrder)));
+    EXPECT_GE(impressos.size(), 42);
 }
 
 TEST_F(Relatorios, NoTextOfTheOrderIsCutByItsBox) {
@@ -267,6 +300,27 @@ TEST_F(Relatorios, OrderWithoutItemsPrintsItsBlocksAndZeroTotals) {
     for (const char* total :
          {"Total Bruto 0,00", "Desconto % 0", "Valor 0,00", "TOTAL DO PEDIDO 0,00"})
         naFaixa(linhas, QString::fromUtf8(total), itens, itens + 1);
+}
+
+// An order whose customer and salesperson rows are gone prints all the same: the name the
+// order stored, marked, the salesperson's mark, and its items and totals.
+TEST_F(Relatorios, AnOrderWhoseCustomerIsGonePrintsMarked) {
+    servidor->executeDirect(
+        QStringLiteral("update CADORC set VEND = '999' where LOJA = '01' and ID = %1")
+            .arg(kOrphanOrder));
+    const QList<LinhaPdf> linhas = imprimePedido(kOrphanOrder, QStringLiteral("orfao.pdf"));
+    EXPECT_EQ(LinhasCom(linhas, QStringLiteral("Cliente : CLIENTE REMOVIDO (sem cadastro)")).size(),
+              1);
+    EXPECT_EQ(LinhasCom(linhas, QStringLiteral("VENDEDOR : sem cadastro")).size(), 1);
+    const qint64 total =
+        std::llround(abre(QStringLiteral("select valor from cadorc where loja = '01' and id = %1")
+                              .arg(kOrphanOrder))
+                         ->field(0)
+                         .asFloat() *
+                     100);
+    EXPECT_EQ(
+        LinhasCom(linhas, QStringLiteral("TOTAL DO PEDIDO ") + Brasil(total / 100.0, 2)).size(), 1);
+    EXPECT_GT(DM->qryPrintCADIORC.recordCount(), 0);
 }
 
 TEST_F(Relatorios, ManyItemsRunOverPagesEachFooterCountingTheJobsPages) {

@@ -56,7 +56,8 @@ TEST_F(Correios, EachAnswerStoresItsStatusLine) {
          200,
          resposta(longa, "2024-03-05T14:07:09"),
          {},
-         (longa + " - 05/03/2024 14:07:09").left(100)},
+         // Within the column's 100 characters, the date whole: the description is cut.
+         longa.left(77) + QStringLiteral("… - 05/03/2024 14:07:09")},
         {"AA100000008BR", {}, 200, kSemUnidade, {}, "anterior"},
         {"AA100000009BR",
          {},
@@ -280,6 +281,44 @@ TEST(ConfiguracaoCorreios, HostsFromParamCfgWithDefaultsAndEncodedCodes) {
     EXPECT_EQ(EnderecoRastreio(lida, "X"), "https://rastro.interno:8443/v1/sro-rastro/X");
     EXPECT_EQ(EnderecoPaginaRastreio(lida, "X"), "https://pagina.interna/consulta/X");
     EXPECT_EQ(lida.certificadoCA, "/etc/ca.pem");
+}
+
+TEST(LinhaStatusCorreios, ALongDescriptionIsCutWithAMarkAndTheDateStaysWhole) {
+    const QString data = QStringLiteral("05/03/2024 14:07:09");
+    // 135 characters; the 77 a 100-character column leaves the description end in a blank.
+    const QString palavras =
+        QStringLiteral("Objeto encaminhado pela Unidade de Tratamento em CAJAMAR - SP para a "
+                       "Unidade de Distribuição em CAMPINAS - SP, entrega em até dois dias");
+    ASSERT_EQ(palavras[76], u' ');
+    const struct {
+        const char* nome;
+        QString descricao;
+        int tamanho;
+        QString esperado;
+    } casos[] = {
+        {"fits: as it is", QStringLiteral("Objeto postado"), 100,
+         QStringLiteral("Objeto postado - ") + data},
+        {"exactly the size", QString(78, u'a'), 100, QString(78, u'a') + " - " + data},
+        {"one more: cut, with the mark", QString(79, u'a'), 100, QString(77, u'a') + "… - " + data},
+        {"words: no blank before the mark", palavras, 100,
+         QStringLiteral("Objeto encaminhado pela Unidade de Tratamento em CAJAMAR - SP para a "
+                        "Unidade… - ") +
+             data},
+        {"no limit", palavras, 0, palavras + " - " + data},
+        {"no room for any description: the date alone", palavras, 22, data},
+        {"not even the date: its start", palavras, 10, data.left(10)},
+    };
+    for (const auto& caso : casos) {
+        const QString linha = LinhaStatusNoTamanho(caso.descricao, data, caso.tamanho);
+        EXPECT_EQ(linha, caso.esperado) << caso.nome;
+        if (caso.tamanho > 0) {
+            EXPECT_LE(linha.size(), caso.tamanho) << caso.nome;
+        }
+    }
+    // From the service's answer, in the column's size.
+    const QString linha = LinhaStatusCorreios(resposta(palavras, "2024-03-05T14:07:09"), 100);
+    EXPECT_EQ(linha.size(), 99);
+    EXPECT_TRUE(linha.endsWith(QStringLiteral("… - ") + data)) << linha.toStdString();
 }
 
 TEST(LinhaStatusCorreios, WhatAnAnswerGives) {

@@ -32,11 +32,15 @@ protected:
         frmCRM->dtFim->setDate(diaCasos().addDays(2));
     }
 
+    // The contacts' times as the database holds them, in the machine's time zone as the
+    // expectations are written: the rows keep the stored wall-clock digits, whatever zone.
     static QList<QDateTime> horarios() {
         QList<QDateTime> lista;
         RemoteDataSet& crm = DM->qryCRM;
-        for (int i = 0; i < crm.recordCount(); ++i)
-            lista.append(crm.valueAt(i, crm.fieldByName("DATA_HORA").index()).toDateTime());
+        for (int i = 0; i < crm.recordCount(); ++i) {
+            const QDateTime v = crm.valueAt(i, crm.fieldByName("DATA_HORA").index()).toDateTime();
+            lista.append(QDateTime(v.date(), v.time()));
+        }
         return lista;
     }
 };

@@ -50,11 +50,10 @@ protected:
         return QString::fromUtf8(pdftotext.readAllStandardOutput());
     }
 
-    // The orders the screen's query lists for a LIKE pattern.
+    // The orders of a LIKE pattern on the status: every one the database holds, those whose
+    // customer or salesperson row is gone too.
     static QString filtro(const QString& padrao) {
-        return QStringLiteral(" from cadorc o join cadven v on v.numero = o.vend join cadcli c on "
-                              "c.numero = o.cliente where o.kv_status like '%1'")
-            .arg(padrao);
+        return QStringLiteral(" from cadorc o where o.kv_status like '%1'").arg(padrao);
     }
 };
 
@@ -123,6 +122,32 @@ TEST_F(Orc, EachStatusListsItsOrdersWithTheirMovementsAndFooter) {
         EXPECT_EQ(grade.isColumnVisible("KV_CORREIOS_STATUS"), indice > 3);
         EXPECT_EQ(frmORC->butRastreioCorreios->isVisibleTo(frmORC), indice == 4);
     }
+}
+
+// An order whose customer row is gone (and, here, its salesperson's too) is listed under its
+// status and under "Todos", with the mark where the names would be, and its stored values.
+TEST_F(Orc, AnOrderWhoseCustomerOrSalespersonIsGoneIsListedWithTheMark) {
+    servidor->executeDirect(
+        QStringLiteral("update CADORC set VEND = '999' where LOJA = '01' and ID = %1")
+            .arg(kOrphanOrder));
+    for (int indice : {1, 6}) {
+        SCOPED_TRACE(indice);
+        escolhe(indice);
+        const int linha = linhaDo("01", kOrphanOrder);
+        ASSERT_GE(linha, 0) << "not listed";
+        GridView& grade = *frmORC->cxGrid2;
+        EXPECT_EQ(grade.displayText(linha, "CODCLI"), "9999999");
+        EXPECT_EQ(grade.displayText(linha, "CLIENTE"), "sem cadastro");
+        EXPECT_EQ(grade.displayText(linha, "VENDEDOR"), "sem cadastro");
+        EXPECT_EQ(grade.displayText(linha, "VALOR"),
+                  brasil(abre(QStringLiteral("select valor from cadorc where loja = '01' and id "
+                                             "= %1")
+                                  .arg(kOrphanOrder))
+                             ->field(0)
+                             .asFloat()));
+    }
+    EXPECT_EQ(frmORC->cxGrid2->rowCount(),
+              noServidor("select count(*) from cadorc where kv_status is not null").toInt());
 }
 
 TEST_F(Orc, ColumnsCaptionsHiddenFieldsIndicatorAndNavigator) {

@@ -11,15 +11,17 @@
 
 namespace {
 
-// The SQL the screen opened before: every order or movement of the status, by LIKE.
+// The SQL the screen opened before: every order or movement of the status, by LIKE (the
+// orders whatever became of their customer or salesperson).
 const char kPedidosAntes[] =
-    "SELECT o.loja, o.id, o.data, o.cliente as codcli, c.nome as cliente, c.cpf, c.fone1, "
-    "c.fone2, o.vend, v.nome as vendedor, o.valor + o.desconto as valor_bruto, o.desconto, "
-    "o.valor, o.status, o.venda, o.frete, o.observacao, o.kv_status, o.kv_idusuario, "
-    "o.kv_data_hora, o.kv_obs_rapida, o.kv_tipo_frete, o.kv_rastreio, o.kv_chave_nfe, "
-    "O.KV_CORREIOS_STATUS, u.nome as usuario FROM cadorc o inner join cadven v on o.vend = "
-    "v.numero inner join cadcli c on o.cliente = c.numero left join kv_usuarios u on "
-    "o.kv_idusuario = u.idusuario WHERE o.kv_status like :status ORDER by o.data "
+    "SELECT o.loja, o.id, o.data, o.cliente as codcli, case when c.numero is null then 'sem "
+    "cadastro' else c.nome end as cliente, c.cpf, c.fone1, c.fone2, o.vend, case when v.numero "
+    "is null then 'sem cadastro' else v.nome end as vendedor, o.valor + o.desconto as "
+    "valor_bruto, o.desconto, o.valor, o.status, o.venda, o.frete, o.observacao, o.kv_status, "
+    "o.kv_idusuario, o.kv_data_hora, o.kv_obs_rapida, o.kv_tipo_frete, o.kv_rastreio, "
+    "o.kv_chave_nfe, O.KV_CORREIOS_STATUS, u.nome as usuario FROM cadorc o left join cadven v "
+    "on o.vend = v.numero left join cadcli c on o.cliente = c.numero left join kv_usuarios u "
+    "on o.kv_idusuario = u.idusuario WHERE o.kv_status like :status ORDER by o.data "
     "desc,o.kv_data_hora desc";
 const char kMovimentosAntes[] =
     "SELECT m.*,u.nome, case m.tipo when 1 then 'Pedido Pago' when 2 then 'Pedido Separado' "

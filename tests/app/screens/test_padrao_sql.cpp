@@ -1,5 +1,7 @@
 // The base search form's SQL and search text, and the text routines they are built with: what
 // the search sends for each kind of base SQL, text and option, with quotes and wildcards.
+#include "tests/app/servidor.h"
+
 #include "app/library/u_Biblioteca.h"
 #include "app/screens/Frm_Padrao.h"
 #include "posprinter/util/kvutil_data.h"
@@ -124,19 +126,56 @@ TEST(PadraoSql, TheSearchTextIsRewrittenForDatesAndDecimalNumbers) {
 
 // One search's condition; that repeated searches keep it once, and that it hides inactive
 // users, the searches against the server show (test_padrao).
-TEST(PadraoSql, TheInactiveFilterNamesTheTablesFirstWordAndJoinsWithAnd) {
+TEST(PadraoSql, TheInactiveFilterNamesTheTableAsTheSqlReadsItAndJoinsWithAnd) {
     const struct {
         const char* where;
         const char* tabela;
         const char* esperado;
     } casos[] = {
         {"", "KV_USUARIOS", "KV_USUARIOS.INATIVO = 'N'"},
-        {"", "kv_usuarios u", "KV_USUARIOS.INATIVO = 'N'"},
+        {"", "kv_usuarios u", "U.INATIVO = 'N'"},
+        {"", "kv_usuarios as u", "U.INATIVO = 'N'"},
+        {"", " kv_usuarios\tu ", "U.INATIVO = 'N'"},
         {"KV_USUARIOS.IDUSUARIO > 1", "Kv_Usuarios",
          "KV_USUARIOS.IDUSUARIO > 1 AND KV_USUARIOS.INATIVO = 'N'"},
     };
     for (const auto& c : casos)
         EXPECT_EQ(TFrmPadrao::ComFiltroInativos(c.where, c.tabela), c.esperado) << c.tabela;
+}
+
+// The engine takes the filter for a table read by its name and for one read by an alias (it
+// refuses the table's name once the table has an alias), and lists the active users only.
+class PadraoSqlServidor : public AppServidorTest {
+protected:
+    void SetUp() override {
+        AppServidorTest::SetUp();
+        criaDataModule();
+    }
+};
+
+TEST_F(PadraoSqlServidor, TheInactiveFilterOpensWithAndWithoutAnAlias) {
+    const QString ativos =
+        abre("select count(*) from kv_usuarios where inativo = 'N'")->field(0).asString();
+    const struct {
+        const char* tabela;
+        const char* sql;
+    } casos[] = {
+        {"KV_USUARIOS", "select * from kv_usuarios where idusuario = :idusuario"},
+        {"kv_usuarios u", "select u.* from kv_usuarios u where u.idusuario = :idusuario"},
+        {"kv_usuarios as u", "select u.* from kv_usuarios as u where u.idusuario = :idusuario"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tabela);
+        const QString sql = TFrmPadrao::MontaSqlPesquisa(
+            QString(), QString::fromLatin1(c.sql),
+            TFrmPadrao::ComFiltroInativos(QString(), QString::fromLatin1(c.tabela)), true,
+            [](const QString&) { return QStringList(); });
+        std::unique_ptr<RemoteDataSet> lidos;
+        ASSERT_NO_THROW(lidos = abre(sql)) << sql.toStdString();
+        EXPECT_EQ(QString::number(lidos->recordCount()), ativos);
+        for (lidos->first(); !lidos->eof(); lidos->next())
+            EXPECT_EQ(lidos->fieldByName("INATIVO").asString(), "N");
+    }
 }
 
 TEST(PadraoSql, OnlyTheColumnsTheGridShowsAreSearched) {

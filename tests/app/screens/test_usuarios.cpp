@@ -117,8 +117,13 @@ TEST_F(Usuarios, RightsAreEditedAndSavedAndTakeEffect) {
     // The search was read again: the grid shows the new time of the change.
     const int linha = int(coluna(*form, "NOME").indexOf("JOAO"));
     ASSERT_GE(linha, 0);
-    EXPECT_EQ(form->cxGrid->value(linha, "ULTIMA_ATUALIZACAO").toDateTime(),
+    // The grid's row keeps the stored wall-clock digits; the field reads them in the
+    // machine's time zone.
+    const QDateTime naGrade = form->cxGrid->value(linha, "ULTIMA_ATUALIZACAO").toDateTime();
+    EXPECT_EQ(QDateTime(naGrade.date(), naGrade.time()),
               depois->fieldByName("ULTIMA_ATUALIZACAO").asDateTime());
+    EXPECT_EQ(form->cxGrid->displayText(linha, "ULTIMA_ATUALIZACAO"),
+              depois->fieldByName("ULTIMA_ATUALIZACAO").displayText());
 
     entraComo("JOAO", "1234");
     EXPECT_FALSE(DM->DireitoConcedido("PED_FINALIZAR"));

@@ -78,22 +78,93 @@ bool MesmaPalavra(const PdfWord& a, const PdfWord& b, double dy) {
 
 } // namespace
 
+namespace {
+
+// The glyphs' box less the font's leading above and below, and a hair at the sides, so that
+// neighbours on one line and lines set close together do not count.
+QRectF Tinta(const PdfWord& w) {
+    return QRectF(w.left + 0.5, w.top + w.height * 0.12, w.width - 1, w.height * 0.76);
+}
+
+bool Sobrepostas(const PdfWord& a, const PdfWord& b) {
+    return Tinta(a).intersects(Tinta(b));
+}
+
+// Whether the two words share some of their width: they stand in one column.
+bool MesmaColuna(const PdfWord& a, const PdfWord& b) {
+    return qMin(a.left + a.width, b.left + b.width) - qMax(a.left, b.left) > 0;
+}
+
+// How much of the two words' heights they share.
+double SobreposicaoVertical(const PdfWord& a, const PdfWord& b) {
+    return qMin(a.top + a.height, b.top + b.height) - qMax(a.top, b.top);
+}
+
+QString Par(const PdfWord& a, const PdfWord& b, const char* entre, int pagina) {
+    return QStringLiteral("%1 %2 %3 (page %4)")
+        .arg(a.text, QString::fromLatin1(entre), b.text, QString::number(pagina));
+}
+
+const QRegularExpression& Numero() {
+    static const QRegularExpression numero(QStringLiteral("^[-+]?[\\d.,]*\\d[\\d.,]*$"));
+    return numero;
+}
+
+// More digits of a number wrapped: the number ends at a separator, its rest starts with
+// one, or the rest is bare digits under a number that has its decimal comma already.
+bool ContinuaONumero(const QString& acima, const QString& abaixo) {
+    static const QRegularExpression digitos(QStringLiteral("^\\d+$"));
+    if (!Numero().match(acima).hasMatch() || !Numero().match(abaixo).hasMatch())
+        return false;
+    return acima.endsWith(u'.') || acima.endsWith(u',') || abaixo.startsWith(u'.') ||
+           abaixo.startsWith(u',') || (acima.contains(u',') && digitos.match(abaixo).hasMatch());
+}
+
+} // namespace
+
 QStringList PalavrasSobrepostas(const QList<PdfWord>& palavras, int pagina) {
-    // The glyphs' box less the font's leading above and below, and a hair at the sides, so
-    // that neighbours on one line and lines set close together do not count.
-    QList<QRectF> caixas;
-    QStringList textos;
-    for (const PdfWord& w : DaPagina(palavras, pagina)) {
-        caixas << QRectF(w.left + 0.5, w.top + w.height * 0.12, w.width - 1, w.height * 0.76);
-        textos << w.text;
-    }
+    const QList<PdfWord> p = DaPagina(palavras, pagina);
     QStringList sobrepostas;
-    for (qsizetype i = 0; i < caixas.size(); ++i)
-        for (qsizetype j = i + 1; j < caixas.size(); ++j)
-            if (caixas[i].intersects(caixas[j]))
-                sobrepostas << QStringLiteral("%1 x %2 (page %3)")
-                                   .arg(textos[i], textos[j], QString::number(pagina));
+    for (qsizetype i = 0; i < p.size(); ++i)
+        for (qsizetype j = i + 1; j < p.size(); ++j)
+            if (Sobrepostas(p[i], p[j]))
+                sobrepostas << Par(p[i], p[j], "x", pagina);
     return sobrepostas;
+}
+
+QStringList LinhasProximas(const QList<PdfWord>& palavras, int pagina) {
+    const QList<PdfWord> p = DaPagina(palavras, pagina);
+    QStringList proximas;
+    for (qsizetype i = 0; i < p.size(); ++i)
+        for (qsizetype j = i + 1; j < p.size(); ++j) {
+            const PdfWord& a = p[i].top <= p[j].top ? p[i] : p[j];
+            const PdfWord& b = p[i].top <= p[j].top ? p[j] : p[i];
+            // Two rows of one column (the lower starts more than a quarter of a line under the
+            // upper) sharing more than a quarter of the taller one's height: less than that is
+            // the fonts' own room above and below their letters.
+            const double quarto = qMax(a.height, b.height) / 4;
+            if (b.top - a.top <= quarto || !MesmaColuna(a, b) || Sobrepostas(a, b))
+                continue;
+            if (SobreposicaoVertical(a, b) > quarto)
+                proximas << Par(a, b, "/", pagina);
+        }
+    return proximas;
+}
+
+QStringList NumerosPartidos(const QList<PdfWord>& palavras, int pagina) {
+    static const QRegularExpression cortado(QStringLiteral("^[-+]?[\\d.,]*\\d[\\d.,]*\u2026$"));
+    const QList<PdfWord> p = DaPagina(palavras, pagina);
+    QStringList partidos;
+    for (const PdfWord& a : p) {
+        if (cortado.match(a.text).hasMatch())
+            partidos << QStringLiteral("%1 (page %2)").arg(a.text, QString::number(pagina));
+        // The next line of its column: under it by about one line.
+        for (const PdfWord& b : p)
+            if (b.top - a.top > a.height / 2 && b.top - a.top < a.height * 1.5 &&
+                MesmaColuna(a, b) && ContinuaONumero(a.text, b.text))
+                partidos << Par(a, b, "/", pagina);
+    }
+    return partidos;
 }
 
 QList<QList<int>> PaginasPorNota(const QList<PdfWord>& palavras, int paginas) {
@@ -139,8 +210,13 @@ bool PaginaTemConteudo(const QList<PdfWord>& palavras, int primeira, int pagina)
 
 QStringList FaltasDoDanfe(const QList<PdfWord>& palavras, int paginas) {
     QStringList faltas;
-    for (int p = 1; p <= paginas; ++p)
+    for (int p = 1; p <= paginas; ++p) {
         faltas << PalavrasSobrepostas(palavras, p);
+        for (const QString& par : LinhasProximas(palavras, p))
+            faltas << QStringLiteral("rows too close: ") + par;
+        for (const QString& numero : NumerosPartidos(palavras, p))
+            faltas << QStringLiteral("number split or cut: ") + numero;
+    }
     for (const QList<int>& nota : PaginasPorNota(palavras, paginas)) {
         const int primeira = nota.first();
         QStringList todas;

@@ -1,6 +1,7 @@
 #pragma once
 // What no printed DANFE may show, checked on the words poppler reads back from its PDF: two
-// words drawn over each other, a page of a note without the status marks its other pages
+// words drawn over each other, rows of text set so close that they overlap, a number split
+// over two lines or cut with "…", a page of a note without the status marks its other pages
 // carry, a first page without the products box while a later one has it, and a page after
 // the first that holds nothing but the repeated headers. Every DANFE the tests print passes
 // through it (LerDanfe).
@@ -12,6 +13,14 @@
 // "A x B (page N)" for every two words of a page whose glyphs meet; words of one line that
 // merely touch do not.
 QStringList PalavrasSobrepostas(const QList<PdfWord>& palavras, int pagina);
+
+// "A / B (page N)" for every two words of one column on two rows that share more than a
+// quarter of the taller one's height (the pairs drawn over each other aside).
+QStringList LinhasProximas(const QList<PdfWord>& palavras, int pagina);
+
+// "A / B (page N)" for a number whose line goes on right under it, in its column, with more of
+// its digits (a number wrapped), and "A (page N)" for a number cut with "…".
+QStringList NumerosPartidos(const QList<PdfWord>& palavras, int pagina);
 
 // The pages of each note of a job, from the page counter of the issuer box ("fl. 1/3").
 QList<QList<int>> PaginasPorNota(const QList<PdfWord>& palavras, int paginas);

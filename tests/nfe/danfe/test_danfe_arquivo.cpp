@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
-// The cancellation registered in the file prints the cancelled mark; the note alone does not.
+// The cancellation registered in the file prints the cancelled mark, wherever the file holds
+// it (a real file carries the authority's answer beside the protocol, inside the nfeProc);
+// the note alone does not.
 TEST(DanfeArquivo, ACancellationInTheFilePrintsTheNoteAsCancelled) {
     OpcoesNFe o;
     o.envelope = Envelope::NfeProc;
@@ -19,6 +21,10 @@ TEST(DanfeArquivo, ACancellationInTheFilePrintsTheNoteAsCancelled) {
     } casos[] = {
         {"note alone", nota, 0},
         {"note with its registered cancellation", nota + GerarEvento(ChaveFixture()), 1},
+        {"answer to the cancellation inside the nfeProc",
+         QString(nota).insert(nota.lastIndexOf(QStringLiteral("</nfeProc>")),
+                              GerarRespostaEvento(ChaveFixture())),
+         1},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);

@@ -160,6 +160,32 @@ TEST(DanfeContingencia, AlwaysThirtySixDigitsWithTheirCheckDigit) {
     EXPECT_TRUE(CodigosDeBarras(d.pdf).contains(dados));
 }
 
+// The contingency data hold digits only: a recipient of an alphanumeric CNPJ is refused with
+// its CNPJ named (its digits alone would name another recipient), and so is its DANFE on
+// security paper; a foreign recipient, whose field is zeros, is not.
+TEST(DanfeContingencia, AnAlphanumericRecipientCnpjIsRefused) {
+    TNFe n = NotaContingencia();
+    n.Dest.CNPJCPF = QStringLiteral("AB1CD2EF000170");
+    const QString mensagem = QStringLiteral(
+        "Os dados de contingência do DANFE não podem ser gerados para o destinatário de CNPJ "
+        "alfanumérico AB.1CD.2EF/0001-70: o DANFE não foi impresso.");
+    try {
+        GerarChaveContingencia(n);
+        ADD_FAILURE() << "generated";
+    } catch (const EKvNFeException& e) {
+        EXPECT_EQ(e.message(), mensagem);
+    }
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("contingencia.pdf"));
+    registerReportFonts();
+    TKvNFeDANFeRL danfe;
+    EXPECT_THROW(TfrlDANFeRL::SalvarPDF(&danfe, &n, arquivo, TfrlDANFeRLRetrato::Criar),
+                 EKvNFeException);
+    EXPECT_FALSE(QFile::exists(arquivo));
+    n.Dest.EnderDest.UF = QStringLiteral("EX");
+    EXPECT_EQ(GerarChaveContingencia(n).mid(3, 14), QString(14, u'0'));
+}
+
 TEST(DanfeChaveAcesso, GroupsOfFour) {
     const struct {
         const char* entrada;

@@ -232,6 +232,59 @@ public:
     }
 };
 
+// The component's own prints refuse a consumer invoice (NFC-e) as the collection's print
+// does, with the same message, before anything is printed or written: its DANFE has a layout
+// of its own.
+TEST(DanfeOperacoes, AnNFCeIsRefusedByEveryPrint) {
+    TNFe nfce = NotaExemplo(1);
+    nfce.Ide.modelo = 65;
+    const QString mensagem = QStringLiteral("DANFE NFC-e não implementado: a nota 1234 é uma "
+                                            "NFC-e (modelo 65) e não foi impressa.");
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("nfce.pdf"));
+    registerReportFonts();
+    TKvNFeDANFeRL danfe;
+    const TNFe nfe = NotaExemplo(1);
+    const QList<std::pair<const char*, std::function<void()>>> impressoes = {
+        {"ImprimirDANFE", [&] { danfe.ImprimirDANFE(&nfce); }},
+        {"SalvarPDF",
+         [&] { TfrlDANFeRL::SalvarPDF(&danfe, &nfce, arquivo, TfrlDANFeRLRetrato::Criar); }},
+        {"SalvarPDF into a stream",
+         [&] {
+             QBuffer buffer;
+             buffer.open(QIODevice::WriteOnly);
+             TfrlDANFeRL::SalvarPDF(&danfe, &nfce, buffer, TfrlDANFeRLRetrato::Criar);
+             EXPECT_EQ(buffer.size(), 0);
+         }},
+        {"a job with an NF-e before the NFC-e",
+         [&] {
+             TfrlDANFeRL::Imprimir(&danfe, {&nfe, &nfce}, TfrlDANFeRLRetrato::Criar);
+         }},
+    };
+    for (const auto& [nome, imprimir] : impressoes) {
+        SCOPED_TRACE(nome);
+        bool previa = false;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (auto* aberta = QApplication::activeModalWidget()) {
+                previa = true;
+                aberta->close();
+            }
+        });
+        timer.start(0);
+        try {
+            imprimir();
+            ADD_FAILURE() << "printed";
+        } catch (const EKvNFeException& e) {
+            EXPECT_EQ(e.message(), mensagem);
+        }
+        QApplication::processEvents();
+        EXPECT_FALSE(previa);
+    }
+    EXPECT_FALSE(QFile::exists(arquivo));
+}
+
 TEST(DanfeOperacoes, CancelledFlagOnlyWhilePrinting) {
     DanfeQueFalha d;
     const TNFe nota = NotaExemplo(1);

@@ -236,9 +236,11 @@ TEST(DanfePaginas, BoxesThatLeaveNoRoomForTheItemsGoOnAfterThem) {
         if (caso.transportadorNaPagina1) {
             EXPECT_TRUE(ultima.contains(QStringLiteral("CONTINUAÇÃO")));
         } else {
-            EXPECT_EQ(
-                ultima.mid(ultima.size() - 2),
-                (QStringList{QStringLiteral("CONTINUAÇÃO"), QStringLiteral("TRANSPORTADOR")}));
+            // The box comes last, after the continued additional data (on its page or on the
+            // page before, where the continuation left no room for it).
+            const QStringList fim = CaixasDaPagina(d, d.paginas - 1) + ultima;
+            EXPECT_EQ(ultima.last(), QStringLiteral("TRANSPORTADOR"));
+            EXPECT_TRUE(fim.contains(QStringLiteral("CONTINUAÇÃO")));
         }
         // The table starts on page 1; the pages after it that hold items continue it, those
         // after its last item are not headed by it.

@@ -3,6 +3,7 @@
 #include "test_danfe_nota.h"
 
 #include "nfe/model/kvnfe_descricoes.h"
+#include "platform/report/rpmetrics.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,74 @@ TEST(DanfeQuadros, CarrierAndVolumes) {
               m.Controle(QStringLiteral("rliTransp"))->rect.bottom());
     EXPECT_EQ(m.Banda(QStringLiteral("rlbTransp"))->height,
               m.Controle(QStringLiteral("rliTransp"))->rect.bottom() + 2);
+}
+
+namespace {
+
+// A control of the band by name, also one the layout added as it filled the form.
+const ReportControl* DaBanda(const TModeloRelatorio& m, const QString& banda, const QString& nome) {
+    for (const auto& c : m.Banda(banda)->controls())
+        if (c->name == nome)
+            return c.get();
+    return nullptr;
+}
+
+} // namespace
+
+// The volumes' rows are as tall as their text at any font the options allow: no row reaches
+// into the next or out of the box (LerDanfe sees words drawn over each other and rows set
+// too close), and a font taller than the row its cell leaves is made smaller.
+TEST(DanfeQuadros, VolumeRowsFollowTheFont) {
+    TNFe nota = NotaExemplo(1);
+    for (int i = 1; i <= 4; ++i) {
+        TVolCollectionItem& v = nota.Transp.Vol.New();
+        v.qVol = 10 + i;
+        v.esp = QStringLiteral("CAIXA");
+        v.marca = QStringLiteral("ACME");
+        v.nVol = QStringLiteral("V%1").arg(i);
+        v.pesoL = Moeda("10.5");
+        v.pesoB = Moeda("11.5");
+    }
+    const QStringList colunas = {
+        QStringLiteral("rllTransQTDE"),    QStringLiteral("rllTransEspecie"),
+        QStringLiteral("rllTransMarca"),   QStringLiteral("rllTransNumeracao"),
+        QStringLiteral("rllTransPesoLiq"), QStringLiteral("rllTransPesoBruto")};
+    for (const int tamanho : {8, 10, 12, 14, 16}) {
+        SCOPED_TRACE(tamanho);
+        const auto fonte = [tamanho](TKvNFeDANFeRL& o) {
+            o.Fonte()->TamanhoFonteDemaisCampos = tamanho;
+        };
+        const DanfeLido d = ImprimirNota(nota, fonte);
+        EXPECT_EQ(d.Contar(QStringLiteral("CAIXA"), 1), 4);
+
+        TKvNFeDANFeRL danfe;
+        fonte(danfe);
+        auto form = FormularioPreparado(danfe, nota);
+        const TModeloRelatorio& m = form->Modelo();
+        const QRectF quadro = m.Controle(QStringLiteral("rliTransp"))->rect;
+        for (const QString& coluna : colunas) {
+            double fundoAnterior = -1;
+            for (int i = 0; i < 4; ++i) {
+                const ReportControl* c = DaBanda(m, QStringLiteral("rlbTransp"),
+                                                 i == 0 ? coluna : coluna + QString::number(i));
+                ASSERT_TRUE(c) << coluna.toStdString() << i;
+                const double linha = ReportMetrics::lineHeight(c->font);
+                // The text's line within its row, the row within the box, rows one after
+                // the other.
+                EXPECT_LE(linha, c->rect.height() + 0.01) << coluna.toStdString() << i;
+                EXPECT_LE(c->rect.bottom(), quadro.bottom()) << coluna.toStdString() << i;
+                EXPECT_GE(c->rect.top(), fundoAnterior - 0.01) << coluna.toStdString() << i;
+                fundoAnterior = c->rect.bottom();
+            }
+        }
+        // At the default size the rows keep the template's height.
+        if (tamanho == 8) {
+            EXPECT_EQ(DaBanda(m, QStringLiteral("rlbTransp"), QStringLiteral("rllTransQTDE1"))
+                              ->rect.top() -
+                          m.Controle(QStringLiteral("rllTransQTDE"))->rect.top(),
+                      13);
+        }
+    }
 }
 
 TEST(DanfeQuadros, InvoiceBox) {

@@ -70,6 +70,48 @@ TEST(DanfeVerificacao, SeesEachFaultAndLeavesASoundDanfeAlone) {
     EXPECT_EQ(FaltasDoDanfe(vazia, 2),
               QStringList{QStringLiteral("page 2 holds nothing but headers")});
 
+    // A number wrapped onto the next line of its column, or cut with "…", is a fault; numbers
+    // of two rows of one column (a unit price over the taxable one, volumes) are not.
+    const struct {
+        const char* nome;
+        QList<PdfWord> palavras;
+        QStringList faltas;
+    } numeros[] = {
+        {"digits wrapped",
+         {PdfWord{1, 400, 100, 48, 9, QStringLiteral("0,123456789")},
+          PdfWord{1, 440, 109, 4, 9, QStringLiteral("1")}},
+         {QStringLiteral("number split or cut: 0,123456789 / 1 (page 1)")}},
+        {"cut at a separator",
+         {PdfWord{1, 400, 100, 40, 9, QStringLiteral("370.370.")},
+          PdfWord{1, 410, 109, 30, 9, QStringLiteral("367,00")}},
+         {QStringLiteral("number split or cut: 370.370. / 367,00 (page 1)")}},
+        {"cut with an ellipsis",
+         {PdfWord{1, 400, 100, 50, 9, QStringLiteral("9.999.999.999.999…")}},
+         {QStringLiteral("number split or cut: 9.999.999.999.999… (page 1)")}},
+        {"two numbers of one column",
+         {PdfWord{1, 400, 100, 20, 9, QStringLiteral("10,50")},
+          PdfWord{1, 400, 109, 24, 9, QStringLiteral("3,3333")},
+          PdfWord{1, 10, 100, 10, 9, QStringLiteral("10")},
+          PdfWord{1, 10, 109, 10, 9, QStringLiteral("11")}},
+         {}},
+        // Rows of one column set closer than three quarters of their height, where their
+        // inked parts do not meet (they share less than a pixel of their width); rows of
+        // other columns, or a line's height apart, are sound.
+        {"rows too close",
+         {PdfWord{1, 10, 100, 20, 20, QStringLiteral("CAIXA")},
+          PdfWord{1, 29.5, 113, 20, 20, QStringLiteral("ACME")}},
+         {QStringLiteral("rows too close: CAIXA / ACME (page 1)")}},
+        {"rows a line apart",
+         {PdfWord{1, 10, 100, 20, 20, QStringLiteral("CAIXA")},
+          PdfWord{1, 12, 116, 20, 20, QStringLiteral("CAIXA")},
+          PdfWord{1, 40, 110, 20, 20, QStringLiteral("ACME")}},
+         {}},
+    };
+    for (const auto& caso : numeros) {
+        SCOPED_TRACE(caso.nome);
+        EXPECT_EQ(FaltasDoDanfe(caso.palavras, 1), caso.faltas);
+    }
+
     // Two notes in one job are checked apart: the second's mark is not the first's.
     const QList<PdfWord> duas = Cabecalho(1, 1) + Linha(1, 10, 230, QStringLiteral("P0001 UM")) +
                                 Cabecalho(2, 1, 1) + Linha(2, 10, 100, kMarca) +

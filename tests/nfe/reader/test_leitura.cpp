@@ -420,6 +420,61 @@ TEST(LeituraNFe, ConversionErrorsSayWhereTheValueStands) {
     }
 }
 
+// A number the layout writes is never empty where it is there and never negative: such a
+// value is refused naming its tag (and its item), as a malformed number is, where a missing
+// field reads as 0.
+TEST(LeituraNFe, EmptyAndNegativeNumbersAreRefusedNamingTheTag) {
+    const QString base = GerarNFe(Completa(QStringLiteral("4.00"), Envelope::NfeProc));
+    const struct {
+        const char* elemento; // the first element of that name is replaced
+        const char* para;
+        const char* mensagem;
+    } casos[] = {
+        {"vNF", "<vNF></vNF>", "Tag <vNF> com conteúdo inválido: (vazio)"},
+        {"vNF", "<vNF> </vNF>", "Tag <vNF> com conteúdo inválido: (vazio)"},
+        {"vNF", "<vNF/>", "Tag <vNF> com conteúdo inválido: (vazio)"},
+        {"vNF", "<vNF>-2222.22</vNF>", "Tag <vNF> com conteúdo inválido: -2222.22"},
+        {"vNF", "<vNF>&#45;1</vNF>", "Tag <vNF> com conteúdo inválido: -1"},
+        {"nNF", "<nNF>-1234</nNF>", "Tag <nNF> com conteúdo inválido: -1234"},
+        {"nNF", "<nNF></nNF>", "Tag <nNF> com conteúdo inválido: (vazio)"},
+        {"vProd", "<vProd></vProd>", "Item 1: Tag <vProd> com conteúdo inválido: (vazio)"},
+        {"vUnCom", "<vUnCom>-10.5</vUnCom>", "Item 1: Tag <vUnCom> com conteúdo inválido: -10.5"},
+        {"qCom", "<qCom>-1</qCom>", "Item 1: Tag <qCom> com conteúdo inválido: -1"},
+        {"qVol", "<qVol></qVol>", "Tag <qVol> com conteúdo inválido: (vazio)"},
+        {"vDup", "<vDup>-96.61</vDup>", "Tag <vDup> com conteúdo inválido: -96.61"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.para);
+        const QRegularExpression elemento(
+            QStringLiteral("<%1>[^<]*</%1>").arg(QString::fromLatin1(caso.elemento)));
+        const QRegularExpressionMatch m = elemento.match(base);
+        ASSERT_TRUE(m.hasMatch());
+        QString xml = base;
+        xml.replace(m.capturedStart(), m.capturedLength(), QString::fromUtf8(caso.para));
+        try {
+            Carregar(xml);
+            ADD_FAILURE() << "read";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(caso.mensagem));
+        }
+    }
+    // The attributes the layout requires as whole numbers refuse a sign too.
+    QString xml = base;
+    xml.replace(QStringLiteral("nItem=\"1\""), QStringLiteral("nItem=\"-1\""));
+    try {
+        Carregar(xml);
+        ADD_FAILURE() << "read";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(
+            e.message(),
+            QStringLiteral("Atributo nItem de <det> com conteúdo inválido: -1 (número negativo)"));
+    }
+    // A missing amount still reads as 0.
+    EXPECT_EQ(Carregar(QString(base).remove(QRegularExpression(QStringLiteral("<vNF>[^<]*</vNF>"))))
+                  .Total.ICMSTot.vNF,
+              Currency());
+}
+
 // The signature reads the same whether its elements carry a namespace prefix or not.
 TEST(LeituraNFe, APrefixedSignatureReadsItsValues) {
     OpcoesNFe o;

@@ -1,5 +1,6 @@
 // Malformed input: a clear exception or what the text still says, never a crash or a hang.
 #include "nfe/reader/kvnfe_componente.h"
+#include "nfe/reader/kvnfe_leitura.h"
 
 #include "nfe_json.h"
 #include "tests/nfe/nfe_fixtures.h"
@@ -279,6 +280,91 @@ TEST(NFeMalformada, NotesOfTooManyItemsAreRefused) {
             EXPECT_EQ(c.Documento(0).Det.Count(), caso.itens);
         }
     }
+}
+
+// Every other repeated group is read up to the layout's most occurrences and refused past
+// them, naming the group (and the item); within them, groups that would outgrow what a load
+// may take are refused as notes of too many items are.
+TEST(NFeMalformada, RepeatedGroupsPastTheLayoutsLimitsAreRefused) {
+    const QString inicio = QStringLiteral(R"(<NFe><infNFe Id="NFe1" versao="4.00">)");
+    const QString fim = QStringLiteral("<total/></infNFe></NFe>");
+    const auto item = [](const QString& prod) {
+        return QStringLiteral("<det nItem=\"1\"><prod>%1</prod></det>").arg(prod);
+    };
+    const auto limite = [](int maximo, const char* grupo, const QString& onde = QString()) {
+        return QStringLiteral("NF-e com mais de %1 grupos <%2>%3: o leiaute admite no máximo %1")
+            .arg(maximo)
+            .arg(QString::fromLatin1(grupo), onde);
+    };
+    const QString di = QStringLiteral("<DI><nDI>1</nDI></DI>");
+    const QString adi = QStringLiteral("<adi><nAdicao>1</nAdicao></adi>");
+    const QString vol = QStringLiteral("<vol><qVol>1</qVol></vol>");
+    const struct {
+        const char* nome;
+        QString texto;
+        std::optional<QString> erro;
+    } casos[] = {
+        {"a hundred DI in an item", inicio + item(di.repeated(100)) + fim, std::nullopt},
+        {"one DI more", inicio + item(di.repeated(101)) + fim,
+         limite(100, "DI", QStringLiteral(" no item 1"))},
+        {"a million DI", inicio + item(di.repeated(1000000)) + fim,
+         limite(100, "DI", QStringLiteral(" no item 1"))},
+        {"a thousand adi in a DI",
+         inicio + item(QStringLiteral("<DI>%1</DI>").arg(adi.repeated(1000))) + fim,
+         limite(999, "adi", QStringLiteral(" no item 1"))},
+        {"501 referenced documents",
+         QStringLiteral(R"(<NFe><infNFe Id="NFe1" versao="4.00"><ide>)") +
+             QStringLiteral("<NFref><refNFe>1</refNFe></NFref>").repeated(501) +
+             QStringLiteral("</ide>") + item(QString()) + fim,
+         limite(500, "NFref")},
+        {"121 duplicates",
+         inicio + item(QString()) + QStringLiteral("<total/><cobr>") +
+             QStringLiteral("<dup><nDup>1</nDup></dup>").repeated(121) +
+             QStringLiteral("</cobr></infNFe></NFe>"),
+         limite(120, "dup")},
+        {"5,001 volumes",
+         inicio + item(QString()) + QStringLiteral("<total/><transp>") + vol.repeated(5001) +
+             QStringLiteral("</transp></infNFe></NFe>"),
+         limite(5000, "vol")},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const Carga c = Carregar(caso.texto);
+        EXPECT_EQ(c.erro, caso.erro);
+        EXPECT_EQ(c.Documentos(), caso.erro ? 0 : 1);
+    }
+    // Groups within the layout's limits that would take more than what is left of what a load
+    // may take are refused, named, whichever group finds no room.
+    const QString nota = inicio + item(QStringLiteral("<DI></DI>").repeated(100)) + fim;
+    for (const auto& [limiteDaCarga, erro] :
+         {std::pair<qint64, std::optional<QString>>{40000, std::nullopt},
+          {20000, QStringLiteral("XML com grupos <DI> demais para o seu tamanho: notas de "
+                                 "grupos quase vazios não são carregadas")},
+          {2000, QStringLiteral("XML com itens demais para o seu tamanho: notas de itens quase "
+                                "vazios não são carregadas")}}) {
+        SCOPED_TRACE(limiteDaCarga);
+        TNFe nfe;
+        TNFeR leitor(nfe);
+        TMemoriaDaLeitura memoria(limiteDaCarga);
+        leitor.LimitarMemoria(&memoria);
+        leitor.Leitor().SetArquivo(nota);
+        std::optional<QString> recusa;
+        try {
+            leitor.LerXml();
+        } catch (const Exception& e) {
+            recusa = e.message();
+        }
+        EXPECT_EQ(recusa, erro);
+        EXPECT_LE(memoria.Usada(), limiteDaCarga);
+    }
+    // Three notes of 990 items of a hundred nearly empty DI each: within the layout's limits,
+    // but their models would take twenty times the text.
+    const Carga c = Carregar(
+        (inicio + item(QStringLiteral("<DI></DI>").repeated(100)).repeated(990) + fim).repeated(3));
+    ASSERT_TRUE(c.erro);
+    EXPECT_TRUE(c.erro->contains(QStringLiteral(" demais para o seu tamanho: ")))
+        << c.erro->toStdString();
+    EXPECT_LT(c.Documentos(), 3);
 }
 
 TEST(NFeMalformada, TextsOver64MiBAreRefused) {

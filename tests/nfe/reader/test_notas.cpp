@@ -396,25 +396,59 @@ TEST(NotasFiscais, TheDANFELinkHoldsOnBothSides) {
     EXPECT_EQ(d1.KvNFe(), nullptr);
 }
 
-// A file may carry the cancellation registered for its note, before or after it: the note
-// then reads as cancelled (its protocol's status 101, the event kept), and nothing else
-// counts as a cancellation.
+// A note inside its nfeProc with more after its protocol (the answer to an event, or the
+// request and its answer), as the authority's systems and issuers write such files.
+QString ComDentroDoProc(const QString& nota, const QString& dentro) {
+    QString r = nota;
+    return r.insert(r.lastIndexOf(QStringLiteral("</nfeProc>")), dentro);
+}
+
+// A file may carry the cancellation registered for its note wherever it stands: before,
+// after or around the note, or beside the note's protocol inside its nfeProc, its tags with
+// or without a namespace prefix. The note then reads as cancelled (its protocol's status
+// 101, the event kept), and nothing else counts as a cancellation.
 TEST(NotasFiscais, ARegisteredCancellationInTheFileMarksItsNote) {
     const QString nota = Documento(1, Envelope::NfeProc);
+    const QString resposta = GerarRespostaEvento(Chave(1));
+    const QString par = GerarPedidoEvento(Chave(1)) + resposta;
     const struct {
         const char* nome;
         QString texto;
         bool cancelada;
+        bool justificativa;
     } casos[] = {
-        {"event after the note", nota + GerarEvento(Chave(1)), true},
-        {"event before the note", GerarEvento(Chave(1), QStringLiteral("155")) + nota, true},
+        {"event after the note", nota + GerarEvento(Chave(1)), true, true},
+        {"event before the note", GerarEvento(Chave(1), QStringLiteral("155")) + nota, true, true},
         {"event registered without a link (136)",
-         nota + GerarEvento(Chave(1), QStringLiteral("136")), true},
-        {"no event", nota, false},
-        {"event refused", nota + GerarEvento(Chave(1), QStringLiteral("573")), false},
+         nota + GerarEvento(Chave(1), QStringLiteral("136")), true, true},
+        {"event around the note",
+         QString(GerarEvento(Chave(1))).insert(GerarEvento(Chave(1)).indexOf(u'>') + 1, nota), true,
+         true},
+        {"answer inside the nfeProc", ComDentroDoProc(nota, resposta), true, false},
+        {"request and answer inside the nfeProc", ComDentroDoProc(nota, par), true, true},
+        {"prefixed answer inside the nfeProc",
+         ComDentroDoProc(nota, ComPrefixo(resposta, QStringLiteral("nfe"))), true, false},
+        {"prefixed request and answer inside the nfeProc",
+         ComDentroDoProc(nota, ComPrefixo(par, QStringLiteral("nfe"))), true, true},
+        {"prefixed event after the note",
+         nota + ComPrefixo(GerarEvento(Chave(1)), QStringLiteral("nfe")), true, true},
+        {"no event", nota, false, false},
+        {"event refused", nota + GerarEvento(Chave(1), QStringLiteral("573")), false, false},
+        {"answer inside the nfeProc refused",
+         ComDentroDoProc(nota, GerarRespostaEvento(Chave(1), QStringLiteral("573"))), false, false},
         {"correction letter",
-         nota + GerarEvento(Chave(1), QStringLiteral("135"), QStringLiteral("110110")), false},
-        {"another note's cancellation", nota + GerarEvento(Chave(2)), false},
+         nota + GerarEvento(Chave(1), QStringLiteral("135"), QStringLiteral("110110")), false,
+         false},
+        {"correction letter inside the nfeProc",
+         ComDentroDoProc(nota, GerarPedidoEvento(Chave(1), QStringLiteral("110110")) +
+                                   GerarRespostaEvento(Chave(1), QStringLiteral("135"),
+                                                       QStringLiteral("110110"))),
+         false, false},
+        {"another note's cancellation", nota + GerarEvento(Chave(2)), false, false},
+        {"another note's cancellation inside the nfeProc",
+         ComDentroDoProc(nota, GerarRespostaEvento(Chave(2))), false, false},
+        {"a request without its answer", ComDentroDoProc(nota, GerarPedidoEvento(Chave(1))), false,
+         false},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -428,7 +462,10 @@ TEST(NotasFiscais, ARegisteredCancellationInTheFileMarksItsNote) {
         EXPECT_EQ(nfe.cancelamento.nProt,
                   caso.cancelada ? QStringLiteral("135230000099999") : QString());
         EXPECT_EQ(nfe.cancelamento.xJust,
-                  caso.cancelada ? QStringLiteral("Pedido desfeito pelo cliente") : QString());
+                  caso.justificativa ? QStringLiteral("Pedido desfeito pelo cliente") : QString());
+        // The note itself reads as it does alone.
+        EXPECT_EQ(nfe.Det.Count(), 1);
+        EXPECT_EQ(nfe.procNFe.chNFe, Chave(1));
     }
     // In a text of two notes only the one named is cancelled.
     TKvNFe kvnfe;

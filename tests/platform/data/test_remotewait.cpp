@@ -241,7 +241,7 @@ TEST_F(GivenUpCall, ResultsOfAnsweredCallsAreTheSameWithAWaiter) {
     RemoteDataSet a(&connection, "a");
     a.setSql("select idusuario, nome from kv_usuarios order by idusuario");
     RemoteDataSet b(&connection, "b");
-    b.setSql("select * from nao_existe");
+    b.setSql("select coluna_que_nao_existe from cadloj");
     const BatchOpenResult failed = connection.openDataSets({&a, &b});
     EXPECT_TRUE(failed.error);
     EXPECT_TRUE(failed.message.startsWith("[FireDAC][Phys][FB]")) << failed.message.toStdString();

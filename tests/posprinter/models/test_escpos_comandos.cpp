@@ -249,9 +249,10 @@ TEST_F(EscPosComandos, QrCode) {
     impressora.ConfigQRCode.SetTipo(1);
     impressora.ConfigQRCode.SetLarguraModulo(16);
     impressora.ConfigQRCode.SetErrorLevel(3);
+    // 300 bytes at level H take 89 modules: at 16 dots 1,424, narrowed to 6 for 576 dots.
     const QByteArray dados(300, 'x');
     EXPECT_EQ(epson.ComandoQrCode(dados), Hex("1D 28 6B 04 00 31 41 31 00"
-                                              "1D 28 6B 03 00 31 43 10"
+                                              "1D 28 6B 03 00 31 43 06"
                                               "1D 28 6B 03 00 31 45 33"
                                               "1D 28 6B 2F 01 31 50 30") +
                                               dados + Hex("1D 28 6B 03 00 31 51 30"));

@@ -127,6 +127,31 @@ TEST(LayoutEscPos, RulesFillTheLineInTheActiveFont) {
     }
 }
 
+// A rule in an aligned block is text of the line's width: it stays one line, never padded
+// into two half rules; with text before it, it wraps within the paper.
+TEST(LayoutEscPos, RuleInAnAlignedBlockIsOneLineAtMost) {
+    for (const char* texto : {"<ce></linha_simples></ce>", "<ad></linha_dupla></ad>",
+                              "<ae></linha_simples></ae>", "<ce><e></linha_dupla></e></ce>",
+                              "</fb><ce></linha_simples></ce>", "<ad><c></linha_dupla></c></ad>"}) {
+        SCOPED_TRACE(texto);
+        EmCadaModelo(QString::fromLatin1(texto), pc850,
+                     [&](const Impressao& r, int papel, ImpressoraModelo&) {
+                         ASSERT_EQ(r.linhas.size(), 1u);
+                         const Linha& l = r.linhas[0];
+                         const int caractere = l.glifos.at(0).x1 - l.glifos.at(0).x0;
+                         EXPECT_EQ(l.Inicio(), 0);
+                         EXPECT_GT(l.Fim(), papel - caractere) << "a character more would fit";
+                         EXPECT_EQ(l.Texto().count(' '), 0);
+                     });
+    }
+    EmCadaModelo(QStringLiteral("<ce>Total</linha_simples></ce>"), pc850,
+                 [&](const Impressao& r, int, ImpressoraModelo& impressora) {
+                     ASSERT_EQ(r.linhas.size(), 2u);
+                     EXPECT_EQ(r.linhas[0].Texto().count('-') + r.linhas[1].Texto().count('-'),
+                               impressora.ColunasFonteNormal);
+                 });
+}
+
 // Every tag that sends ESC ! keeps font B on; the component's font state says what prints.
 TEST(LayoutEscPos, FontBSurvivesThePrintModeTags) {
     EmCadaModelo(QStringLiteral("</fb>a<n>b</n>c<e>d</e>e<s>f</s>g<a>h</a>i<c>j</c>k"), pc850,

@@ -113,23 +113,23 @@ TEST(ModeloBase, BarcodeDataAdjustment) {
         QByteArray codigo;
         QByteArray ajustado;
     } cases[] = {
-        {"<upca>", "12-34", "00000001234"},
+        {"<upca>", "1234", "00000001234"},
         {"<upca>", "036000291452", "03600029145"}, // the right check digit: the printer adds it
-        {"<upce>", "0 123 45", "012345"},
-        {"<ean13>", "789-1234", "000007891234"},
+        {"<upce>", "012345", "012345"},
+        {"<ean13>", "7891234", "000007891234"},
         {"<ean13>", "7891234567895", "789123456789"},
-        {"<ean13>", "978-0-306-40615-7", "978030640615"},
+        {"<ean13>", "9780306406157", "978030640615"},
         {"<ean8>", "1", "0000001"},
         {"<ean8>", "96385074", "9638507"},
-        {"<ean8>", "5512345-7", "5512345"},
-        {"<code128c>", "12.345", "12345"},
+        {"<ean8>", "55123457", "5512345"},
+        {"<code128c>", "12345", "12345"},
         {"<code39>", "ab-CD $%*+./09x", "-CD $%*+./09"},
         {"<code93>", "aB\x7F\x80\xFF", "aB\x7F"},
         {"<inter>", "12345", "012345"},
         {"<inter>", "1234", "1234"},
-        {"<std>", "1a2", "12"},
-        {"<code11>", "1-2", "12"},
-        {"<msi>", "1 2", "12"},
+        {"<std>", "12", "12"},
+        {"<code11>", "12", "12"},
+        {"<msi>", "12", "12"},
         {"<codabar>", "$+-./:ABCDabcdEe09", "$+-./:ABCDabcd09"},
         {"<code128>", "anything goes <>", "anything goes <>"},
         {"<code128a>", "abc", "abc"},
@@ -145,7 +145,53 @@ TEST(ModeloBase, BarcodeDataAdjustment) {
               QByteArray(300, 'x'));
     EXPECT_EQ(impressora.AjustarCodBarras(QByteArray(600, '7'), QStringLiteral("<code128c>")),
               QByteArray(600, '7'));
-    EXPECT_EQ(impressora.AjustarCodBarras("", QStringLiteral("<inter>")), QByteArray());
+}
+
+// A numeric code with anything but its digits, or none, would print as another code (the
+// stray characters dropped, the rest padded with zeros): refused, naming the code.
+TEST(KvPosPrinterBase, NumericCodesTakeTheirDigitsAlone) {
+    ImpressoraDeTeste impressora;
+    const auto invalido = [](const char* nome, const char* codigo) {
+        return QStringLiteral("Código de barras %1 \"%2\" inválido: aceita apenas dígitos")
+            .arg(QLatin1String(nome), QString::fromUtf8(codigo));
+    };
+    const auto vazio = [](const char* nome) {
+        return QStringLiteral("Código de barras %1 vazio").arg(QLatin1String(nome));
+    };
+    const struct {
+        const char* tag;
+        QByteArray codigo;
+        QString erro;
+    } cases[] = {
+        {"<ean13>", "78912345678A", invalido("EAN-13", "78912345678A")},
+        {"<ean13>", "789-1234-5678", invalido("EAN-13", "789-1234-5678")},
+        {"<ean13>", "7891234567895 ", invalido("EAN-13", "7891234567895 ")},
+        {"<EAN13>", "978-0-306-40615-7", invalido("EAN-13", "978-0-306-40615-7")},
+        {"<ean13>", "", vazio("EAN-13")},
+        {"<ean8>", "1234x567", invalido("EAN-8", "1234x567")},
+        {"<ean8>", "", vazio("EAN-8")},
+        {"<upca>", " 12345678901", invalido("UPC-A", " 12345678901")},
+        {"<upca>", "", vazio("UPC-A")},
+        {"<upce>", "0 123 45", invalido("UPC-E", "0 123 45")},
+        {"<upce>", "", vazio("UPC-E")},
+        {"<code128c>", "12.345", invalido("Code 128 C", "12.345")},
+        {"<code128c>", "", vazio("Code 128 C")},
+        {"<std>", "1a2", invalido("Standard 2 of 5", "1a2")},
+        {"<inter>", "", vazio("Interleaved 2 of 5")},
+        {"<inter>", "12\n34", invalido("Interleaved 2 of 5", "12\n34")},
+        {"<code11>", "1-2", invalido("Code 11", "1-2")},
+        {"<msi>", "1 2", invalido("MSI", "1 2")},
+        // In the printer's page: the message reads it back (1 and "é" in code page 850).
+        {"<ean13>", "1\x82", invalido("EAN-13", "1é")},
+    };
+    for (const auto& k : cases) {
+        try {
+            const QByteArray r = impressora.AjustarCodBarras(k.codigo, QString::fromLatin1(k.tag));
+            ADD_FAILURE() << k.tag << " " << k.codigo.constData() << " gave " << r.constData();
+        } catch (const EPosPrinterException& e) {
+            EXPECT_EQ(e.message(), k.erro) << k.tag << " " << k.codigo.constData();
+        }
+    }
 }
 
 // A code cut to the symbology's length, or given with a check digit the printer replaces,
@@ -163,7 +209,7 @@ TEST(KvPosPrinterBase, FixedLengthCodesRefuseWhatTheyCannotHold) {
         {"<ean13>", "7891234567890",
          "Dígito verificador do código de barras EAN-13 7891234567890 inválido: o correto é 5"},
         {"<ean8>", "963850745", "Código de barras EAN-8 com 9 dígitos: o máximo é 8"},
-        {"<ean8>", "9638-5075",
+        {"<ean8>", "96385075",
          "Dígito verificador do código de barras EAN-8 96385075 inválido: o correto é 4"},
         {"<upca>", "0360002914521", "Código de barras UPC-A com 13 dígitos: o máximo é 12"},
         {"<UPCA>", "036000291453",

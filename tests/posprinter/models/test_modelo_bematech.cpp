@@ -83,8 +83,9 @@ TEST_F(ModeloBematech, BarcodesAndQrCode) {
     EXPECT_EQ(bematech.ComandoQrCode("abc"), Hex("1D 6B 51 02 08 00 01 03 00") + "abc");
     impressora.ConfigQRCode.SetErrorLevel(0);
     impressora.ConfigQRCode.SetLarguraModulo(16);
+    // 61 modules of 32 dots would be 1,952: 9 keeps the symbol within 576.
     EXPECT_EQ(bematech.ComandoQrCode(QByteArray(300, 'q')),
-              Hex("1D 6B 51 00 20 00 01 2C 01") + QByteArray(300, 'q'));
+              Hex("1D 6B 51 00 09 00 01 2C 01") + QByteArray(300, 'q'));
 }
 
 TEST_F(ModeloBematech, CodePageDrawerAndInitialisation) {

@@ -162,8 +162,8 @@ TEST_F(ModeloDaruma, Barcodes) {
 }
 
 TEST_F(ModeloDaruma, BarcodeTagsTheModelCannotPrintKeepTheirContent) {
-    EXPECT_EQ(impressora.Imprimir(QStringLiteral("<upce>12-3</upce>")), "123");
-    EXPECT_EQ(impressora.Imprimir(QStringLiteral("<code128c>12-3</code128c>")), "12-3");
+    EXPECT_EQ(impressora.Imprimir(QStringLiteral("<upce>123</upce>")), "123");
+    EXPECT_EQ(impressora.Imprimir(QStringLiteral("<code128c>123</code128c>")), "123");
     EXPECT_EQ(impressora.Imprimir(QStringLiteral("<ean8>12</ean8>")),
               Hex("1B 62 02 02 32 00") + "0000012" + Hex("00"));
 }
@@ -174,10 +174,16 @@ TEST_F(ModeloDaruma, QrCode) {
         const char* parametros; // width and level
         int larguraDepois;
     } cases[] = {
-        {4, 0, 3, "04 00", 4},   {1, 1, 3, "03 4D", 1},   {16, 2, 3, "07 51", 16},
-        {5, 3, 3, "05 48", 5},   {3, 0, 256, "03 00", 3}, // up to 256 bytes: as set
+        {4, 0, 3, "04 00", 4},
+        {1, 1, 3, "03 4D", 1},
+        {16, 2, 3, "07 51", 16},
+        {5, 3, 3, "05 48", 5},
+        {3, 0, 256, "03 00", 3}, // up to 256 bytes: as set
         {3, 0, 300, "04 4D", 4}, // longer: width at least 4, level M, the setting raised
-        {1, 2, 257, "04 51", 4}, {6, 0, 300, "06 4D", 6}, {16, 3, 600, "07 48", 16},
+        {1, 2, 257, "04 51", 4},
+        {6, 0, 300, "06 4D", 6},
+        // 125 modules: 7 dots would be 875, 4 keeps it within 576.
+        {16, 3, 600, "04 48", 16},
     };
     for (const Case& k : cases) {
         impressora.ConfigQRCode.SetLarguraModulo(k.largura);

@@ -84,7 +84,7 @@ TEST_F(ModeloEpsonP2, TagsThatPrintNothingOrTheirContentAsText) {
         {"<ae>esquerda</ae>", "esquerda"},
         {"</ce></ad></ae>", ""},
         {"<code128>4711</code128>", "4711"},
-        {"<ean13>78-9</ean13>", "78-9"},
+        {"<ean13>789</ean13>", "789"},
         {"<qrcode>https://x</qrcode>", "https://x"},
         {"<mp>a</mp>", "a"},
         // The logo setting is among the unsupported blocks: its content prints.

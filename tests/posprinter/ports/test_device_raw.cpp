@@ -231,6 +231,112 @@ TEST(FilaDeImpressaoLenta, TrabalhoQueNaoTerminaNoPrazoECancelado) {
     DesligarCupsd(cupsd);
 }
 
+// A daemon that keeps no job history ("PreserveJobHistory No", a setting a shop may choose):
+// a job's record is gone the moment the job ends, printed or not. The port judges it by what
+// CUPS still says (its completion notice): a printed receipt is printed, with the port's
+// default wait, and one that failed, or that someone cancelled, is an error.
+class FilaSemHistorico : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(balcao_.Escutando());
+        ASSERT_TRUE(lenta_.Escutando());
+        ASSERT_NO_FATAL_FAILURE(LigarCupsd(cupsd_));
+    }
+    void TearDown() override { DesligarCupsd(cupsd_); }
+
+    ServidorTCP balcao_;
+    ServidorTCP lenta_{device_teste::ModoServidor::NaoLer};
+    PortaSemEscuta fechada_;
+    CupsdPrivado cupsd_{{{QStringLiteral("balcao"), balcao_.Porta()},
+                         {QStringLiteral("lenta"), lenta_.Porta()},
+                         {QStringLiteral("abortar"), fechada_.Porta(), false,
+                          QStringLiteral("contimeout=1"), QStringLiteral("abort-job")},
+                         {QStringLiteral("parar"), fechada_.Porta(), false,
+                          QStringLiteral("contimeout=1"), QStringLiteral("stop-printer")}},
+                        {.preservarHistorico = false}};
+    TKvDevice porta_;
+};
+
+TEST_F(FilaSemHistorico, ReciboImpressoEImpresso) {
+    porta_.SetPorta(QStringLiteral("RAW:balcao"));
+    porta_.Ativar();
+    QByteArray enviados;
+    for (const QByteArray& cupom : {QByteArrayLiteral("um\n"), QByteArrayLiteral("dois\n"),
+                                    device_teste::TodosOsBytes().repeated(64)}) {
+        EXPECT_EQ(MensagemDoErro([&] { porta_.EnviaString(cupom); }), QStringLiteral("<sem erro>"));
+        enviados += cupom;
+    }
+    EXPECT_EQ(balcao_.EsperarBytes(enviados.size()), enviados);
+    EXPECT_TRUE(device_teste::TrabalhosDaFila("balcao", CUPS_WHICHJOBS_ALL).isEmpty())
+        << "the daemon kept a job's record";
+}
+
+TEST_F(FilaSemHistorico, ReciboQueFalhaEErro) {
+    const struct {
+        const char* fila;
+        const char* motivo;
+    } casos[] = {{"abortar", "trabalho abortado"}, {"parar", "impressora parada"}};
+    for (const auto& k : casos) {
+        TKvDevice porta;
+        porta.SetPorta(QStringLiteral("RAW:") + QLatin1String(k.fila));
+        porta.SetTimeOutFilaMilissegundos(30000);
+        porta.Ativar();
+        const QString erro =
+            MensagemDoErro([&] { porta.EnviaString(QByteArrayLiteral("cupom\n")); });
+        EXPECT_TRUE(erro.startsWith(
+            QStringLiteral("Impressora %1 não imprimiu o trabalho ").arg(QLatin1String(k.fila))))
+            << erro.toStdString();
+        EXPECT_TRUE(erro.contains(QStringLiteral(": ") + QLatin1String(k.motivo)))
+            << erro.toStdString();
+        EXPECT_TRUE(device_teste::EsperarFilaSemTrabalhosAtivos(k.fila));
+    }
+}
+
+// Someone cancels the receipt while it waits on a printer that takes nothing: the job and its
+// record go at once, and the send says so, while the application kept running.
+TEST_F(FilaSemHistorico, ReciboCanceladoEErro) {
+    porta_.SetPorta(QStringLiteral("RAW:lenta"));
+    porta_.SetTimeOutFilaMilissegundos(60000);
+    porta_.Ativar();
+    QTimer cancelar;
+    cancelar.setSingleShot(true);
+    QObject::connect(&cancelar, &QTimer::timeout, [&] {
+        cupsd_.Comando(QStringLiteral("cancel"), {QStringLiteral("-a"), QStringLiteral("lenta")});
+    });
+    cancelar.start(500);
+    const QString erro = MensagemDoErro([&] { porta_.EnviaString(QByteArrayLiteral("cupom\n")); });
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Impressora lenta não imprimiu o trabalho ")))
+        << erro.toStdString();
+    EXPECT_TRUE(erro.contains(QStringLiteral(": trabalho cancelado"))) << erro.toStdString();
+}
+
+// Without history and with a policy that refuses subscriptions, nothing tells how a job ended
+// but the queue: a job gone from a working queue printed, and one left on a stopped queue did
+// not.
+TEST(FilaSemHistoricoNemAvisos, JulgadoPelaFila) {
+    ServidorTCP balcao;
+    ASSERT_TRUE(balcao.Escutando());
+    PortaSemEscuta fechada;
+    CupsdPrivado cupsd({{QStringLiteral("balcao"), balcao.Porta()},
+                        {QStringLiteral("parar"), fechada.Porta(), false,
+                         QStringLiteral("contimeout=1"), QStringLiteral("stop-printer")}},
+                       {.preservarHistorico = false, .recusarAssinaturas = true});
+    ASSERT_NO_FATAL_FAILURE(LigarCupsd(cupsd));
+    TKvDevice porta;
+    porta.SetPorta(QStringLiteral("RAW:balcao"));
+    porta.Ativar();
+    EXPECT_EQ(MensagemDoErro([&] { porta.EnviaString(QByteArrayLiteral("cupom\n")); }),
+              QStringLiteral("<sem erro>"));
+    EXPECT_EQ(balcao.EsperarBytes(6), QByteArrayLiteral("cupom\n"));
+    porta.Desativar();
+    porta.SetPorta(QStringLiteral("RAW:parar"));
+    porta.SetTimeOutFilaMilissegundos(30000);
+    porta.Ativar();
+    const QString erro = MensagemDoErro([&] { porta.EnviaString(QByteArrayLiteral("cupom\n")); });
+    EXPECT_TRUE(erro.contains(QStringLiteral(": impressora parada"))) << erro.toStdString();
+    DesligarCupsd(cupsd);
+}
+
 // A server without queues.
 TEST(FilaDeImpressaoVazia, AsteriscoSemImpressoras) {
     CupsdPrivado cupsd({});

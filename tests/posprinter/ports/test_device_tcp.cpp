@@ -107,6 +107,48 @@ TEST_F(PortaTCP, ImpressoraQueNaoLeEsgotaOTempoDoEnvio) {
         << mensagem.toStdString();
 }
 
+// A printer with the small receive buffer printers have reads 4 KB and resets the connection:
+// the send is an error, however much of it the system's buffers took, with the port's own
+// time-out.
+TEST_F(PortaTCP, ImpressoraQueReiniciaAConexaoNoMeioDoEnvioViraErro) {
+    for (const qsizetype tamanho : {72 * 1024, 2 * 1024 * 1024}) {
+        ServidorTCP impressora(ModoServidor::Reiniciar, device_teste::OpcoesServidor{4096, 4096});
+        Conectar(impressora);
+        const QString mensagem = MensagemDoErro<EKvDeviceException>(
+            [&] { porta_.EnviaString(QByteArray(tamanho, 'x')); });
+        EXPECT_NE(mensagem, QStringLiteral("<sem erro>")) << tamanho;
+        EXPECT_EQ(impressora.Recebido().size(), 4096) << tamanho;
+        porta_.Desativar();
+    }
+}
+
+// The send ends when the printer has acknowledged the bytes, not when the system took them.
+TEST_F(PortaTCP, EnvioTerminaQuandoAImpressoraConfirmaOsBytes) {
+    ServidorTCP impressora(ModoServidor::Gravar, device_teste::OpcoesServidor{4096, 0});
+    Conectar(impressora);
+    const QByteArray dados = device_teste::TodosOsBytes().repeated(2048); // 512 KB
+    porta_.EnviaString(dados);
+    // By then the printer has read all but what its small buffer holds (a few kilobytes; the
+    // bound leaves room for a loaded machine).
+    EXPECT_GE(impressora.Recebido().size(), dados.size() - 32 * 1024);
+    EXPECT_EQ(impressora.EsperarBytes(dados.size()), dados);
+}
+
+// A printer that takes no more bytes than its buffer holds: the send gives up after the port's
+// time-out instead of reporting bytes the printer never took as sent.
+TEST_F(PortaTCP, ImpressoraQueParaDeLerEsgotaOTempoDaConfirmacao) {
+    ServidorTCP impressora(ModoServidor::NaoLer, device_teste::OpcoesServidor{4096, 0});
+    porta_.SetTimeOutMilissegundos(300);
+    Conectar(impressora);
+    const QString mensagem =
+        MensagemDoErro<EKvDeviceException>([&] { porta_.EnviaString(QByteArray(72 * 1024, 'x')); });
+    EXPECT_TRUE(mensagem.startsWith(
+        QStringLiteral("Tempo esgotado aguardando o dispositivo em TCP:127.0.0.1:%1 receber os "
+                       "dados (")
+            .arg(impressora.Porta())))
+        << mensagem.toStdString();
+}
+
 TEST_F(PortaTCP, ConexaoRecusada) {
     const device_teste::PortaSemEscuta semImpressora;
     ASSERT_GT(semImpressora.Porta(), 0);

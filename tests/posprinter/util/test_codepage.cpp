@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <iconv.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -110,6 +112,58 @@ TEST(PaginaCodigo, LongTextsConvertWhole) {
     EXPECT_EQ(PaginaCodigoParaTexto(bytes.chopped(1), 850), kAcentos.repeated(2000));
 }
 
+// What the C library's iconv makes of one character (empty when it cannot) or of one byte
+// (empty when the page leaves it undefined): the printers' pages must agree with it on
+// every character and every byte, however the conversion is done.
+QByteArray IconvEscreve(char16_t c, int pagina) {
+    iconv_t cd = iconv_open(("CP" + QByteArray::number(pagina)).constData(), "UTF-16LE");
+    char entrada[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    char saida[8];
+    char* in = entrada;
+    char* out = saida;
+    size_t inLeft = sizeof entrada;
+    size_t outLeft = sizeof saida;
+    const bool ok = iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1);
+    iconv_close(cd);
+    return ok ? QByteArray(saida, out - saida) : QByteArray();
+}
+
+QString IconvLe(char byte, int pagina) {
+    iconv_t cd = iconv_open("UTF-16LE", ("CP" + QByteArray::number(pagina)).constData());
+    char16_t saida[4];
+    char* in = &byte;
+    char* out = reinterpret_cast<char*>(saida);
+    size_t inLeft = 1;
+    size_t outLeft = sizeof saida;
+    const bool ok = iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1);
+    iconv_close(cd);
+    return ok ? QString::fromUtf16(saida, (out - reinterpret_cast<char*>(saida)) / 2) : QString();
+}
+
+TEST(PaginaCodigo, SingleBytePagesAgreeWithIconvOnEveryCharacterAndByte) {
+    for (const int pagina : {437, 850, 852, 860}) {
+        QString todos;
+        QByteArray esperado;
+        for (char32_t c = 1; c < 0x10000; ++c) {
+            const char16_t u = static_cast<char16_t>(c);
+            if (QChar::isSurrogate(u))
+                continue;
+            const QByteArray iconv = IconvEscreve(u, pagina);
+            if (iconv.isEmpty())
+                continue; // a best fit or the substitute: the other tests tell which
+            todos += QChar(u);
+            esperado += iconv;
+        }
+        EXPECT_EQ(TextoParaPaginaCodigo(todos, pagina), esperado) << pagina;
+        for (int b = 0; b < 256; ++b) {
+            const QString lido = IconvLe(static_cast<char>(b), pagina);
+            EXPECT_EQ(PaginaCodigoParaTexto(QByteArray(1, static_cast<char>(b)), pagina),
+                      lido.isEmpty() ? QString(QChar(0xFFFD)) : lido)
+                << pagina << " byte " << b;
+        }
+    }
+}
+
 TEST(PaginaCodigo, Utf8ReadingReplacesOnlyTheBadBytes) {
     struct {
         const char* name;
@@ -156,7 +210,10 @@ TEST(SemAcento, RemoverAcentosGivesPrintableAsciiOfTheSameLength) {
         QString texto;
         QString esperado;
     } cases[] = {
-        {"ordinal_sign_becomes_blank", QStringLiteral("Ação Nº 5"), QStringLiteral("Acao N  5")},
+        {"ordinal_sign_reads_as_its_letter", QStringLiteral("Ação Nº 5"),
+         QStringLiteral("Acao No 5")},
+        {"signs_that_read_as_a_letter", QStringLiteral("Nº 1ª via 25°C §2 €3 m² m³ x¹"),
+         QStringLiteral("No 1a via 25oC S2 E3 m2 m3 x1")},
         {"tab_becomes_blank", QStringLiteral("a\tb"), QStringLiteral("a b")},
         {"lf_cr_bs_stay", QStringLiteral("a\nb\rc\bd"), QStringLiteral("a\nb\rc\bd")},
         {"other_controls_blank",
@@ -166,7 +223,8 @@ TEST(SemAcento, RemoverAcentosGivesPrintableAsciiOfTheSameLength) {
         {"all_portuguese_capitals", kAcentos, QStringLiteral("AEIOUAEOAOCaeiouaeoaoc")},
         {"symbols", QStringLiteral("Ø×÷ßø"), QStringLiteral("0x/B0")},
         {"off_page_letter_fits", QStringLiteral("ő"), QStringLiteral("o")},
-        {"euro_is_high_byte_so_blank", QStringLiteral("€"), QStringLiteral(" ")},
+        {"other_high_bytes_blank", QStringLiteral("¤¦¨¬¯±µ¶·¸¼½¾¿"),
+         QStringLiteral("              ")},
         {"empty", QString(), QString()},
     };
     for (const auto& c : cases) {

@@ -132,3 +132,13 @@ inline QByteArray RawRequest(const QString& operation, const QByteArray& body,
         head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     return head + "\r\n" + body;
 }
+
+// One request on a connection of its own, as the program's client sends each of its requests:
+// the answer (empty when none came within timeoutMs).
+inline QByteArray OneShotExchange(int port, const RawOrigin& origin, const QByteArray& request,
+                                  int timeoutMs = 60000) {
+    RawClient c(port, origin);
+    if (!c.connected() || !c.send(request))
+        return {};
+    return c.readAnswer(timeoutMs);
+}

@@ -126,6 +126,34 @@ QByteArray ServerProcess::log() {
     return log_;
 }
 
+qint64 ServerProcess::peakMemory() const {
+    QFile status(QStringLiteral("/proc/%1/status").arg(process_.processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').at(0).toLongLong() * 1024;
+    return -1;
+}
+
+void ExpectPeakGrowthBelow(const ServerProcess& server, qint64 before, qint64 bound) {
+#if defined(__SANITIZE_ADDRESS__)
+    (void)server, (void)before, (void)bound;
+#else
+    EXPECT_LT(server.peakMemory() - before, bound);
+#endif
+}
+
+void ExpectPeakBelow(const ServerProcess& server, qint64 bound) {
+#if defined(__SANITIZE_ADDRESS__)
+    (void)server, (void)bound;
+#else
+    const qint64 peak = server.peakMemory();
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, bound) << "peak " << (peak >> 20) << " MB";
+#endif
+}
+
 bool HasSanitizerReport(const QByteArray& output) {
     return output.contains("Sanitizer") || output.contains("runtime error: ");
 }

@@ -44,6 +44,9 @@ public:
     bool waitForLog(const QByteArray& text, int timeoutMs);
     // Standard error so far.
     QByteArray log();
+    // The most memory the process has held so far (its peak resident size), in bytes; -1
+    // when it cannot be read.
+    qint64 peakMemory() const;
 
 private:
     bool stop(int waitMs);
@@ -54,6 +57,13 @@ private:
     QString address_;
     int port_ = 0;
 };
+
+// Checks that the server's peak memory grew by less than `bound` bytes since `before`, or
+// (ExpectPeakBelow) stays below `bound`. Under AddressSanitizer (the server is built as its
+// tests are) every block carries red zones and freed blocks sit in quarantine, so the peak says
+// nothing of the server's own use there: the checks are left out.
+void ExpectPeakGrowthBelow(const ServerProcess& server, qint64 before, qint64 bound);
+void ExpectPeakBelow(const ServerProcess& server, qint64 bound);
 
 // What a server run that is expected to end by itself did.
 struct ServerExit {
