@@ -6,18 +6,27 @@
 # id.
 # A test that has not ended after ZZ_XVFB_TEST_SECONDS (default 300) fails as hung: it gets
 # TERM, then KILL, with every process it started.
+# With --window-manager first, a window manager (openbox, with its defaults) places the windows
+# as on a desktop: where a window opens is then its choice unless the program asks for a place.
 set -euo pipefail
 limit=${ZZ_XVFB_TEST_SECONDS:-300}
+with_wm=false
+if [ "${1:-}" = --window-manager ]; then
+  with_wm=true
+  shift
+  command -v openbox >/dev/null || { echo "openbox is not installed" >&2; exit 1; }
+fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/zz-xvfb.XXXXXX")
 xvfb=
-stop_xvfb() {
-  if [ -n "$xvfb" ]; then
-    kill -TERM "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
-  fi
+wm=
+stop_display() {
+  for p in $wm $xvfb; do
+    kill -TERM "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
-trap stop_xvfb EXIT
+trap stop_display EXIT
 mkfifo "$work/display"
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
@@ -29,6 +38,18 @@ if ! read -r -t 60 display <"$work/display"; then
 fi
 echo "Xvfb on :$display (process $xvfb)"
 export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
+if $with_wm; then
+  # --startup runs once openbox manages the screen, and says so.
+  mkfifo "$work/wm"
+  openbox --sm-disable --startup "sh -c 'echo ready > $work/wm'" >"$work/wm.log" 2>&1 &
+  wm=$!
+  if ! read -r -t 60 _ <"$work/wm"; then
+    echo "openbox did not start:" >&2
+    cat "$work/wm.log" >&2
+    exit 1
+  fi
+  echo "openbox (process $wm)"
+fi
 # No session bus: without an address, libdbus forks to start one for the display (Qt asks for
 # the bus on xcb), and under the sanitizers that child hangs on the allocator's lock before it
 # can run anything. An address where no bus listens fails at once, as on a machine without a

@@ -111,20 +111,25 @@ TEST(LayoutEscPos, CentredBlocksAreCentredInTheirFont) {
     }
 }
 
+// The text prints as one rule from the paper's left edge to within a character of its right.
+void EsperarUmaRegraInteira(const char* texto) {
+    SCOPED_TRACE(texto);
+    EmCadaModelo(QString::fromLatin1(texto), pc850,
+                 [&](const Impressao& r, int papel, ImpressoraModelo&) {
+                     ASSERT_EQ(r.linhas.size(), 1u);
+                     const Linha& l = r.linhas[0];
+                     const int caractere = l.glifos.at(0).x1 - l.glifos.at(0).x0;
+                     EXPECT_EQ(l.Inicio(), 0);
+                     EXPECT_GT(l.Fim(), papel - caractere) << "a character more would fit";
+                     EXPECT_EQ(l.Texto().count(' '), 0);
+                 });
+}
+
 TEST(LayoutEscPos, RulesFillTheLineInTheActiveFont) {
     for (const char* texto : {"</linha_simples>", "</fb></linha_simples>", "<e></linha_dupla>",
                               "</fb><e></linha_dupla>", "<c></linha_simples>",
-                              "<c><e></linha_simples>", "</fb><c></linha_dupla>"}) {
-        SCOPED_TRACE(texto);
-        EmCadaModelo(QString::fromLatin1(texto), pc850,
-                     [&](const Impressao& r, int papel, ImpressoraModelo&) {
-                         ASSERT_EQ(r.linhas.size(), 1u);
-                         const Linha& l = r.linhas[0];
-                         const int caractere = l.glifos.at(0).x1 - l.glifos.at(0).x0;
-                         EXPECT_EQ(l.Inicio(), 0);
-                         EXPECT_GT(l.Fim(), papel - caractere) << "a character more would fit";
-                     });
-    }
+                              "<c><e></linha_simples>", "</fb><c></linha_dupla>"})
+        EsperarUmaRegraInteira(texto);
 }
 
 // A rule in an aligned block is text of the line's width: it stays one line, never padded
@@ -132,18 +137,8 @@ TEST(LayoutEscPos, RulesFillTheLineInTheActiveFont) {
 TEST(LayoutEscPos, RuleInAnAlignedBlockIsOneLineAtMost) {
     for (const char* texto : {"<ce></linha_simples></ce>", "<ad></linha_dupla></ad>",
                               "<ae></linha_simples></ae>", "<ce><e></linha_dupla></e></ce>",
-                              "</fb><ce></linha_simples></ce>", "<ad><c></linha_dupla></c></ad>"}) {
-        SCOPED_TRACE(texto);
-        EmCadaModelo(QString::fromLatin1(texto), pc850,
-                     [&](const Impressao& r, int papel, ImpressoraModelo&) {
-                         ASSERT_EQ(r.linhas.size(), 1u);
-                         const Linha& l = r.linhas[0];
-                         const int caractere = l.glifos.at(0).x1 - l.glifos.at(0).x0;
-                         EXPECT_EQ(l.Inicio(), 0);
-                         EXPECT_GT(l.Fim(), papel - caractere) << "a character more would fit";
-                         EXPECT_EQ(l.Texto().count(' '), 0);
-                     });
-    }
+                              "</fb><ce></linha_simples></ce>", "<ad><c></linha_dupla></c></ad>"})
+        EsperarUmaRegraInteira(texto);
     EmCadaModelo(QStringLiteral("<ce>Total</linha_simples></ce>"), pc850,
                  [&](const Impressao& r, int, ImpressoraModelo& impressora) {
                      ASSERT_EQ(r.linhas.size(), 2u);
