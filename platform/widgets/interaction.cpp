@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -58,6 +59,47 @@ QString runFileDialog(const FileDialogOptions& options, QFileDialog::AcceptMode 
     return name;
 }
 
+// A window manager may still place a window where it likes when the window maps (openbox
+// sometimes puts one at the screen's corner although the program gave its place): when the
+// window is first shown elsewhere, it is moved back once, then left to the user.
+class PlaceKeeper : public QObject {
+public:
+    static constexpr const char* kName = "zzPlaceKeeper";
+
+    PlaceKeeper(QWidget& window, QPoint place) : QObject(&window), window_(window), place_(place) {
+        setObjectName(QLatin1String(kName));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && window_.windowHandle() == watched &&
+            window_.windowHandle()->isExposed()) {
+            if (window_.pos() != place_)
+                window_.move(place_);
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget& window_;
+    QPoint place_;
+};
+
+void keepPlaceWhenShown(QWidget& window, QPoint place) {
+    QWindow* handle = window.windowHandle();
+    if (!handle)
+        return;
+    // Only the latest place counts: a window shown again may have another.
+    for (QObject* earlier : window.findChildren<QObject*>(QLatin1String(PlaceKeeper::kName),
+                                                          Qt::FindDirectChildrenOnly)) {
+        handle->removeEventFilter(earlier);
+        delete earlier;
+    }
+    handle->installEventFilter(new PlaceKeeper(window, place));
+}
+
 } // namespace
 
 QWidget* raisingWindow() {
@@ -85,6 +127,7 @@ void placeOver(QWidget& window, const QWidget* over) {
                                  std::max(free.top(), free.bottom() - place.height() + 1)));
     }
     window.move(place.topLeft());
+    keepPlaceWhenShown(window, place.topLeft());
 }
 
 InteractionService& interaction() {
