@@ -150,12 +150,18 @@ void HttpConnections::giveUpOverdue() {
         if ((making != Worker::Answering && making != Worker::Streaming) ||
             !w.state.compare_exchange_strong(making, Worker::GivenUp))
             continue;
+        // The stand-in is ready before the client is told.
+        const bool replaced = standIns_ < limits_.workers;
+        if (replaced) {
+            ++standIns_;
+            w.replaced = true;
+            startWorker();
+        }
         // The socket stays open (its number is not reused) until the worker hands the
         // connection back and it is closed as usual.
         if (making == Worker::Answering && !overdueAnswer_.empty())
             sendNow(w.fd, overdueAnswer_);
         ::shutdown(w.fd, SHUT_RDWR);
-        const bool replaced = standIns_ < limits_.workers;
         std::fprintf(stderr,
                      "%s requisição de %s passou do tempo limite (TEMPO_INSTRUCAO) e o "
                      "banco não a interrompeu: respondida, %s\n",
@@ -163,11 +169,6 @@ void HttpConnections::giveUpOverdue() {
                      w.address.c_str(),
                      replaced ? "outro trabalhador serve no lugar do seu"
                               : "sem trabalhador no lugar do seu (substitutos demais)");
-        if (replaced) {
-            ++standIns_;
-            w.replaced = true;
-            startWorker();
-        }
     }
 }
 

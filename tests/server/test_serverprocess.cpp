@@ -34,6 +34,13 @@ const char kDeafToCancels[] =
     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab' similar to '(a|aa)*', 1, 0); "
     "suspend; end";
 
+// The same after its first rows: a long answer has begun to go out when it stops listening.
+const char kDeafAfterManyRows[] =
+    "create procedure p_surda_tarde returns (s varchar(200)) as declare i integer = 0; begin "
+    "while (i < 3000) do begin s = rpad('x', 200, 'x'); i = i + 1; suspend; end "
+    "s = iif('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab' similar to '(a|aa)*', 'a', "
+    "'b'); suspend; end";
+
 // Waits until a statement of another attachment runs on the server's database.
 bool waitForRunningStatement(const TestServer& server) {
     return waitUntil([&] { return ScalarRaw(server, "select n from p_ativas").toInt() > 0; });
@@ -195,25 +202,38 @@ TEST(ServerProcess, AStatementPastItsTimeLimitIsCancelled) {
     EXPECT_EQ(openWithin(server, "select count(*) from kv_usuarios", 20000), "");
 }
 
-// A read of the deaf routine past its time limit: answered with the time-limit error within
-// the limit and a few seconds, by a worker that the next request finds free again.
+// Reads of deaf routines past their time limit: answered within the limit and a few seconds, by
+// a worker that the next request finds free again. Nothing of the answer gone out yet, the answer
+// is the time-limit error; part of a long answer gone out, the answer is cut short (a transport
+// failure for the client, never a shorter result).
 TEST(ServerProcess, AReadTheEngineDoesNotInterruptIsAnsweredAtItsTimeLimit) {
-    ServerOptions options;
-    // One worker: the next request is served only if the stuck read's worker is given up.
-    options.serverSettings =
-        QStringLiteral("PROCEDIMENTOS=P_SURDA\nTEMPO_INSTRUCAO=2\nTRABALHADORES=1");
-    TestServer server(options);
-    server.executeDirect(kDeafToCancels);
-    QElapsedTimer took;
-    took.start();
-    const QString error =
-        QString::fromStdString(openWithin(server, "select n from p_surda", 12000));
-    EXPECT_LT(took.elapsed(), 12000);
-    EXPECT_TRUE(error.startsWith("[FireDAC][Phys][FB]")) << error.toStdString();
-    EXPECT_TRUE(error.contains("TEMPO_INSTRUCAO")) << error.toStdString();
-    EXPECT_EQ(openWithin(server, "select count(*) from kv_usuarios", 20000), "");
-    ASSERT_TRUE(server.process().terminate(4000));
-    EXPECT_EQ(server.process().exitCode(), 0);
+    const struct {
+        const char* name;
+        const char* routine;
+        const char* sql;
+        const char* error; // what the client's error holds
+    } cases[] = {
+        {"deaf_before_its_first_row", kDeafToCancels, "select n from p_surda", "TEMPO_INSTRUCAO"},
+        {"deaf_after_part_of_a_long_answer", kDeafAfterManyRows, "select s from p_surda_tarde",
+         "Socket"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerOptions options;
+        // One worker: the next request is served only if the stuck read's worker is given up.
+        options.serverSettings = QStringLiteral(
+            "PROCEDIMENTOS=P_SURDA,P_SURDA_TARDE\nTEMPO_INSTRUCAO=2\nTRABALHADORES=1");
+        TestServer server(options);
+        server.executeDirect(c.routine);
+        QElapsedTimer took;
+        took.start();
+        const QString error = QString::fromStdString(openWithin(server, c.sql, 12000));
+        EXPECT_LT(took.elapsed(), 12000);
+        EXPECT_TRUE(error.contains(c.error)) << error.toStdString();
+        EXPECT_EQ(openWithin(server, "select count(*) from kv_usuarios", 20000), "");
+        ASSERT_TRUE(server.process().terminate(4000));
+        EXPECT_EQ(server.process().exitCode(), 0);
+    }
 }
 
 // An apply held up past its time limit (the tests' pause after its first change stands for a
