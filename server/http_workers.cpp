@@ -4,6 +4,7 @@
 #include "server/http_stream.h"
 
 #include <QDateTime>
+#include <QStringList>
 
 #include <cstdio>
 
@@ -142,7 +143,8 @@ void HttpConnections::work(Worker& self) {
 // shrinks until they return.
 void HttpConnections::giveUpOverdue() {
     const auto due = Clock::now() - kOverdueGrace;
-    std::lock_guard lock(mutex_);
+    QStringList told; // written once the workers are free to go on
+    std::unique_lock lock(mutex_);
     for (Worker& w : workers_) {
         if (w.ended || w.deadline > due)
             continue;
@@ -162,14 +164,17 @@ void HttpConnections::giveUpOverdue() {
         if (making == Worker::Answering && !overdueAnswer_.empty())
             sendNow(w.fd, overdueAnswer_);
         ::shutdown(w.fd, SHUT_RDWR);
-        std::fprintf(stderr,
-                     "%s requisição de %s passou do tempo limite (TEMPO_INSTRUCAO) e o "
-                     "banco não a interrompeu: respondida, %s\n",
-                     qPrintable(QDateTime::currentDateTimeUtc().toString(Qt::ISODate)),
-                     w.address.c_str(),
-                     replaced ? "outro trabalhador serve no lugar do seu"
-                              : "sem trabalhador no lugar do seu (substitutos demais)");
+        told << QStringLiteral("%1 requisição de %2 passou do tempo limite (TEMPO_INSTRUCAO) e o "
+                               "banco não a interrompeu: respondida, %3")
+                    .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate),
+                         QString::fromStdString(w.address),
+                         replaced ? QStringLiteral("outro trabalhador serve no lugar do seu")
+                                  : QStringLiteral("sem trabalhador no lugar do seu "
+                                                   "(substitutos demais)"));
     }
+    lock.unlock();
+    for (const QString& line : told)
+        std::fprintf(stderr, "%s\n", line.toUtf8().constData());
 }
 
 void HttpConnections::joinEnded() {
