@@ -3,12 +3,14 @@
 // http_connections.cpp (the connections' thread), http_room.cpp (newcomers and the room they
 // get) and http_workers.cpp (the workers). Not for use beyond them.
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 
 #include "server/http_connections.h"
 
@@ -18,6 +20,11 @@ using Clock = std::chrono::steady_clock;
 
 // A client that takes nothing of its answer for this long is dropped.
 constexpr auto kWriteStall = std::chrono::seconds(60);
+
+// A worker still making an answer this long after its request's time limit is given up: the
+// statement watch has cancelled the work meanwhile, again and again, and the database did not let
+// go.
+constexpr auto kOverdueGrace = std::chrono::seconds(2);
 
 // Best effort: the client may already be gone.
 void sendNow(int fd, const std::string& answer);
@@ -127,4 +134,35 @@ struct HttpConnections::Connection {
     Clock::time_point sendingDeadline() const {
         return std::min(answerDeadline, lastProgress + http_connection::kWriteStall);
     }
+};
+
+// One worker thread. What it does with its request is told by `state`; the request's socket,
+// address and time limit are kept under the connections' mutex while it holds one.
+struct HttpConnections::Worker {
+    using Clock = http_connection::Clock;
+    enum State {
+        Idle,      // holds no request, or sends what was made (touches the socket)
+        Answering, // in the request's handler: nothing of the answer has gone out
+        Streaming, // making more of a long answer, part of which has gone out
+        GivenUp    // was making one past the time limit: the connections' thread answered
+    };
+
+    // Marks the start of making an answer: the connections' thread may give it up from now on.
+    void startMaking(State making) { state.store(making); }
+    // Marks its end; false when the worker was given up meanwhile (its result is to be dropped,
+    // and the socket is no longer its to touch).
+    bool stopMaking(State making) {
+        int expected = making;
+        return state.compare_exchange_strong(expected, Idle);
+    }
+
+    std::atomic<int> state{Idle};
+    // Under the connections' mutex.
+    int fd = -1;
+    std::string address;
+    Clock::time_point deadline = Clock::time_point::max();
+    bool replaced = false; // given up, with another thread in its place: it ends once back
+    bool ended = false;    // its thread has returned, or is about to
+    // The connections' thread's own.
+    std::thread thread;
 };

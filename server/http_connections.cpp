@@ -93,9 +93,10 @@ QString RequestTooLargeText(std::size_t maxRequestBytes) {
         .arg(maxRequestBytes >> 20);
 }
 
-HttpConnections::HttpConnections(const HttpLimits& limits, Processor processor, Gate gate)
+HttpConnections::HttpConnections(const HttpLimits& limits, Processor processor, Gate gate,
+                                 std::string overdueAnswer)
     : limits_(limits), processor_(std::move(processor)), gate_(std::move(gate)),
-      memory_(limits.memoryBytes, kMemoryAllowance) {
+      memory_(limits.memoryBytes, kMemoryAllowance), overdueAnswer_(std::move(overdueAnswer)) {
     epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (epollFd_ < 0 || wakeFd_ < 0)
@@ -125,7 +126,7 @@ int HttpConnections::bind(const std::string& address, int port) {
 
 void HttpConnections::run() {
     for (int i = 0; i < limits_.workers; ++i)
-        workers_.emplace_back([this] { work(); });
+        startWorker();
     auto lastSweep = Clock::now();
     epoll_event events[64];
     while (!stopping_) {
@@ -150,6 +151,8 @@ void HttpConnections::run() {
         if (newcomers)
             acceptSome();
         if (Clock::now() - lastSweep >= kSweepEvery) {
+            giveUpOverdue();
+            joinEnded();
             sweep();
             lastSweep = Clock::now();
         }
@@ -512,8 +515,8 @@ void HttpConnections::drainAtStop() {
         std::lock_guard lock(mutex_);
     }
     jobReady_.notify_all();
-    for (std::thread& t : workers_)
-        t.join();
+    for (Worker& w : workers_)
+        w.thread.join();
     workers_.clear();
     for (ConnectionPtr& c : parked_)
         keepOrClose(std::move(c));

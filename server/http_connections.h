@@ -18,12 +18,18 @@
 // budget. A request's head and body must arrive within their time limit, its answer must be
 // taken within the answer's; an idle connection is closed after a while. A head whose login the
 // gate refuses is answered here, after the delay the gate asks for, with no worker.
+//
+// A worker still making an answer a moment past the request's time limit (the database does not
+// let go of a statement) is given up: its client gets the overdue answer at once, and another
+// thread takes the worker's place (a bounded number of them), while the request goes on counting
+// against its address until the stuck call returns; its result is then dropped.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -87,7 +93,10 @@ public:
     using Gate =
         std::function<Admission(const std::string& authorization, const std::string& address)>;
 
-    HttpConnections(const HttpLimits& limits, Processor processor, Gate gate = {});
+    // `overdueAnswer`: the whole HTTP answer a client gets when its request's worker is given
+    // up (nothing: its connection just ends).
+    HttpConnections(const HttpLimits& limits, Processor processor, Gate gate = {},
+                    std::string overdueAnswer = {});
     ~HttpConnections();
     HttpConnections(const HttpConnections&) = delete;
     HttpConnections& operator=(const HttpConnections&) = delete;
@@ -117,6 +126,7 @@ public:
 private:
     struct Connection;
     using ConnectionPtr = std::unique_ptr<Connection>;
+    struct Worker;
     // Per client address: its open connections, and newcomers waiting for one to close.
     struct Address {
         int open = 0;
@@ -162,10 +172,17 @@ private:
     // The workers.
     void dispatch(ConnectionPtr c);
     void wake();
-    void work();
+    void startWorker();
+    static Worker*& thisWorker();
+    void work(Worker& self);
+    // On the connections' thread: gives up the workers that are past their request's time
+    // limit and grace, and joins the threads that took their place and have ended.
+    void giveUpOverdue();
+    void joinEnded();
     std::deque<ConnectionPtr>::iterator nextJob();
     void serve(Connection& c);
     void deliver(Connection& c);
+    void abandon(Connection& c);
 
     const HttpLimits limits_;
     Processor processor_;
@@ -187,5 +204,9 @@ private:
     std::deque<ConnectionPtr> jobs_;            // whole requests, or answers to go on with
     std::vector<ConnectionPtr> parked_;         // back from the workers
     std::unordered_map<std::string, int> busy_; // workers serving each address
-    std::vector<std::thread> workers_;
+    // Every worker thread (the list itself is the connections' thread's own), and how many of
+    // them stand in for workers that were given up.
+    std::list<Worker> workers_;
+    int standIns_ = 0;
+    const std::string overdueAnswer_;
 };

@@ -7,6 +7,7 @@
 #include "server/memory_budget.h"
 #include "server/open_stream.h"
 #include "server/streamed_answer.h"
+#include "server/watched_attachment.h"
 
 #include <httplib.h>
 
@@ -237,7 +238,8 @@ HttpService::HttpService(RemoteService& service)
         },
         [this](const std::string& authorization, const std::string& address) {
             return admit(authorization, address);
-        });
+        },
+        CannedAnswer(200, "OK", TimeLimitText(service_.settings().query.statementSeconds)));
 }
 
 Admission HttpService::admit(const std::string& authorization, const std::string& address) {

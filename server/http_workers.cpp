@@ -3,6 +3,11 @@
 #include "server/http_connection.h"
 #include "server/http_stream.h"
 
+#include <QDateTime>
+#include <QStringList>
+
+#include <cstdio>
+
 using namespace http_connection;
 
 namespace {
@@ -12,6 +17,12 @@ thread_local ActiveRequest* tActive = nullptr;
 constexpr std::size_t kAnswerAhead = 128 * 1024;
 
 } // namespace
+
+// The worker the calling thread is.
+HttpConnections::Worker*& HttpConnections::thisWorker() {
+    thread_local Worker* worker = nullptr;
+    return worker;
+}
 
 ActiveRequest* HttpConnections::current() {
     return tActive;
@@ -62,7 +73,13 @@ std::deque<HttpConnections::ConnectionPtr>::iterator HttpConnections::nextJob() 
     return next;
 }
 
-void HttpConnections::work() {
+void HttpConnections::startWorker() {
+    Worker& w = workers_.emplace_back();
+    w.thread = std::thread([this, &w] { work(w); });
+}
+
+void HttpConnections::work(Worker& self) {
+    thisWorker() = &self;
     for (;;) {
         ConnectionPtr c;
         {
@@ -77,6 +94,11 @@ void HttpConnections::work() {
             c = std::move(*next);
             jobs_.erase(next);
             ++busy_[c->address];
+            if (!c->answer)
+                c->answerDeadline = Clock::now() + std::chrono::seconds(limits_.answerSeconds);
+            self.fd = c->fd;
+            self.address = c->address;
+            self.deadline = c->answerDeadline;
         }
         if (stopping_) {
             c->answer.reset();
@@ -87,21 +109,92 @@ void HttpConnections::work() {
             serve(*c);
         }
         // A request of this address that waited for its turn is this worker's next: it
-        // looks again before it sleeps, so no other needs waking.
+        // looks again before it sleeps, so no other needs waking. A worker given up and
+        // replaced meanwhile ends here: its stand-in serves in its place.
+        const bool givenUp = self.state.load() == Worker::GivenUp;
+        bool ends = false;
         {
             std::lock_guard lock(mutex_);
             const auto busy = busy_.find(c->address);
             if (busy != busy_.end() && --busy->second <= 0)
                 busy_.erase(busy);
             parked_.push_back(std::move(c));
+            self.deadline = Clock::time_point::max();
+            self.state.store(Worker::Idle);
+            ends = self.replaced;
+            self.ended = ends;
         }
         wake();
+        if (givenUp)
+            std::fprintf(stderr,
+                         "%s requisição de %s que passou do tempo limite terminou no banco\n",
+                         qPrintable(QDateTime::currentDateTimeUtc().toString(Qt::ISODate)),
+                         self.address.c_str());
+        if (ends)
+            return;
     }
+}
+
+// Past its time limit and grace, a worker still making an answer is stuck where nothing
+// interrupts it (a statement the database does not let go): its client is answered now (or,
+// with part of its answer gone out, its connection ends), and a new thread takes its place, so
+// the other addresses keep their workers. Its request counts against its address until the
+// stuck call returns. Stand-ins are bounded: past as many as there are workers, the pool
+// shrinks until they return.
+void HttpConnections::giveUpOverdue() {
+    const auto due = Clock::now() - kOverdueGrace;
+    QStringList told; // written once the workers are free to go on
+    std::unique_lock lock(mutex_);
+    for (Worker& w : workers_) {
+        if (w.ended || w.deadline > due)
+            continue;
+        int making = w.state.load();
+        if ((making != Worker::Answering && making != Worker::Streaming) ||
+            !w.state.compare_exchange_strong(making, Worker::GivenUp))
+            continue;
+        // The stand-in is ready before the client is told.
+        const bool replaced = standIns_ < limits_.workers;
+        if (replaced) {
+            ++standIns_;
+            w.replaced = true;
+            startWorker();
+        }
+        // The socket stays open (its number is not reused) until the worker hands the
+        // connection back and it is closed as usual.
+        if (making == Worker::Answering && !overdueAnswer_.empty())
+            sendNow(w.fd, overdueAnswer_);
+        ::shutdown(w.fd, SHUT_RDWR);
+        told << QStringLiteral("%1 requisição de %2 passou do tempo limite (TEMPO_INSTRUCAO) e o "
+                               "banco não a interrompeu: respondida, %3")
+                    .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate),
+                         QString::fromStdString(w.address),
+                         replaced ? QStringLiteral("outro trabalhador serve no lugar do seu")
+                                  : QStringLiteral("sem trabalhador no lugar do seu "
+                                                   "(substitutos demais)"));
+    }
+    lock.unlock();
+    for (const QString& line : told)
+        std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+}
+
+void HttpConnections::joinEnded() {
+    std::list<Worker> ended;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = workers_.begin(); it != workers_.end();) {
+            const auto here = it++;
+            if (here->ended) {
+                ended.splice(ended.end(), workers_, here);
+                --standIns_;
+            }
+        }
+    }
+    for (Worker& w : ended)
+        w.thread.join();
 }
 
 void HttpConnections::serve(Connection& c) {
     const bool last = c.served + 1 >= limits_.requestsPerConnection || stopping_;
-    c.answerDeadline = Clock::now() + std::chrono::seconds(limits_.answerSeconds);
     HttpStream stream(c.fd, std::move(c.buffer), c.continueSent);
     ActiveRequest active;
     active.connections = this;
@@ -113,6 +206,7 @@ void HttpConnections::serve(Connection& c) {
     bool answered = false;
     {
         const MemoryShare::Scope scope(&c.memory);
+        thisWorker()->startMaking(Worker::Answering);
         try {
             answered = processor_(stream, last, closed);
         } catch (...) {
@@ -120,6 +214,11 @@ void HttpConnections::serve(Connection& c) {
         }
     }
     tActive = nullptr;
+    if (!thisWorker()->stopMaking(Worker::Answering)) {
+        // Given up: the client had its answer, what was made here is dropped.
+        abandon(c);
+        return;
+    }
     c.buffer = stream.takeLeftover();
     c.received.set(c.buffer.capacity());
     c.outgoing = stream.takeOutput();
@@ -164,10 +263,19 @@ void HttpConnections::deliver(Connection& c) {
             c.after = Connection::After::Reset;
             return;
         }
+        bool failed = false;
+        thisWorker()->startMaking(Worker::Streaming);
         try {
             while (c.outgoing.size() < kAnswerAhead && !c.answer->finished())
                 c.answer->produce(c.outgoing);
         } catch (...) {
+            failed = true;
+        }
+        if (!thisWorker()->stopMaking(Worker::Streaming)) {
+            abandon(c);
+            return;
+        }
+        if (failed) {
             c.answer.reset();
             c.outgoing.clear();
             c.after = Connection::After::Reset;
@@ -175,4 +283,12 @@ void HttpConnections::deliver(Connection& c) {
         }
         c.sending.set(c.outgoing.capacity());
     }
+}
+
+// Drops what a given-up worker made; the connection, already shut down, is closed once back.
+void HttpConnections::abandon(Connection& c) {
+    c.answer.reset();
+    c.outgoing.clear();
+    c.buffer.clear();
+    c.after = Connection::After::Close;
 }

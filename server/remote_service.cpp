@@ -84,10 +84,10 @@ ServiceReply RemoteService::guarded(const char* what, const std::function<QByteA
 }
 
 void RemoteService::withAttachment(const std::string& database, const CallContext& call,
-                                   const std::function<void(FbAttachment&)>& work) {
+                                   const std::function<void(WatchedAttachment&)>& work) {
     WatchedAttachment db(pool_, watch_, database, settings_.query, call.clientGone);
     try {
-        work(*db);
+        work(db);
     } catch (...) {
         db.rethrowFailure();
     }

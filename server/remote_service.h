@@ -21,6 +21,7 @@
 #include "server/server_settings.h"
 #include "server/service_requests.h"
 #include "server/statement_watch.h"
+#include "server/watched_attachment.h"
 
 class OpenStream;
 
@@ -80,7 +81,7 @@ private:
     std::shared_ptr<const ReadVocabulary> vocabularyFor(const std::string& database);
     // Runs `work` on an attachment of the database, watched (WatchedAttachment).
     void withAttachment(const std::string& database, const CallContext& call,
-                        const std::function<void(FbAttachment&)>& work);
+                        const std::function<void(WatchedAttachment&)>& work);
 
     ServerSettings settings_;
     FbPool pool_;

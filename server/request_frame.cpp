@@ -1,5 +1,7 @@
 #include "server/request_frame.h"
 
+#include "platform/data/protocol/kvjson.h"
+
 #include <cctype>
 
 namespace {
@@ -47,25 +49,15 @@ bool readLength(std::string_view value, std::size_t& n) {
     return true;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The size of a chunk-size line (hex digits, then blanks or extensions after ';'); false when
 // it is not one.
 bool readChunkSize(std::string_view line, std::size_t& size) {
     std::size_t digits = 0;
     size = 0;
-    for (; digits < line.size() && hexDigit(line[digits]) >= 0; ++digits) {
+    for (; digits < line.size() && HexValue(line[digits]) >= 0; ++digits) {
         if (digits >= kMaxSizeDigits)
             return false;
-        size = size * 16 + std::size_t(hexDigit(line[digits]));
+        size = size * 16 + std::size_t(HexValue(line[digits]));
     }
     if (digits == 0)
         return false;

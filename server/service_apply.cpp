@@ -260,8 +260,8 @@ ServiceReply RemoteService::apply(QByteArrayView request, const CallContext& cal
             if (claim->done())
                 return *claim->done();
         }
-        withAttachment(database, call, [&](FbAttachment& db) {
-            FbTransaction tr(db, FbTransaction::Mode::Write);
+        withAttachment(database, call, [&](WatchedAttachment& db) {
+            FbTransaction tr(*db, FbTransaction::Mode::Write);
             const std::vector<std::string> columns = tableColumns(tr, database, table);
             if (columns.empty())
                 throw EPermission(
@@ -296,6 +296,9 @@ ServiceReply RemoteService::apply(QByteArrayView request, const CallContext& cal
                 first = false;
             }
             prepared.clear();
+            // A change the database finished after its cancel (its client may already have
+            // been told of the time limit) is not committed.
+            db.checkNotCancelled();
             tr.commit();
             // Committed: a retry of this id gets this answer, whatever happens to it now.
             if (claim)

@@ -38,6 +38,13 @@ StatementWatch::Reason StatementWatch::Scope::finish() {
     return reason_;
 }
 
+StatementWatch::Reason StatementWatch::Scope::reason() {
+    if (!entry_)
+        return reason_;
+    std::lock_guard lock(watch_->mutex_);
+    return entry_->reason;
+}
+
 void StatementWatch::stopAll() {
     std::lock_guard lock(mutex_);
     stopping_ = true;

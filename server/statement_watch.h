@@ -45,6 +45,8 @@ public:
         // Stops watching (no cancel can come after it) and tells whether, and why, the work
         // was cancelled.
         Reason finish();
+        // Whether, and why, the work has been cancelled so far (it goes on being watched).
+        Reason reason();
 
     private:
         StatementWatch* watch_;

@@ -2,16 +2,20 @@
 
 #include "platform/data/protocol/kvwire.h"
 
+QString TimeLimitText(int statementSeconds) {
+    return QString::fromUtf8(kDatabaseErrorPrefix) +
+           QStringLiteral("A instrução passou do tempo limite de %1 s do servidor "
+                          "(TEMPO_INSTRUCAO) e foi cancelada.")
+               .arg(statementSeconds);
+}
+
 namespace {
 
 // Why the database work of a request was cancelled, as its client reads it.
 QString cancelText(StatementWatch::Reason reason, const QueryLimits& limits) {
     switch (reason) {
     case StatementWatch::Reason::TimeLimit:
-        return QString::fromUtf8(kDatabaseErrorPrefix) +
-               QStringLiteral("A instrução passou do tempo limite de %1 s do servidor "
-                              "(TEMPO_INSTRUCAO) e foi cancelada.")
-                   .arg(limits.statementSeconds);
+        return TimeLimitText(limits.statementSeconds);
     case StatementWatch::Reason::ClientGone:
         return QStringLiteral("Requisição cancelada: o cliente desconectou.");
     default:
@@ -32,6 +36,12 @@ WatchedAttachment::WatchedAttachment(FbPool& pool, StatementWatch& watch,
 WatchedAttachment::~WatchedAttachment() {
     if (scope_.finish() != StatementWatch::Reason::None)
         lease_.discard();
+}
+
+void WatchedAttachment::checkNotCancelled() {
+    const StatementWatch::Reason reason = scope_.reason();
+    if (reason != StatementWatch::Reason::None)
+        throw Exception(cancelText(reason, limits_));
 }
 
 void WatchedAttachment::rethrowFailure() {

@@ -24,6 +24,11 @@ public:
     FbAttachment& operator*() { return *lease_; }
     FbAttachment* operator->() { return lease_.operator->(); }
 
+    // Throws the text rethrowFailure() gives once the work has been cancelled (the database
+    // may have let a statement end normally after its cancel): what must not happen after a
+    // cancel, such as a commit, checks this first.
+    void checkNotCancelled();
+
     // Inside a catch block: rethrows the failure being handled; when a cancel caused it, as a
     // text that says why (the time limit, the client gone, the server stopping).
     [[noreturn]] void rethrowFailure();
@@ -33,3 +38,6 @@ private:
     FbPool::Lease lease_;
     StatementWatch::Scope scope_;
 };
+
+// The error text of database work cancelled at its time limit (TEMPO_INSTRUCAO).
+QString TimeLimitText(int statementSeconds);

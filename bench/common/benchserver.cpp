@@ -5,13 +5,37 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
+
+namespace {
+
+// What a failure must not leave behind, as long as it is alive: std::exit runs no destructor of
+// the objects on the stack.
+std::vector<BenchServer*> gServers;
+std::vector<QTemporaryDir*> gFolders;
+
+template <typename T> void forget(std::vector<T*>& live, T* item) {
+    live.erase(std::remove(live.begin(), live.end(), item), live.end());
+}
+
+// The servers first: they hold the databases in the folders.
+void cleanUpAfterFailure() {
+    for (BenchServer* server : std::exchange(gServers, {}))
+        server->stop();
+    for (QTemporaryDir* folder : std::exchange(gFolders, {}))
+        folder->remove();
+}
+
+} // namespace
 
 void BenchFail(const QString& message) {
     std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
                  qPrintable(message));
+    cleanUpAfterFailure();
     std::exit(1);
 }
 
@@ -28,21 +52,36 @@ BenchOptions ParseBenchOptions(int argc, char** argv) {
 
 BenchDatabase::BenchDatabase(const BenchOptions& options)
     : folder_(options.dir.isEmpty() ? temporary_.path() : options.dir) {
+    if (options.dir.isEmpty())
+        gFolders.push_back(&temporary_);
     QDir().mkpath(folder_);
     path_ = QDir(folder_).absoluteFilePath(QStringLiteral("bench-%1.fdb").arg(options.orders));
     if (QFileInfo::exists(path_))
         return;
+    // What an interrupted run left under the other name is made again.
+    const QString making = path_ + QStringLiteral(".parcial");
+    QFile::remove(making);
     QProcess generator;
     generator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     generator.start(QString::fromUtf8(ZZ_DEMODB_EXE),
-                    {path_, QStringLiteral("--orders"), QString::number(options.orders)});
-    if (!generator.waitForFinished(-1) || generator.exitCode() != 0)
+                    {making, QStringLiteral("--orders"), QString::number(options.orders)});
+    if (!generator.waitForFinished(-1) || generator.exitStatus() != QProcess::NormalExit ||
+        generator.exitCode() != 0) {
+        QFile::remove(making);
         BenchFail(QStringLiteral("a base de demonstração não foi criada"));
+    }
+    if (!QFile::rename(making, path_))
+        BenchFail(QStringLiteral("não consegui renomear %1 para %2").arg(making, path_));
+}
+
+BenchDatabase::~BenchDatabase() {
+    forget(gFolders, &temporary_);
 }
 
 BenchServer::BenchServer(const BenchDatabase& database, const BenchDatabaseHost& where,
                          const QString& address, int port, const QString& settings)
     : welcome_(where.host + u'|' + database.path()), address_(address) {
+    gServers.push_back(this);
     const QString ini =
         QDir(database.folder()).absoluteFilePath(QStringLiteral("bench-server.ini"));
     QFile f(ini);
@@ -60,6 +99,11 @@ BenchServer::BenchServer(const BenchDatabase& database, const BenchDatabaseHost&
         BenchFail(QStringLiteral("o servidor não iniciou"));
     const QByteArray line = process_.readAllStandardOutput().trimmed();
     port_ = line.mid(line.lastIndexOf(':') + 1).toInt();
+}
+
+BenchServer::~BenchServer() {
+    forget(gServers, this);
+    stop();
 }
 
 void BenchServer::stop() {

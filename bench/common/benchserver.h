@@ -1,12 +1,15 @@
 #pragma once
 // What the benchmarks over the middleware server share: their command line
 // ([--orders N] [--dir FOLDER]), the demo database of that many orders and the server on a
-// free loopback port that serves it. Any failure ends the program with a message.
+// free loopback port that serves it. Any failure ends the program with a message, after stopping
+// the servers and removing the temporary folders that are still there.
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
-// Ends the program (exit status 1) with "program: message" on the standard error.
+// Ends the program (exit status 1) with "program: message" on the standard error. It does not
+// unwind: the BenchServers and BenchDatabases alive are cleaned up first (a server stopped, a
+// temporary folder of some GB removed). From the main thread.
 [[noreturn]] void BenchFail(const QString& message);
 
 struct BenchOptions {
@@ -16,10 +19,14 @@ struct BenchOptions {
 BenchOptions ParseBenchOptions(int argc, char** argv);
 
 // The demo database of the options' size, made by the demo generator unless an earlier run
-// of the same size left it in the folder.
+// of the same size left it in the folder. It is made under another name and takes its own once
+// whole, so a run that was interrupted leaves nothing a later run would take for it.
 class BenchDatabase {
 public:
     explicit BenchDatabase(const BenchOptions& options);
+    ~BenchDatabase();
+    BenchDatabase(const BenchDatabase&) = delete;
+    BenchDatabase& operator=(const BenchDatabase&) = delete;
     const QString& folder() const { return folder_; }
     const QString& path() const { return path_; }
 
@@ -45,9 +52,11 @@ public:
     explicit BenchServer(const BenchDatabase& database, const BenchDatabaseHost& where = {},
                          const QString& address = QStringLiteral("127.0.0.1"), int port = 0,
                          const QString& settings = {});
+    ~BenchServer();
+    BenchServer(const BenchServer&) = delete;
+    BenchServer& operator=(const BenchServer&) = delete;
     // The BASE text of the database it serves, for a client's welcome.
     const QString& welcome() const { return welcome_; }
-    ~BenchServer() { stop(); }
     const QString& address() const { return address_; }
     int port() const { return port_; }
     qint64 pid() const { return process_.processId(); }

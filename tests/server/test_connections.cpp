@@ -2,6 +2,7 @@
 // says "ok": what one client address may hold, in connections and in workers.
 #include "server/http_connections.h"
 
+#include "tests/common/waituntil.h"
 #include "tests/server/support/zzrawhttp.h"
 
 #include <httplib.h>
@@ -10,7 +11,11 @@
 
 #include <poll.h>
 
+#include <QDir>
+
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -29,10 +34,42 @@ bool answerOk(httplib::Stream& stream, bool, bool& closed) {
     return true;
 }
 
+// A handler stuck where nothing interrupts it (a statement the database does not let go) until
+// the test lets all of them go; then it answers "ok".
+class StuckHandlers {
+public:
+    bool process(httplib::Stream& stream, bool last, bool& closed) {
+        {
+            std::unique_lock lock(mutex_);
+            ++entered_;
+            released_.wait(lock, [&] { return free_; });
+        }
+        return answerOk(stream, last, closed);
+    }
+    void letGo() {
+        std::lock_guard lock(mutex_);
+        free_ = true;
+        released_.notify_all();
+    }
+    int entered() {
+        std::lock_guard lock(mutex_);
+        return entered_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool free_ = false;
+    int entered_ = 0;
+};
+
+const char kOverdue[] = "HTTP/1.1 200 OK\r\nContent-Length: 7\r\nConnection: close\r\n\r\noverdue";
+
 // The connections serving on a free loopback port from a thread of their own.
 class Serving {
 public:
-    explicit Serving(const HttpLimits& limits) : connections_(limits, answerOk) {
+    explicit Serving(const HttpLimits& limits, HttpConnections::Processor processor = answerOk)
+        : connections_(limits, std::move(processor), {}, kOverdue) {
         port_ = connections_.bind("127.0.0.1", 0);
         thread_ = std::thread([this] { connections_.run(); });
     }
@@ -103,6 +140,58 @@ TEST(Connections, ANewcomerPastItsAddressesCountWaitsForOneOfThemToClose) {
     const QByteArray answer = late->readAnswer(60000);
     EXPECT_EQ(AnswerStatus(answer), 503);
     EXPECT_TRUE(answer.contains("deste endere")) << answer.toStdString();
+}
+
+// Threads of this process.
+int threadCount() {
+    return int(QDir(QStringLiteral("/proc/self/task"))
+                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                   .size());
+}
+
+TEST(Connections, WorkersStuckPastTheTimeLimitAreAnsweredAndStoodInForUpToTheWorkerCount) {
+    HttpLimits limits;
+    limits.workers = 2;
+    limits.answerSeconds = 1;
+    StuckHandlers stuck;
+    const int before = threadCount();
+    std::vector<std::unique_ptr<RawClient>> clients;
+    {
+        Serving serving(limits, [&](httplib::Stream& stream, bool last, bool& closed) {
+            return stuck.process(stream, last, closed);
+        });
+        ASSERT_TRUE(waitUntil([&] { return threadCount() == before + 1 + limits.workers; }));
+        // One request from each of six addresses: none is held back by its address's share.
+        for (const char* address :
+             {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6", "127.0.0.7"}) {
+            clients.push_back(clientFrom(serving.port(), address));
+            ASSERT_TRUE(clients.back()->send(kRequest));
+        }
+        // The two workers, then their two stand-ins, are given up and their clients answered
+        // (each stand-in starts before its client is told); none stands in for the stand-ins.
+        ASSERT_TRUE(waitUntil([&] {
+            int overdue = 0;
+            for (auto& c : clients)
+                overdue += answered(*c);
+            return overdue >= 4;
+        }));
+        EXPECT_EQ(threadCount(), before + 1 + 2 * limits.workers);
+        EXPECT_EQ(stuck.entered(), 4);
+        std::vector<RawClient*> waiting;
+        for (auto& c : clients) {
+            if (!answered(*c))
+                waiting.push_back(c.get());
+            else
+                EXPECT_TRUE(c->readUntilClosed(60000).endsWith("overdue"));
+        }
+        ASSERT_EQ(waiting.size(), 2u);
+        // The stuck calls return: what they made is dropped, the given-up workers that have a
+        // stand-in end, and the others serve the requests that waited.
+        stuck.letGo();
+        for (RawClient* c : waiting)
+            EXPECT_EQ(AnswerStatus(c->readAnswer(60000)), 200);
+        EXPECT_TRUE(waitUntil([&] { return threadCount() == before + 1 + limits.workers; }));
+    }
 }
 
 } // namespace

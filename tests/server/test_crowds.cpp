@@ -99,8 +99,10 @@ struct Holder {
     int receiveBuffer = 0;
 };
 
-TEST(Crowds, PeersThatHoldWorkersLeaveTheOtherStationsServed) {
-    const Holder holders[] = {
+// Peers too slow to hold a worker by themselves: a body sent slowly, whole or in chunks, and a
+// large answer not read.
+std::vector<Holder> slowPeers() {
+    return {
         {"large_body_sent_slowly",
          [](const TestServer&) {
              return RawRequest(kOpen, QByteArray(300 * 1024, ' '), "Content-Length: 1000000\r\n");
@@ -110,12 +112,17 @@ TEST(Crowds, PeersThatHoldWorkersLeaveTheOtherStationsServed) {
              return RawRequest(kOpen, "10\r\n{\"welcome\":\"\",  \r\n",
                                "Transfer-Encoding: chunked\r\n");
          }},
-        {"negative_length",
-         [](const TestServer&) { return RawRequest(kOpen, "{}", "Content-Length: -1\r\n"); }},
         {"large_answer_not_read",
          [](const TestServer& server) { return RawRequest(kOpen, openBody(server, kLargeAnswer)); },
          4096},
     };
+}
+
+TEST(Crowds, PeersThatHoldWorkersLeaveTheOtherStationsServed) {
+    std::vector<Holder> holders = slowPeers();
+    holders.push_back({"negative_length", [](const TestServer&) {
+                           return RawRequest(kOpen, "{}", "Content-Length: -1\r\n");
+                       }});
     for (const Holder& h : holders) {
         SCOPED_TRACE(h.name);
         ServerOptions options;
@@ -429,22 +436,8 @@ TEST(Crowds, ConnectionsOfAValidLoginThatFillTheServerLeaveRoomForAStation) {
 // ---- slow peers of several addresses ----
 
 TEST(Crowds, SlowPeersOfFiveAddressesHoldNoWorkerAStationNeeds) {
-    const Holder holders[] = {
-        {"large_body_sent_slowly",
-         [](const TestServer&) {
-             return RawRequest(kOpen, QByteArray(300 * 1024, ' '), "Content-Length: 1000000\r\n");
-         }},
-        {"chunked_body_sent_slowly",
-         [](const TestServer&) {
-             return RawRequest(kOpen, "10\r\n{\"welcome\":\"\",  \r\n",
-                               "Transfer-Encoding: chunked\r\n");
-         }},
-        {"large_answer_not_read",
-         [](const TestServer& server) { return RawRequest(kOpen, openBody(server, kLargeAnswer)); },
-         4096},
-    };
     const char* addresses[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"};
-    for (const Holder& h : holders) {
+    for (const Holder& h : slowPeers()) {
         SCOPED_TRACE(h.name);
         ServerOptions options;
         // The shipped sharing of workers (32, 8 an address): the five addresses could take

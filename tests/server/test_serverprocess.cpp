@@ -2,7 +2,9 @@
 // a port in use, statements that stop when nobody waits for them, and TERM that ends it.
 #include "tests/common/waituntil.h"
 #include "tests/server/support/zzprotocolclient.h"
+#include "tests/server/support/zzrawhttp.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -31,6 +33,13 @@ const char kDeafToCancels[] =
     "create procedure p_surda returns (n integer) as begin n = iif('"
     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab' similar to '(a|aa)*', 1, 0); "
     "suspend; end";
+
+// The same after its first rows: a long answer has begun to go out when it stops listening.
+const char kDeafAfterManyRows[] =
+    "create procedure p_surda_tarde returns (s varchar(200)) as declare i integer = 0; begin "
+    "while (i < 3000) do begin s = rpad('x', 200, 'x'); i = i + 1; suspend; end "
+    "s = iif('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab' similar to '(a|aa)*', 'a', "
+    "'b'); suspend; end";
 
 // Waits until a statement of another attachment runs on the server's database.
 bool waitForRunningStatement(const TestServer& server) {
@@ -191,6 +200,106 @@ TEST(ServerProcess, AStatementPastItsTimeLimitIsCancelled) {
     EXPECT_TRUE(error.startsWith("[FireDAC][Phys][FB]")) << error.toStdString();
     EXPECT_TRUE(error.contains("TEMPO_INSTRUCAO")) << error.toStdString();
     EXPECT_EQ(openWithin(server, "select count(*) from kv_usuarios", 20000), "");
+}
+
+// Reads of deaf routines past their time limit: answered within the limit and a few seconds, by
+// a worker that the next request finds free again. Nothing of the answer gone out yet, the answer
+// is the time-limit error; part of a long answer gone out, the answer is cut short (a transport
+// failure for the client, never a shorter result).
+TEST(ServerProcess, AReadTheEngineDoesNotInterruptIsAnsweredAtItsTimeLimit) {
+    const struct {
+        const char* name;
+        const char* routine;
+        const char* sql;
+        const char* error; // what the client's error holds
+    } cases[] = {
+        {"deaf_before_its_first_row", kDeafToCancels, "select n from p_surda", "TEMPO_INSTRUCAO"},
+        {"deaf_after_part_of_a_long_answer", kDeafAfterManyRows, "select s from p_surda_tarde",
+         "Socket"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerOptions options;
+        // One worker: the next request is served only if the stuck read's worker is given up.
+        options.serverSettings = QStringLiteral(
+            "PROCEDIMENTOS=P_SURDA,P_SURDA_TARDE\nTEMPO_INSTRUCAO=2\nTRABALHADORES=1");
+        TestServer server(options);
+        server.executeDirect(c.routine);
+        QElapsedTimer took;
+        took.start();
+        const QString error = QString::fromStdString(openWithin(server, c.sql, 12000));
+        EXPECT_LT(took.elapsed(), 12000);
+        EXPECT_TRUE(error.contains(c.error)) << error.toStdString();
+        EXPECT_EQ(openWithin(server, "select count(*) from kv_usuarios", 20000), "");
+        ASSERT_TRUE(server.process().terminate(4000));
+        EXPECT_EQ(server.process().exitCode(), 0);
+    }
+}
+
+// An apply held up past its time limit (the tests' pause after its first change stands for a
+// statement the database does not let go): its client is told of the time limit at once, and the
+// change, finished later, is not committed.
+TEST(ServerProcess, AnApplyAnsweredAtItsTimeLimitCommitsNothingAfterwards) {
+    ServerOptions options;
+    options.serverSettings = QStringLiteral("TEMPO_INSTRUCAO=2");
+    options.pauseAfterFirstChangeMs = 8000;
+    TestServer server(options);
+    const QJsonArray order =
+        OpenRaw(server, "select first 1 loja, id, kv_rastreio from cadorc order by id")
+            .value("rows")
+            .toArray()
+            .at(0)
+            .toArray();
+    const QJsonArray key{QJsonObject{{"name", "LOJA"}, {"type", "string"}, {"value", order.at(0)}},
+                         QJsonObject{{"name", "ID"}, {"type", "integer"}, {"value", order.at(1)}}};
+    const QJsonObject change{
+        {"action", "update"},
+        {"key", key},
+        {"values", QJsonArray{QJsonObject{{"name", "KV_RASTREIO"}, {"value", "AA000000000BR"}}}}};
+    QElapsedTimer took;
+    took.start();
+    const QString error = ApplyRaw(server, "CADORC", QJsonArray{change});
+    EXPECT_LT(took.elapsed(), 7000);
+    EXPECT_TRUE(error.contains("TEMPO_INSTRUCAO")) << error.toStdString();
+    ASSERT_TRUE(server.waitForLog("terminou no banco", 60000))
+        << server.process().log().toStdString();
+    const QString where =
+        QStringLiteral("select kv_rastreio from cadorc where loja = '%1' and id = %2")
+            .arg(order.at(0).toString())
+            .arg(order.at(1).toInt());
+    EXPECT_EQ(ScalarRaw(server, where), order.at(2));
+}
+
+// Forty reads of the deaf routine from one address, whose clients give up after half a
+// second: a station of another address is served, and TERM still ends the server in time.
+TEST(ServerProcess, ReadsTheEngineDoesNotInterruptLeaveOtherAddressesServed) {
+    ServerOptions options;
+    // As behind a proxy, one address may hold every worker.
+    options.serverSettings = QStringLiteral("PROCEDIMENTOS=P_SURDA\nTEMPO_INSTRUCAO=2\n"
+                                            "TRABALHADORES=4\nTRABALHADORES_POR_ENDERECO=4");
+    TestServer server(options);
+    server.executeDirect(kDeafToCancels);
+    const QByteArray body =
+        QJsonDocument(
+            QJsonObject{{"welcome", server.welcome()},
+                        {"datasets", QJsonArray{QJsonObject{{"sql", "select n from p_surda"}}}}})
+            .toJson(QJsonDocument::Compact);
+    std::vector<std::unique_ptr<RawClient>> deaf;
+    for (int i = 0; i < 40; ++i) {
+        RawOrigin origin;
+        origin.address = "127.0.0.2";
+        deaf.push_back(std::make_unique<RawClient>(server.port(), origin));
+        ASSERT_TRUE(deaf.back()->send(RawRequest(QStringLiteral("OpenDatasets"), body)));
+    }
+    // The clients' own time-out.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    deaf.clear();
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(openWithin(server, "select count(*) from kv_usuarios", 20000), "");
+    EXPECT_LT(took.elapsed(), 20000);
+    ASSERT_TRUE(server.process().terminate(4000));
+    EXPECT_EQ(server.process().exitCode(), 0);
 }
 
 } // namespace

@@ -27,16 +27,6 @@ void appendUtf8(QByteArray& out, char32_t cp) {
     }
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool isNumberChar(char c) {
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
@@ -72,6 +62,16 @@ std::size_t utf8Sequence(const unsigned char* p, std::size_t left) {
 }
 
 } // namespace
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 
 bool IsValidUtf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -474,7 +474,7 @@ QByteArray JsonReader::readUtf8() {
                     fail("escape \\u incompleto");
                 int v = 0;
                 for (size_t k = at; k < at + 4; ++k) {
-                    const int h = hexValue(raw[k]);
+                    const int h = HexValue(raw[k]);
                     if (h < 0)
                         fail("escape \\u inválido");
                     v = v * 16 + h;

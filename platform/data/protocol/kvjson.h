@@ -29,6 +29,8 @@ public:
 // Whether the bytes are well-formed UTF-8 (RFC 3629: no overlong forms, no surrogates, nothing
 // past U+10FFFF).
 bool IsValidUtf8(std::string_view bytes);
+// The value of a hexadecimal digit (either case); -1 for any other character.
+int HexValue(char c);
 
 class JsonWriter {
 public:
