@@ -99,6 +99,16 @@ struct Holder {
     int receiveBuffer = 0;
 };
 
+// A peer of `address` sends the holder's request and holds its connection (kept in `held`).
+bool sendAndHold(const TestServer& server, const Holder& h, const char* address,
+                 std::vector<std::unique_ptr<RawClient>>& held) {
+    RawOrigin origin;
+    origin.address = address;
+    origin.receiveBuffer = h.receiveBuffer;
+    held.push_back(std::make_unique<RawClient>(server.port(), origin));
+    return held.back()->send(h.request(server));
+}
+
 // Peers too slow to hold a worker by themselves: a body sent slowly, whole or in chunks, and a
 // large answer not read.
 std::vector<Holder> slowPeers() {
@@ -131,13 +141,8 @@ TEST(Crowds, PeersThatHoldWorkersLeaveTheOtherStationsServed) {
                                                 "TEMPO_LEITURA=600\nTEMPO_INSTRUCAO=600");
         TestServer server(options);
         std::vector<std::unique_ptr<RawClient>> held;
-        for (int i = 0; i < 8; ++i) {
-            RawOrigin origin;
-            origin.address = kAttacker;
-            origin.receiveBuffer = h.receiveBuffer;
-            held.push_back(std::make_unique<RawClient>(server.port(), origin));
-            ASSERT_TRUE(held.back()->send(h.request(server)));
-        }
+        for (int i = 0; i < 8; ++i)
+            ASSERT_TRUE(sendAndHold(server, h, kAttacker, held));
         EXPECT_TRUE(stationOpens(server));
     }
 }
@@ -446,13 +451,8 @@ TEST(Crowds, SlowPeersOfFiveAddressesHoldNoWorkerAStationNeeds) {
         TestServer server(options);
         std::vector<std::unique_ptr<RawClient>> held;
         for (const char* a : addresses)
-            for (int i = 0; i < 8; ++i) {
-                RawOrigin origin;
-                origin.address = a;
-                origin.receiveBuffer = h.receiveBuffer;
-                held.push_back(std::make_unique<RawClient>(server.port(), origin));
-                ASSERT_TRUE(held.back()->send(h.request(server)));
-            }
+            for (int i = 0; i < 8; ++i)
+                ASSERT_TRUE(sendAndHold(server, h, a, held));
         EXPECT_TRUE(stationOpens(server));
     }
 }
