@@ -53,7 +53,11 @@ void run(const QString& program, const QStringList& args, const QProcessEnvironm
 
 } // namespace
 
-BenchFirebirdServer::BenchFirebirdServer() : port_(freePort()) {
+BenchFirebirdServer::BenchFirebirdServer()
+    : port_(freePort()), undo_([this] {
+          stop();
+          work_.remove();
+      }) {
     QDir work(work_.path());
     work.mkpath(QStringLiteral("root"));
     work.mkpath(QStringLiteral("lock"));
@@ -92,6 +96,10 @@ BenchFirebirdServer::BenchFirebirdServer() : port_(freePort()) {
 }
 
 BenchFirebirdServer::~BenchFirebirdServer() {
+    stop();
+}
+
+void BenchFirebirdServer::stop() {
     if (alive(guardian_))
         ::kill(pid_t(guardian_), SIGTERM);
     for (int i = 0; i < 100 && (alive(server_) || alive(guardian_)); ++i)

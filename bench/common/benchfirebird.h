@@ -2,7 +2,9 @@
 // A Firebird server process of the benchmark's own, for measuring the middleware server with
 // the database engine outside it: started through its guardian with a configuration, security
 // database (SYSDBA / masterkey) and lock folder of its own, on a free loopback port, and
-// stopped by the guardian's process id when this ends. Any failure ends the program.
+// stopped by the guardian's process id when this ends, or when a failure ends the program.
+#include "bench/common/benchserver.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -18,8 +20,11 @@ public:
     static QString password() { return QStringLiteral("masterkey"); }
 
 private:
+    void stop();
+
     QTemporaryDir work_;
     int port_ = 0;
     qint64 server_ = 0;
     qint64 guardian_ = 0;
+    BenchUndoOnFailure undo_;
 };

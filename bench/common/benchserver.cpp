@@ -13,24 +13,28 @@
 
 namespace {
 
-// What a failure must not leave behind, as long as it is alive: std::exit runs no destructor of
-// the objects on the stack.
-std::vector<BenchServer*> gServers;
-std::vector<QTemporaryDir*> gFolders;
+// What a failure must not leave behind, as long as its owner is alive: std::exit runs no
+// destructor of the objects on the stack. Undone last first (a server before the folder of
+// its database).
+std::vector<BenchUndoOnFailure*> gUndos;
 
-template <typename T> void forget(std::vector<T*>& live, T* item) {
-    live.erase(std::remove(live.begin(), live.end(), item), live.end());
-}
-
-// The servers first: they hold the databases in the folders.
 void cleanUpAfterFailure() {
-    for (BenchServer* server : std::exchange(gServers, {}))
-        server->stop();
-    for (QTemporaryDir* folder : std::exchange(gFolders, {}))
-        folder->remove();
+    while (!gUndos.empty()) {
+        BenchUndoOnFailure* last = gUndos.back();
+        gUndos.pop_back();
+        last->undo();
+    }
 }
 
 } // namespace
+
+BenchUndoOnFailure::BenchUndoOnFailure(std::function<void()> undo) : undo_(std::move(undo)) {
+    gUndos.push_back(this);
+}
+
+BenchUndoOnFailure::~BenchUndoOnFailure() {
+    gUndos.erase(std::remove(gUndos.begin(), gUndos.end(), this), gUndos.end());
+}
 
 void BenchFail(const QString& message) {
     std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
@@ -51,9 +55,11 @@ BenchOptions ParseBenchOptions(int argc, char** argv) {
 }
 
 BenchDatabase::BenchDatabase(const BenchOptions& options)
-    : folder_(options.dir.isEmpty() ? temporary_.path() : options.dir) {
-    if (options.dir.isEmpty())
-        gFolders.push_back(&temporary_);
+    : folder_(options.dir.isEmpty() ? temporary_.path() : options.dir),
+      undo_([this, keep = !options.dir.isEmpty()] {
+          if (!keep)
+              temporary_.remove();
+      }) {
     QDir().mkpath(folder_);
     path_ = QDir(folder_).absoluteFilePath(QStringLiteral("bench-%1.fdb").arg(options.orders));
     if (QFileInfo::exists(path_))
@@ -74,14 +80,9 @@ BenchDatabase::BenchDatabase(const BenchOptions& options)
         BenchFail(QStringLiteral("não consegui renomear %1 para %2").arg(making, path_));
 }
 
-BenchDatabase::~BenchDatabase() {
-    forget(gFolders, &temporary_);
-}
-
 BenchServer::BenchServer(const BenchDatabase& database, const BenchDatabaseHost& where,
                          const QString& address, int port, const QString& settings)
-    : welcome_(where.host + u'|' + database.path()), address_(address) {
-    gServers.push_back(this);
+    : welcome_(where.host + u'|' + database.path()), address_(address), undo_([this] { stop(); }) {
     const QString ini =
         QDir(database.folder()).absoluteFilePath(QStringLiteral("bench-server.ini"));
     QFile f(ini);
@@ -102,7 +103,6 @@ BenchServer::BenchServer(const BenchDatabase& database, const BenchDatabaseHost&
 }
 
 BenchServer::~BenchServer() {
-    forget(gServers, this);
     stop();
 }
 

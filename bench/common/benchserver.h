@@ -7,10 +7,26 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // Ends the program (exit status 1) with "program: message" on the standard error. It does not
-// unwind: the BenchServers and BenchDatabases alive are cleaned up first (a server stopped, a
-// temporary folder of some GB removed). From the main thread.
+// unwind: what the helpers alive would undo is undone first (a server stopped, a temporary
+// folder of some GB removed). From the main thread.
 [[noreturn]] void BenchFail(const QString& message);
+
+// While it lives, BenchFail runs `undo` (the last registered first): a member of each helper
+// whose destructor cleans up, declared after what `undo` uses.
+class BenchUndoOnFailure {
+public:
+    explicit BenchUndoOnFailure(std::function<void()> undo);
+    ~BenchUndoOnFailure();
+    BenchUndoOnFailure(const BenchUndoOnFailure&) = delete;
+    BenchUndoOnFailure& operator=(const BenchUndoOnFailure&) = delete;
+    void undo() const { undo_(); }
+
+private:
+    std::function<void()> undo_;
+};
 
 struct BenchOptions {
     int orders = 100000;
@@ -24,7 +40,6 @@ BenchOptions ParseBenchOptions(int argc, char** argv);
 class BenchDatabase {
 public:
     explicit BenchDatabase(const BenchOptions& options);
-    ~BenchDatabase();
     BenchDatabase(const BenchDatabase&) = delete;
     BenchDatabase& operator=(const BenchDatabase&) = delete;
     const QString& folder() const { return folder_; }
@@ -34,6 +49,7 @@ private:
     QTemporaryDir temporary_;
     QString folder_;
     QString path_;
+    BenchUndoOnFailure undo_;
 };
 
 // Where the middleware server finds the database: by default its embedded engine opens the
@@ -70,4 +86,5 @@ private:
     QString welcome_;
     QString address_;
     int port_ = 0;
+    BenchUndoOnFailure undo_;
 };

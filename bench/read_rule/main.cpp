@@ -158,13 +158,11 @@ int main(int argc, char** argv) {
 
     BenchServer server(database);
     double worst = 0;
-    // BenchFail ends the program without unwinding: the server is stopped before it.
     try {
         Opener opener(server);
         for (const Read& read : programReads())
             worst = std::max(worst, compare(read, vocabulary, opener, rounds));
     } catch (const Exception& e) {
-        server.stop();
         BenchFail(e.message());
     }
     std::printf("peak_memory_MiB %.1f\n", BenchPeakMemoryMiB());
