@@ -53,10 +53,7 @@ TEST_F(ApplyId, AnApplySentAgainWithItsIdIsNotWrittenAgain) {
 }
 
 TEST_F(ApplyId, ARetryIsTheSameChangesHoweverItsJsonIsWritten) {
-    const QByteArray welcome = QJsonDocument(QJsonArray{server.welcome()})
-                                   .toJson(QJsonDocument::Compact)
-                                   .mid(1)
-                                   .chopped(1);
+    const QByteArray welcome = server.welcomeJson();
     const QByteArray first = "{\"id\":\"refeito\",\"welcome\":" + welcome +
                              ",\"table\":\"KV_USUARIOS\",\"changes\":[{\"action\":\"insert\","
                              "\"values\":[{\"name\":\"IDUSUARIO\",\"type\":\"integer\","

@@ -67,11 +67,7 @@ TEST(Hostile, NestingWithoutEndIsRefusedNotACrash) {
 
 TEST(Hostile, ANulInsideTheSqlIsRefusedNotCut) {
     TestServer server;
-    const QByteArray body = "{\"welcome\":" +
-                            QJsonDocument(QJsonArray{server.welcome()})
-                                .toJson(QJsonDocument::Compact)
-                                .mid(1)
-                                .chopped(1) +
+    const QByteArray body = "{\"welcome\":" + server.welcomeJson() +
                             ",\"datasets\":[{\"sql\":\"select 1 from rdb$database\\u0000 union "
                             "select count(*) from kv_usuarios\"}]}";
     const HttpResponse r = server.post(kOpen, body);
@@ -83,10 +79,7 @@ TEST(Hostile, ANulInsideTheSqlIsRefusedNotCut) {
 // in place of what could not be read.
 TEST(Hostile, TextThatIsNotUtf8IsRefusedNotReplaced) {
     TestServer server;
-    const QByteArray welcome = QJsonDocument(QJsonArray{server.welcome()})
-                                   .toJson(QJsonDocument::Compact)
-                                   .mid(1)
-                                   .chopped(1);
+    const QByteArray welcome = server.welcomeJson();
     // The parameter's value, as written in the JSON text, comes back as the database read it.
     auto echo = [&](const QByteArray& value) {
         return "{\"welcome\":" + welcome +

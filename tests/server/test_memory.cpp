@@ -26,11 +26,7 @@ QByteArray gzipBomb(const TestServer& server, qint64 blanks) {
         out.append(data, qsizetype(n));
         return true;
     });
-    const QByteArray head = "{\"welcome\":" +
-                            QJsonDocument(QJsonArray{server.welcome()})
-                                .toJson(QJsonDocument::Compact)
-                                .mid(1)
-                                .chopped(1) +
+    const QByteArray head = "{\"welcome\":" + server.welcomeJson() +
                             ",\"datasets\":[{\"sql\":\"select 1 from rdb$database";
     gzip.write(head.constData(), std::size_t(head.size()));
     const QByteArray block(1 << 20, ' ');

@@ -1,4 +1,5 @@
 #include "tests/server/support/zzserverfixture.h"
+
 #include "tests/common/childprocess.h"
 #include "tests/common/waituntil.h"
 
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTextStream>
 #include <QThread>
 
@@ -271,4 +274,8 @@ HttpResponse TestServer::post(const QString& operation, const QByteArray& json, 
     req.acceptGzip = gzip;
     req.timeoutMs = 60000;
     return HttpExecute(req);
+}
+
+QByteArray TestServer::welcomeJson() const {
+    return QJsonDocument(QJsonArray{welcome_}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
 }

@@ -85,6 +85,8 @@ public:
 
     int port() const { return process_->port(); }
     const QString& welcome() const { return welcome_; }
+    // The welcome as a JSON string, quotes and escapes included, for requests written by hand.
+    QByteArray welcomeJson() const;
     const QString& settingsFile() const { return settingsFile_; }
     static QString login() { return QStringLiteral("zarazorede"); }
     static QString password() { return QStringLiteral("s3nh@-Ç"); }
