@@ -27,15 +27,21 @@ stop_display() {
   rm -rf "$work"
 }
 trap stop_display EXIT
+# Waits up to a minute for the line a starting program writes to its fifo once it is ready,
+# and fails with the program's log when none comes.
+ready_line() {
+  local fifo=$1 name=$2
+  if ! read -r -t 60 "${3:-REPLY}" <"$work/$fifo"; then
+    echo "$name did not start:" >&2
+    cat "$work/$fifo.log" >&2
+    exit 1
+  fi
+}
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
 # Xvfb writes the display's number once it accepts clients.
-if ! read -r -t 60 display <"$work/display"; then
-  echo "Xvfb did not start:" >&2
-  cat "$work/xvfb.log" >&2
-  exit 1
-fi
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/display.log" &
+xvfb=$!
+ready_line display Xvfb display
 echo "Xvfb on :$display (process $xvfb)"
 export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
 if $with_wm; then
@@ -43,11 +49,7 @@ if $with_wm; then
   mkfifo "$work/wm"
   openbox --sm-disable --startup "sh -c 'echo ready > $work/wm'" >"$work/wm.log" 2>&1 &
   wm=$!
-  if ! read -r -t 60 _ <"$work/wm"; then
-    echo "openbox did not start:" >&2
-    cat "$work/wm.log" >&2
-    exit 1
-  fi
+  ready_line wm openbox
   echo "openbox (process $wm)"
 fi
 # No session bus: without an address, libdbus forks to start one for the display (Qt asks for
