@@ -34,46 +34,70 @@ struct Elemento {
     QString prefixo;
 };
 
-// The element of that name at `p`, where the text holds the name: none when the name there
-// is not the name of a start tag ("<nome" or "<prefixo:nome" followed by ">" or a blank), or
-// the element is not closed.
-std::optional<Elemento> ElementoEm(QStringView xml, qsizetype p, QStringView nome) {
-    const qsizetype depois = p + nome.size();
-    if (depois >= xml.size() || (xml[depois] != u'>' && !EspacoXML(xml[depois])))
-        return std::nullopt;
-    Elemento e;
-    if (p > 0 && xml[p - 1] == u'<') {
-        e.inicio = p - 1;
-    } else if (p > 0 && xml[p - 1] == u':') {
-        qsizetype q = p - 1;
+// A tag of the name, where the text holds the name at `p`: a start tag ("<nome" or
+// "<prefixo:nome" followed by ">" or a blank) or an end tag ("</nome>" or "</prefixo:nome>").
+struct Tag {
+    qsizetype inicio = -1; // its "<"
+    qsizetype depois = -1; // past the name (past the ">" of an end tag)
+    QString prefixo;
+    bool fecho = false;
+};
+
+std::optional<Tag> TagEm(QStringView xml, qsizetype p, QStringView nome) {
+    Tag t;
+    t.depois = p + nome.size();
+    qsizetype q = p; // where the name, or its prefix, starts
+    if (p > 0 && xml[p - 1] == u':') {
+        q = p - 1;
         while (q > 0 && CaractereDeNome(xml[q - 1]))
             --q;
-        if (q == p - 1 || q == 0 || xml[q - 1] != u'<')
+        if (q == p - 1)
             return std::nullopt;
-        e.inicio = q - 1;
-        e.prefixo = xml.mid(q, p - 1 - q).toString();
-    } else {
-        return std::nullopt;
+        t.prefixo = xml.mid(q, p - 1 - q).toString();
     }
-    const QString fecho = QStringLiteral("</") +
-                          (e.prefixo.isEmpty() ? QString() : e.prefixo + u':') + nome.toString() +
-                          u'>';
-    const qsizetype f = ProcurarTexto(xml, fecho, depois);
-    if (f < 0)
+    if (q >= 2 && xml[q - 1] == u'/' && xml[q - 2] == u'<') {
+        if (t.depois >= xml.size() || xml[t.depois] != u'>')
+            return std::nullopt;
+        t.fecho = true;
+        t.inicio = q - 2;
+        ++t.depois;
+        return t;
+    }
+    if (q < 1 || xml[q - 1] != u'<' || t.depois >= xml.size() ||
+        (xml[t.depois] != u'>' && !EspacoXML(xml[t.depois])))
         return std::nullopt;
-    e.fim = f + fecho.size();
-    return e;
+    t.inicio = q - 1;
+    return t;
 }
 
-// Every element of the name in the text, in order; an element inside another of the same
-// name is part of that one.
+// Every element of the name in the text, in order: each start tag with the first end tag of
+// its prefix after it; an element inside another of the same name is part of that one, and a
+// start tag never closed is no element. One pass over the name's places, however many tags
+// are left open.
 std::vector<Elemento> Elementos(QStringView xml, QStringView nome) {
-    std::vector<Elemento> elementos;
+    std::vector<Tag> inicios;
+    QHash<QString, std::vector<qsizetype>> fechos; // where each prefix's end tags end
     for (qsizetype p = ProcurarTexto(xml, nome); p >= 0; p = ProcurarTexto(xml, nome, p + 1)) {
-        if (std::optional<Elemento> e = ElementoEm(xml, p, nome)) {
-            elementos.push_back(*e);
-            p = e->fim - 1;
+        if (std::optional<Tag> t = TagEm(xml, p, nome)) {
+            if (t->fecho)
+                fechos[t->prefixo].push_back(t->depois);
+            else
+                inicios.push_back(std::move(*t));
         }
+    }
+    std::vector<Elemento> elementos;
+    QHash<QString, std::size_t> proximo; // the first end tag of each prefix not yet passed
+    for (Tag& t : inicios) {
+        if (!elementos.empty() && t.inicio < elementos.back().fim)
+            continue;
+        const auto f = fechos.constFind(t.prefixo);
+        if (f == fechos.cend())
+            continue;
+        std::size_t& i = proximo[t.prefixo];
+        while (i < f->size() && (*f)[i] <= t.depois)
+            ++i;
+        if (i < f->size())
+            elementos.push_back({t.inicio, (*f)[i], std::move(t.prefixo)});
     }
     return elementos;
 }

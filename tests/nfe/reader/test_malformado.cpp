@@ -220,6 +220,11 @@ TEST(NFeMalformada, DeeplyRepeatedUnclosedTags) {
         {QStringLiteral("<NFe>"), 0},
         {QStringLiteral("<nfeProc>"), 0},
         {QStringLiteral("<a"), 0},
+        // Cancellation answers and requests never closed are no cancellation, found in one
+        // pass however many there are (plain or prefixed).
+        {QStringLiteral("<retEvento>"), 0},
+        {QStringLiteral("<nfe:retEvento>"), 0},
+        {QStringLiteral("<evento><retEvento>"), 0},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.repetido.toStdString());
