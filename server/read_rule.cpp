@@ -60,22 +60,25 @@ qint64 utf8Length(const QString& s) {
     return n;
 }
 
-// Reads the tokens of a statement, bounding what the engine's parser would recurse over: the
-// operators are counted along the open parentheses (those of each open level, summed), since
-// the engine recurses once per term of a chain and once per nested parenthesis.
+// Reads the tokens of a statement, bounding what the engine's parser (and the read rule's)
+// would recurse over: the operators are counted along the open parentheses (those of each open
+// level, summed), since the engine recurses once per term of a chain and once per nested
+// parenthesis.
 class SizeCheck {
 public:
     explicit SizeCheck(const QueryLimits& limits) : limits_(limits) {}
 
     void take(const SqlToken& t) {
-        if (t.isSymbol(u"(")) {
+        // A CASE nests as a parenthesis does (the parsers recurse into it) and its END closes
+        // it: END ends nothing else in a read.
+        if (t.isSymbol(u"(") || t.isWord(u"CASE")) {
             if (int(levels_.size()) >= limits_.maxSqlDepth)
-                throw EBadRequest(QStringLiteral("A instrução SQL aninha parênteses em mais de "
-                                                 "%1 níveis, o limite do servidor "
+                throw EBadRequest(QStringLiteral("A instrução SQL aninha parênteses ou CASE em "
+                                                 "mais de %1 níveis, o limite do servidor "
                                                  "(MAX_SQL_NIVEIS).")
                                       .arg(limits_.maxSqlDepth));
             levels_.push_back(0);
-        } else if (t.isSymbol(u")") && !levels_.empty()) {
+        } else if ((t.isSymbol(u")") || t.isWord(u"END")) && !levels_.empty()) {
             chain_ -= levels_.back();
             levels_.pop_back();
         } else if (isOperator(t)) {

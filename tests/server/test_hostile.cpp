@@ -425,6 +425,13 @@ TEST(Hostile, SqlTheEnginesParserWouldCrashOnIsRefusedWith400) {
          "select * from " + repeated(QStringLiteral("(select * from "), 1000) + "rdb$database" +
              repeated(QStringLiteral(") x"), 1000),
          "MAX_SQL_NIVEIS"},
+        {"nested_case",
+         "select " + repeated(QStringLiteral("case when 1=1 then "), 1000) + "1" +
+             repeated(QStringLiteral(" end"), 1000) + " from rdb$database",
+         "MAX_SQL_NIVEIS"},
+        {"twelve_thousand_case_words",
+         "select " + repeated(QStringLiteral("case "), 12000) + " from rdb$database",
+         "MAX_SQL_NIVEIS"},
         {"nested_parentheses",
          "select " + QString(10000, u'(') + "1" + QString(10000, u')') + " from rdb$database",
          "MAX_SQL_NIVEIS"},
@@ -455,6 +462,9 @@ TEST(Hostile, SqlAtTheDefaultCapsStillRuns) {
             repeated(QStringLiteral(",1)"), 31) + " from rdb$database",
         "select * from " + repeated(QStringLiteral("(select * from "), 32) + "rdb$database" +
             repeated(QStringLiteral(") x"), 32),
+        "select " + repeated(QStringLiteral("case when 1=1 then "), 16) + "(" +
+            repeated(QStringLiteral("coalesce("), 15) + "1" + repeated(QStringLiteral(",1)"), 15) +
+            ")" + repeated(QStringLiteral(" end"), 16) + " from rdb$database",
     };
     for (const QString& sql : within) {
         SCOPED_TRACE(sql.left(60).toStdString());
