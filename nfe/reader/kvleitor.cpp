@@ -509,8 +509,23 @@ bool TLeitor::CampoVazioFechado(QStringView TAG) const {
     // Nearly no document has an empty element: the index says so without a look-up.
     if (!grupo_.texto || !grupo_.texto->Indice().TemElementosVazios())
         return false;
-    const QString vazio = ApararVista(TAG).toString() + u'/';
-    return PrimeiraTag(grupo_.texto->Indice().Procurar(vazio), false) >= 0;
+    const TIndiceTags& indice = grupo_.texto->Indice();
+    const QStringView nome = ApararVista(TAG);
+    if (PrimeiraTag(indice.Procurar(nome.toString() + u'/'), false) >= 0)
+        return true;
+    // "<nome />", or "<nome" and attributes before the "/": indexed by the name alone.
+    const QStringView t = grupo_.texto->texto;
+    bool vazio = false;
+    indice.Candidatas(
+        indice.Procurar(nome), false, grupo_.inicio, [&](const TIndiceTags::Marca& m) {
+            if (m.posicao + m.tamanhoNome + 2 > grupo_.fim)
+                return true;
+            const QStringView dentro = t.mid(m.posicao + 1, m.tamanhoNome);
+            vazio = m.fechada && dentro.size() > nome.size() && dentro.endsWith(u'/') &&
+                    EspacoXML(dentro[nome.size()]) && MesmoNomeSemCaixa(t, m.posicao + 1, nome);
+            return vazio;
+        });
+    return vazio;
 }
 
 QStringView TLeitor::TextoDeNumero(QStringView TAG, QStringView TAGparada) const {
