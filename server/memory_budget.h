@@ -34,8 +34,6 @@ public:
     MemoryBudget(const MemoryBudget&) = delete;
     MemoryBudget& operator=(const MemoryBudget&) = delete;
 
-    std::size_t total() const { return total_; }
-    std::size_t allowance() const { return allowance_; }
     // Taken from the budget now.
     std::size_t used() const;
     // What the share that holds some and waits for more waits for; 0 when none waits so.

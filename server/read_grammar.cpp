@@ -90,14 +90,6 @@ bool isName(const SqlToken& t) {
     return t.kind == Kind::Quoted || (t.kind == Kind::Word && !reservedWords().contains(t.name()));
 }
 
-// Whether a word or quoted name reads `upper` in upper case, as the engine calls functions.
-bool callsAs(const SqlToken& t, std::u16string_view upper) {
-    // A word is ASCII; a quoted name takes the full case rules.
-    return t.kind == Kind::Word
-               ? t.isWord(upper)
-               : t.text().toUpper() == QStringView(upper.data(), qsizetype(upper.size()));
-}
-
 QString describe(const SqlToken& t) {
     switch (t.kind) {
     case Kind::Word:
@@ -522,11 +514,11 @@ private:
         const SqlName name = called.name();
         const bool word = called.kind == Kind::Word;
         i_ += 2; // the name and "("
-        if (callsAs(called, u"GEN_ID"))
+        if (called.isName(u"GEN_ID"))
             refuseGenId();
-        if (callsAs(called, u"LIST"))
+        if (called.isName(u"LIST"))
             refuse(QStringLiteral("A função list não é aceita na leitura."));
-        if (callsAs(called, u"RDB$SET_CONTEXT"))
+        if (called.isName(u"RDB$SET_CONTEXT"))
             refuse(QStringLiteral("rdb$set_context não é aceito na leitura."));
         if (word && aggregates().contains(name)) {
             if (!(called.isWord(u"COUNT") && acceptSymbol(u"*"))) {

@@ -60,21 +60,11 @@ qint64 CentavosPar(Currency valor) {
 
 } // namespace
 
-namespace {
-
-bool TemLetra(const QString& texto) {
-    return std::any_of(texto.begin(), texto.end(), [](QChar c) {
-        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-    });
-}
-
-} // namespace
-
 QString GerarChaveContingencia(const TNFe& FNFe) {
     const bool exterior = FNFe.Dest.EnderDest.UF == QLatin1String("EX");
     // The contingency data are digits only, and no rule of the layout writes the letters of
     // an alphanumeric CNPJ as digits there: its digits alone would name another recipient.
-    if (!exterior && TemLetra(FNFe.Dest.CNPJCPF))
+    if (!exterior && std::any_of(FNFe.Dest.CNPJCPF.begin(), FNFe.Dest.CNPJCPF.end(), EhLetra))
         throw EKvNFeException(
             QStringLiteral("Os dados de contingência do DANFE não podem ser gerados para o "
                            "destinatário de CNPJ alfanumérico %1: o DANFE não foi impresso.")
