@@ -220,7 +220,7 @@ void HttpConnections::serve(Connection& c) {
         return;
     }
     c.buffer = stream.takeLeftover();
-    c.received.set(c.buffer.capacity());
+    c.received.setAllocated(c.buffer.capacity());
     c.outgoing = stream.takeOutput();
     c.lastProgress = Clock::now();
     if (!answered || stopping_) {
@@ -239,7 +239,7 @@ void HttpConnections::serve(Connection& c) {
         c.answer = std::move(active.answer);
         c.outgoing = c.answer->head(c.after == Connection::After::Keep);
     }
-    c.sending.set(c.outgoing.capacity());
+    c.sending.setAllocated(c.outgoing.capacity());
     c.nextRequest();
     ++c.served;
     deliver(c);
@@ -281,7 +281,7 @@ void HttpConnections::deliver(Connection& c) {
             c.after = Connection::After::Reset;
             return;
         }
-        c.sending.set(c.outgoing.capacity());
+        c.sending.setAllocated(c.outgoing.capacity());
     }
 }
 

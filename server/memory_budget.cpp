@@ -68,6 +68,11 @@ bool MemoryBudget::take(MemoryShare& share, std::size_t bytes, Clock::time_point
     return true;
 }
 
+void MemoryBudget::takeAllocated(std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    used_ += bytes;
+}
+
 void MemoryBudget::give(std::size_t bytes) {
     {
         std::lock_guard lock(mutex_);
@@ -102,6 +107,13 @@ bool MemoryShare::grow(std::size_t bytes, std::chrono::milliseconds wait) {
     return true;
 }
 
+void MemoryShare::growAllocated(std::size_t bytes) {
+    const std::size_t more = chargedFor(held_ + bytes) - chargedFor(held_);
+    if (budget_ && more > 0)
+        budget_->takeAllocated(more);
+    held_ += bytes;
+}
+
 void MemoryShare::shrink(std::size_t bytes) {
     const std::size_t less = chargedFor(held_) - chargedFor(held_ - bytes);
     held_ -= bytes;
@@ -130,6 +142,14 @@ bool MemoryHold::set(std::size_t bytes, std::chrono::milliseconds wait) {
     }
     bytes_ = bytes;
     return true;
+}
+
+void MemoryHold::setAllocated(std::size_t bytes) {
+    if (share_ && bytes > bytes_)
+        share_->growAllocated(bytes - bytes_);
+    else if (share_)
+        share_->shrink(bytes_ - bytes);
+    bytes_ = bytes;
 }
 
 bool ReserveHeld(std::string& s, MemoryHold& hold, std::size_t needed, std::size_t most,

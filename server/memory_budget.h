@@ -43,6 +43,8 @@ private:
     friend class MemoryShare;
     // Takes `bytes` more for the share, waiting until `until` at most; false when refused.
     bool take(MemoryShare& share, std::size_t bytes, Clock::time_point until);
+    // Counts `bytes` already allocated, past the budget if need be.
+    void takeAllocated(std::size_t bytes);
     void give(std::size_t bytes);
     // Whether the share must give up instead of waiting (called with the mutex held).
     bool yields(const MemoryShare& share) const;
@@ -71,6 +73,9 @@ public:
     // Holds `bytes` more, waiting up to `wait` for the budget; false (nothing taken) when the
     // budget cannot give them.
     bool grow(std::size_t bytes, std::chrono::milliseconds wait = {});
+    // Holds `bytes` more that are already allocated: counted even past the budget, so that
+    // other requests wait or are refused until they are given back.
+    void growAllocated(std::size_t bytes);
     void shrink(std::size_t bytes);
     std::size_t held() const { return held_; }
     // The share of the request the calling thread serves, or nullptr.
@@ -108,6 +113,8 @@ public:
 
     // False (the hold unchanged) when the share cannot grow to it within `wait`.
     bool set(std::size_t bytes, std::chrono::milliseconds wait = {});
+    // Set to the size of a buffer already allocated: never refused (see growAllocated).
+    void setAllocated(std::size_t bytes);
     std::size_t bytes() const { return bytes_; }
 
 private:

@@ -40,6 +40,27 @@ TEST(MemoryBudget, WhatSharesHoldPastTheirAllowanceIsTakenAndGivenBack) {
     EXPECT_EQ(budget.used(), 0u); // each share gives back what it held as it goes
 }
 
+// A buffer already made (a request's answer) is counted whatever the budget has left, and
+// holds the others back until it goes.
+TEST(MemoryBudget, WhatIsAlreadyAllocatedIsCountedEvenPastTheBudget) {
+    MemoryBudget budget(1000, 100);
+    MemoryShare a(&budget);
+    MemoryShare b(&budget);
+    EXPECT_TRUE(b.grow(900));
+    {
+        MemoryHold answer(&a);
+        EXPECT_FALSE(answer.set(600)); // it could not be made now
+        answer.setAllocated(600);
+        EXPECT_EQ(answer.bytes(), 600u);
+        EXPECT_EQ(budget.used(), 800u + 500u);
+        EXPECT_FALSE(b.grow(1));
+        answer.setAllocated(50);
+        EXPECT_EQ(budget.used(), 800u);
+    }
+    EXPECT_EQ(budget.used(), 800u);
+    EXPECT_TRUE(b.grow(100));
+}
+
 TEST(MemoryBudget, MoreThanTheWholeBudgetIsRefusedWithoutWaiting) {
     MemoryBudget budget(1000, 0);
     MemoryShare a(&budget);
