@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <mutex>
 #include <sys/resource.h>
 #include <thread>
@@ -118,6 +119,14 @@ void raiseDescriptorLimit() {
     }
 }
 
+// What requests give back must leave the process, or the memory budget (MEMORIA_MB) bounds
+// nothing: blocks of a megabyte or more get mappings of their own, returned to the system when
+// freed. (Left alone, the C library raises that threshold up to 32 MB as large blocks are
+// freed, and keeps what smaller ones held in each worker's arena.)
+void returnFreedMemory() {
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -132,6 +141,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
     raiseDescriptorLimit();
+    returnFreedMemory();
 
     try {
         ServerSettings settings = ServerSettings::load(opt.config);

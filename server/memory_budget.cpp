@@ -1,23 +1,15 @@
 #include "server/memory_budget.h"
 
 #include <algorithm>
-#include <malloc.h>
 
 namespace {
 
 thread_local MemoryShare* tCurrent = nullptr;
-constexpr int kMappedFrom = 1 << 20;
 
 } // namespace
 
 MemoryBudget::MemoryBudget(std::size_t bytes, std::size_t allowance)
-    : total_(bytes), allowance_(allowance) {
-    // What requests give back must leave the process, or the budget bounds nothing: blocks of
-    // a megabyte or more get mappings of their own, returned to the system when freed. (Left
-    // alone, the C library raises that threshold up to 32 MB as large blocks are freed, and
-    // keeps what smaller ones held in each worker's arena.)
-    mallopt(M_MMAP_THRESHOLD, kMappedFrom);
-}
+    : total_(bytes), allowance_(allowance) {}
 
 std::size_t MemoryBudget::used() const {
     std::lock_guard lock(mutex_);
