@@ -75,7 +75,9 @@ trap 'stop_running; exit 143' TERM
 trap 'stop_running; exit 130' INT
 
 # "Suite." lines, then "  Test" lines (a parameterised one followed by "# GetParam() = ...").
-mapfile -t tests < <(bounded "$@" --gtest_list_tests | awk '/^[^ ]/ { suite = $1; next } { print suite $1 }')
+# Listed in this shell, so that a TERM to the script reaches the listing too.
+bounded "$@" --gtest_list_tests >"$work/list" || true
+mapfile -t tests < <(awk '/^[^ ]/ { suite = $1; next } { print suite $1 }' "$work/list")
 [ "${#tests[@]}" -gt 0 ] || { echo "no tests listed" >&2; exit 1; }
 failed=()
 for t in "${tests[@]}"; do
