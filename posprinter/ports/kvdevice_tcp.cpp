@@ -1,19 +1,16 @@
 #include "posprinter/ports/kvdevice_tcp.h"
 
 #include "posprinter/ports/kvdevice_porta.h"
+#include "posprinter/ports/kvdevice_tcp_vigia.h"
 #include "posprinter/util/kvutil_texto.h"
 
 #include <cerrno>
 #include <memory>
 
-#include <algorithm>
-
-#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace {
@@ -38,31 +35,6 @@ int AguardarConexao(int fd, QDeadlineTimer prazo) {
         return errno;
     return erro;
 }
-
-// Bytes sent and not yet acknowledged by the other side, with those still queued; 0 when the
-// system cannot tell.
-int BytesNaoConfirmados(int fd) {
-    int pendentes = 0;
-    return ::ioctl(fd, SIOCOUTQ, &pendentes) == 0 ? pendentes : 0;
-}
-
-// The error the connection ended with (a reset), 0 while there is none.
-int ErroDaConexao(int fd) {
-    int erro = 0;
-    socklen_t tamanho = sizeof erro;
-    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &erro, &tamanho) == 0 ? erro : errno;
-}
-
-bool ConexaoEncerrada(int fd) {
-    tcp_info info{};
-    socklen_t tamanho = sizeof info;
-    return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &tamanho) == 0 &&
-           info.tcpi_state == TCP_CLOSE;
-}
-
-// Acknowledgements come in their own time: the wait between two looks grows from 1 ms to
-// this, and an error or hang-up of the connection ends it at once.
-constexpr int kMaiorIntervaloConfirmacao = 50;
 
 } // namespace
 
@@ -130,62 +102,91 @@ void TKvDeviceTCP::ExigirConectado() {
     // still takes the bytes): a close already announced is reported before sending.
     pollfd estado{fsDescritor.fd(), POLLRDHUP, 0};
     if (::poll(&estado, 1, 0) > 0 && (estado.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0)
-        DoException(
-            ErroTCP(QStringLiteral("A porta %1 foi fechada pelo dispositivo").arg(Porta())));
+        FalharEnvio(QStringLiteral("A porta %1 foi fechada pelo dispositivo").arg(Porta()));
 }
 
 void TKvDeviceTCP::EnviaString(const QByteArray& AString) {
     GravaLog(QByteArrayLiteral("  TKvDeviceTCP.EnviaString"));
-    ExigirConectado();
-    EnviarEmPartes(AString, [this](QByteArrayView parte) {
-        Escrever(parte);
-        return parte.size();
-    });
-    AguardarConfirmacao();
+    Enviar(AString);
 }
 
 void TKvDeviceTCP::EnviaByte(quint8 AByte) {
-    ExigirConectado();
-    Escrever(QByteArray(1, static_cast<char>(AByte)));
-    AguardarConfirmacao();
+    Enviar(QByteArray(1, static_cast<char>(AByte)));
 }
 
-void TKvDeviceTCP::AguardarConfirmacao() {
-    const int fd = fsDescritor.fd();
-    QDeadlineTimer prazo = PrazoDeConexao(fsTimeOut);
-    int pendentes = BytesNaoConfirmados(fd);
-    for (int intervalo = 1; pendentes > 0;
-         intervalo = std::min(intervalo * 2, kMaiorIntervaloConfirmacao)) {
-        if (const int erro = ErroDaConexao(fd))
-            DoException(ErroTCP(QStringLiteral("A porta %1 foi fechada pelo dispositivo antes de "
-                                               "receber %2 bytes: %3")
-                                    .arg(Porta())
-                                    .arg(pendentes)
-                                    .arg(DescricaoErroSistema(erro))));
-        if (ConexaoEncerrada(fd))
-            DoException(ErroTCP(
-                QStringLiteral("A porta %1 foi fechada pelo dispositivo antes de receber %2 bytes")
-                    .arg(Porta())
-                    .arg(pendentes)));
-        if (prazo.hasExpired())
-            DoException(ErroTCP(QStringLiteral("Tempo esgotado aguardando o dispositivo em %1 "
-                                               "receber os dados (%2 bytes sem confirmação em "
-                                               "%3 ms)")
-                                    .arg(Porta())
-                                    .arg(pendentes)
-                                    .arg(fsTimeOut)));
-        // No event tells of an acknowledgement; an error or a hang-up wakes the wait at once.
-        pollfd espera{fd, 0, 0};
-        ::poll(&espera, 1,
-               prazo.isForever()
-                   ? intervalo
-                   : static_cast<int>(std::min<qint64>(intervalo, prazo.remainingTime())));
-        const int agora = BytesNaoConfirmados(fd);
-        // The printer still takes bytes: the wait starts again.
-        if (agora < pendentes)
-            prazo = PrazoDeConexao(fsTimeOut);
-        pendentes = agora;
+void TKvDeviceTCP::Enviar(QByteArrayView dados) {
+    ExigirConectado();
+    TKvVigiaTCP vigia(fsDescritor.fd(), fsTimeOut);
+    EnviarEmPartes(dados, [&](QByteArrayView parte) {
+        EscreverVigiando(parte, vigia, dados.size());
+        return parte.size();
+    });
+    AguardarConfirmacao(vigia, dados.size());
+}
+
+void TKvDeviceTCP::EscreverVigiando(QByteArrayView dados, TKvVigiaTCP& vigia, qsizetype total) {
+    TKvEsperaTCP espera;
+    while (!dados.isEmpty()) {
+        const ssize_t escritos = ::send(fsDescritor.fd(), dados.constData(),
+                                        static_cast<size_t>(dados.size()), MSG_NOSIGNAL);
+        if (escritos > 0) {
+            vigia.Escritos(escritos);
+            LimitarBanda(escritos, fsMaxBandwidth);
+            dados = dados.sliced(escritos);
+            espera.Reiniciar();
+            continue;
+        }
+        const int erro = errno;
+        if (escritos < 0 && erro == EINTR)
+            continue;
+        if (escritos < 0 && erro != EAGAIN && erro != EWOULDBLOCK)
+            FalharEnvio(QStringLiteral("Erro ao enviar dados para a porta %1: %2")
+                            .arg(Porta(), DescricaoErroSistema(erro)));
+        // The system's buffers are full: room comes as the printer takes bytes.
+        Julgar(vigia, total);
+        espera.Aguardar(fsDescritor.fd(), POLLOUT);
     }
+}
+
+void TKvDeviceTCP::AguardarConfirmacao(TKvVigiaTCP& vigia, qsizetype total) {
+    // No event tells of an acknowledgement; an error or a hang-up ends each wait at once.
+    for (TKvEsperaTCP espera; Julgar(vigia, total) > 0;)
+        espera.Aguardar(fsDescritor.fd(), 0);
+}
+
+qsizetype TKvDeviceTCP::Julgar(TKvVigiaTCP& vigia, qsizetype total) {
+    switch (vigia.Olhar()) {
+    case TKvEstadoConexao::Viva:
+        return vigia.Pendentes();
+    case TKvEstadoConexao::Encerrada: {
+        const QString mensagem =
+            QStringLiteral("A porta %1 foi fechada pelo dispositivo antes de receber %2 bytes")
+                .arg(Porta())
+                .arg(total - vigia.Confirmados());
+        FalharEnvio(vigia.Erro() == 0
+                        ? mensagem
+                        : mensagem + QStringLiteral(": ") + DescricaoErroSistema(vigia.Erro()));
+    }
+    case TKvEstadoConexao::Calada:
+        break;
+    }
+    FalharEnvio(QStringLiteral("Tempo esgotado aguardando o dispositivo em %1 receber os dados "
+                               "(%2 de %3 bytes sem confirmação, sem resposta em %4 ms); a "
+                               "conexão foi encerrada e o restante não será impresso")
+                    .arg(Porta())
+                    .arg(total - vigia.Confirmados())
+                    .arg(total)
+                    .arg(fsTimeOut));
+}
+
+void TKvDeviceTCP::FalharEnvio(const QString& mensagem) {
+    // A send reported failed must not print later: closing with a zero linger resets the
+    // connection and drops what the system still held, where a plain close would go on
+    // delivering it to a printer that comes back.
+    const linger imediato{1, 0};
+    ::setsockopt(fsDescritor.fd(), SOL_SOCKET, SO_LINGER, &imediato, sizeof imediato);
+    Fechar();
+    DoException(ErroTCP(mensagem));
 }
 
 void TKvDeviceTCP::Limpar() {

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -36,7 +37,9 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/filter.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -91,12 +94,14 @@ inline QByteArray TodosOsBytes() {
 // ---- Loopback TCP listener
 
 enum class ModoServidor {
-    Gravar,     // records what arrives, answers nothing
+    Gravar,     // records what arrives, answers nothing; paced as the options say
     Responder,  // records, and answers `resposta` each time `pergunta` arrives, or each
                 // question of a script with its answer
     FecharLogo, // accepts and closes at once
     NaoLer,     // accepts and never reads
     Reiniciar,  // records the first `bytesAntesDeReiniciar` bytes, then resets the connection
+    Calar,      // records the first `bytesAntesDeCalar` bytes, then its system drops every
+                // packet that comes, answering nothing, until Voltar()
 };
 
 // A printer's own small receive buffer: the system then acknowledges only what the printer
@@ -104,6 +109,20 @@ enum class ModoServidor {
 struct OpcoesServidor {
     int bufferRecepcao = 0; // bytes; 0 keeps the system's
     int bytesAntesDeReiniciar = 4096;
+    // The segment size the printer announces, as on an Ethernet network (1460); 0 keeps the
+    // loopback's, which is many times larger than a printer's buffer.
+    int segmento = 0;
+    // Gravar: the bytes read each second, as a slow printer prints them (0: all that comes).
+    int bytesPorSegundo = 0;
+    // Gravar: once, after this many bytes, the reading stops for a while (never when < 0).
+    qsizetype pausarApos = -1;
+    int pausaMilissegundos = 0;
+    // Gravar: after this many bytes the printer closes the connection (never when < 0).
+    qsizetype fecharApos = -1;
+    // Calar: the bytes read first, and whether to fall silent only once the sender is asking
+    // whether the printer's full buffer has room again (probing its closed window).
+    qsizetype bytesAntesDeCalar = 4096;
+    bool calarComJanelaFechada = false;
 };
 
 class ServidorTCP {
@@ -113,7 +132,7 @@ public:
                          int familia = AF_INET, OpcoesServidor opcoes = {})
         : modo_(modo), opcoes_(opcoes), pergunta_(std::move(pergunta)),
           resposta_(std::move(resposta)) {
-        if (::pipe2(parada_, O_CLOEXEC) != 0)
+        if (::pipe2(parada_, O_CLOEXEC) != 0 || ::pipe2(volta_, O_CLOEXEC) != 0)
             return;
         escuta_ = ::socket(familia, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (escuta_ < 0)
@@ -124,6 +143,9 @@ public:
         if (opcoes_.bufferRecepcao > 0)
             ::setsockopt(escuta_, SOL_SOCKET, SO_RCVBUF, &opcoes_.bufferRecepcao,
                          sizeof opcoes_.bufferRecepcao);
+        if (opcoes_.segmento > 0)
+            ::setsockopt(escuta_, IPPROTO_TCP, TCP_MAXSEG, &opcoes_.segmento,
+                         sizeof opcoes_.segmento);
         sockaddr_storage endereco{};
         socklen_t tamanho = 0;
         if (familia == AF_INET6) {
@@ -166,7 +188,7 @@ public:
             [[maybe_unused]] const ssize_t escrito = ::write(parada_[1], &sinal, 1);
             thread_.join();
         }
-        for (int fd : {escuta_, parada_[0], parada_[1]}) {
+        for (int fd : {escuta_, parada_[0], parada_[1], volta_[0], volta_[1]}) {
             if (fd >= 0)
                 ::close(fd);
         }
@@ -198,16 +220,47 @@ public:
         return mudou_.wait_for(trava, std::chrono::milliseconds(milissegundos),
                                [&] { return encerradas_ >= quantidade; });
     }
+    // Gravar: from now on it reads what comes at once, whatever its pace.
+    void Apressar() { apressada_ = true; }
+    // Calar: the printer answers again. It reads on, and, as a printer does when it comes
+    // back, sends a byte of status: a connection the other side has given up ends with a reset.
+    void Voltar() const {
+        const char sinal = 1;
+        [[maybe_unused]] const ssize_t escrito = ::write(volta_[1], &sinal, 1);
+    }
+    // Calar: whether the connection that came back ended with a reset.
+    bool ReiniciadaAoVoltar() const {
+        std::lock_guard trava(mutex_);
+        return reiniciadaAoVoltar_;
+    }
 
 private:
     // false when told to stop.
-    bool Aguardar(int fd) const {
+    bool Aguardar(int fd) const { return Aguardar(fd, -1) != Parada; }
+
+    enum Espera { Pronto, Parada, Tempo };
+    // Waits for the descriptor to be readable, at most the milliseconds (none: no limit).
+    Espera Aguardar(int fd, int milissegundos) const {
         pollfd espera[2] = {{fd, POLLIN, 0}, {parada_[0], POLLIN, 0}};
-        while (::poll(espera, 2, -1) < 0) {
+        int prontos;
+        while ((prontos = ::poll(espera, 2, milissegundos)) < 0) {
             if (errno != EINTR)
-                return false;
+                return Parada;
         }
-        return (espera[1].revents & POLLIN) == 0;
+        if ((espera[1].revents & POLLIN) != 0)
+            return Parada;
+        return prontos == 0 ? Tempo : Pronto;
+    }
+
+    // A pause of the printer's own; false when told to stop.
+    bool Pausar(int milissegundos) const {
+        return milissegundos <= 0 || Aguardar(parada_[0], milissegundos) == Tempo;
+    }
+
+    void Registrar(const char* bytes, qsizetype quantidade) {
+        std::lock_guard trava(mutex_);
+        recebido_.append(bytes, quantidade);
+        mudou_.notify_all();
     }
 
     void Atender() {
@@ -221,6 +274,10 @@ private:
                     Aguardar(parada_[0]);
                 } else if (modo_ == ModoServidor::Reiniciar) {
                     LerEReiniciar(conexao);
+                } else if (modo_ == ModoServidor::Calar) {
+                    LerECalar(conexao);
+                } else if (modo_ == ModoServidor::Gravar) {
+                    Gravar(conexao);
                 } else {
                     Conversar(conexao);
                 }
@@ -257,6 +314,109 @@ private:
             if (!responder.isEmpty()) [[maybe_unused]]
                 const ssize_t escrito =
                     ::send(conexao, responder.constData(), responder.size(), MSG_NOSIGNAL);
+        }
+    }
+
+    // Reads at the pace of the options (all that comes by default), pausing once or closing
+    // after so many bytes when they say so.
+    void Gravar(int conexao) {
+        char bloco[65536];
+        qsizetype lidos = 0;
+        bool pausou = false;
+        QElapsedTimer relogio;
+        relogio.start();
+        qsizetype lidosNoRitmo = 0;
+        for (;;) {
+            if (!pausou && opcoes_.pausarApos >= 0 && lidos >= opcoes_.pausarApos) {
+                pausou = true;
+                if (!Pausar(opcoes_.pausaMilissegundos))
+                    return;
+                relogio.restart();
+                lidosNoRitmo = 0;
+            }
+            qsizetype maximo = sizeof bloco;
+            if (opcoes_.fecharApos >= 0 &&
+                (maximo = std::min(maximo, opcoes_.fecharApos - lidos)) <= 0)
+                return;
+            if (opcoes_.pausarApos > lidos)
+                maximo = std::min(maximo, opcoes_.pausarApos - lidos);
+            if (opcoes_.bytesPorSegundo > 0 && !apressada_) {
+                // What the clock allows so far; else a wait until the next byte is due.
+                const qsizetype permitidos =
+                    relogio.elapsed() * opcoes_.bytesPorSegundo / 1000 - lidosNoRitmo;
+                if (permitidos <= 0) {
+                    if (!Pausar(std::max(1000 / opcoes_.bytesPorSegundo, 1)))
+                        return;
+                    continue;
+                }
+                maximo = std::min(maximo, permitidos);
+            }
+            if (!Aguardar(conexao))
+                return;
+            const ssize_t n = ::read(conexao, bloco, static_cast<size_t>(maximo));
+            if (n <= 0)
+                return;
+            lidos += n;
+            lidosNoRitmo += n;
+            Registrar(bloco, n);
+        }
+    }
+
+    // Reads its first bytes, then has the system drop every packet of the connection (a socket
+    // filter that keeps nothing), so that nothing is acknowledged or answered. Once told to come
+    // back it lets packets in again, sends a byte and records what arrives until the end.
+    void LerECalar(int conexao) {
+        char bloco[4096];
+        qsizetype lidos = 0;
+        while (lidos < opcoes_.bytesAntesDeCalar && Aguardar(conexao)) {
+            const ssize_t n =
+                ::read(conexao, bloco,
+                       std::min<qsizetype>(sizeof bloco, opcoes_.bytesAntesDeCalar - lidos));
+            if (n <= 0)
+                return;
+            lidos += n;
+            Registrar(bloco, n);
+        }
+        if (opcoes_.calarComJanelaFechada && !AguardarSondagemDaJanela(conexao))
+            return;
+        sock_filter descartarTudo[] = {{BPF_RET | BPF_K, 0, 0, 0}};
+        const sock_fprog filtro{1, descartarTudo};
+        ::setsockopt(conexao, SOL_SOCKET, SO_ATTACH_FILTER, &filtro, sizeof filtro);
+        if (Aguardar(volta_[0], -1) != Pronto)
+            return;
+        const int nada = 0;
+        ::setsockopt(conexao, SOL_SOCKET, SO_DETACH_FILTER, &nada, sizeof nada);
+        [[maybe_unused]] const ssize_t enviado = ::send(conexao, "\x12", 1, MSG_NOSIGNAL);
+        ssize_t n = 0;
+        while (Aguardar(conexao) && (n = ::read(conexao, bloco, sizeof bloco)) > 0)
+            Registrar(bloco, n);
+        const bool reiniciada = n < 0 && errno == ECONNRESET;
+        std::lock_guard trava(mutex_);
+        reiniciadaAoVoltar_ = reiniciada;
+    }
+
+    // Waits until the other side of the connection probes this printer's closed window: its
+    // socket, in the system's table of TCP sockets, runs the zero-window probe timer ("tr" 4).
+    // False when told to stop.
+    bool AguardarSondagemDaJanela(int conexao) const {
+        sockaddr_in outro{};
+        socklen_t tamanho = sizeof outro;
+        if (::getpeername(conexao, reinterpret_cast<sockaddr*>(&outro), &tamanho) != 0)
+            return false;
+        const QByteArray local =
+            QByteArray::number(ntohs(outro.sin_port), 16).toUpper().rightJustified(4, '0');
+        for (;;) {
+            QFile tabela(QStringLiteral("/proc/net/tcp"));
+            if (tabela.open(QIODevice::ReadOnly)) {
+                for (const QByteArray& linha : tabela.readAll().split('\n')) {
+                    const QList<QByteArray> campos = linha.simplified().split(' ');
+                    if (campos.size() > 5 && campos[1].endsWith(':' + local) &&
+                        campos[5].startsWith("04:"))
+                        return true;
+                }
+            }
+            if (!Pausar(5))
+                return false;
         }
     }
 
@@ -307,6 +467,9 @@ private:
     QByteArray resposta_;
     int escuta_ = -1;
     int parada_[2] = {-1, -1};
+    int volta_[2] = {-1, -1};
+    bool reiniciadaAoVoltar_ = false;
+    std::atomic<bool> apressada_ = false;
     int porta_ = 0;
     std::thread thread_;
     mutable std::mutex mutex_;

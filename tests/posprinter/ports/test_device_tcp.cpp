@@ -1,11 +1,16 @@
 // Network printers: a loopback listener started by each test records what arrives, answers
-// status queries, closes the connection at once, stays silent or stops reading.
+// status queries, closes the connection at once, stays silent, stops reading, reads slowly or
+// falls silent.
 #include "posprinter/ports/kvdevice.h"
 #include "tests/common/waituntil.h"
 #include "tests/posprinter/device_pares.h"
 #include "tests/posprinter/test_qtprint.h"
 
 #include <gtest/gtest.h>
+
+#include <linux/sockios.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
 
 using device_teste::MensagemDoErro;
 using device_teste::ModoServidor;
@@ -96,17 +101,6 @@ TEST_F(PortaTCP, ImpressoraCaladaEsgotaOTempo) {
     }
 }
 
-TEST_F(PortaTCP, ImpressoraQueNaoLeEsgotaOTempoDoEnvio) {
-    ServidorTCP impressora(ModoServidor::NaoLer);
-    porta_.SetTimeOutMilissegundos(300);
-    Conectar(impressora);
-    // More than the two sides' socket buffers can hold.
-    const QString mensagem = MensagemDoErro<EKvDeviceException>(
-        [&] { porta_.EnviaString(QByteArray(64 * 1024 * 1024, 'x')); });
-    EXPECT_TRUE(mensagem.startsWith(QStringLiteral("Tempo esgotado enviando dados")))
-        << mensagem.toStdString();
-}
-
 // A printer with the small receive buffer printers have reads 4 KB and resets the connection:
 // the send is an error, however much of it the system's buffers took, with the port's own
 // time-out.
@@ -134,20 +128,163 @@ TEST_F(PortaTCP, EnvioTerminaQuandoAImpressoraConfirmaOsBytes) {
     EXPECT_EQ(impressora.EsperarBytes(dados.size()), dados);
 }
 
-// A printer that takes no more bytes than its buffer holds: the send gives up after the port's
-// time-out instead of reporting bytes the printer never took as sent.
-TEST_F(PortaTCP, ImpressoraQueParaDeLerEsgotaOTempoDaConfirmacao) {
-    ServidorTCP impressora(ModoServidor::NaoLer, device_teste::OpcoesServidor{4096, 0});
+// A printer that prints slowly, or stops for a while, is not a failure: its system answers
+// while its buffer is full, and the send ends well once the printer has taken every byte, however
+// long its window stays closed (seconds, against a time-out of 300 ms here). The printers on
+// a network announce Ethernet's segment (1460 bytes), and the slow ones get a receipt just
+// larger than what they hold, so that the send waits on them at least once.
+struct CasoLeitura {
+    const char* nome;
+    device_teste::OpcoesServidor opcoes;
+    // The receipt's size; 0: what the printer holds before its window closes, and
+    // `alemDoQueGuarda` bytes more.
+    qsizetype tamanho = 0;
+    qsizetype alemDoQueGuarda = 0;
+    // The printer closes the connection as soon as it has read the whole receipt.
+    bool fechaNoFim = false;
+};
+
+constexpr int kSegmentoEthernet = 1460;
+
+const CasoLeitura kLeituras[] = {
+    {.nome = "Le200BytesPorSegundoComBufferDe4KB",
+     .opcoes = {.bufferRecepcao = 4096, .segmento = kSegmentoEthernet, .bytesPorSegundo = 200},
+     .alemDoQueGuarda = 512},
+    {.nome = "Le400BytesPorSegundoComBufferDe4KB",
+     .opcoes = {.bufferRecepcao = 4096, .segmento = kSegmentoEthernet, .bytesPorSegundo = 400},
+     .alemDoQueGuarda = 512},
+    {.nome = "Le2KBPorSegundoComOsBuffersDoSistema",
+     .opcoes = {.segmento = kSegmentoEthernet, .bytesPorSegundo = 2048},
+     .alemDoQueGuarda = 2048},
+    {.nome = "LeTudoEFecha",
+     .opcoes = {.bufferRecepcao = 4096},
+     .tamanho = 64 * 1024,
+     .fechaNoFim = true},
+    {.nome = "PausaMenosQueOTempo",
+     .opcoes = {.bufferRecepcao = 4096, .pausarApos = 8192, .pausaMilissegundos = 100},
+     .tamanho = 64 * 1024},
+    {.nome = "PausaMaisQueOTempo",
+     .opcoes = {.bufferRecepcao = 4096, .pausarApos = 8192, .pausaMilissegundos = 1500},
+     .tamanho = 64 * 1024},
+};
+
+// What a printer of these options holds before its window closes when it reads nothing: a
+// socket of the test's own writes to one until the system probes the closed window.
+qsizetype BytesAteAJanelaFechar(device_teste::OpcoesServidor opcoes) {
+    opcoes.bytesPorSegundo = 0;
+    device_teste::ServidorTCP impressora(ModoServidor::NaoLer, opcoes);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    endereco.sin_port = htons(static_cast<quint16>(impressora.Porta()));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    const QByteArray bloco(64 * 1024, 'x');
+    qsizetype escritos = 0;
+    const bool fechou = waitUntil([&] {
+        ssize_t n;
+        while ((n = ::send(fd, bloco.constData(), bloco.size(), MSG_DONTWAIT | MSG_NOSIGNAL)) > 0)
+            escritos += n;
+        tcp_info info{};
+        socklen_t tamanho = sizeof info;
+        return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &tamanho) == 0 &&
+               info.tcpi_unacked == 0 && info.tcpi_backoff > 0;
+    });
+    int pendentes = 0;
+    ::ioctl(fd, SIOCOUTQ, &pendentes);
+    ::close(fd);
+    return fechou ? escritos - pendentes : -1;
+}
+
+// The case's name in the test's name and in messages.
+void PrintTo(const CasoLeitura& caso, std::ostream* saida) {
+    *saida << caso.nome;
+}
+
+class PortaTCPLeitura : public PortaTCP, public ::testing::WithParamInterface<CasoLeitura> {};
+
+TEST_P(PortaTCPLeitura, ImpressoraQueRecebeDevagarRecebeTudoSemErro) {
+    const CasoLeitura& caso = GetParam();
+    qsizetype tamanho = caso.tamanho;
+    if (tamanho == 0) {
+        const qsizetype guarda = BytesAteAJanelaFechar(caso.opcoes);
+        ASSERT_GT(guarda, 0);
+        tamanho = guarda + caso.alemDoQueGuarda;
+    }
+    device_teste::OpcoesServidor opcoes = caso.opcoes;
+    if (caso.fechaNoFim)
+        opcoes.fecharApos = tamanho;
+    ServidorTCP impressora(ModoServidor::Gravar, opcoes);
     porta_.SetTimeOutMilissegundos(300);
     Conectar(impressora);
-    const QString mensagem =
-        MensagemDoErro<EKvDeviceException>([&] { porta_.EnviaString(QByteArray(72 * 1024, 'x')); });
+    const QByteArray dados = device_teste::TodosOsBytes().repeated(tamanho / 256 + 1).left(tamanho);
+    EXPECT_EQ(MensagemDoErro<EKvDeviceException>([&] { porta_.EnviaString(dados); }),
+              QStringLiteral("<sem erro>"));
+    // What it still holds it reads at once from here on: the test need not wait for its pace.
+    impressora.Apressar();
+    EXPECT_EQ(impressora.EsperarBytes(dados.size()), dados);
+}
+
+INSTANTIATE_TEST_SUITE_P(Impressoras, PortaTCPLeitura, ::testing::ValuesIn(kLeituras),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+// A printer that falls silent (its system answers nothing more, as when it is switched off or
+// its cable pulled) fails the send after the port's time-out, whether bytes were in flight, its
+// window was closed or the system's buffers were full; and the connection is reset, so that when
+// the printer comes back nothing more of that send reaches it.
+struct CasoSilencio {
+    const char* nome;
+    device_teste::OpcoesServidor opcoes;
+    qsizetype tamanho;
+};
+
+const CasoSilencio kSilencios[] = {
+    {.nome = "ComBytesEmVoo",
+     .opcoes = {.bufferRecepcao = 4096, .bytesAntesDeCalar = 4096},
+     .tamanho = 72 * 1024},
+    {.nome = "ComAJanelaFechada",
+     .opcoes = {.bufferRecepcao = 4096, .bytesAntesDeCalar = 4096, .calarComJanelaFechada = true},
+     .tamanho = 72 * 1024},
+    {.nome = "ComOsBuffersDoSistemaCheios",
+     .opcoes = {.bytesAntesDeCalar = 0, .calarComJanelaFechada = true},
+     .tamanho = 64 * 1024 * 1024},
+};
+
+void PrintTo(const CasoSilencio& caso, std::ostream* saida) {
+    *saida << caso.nome;
+}
+
+class PortaTCPSilencio : public PortaTCP, public ::testing::WithParamInterface<CasoSilencio> {};
+
+TEST_P(PortaTCPSilencio, ImpressoraCaladaFalhaEONaoEnviadoNuncaChega) {
+    const CasoSilencio& caso = GetParam();
+    ServidorTCP impressora(ModoServidor::Calar, caso.opcoes);
+    porta_.SetTimeOutMilissegundos(300);
+    Conectar(impressora);
+    const QString mensagem = MensagemDoErro<EKvDeviceException>(
+        [&] { porta_.EnviaString(QByteArray(caso.tamanho, 'x')); });
     EXPECT_TRUE(mensagem.startsWith(
         QStringLiteral("Tempo esgotado aguardando o dispositivo em TCP:127.0.0.1:%1 receber os "
                        "dados (")
             .arg(impressora.Porta())))
         << mensagem.toStdString();
+    EXPECT_TRUE(mensagem.endsWith(
+        QStringLiteral("; a conexão foi encerrada e o restante não será impresso")))
+        << mensagem.toStdString();
+    EXPECT_EQ(
+        MensagemDoErro<EKvDeviceException>([&] { porta_.EnviaString(QByteArrayLiteral("x")); }),
+        QStringLiteral("Porta %1 não está aberta").arg(porta_.Porta()));
+    impressora.Voltar();
+    ASSERT_TRUE(impressora.EsperarEncerramentos(1));
+    EXPECT_TRUE(impressora.ReiniciadaAoVoltar());
+    EXPECT_LT(impressora.Recebido().size(), caso.tamanho);
 }
+
+INSTANTIATE_TEST_SUITE_P(Impressoras, PortaTCPSilencio, ::testing::ValuesIn(kSilencios),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(PortaTCP, ConexaoRecusada) {
     const device_teste::PortaSemEscuta semImpressora;
