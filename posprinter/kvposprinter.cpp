@@ -321,6 +321,12 @@ QByteArray TKvPosPrinter::CodificarPaginaDeCodigo(const QString& texto) const {
     return TextoParaPaginaCodigo(texto, pagina);
 }
 
+QByteArray TKvPosPrinter::CodificarParaTags(const QString& texto) const {
+    QByteArray bytes = CodificarPaginaDeCodigo(texto);
+    RecusarCodigosNumericosDobrados(texto, bytes);
+    return bytes;
+}
+
 QByteArray TKvPosPrinter::ProcessarTags(QByteArray texto) {
     PosPrinter()->AntesDecodificar(texto);
     QByteArray decodificado = TagProcessor().DecodificarTagsFormatacao(texto);
@@ -359,7 +365,9 @@ void TKvPosPrinter::Imprimir(const QString& AString, bool PulaLinha, bool Decodi
     if (GravandoLog())
         GravarLog(TextoParaAnsi(texto), true);
 
-    QByteArray bytes = CodificarPagina ? CodificarPaginaDeCodigo(texto) : TextoParaAnsi(texto);
+    QByteArray bytes = !CodificarPagina  ? TextoParaAnsi(texto)
+                       : DecodificarTags ? CodificarParaTags(texto)
+                                         : CodificarPaginaDeCodigo(texto);
     bytes = TrocarQuebras(bytes, cmd.PuloDeLinha);
     if (PulaLinha)
         bytes += cmd.PuloDeLinha;

@@ -165,6 +165,9 @@ private:
     void BufferAlterado();
     void VerificarStatusAntesDeImprimir();
     QByteArray CodificarPaginaDeCodigo(const QString& texto) const;
+    // The same, for a text whose tags are decoded next: a numeric barcode holding a
+    // character the page folds is refused first (RecusarCodigosNumericosDobrados).
+    QByteArray CodificarParaTags(const QString& texto) const;
     QByteArray ProcessarTags(QByteArray texto);
     void AjustarKeyCodes(int AKC1, int AKC2);
     void LimparCapacidades();

@@ -44,7 +44,7 @@ void TKvPosPrinter::ComandoTextoPosicionadoCheque(const TKvPosCheque& layout,
     const int x = static_cast<int>(std::max(layout.Largura - campo.X, 1) * 5.65);
     const int y = static_cast<int>(std::max(layout.Altura - campo.Y, 1) * 6.2);
     ImprimirCmd(PosPrinter()->ComandoPosicionaModoPagina(QPoint(x, y)) +
-                ProcessarTags(CodificarPaginaDeCodigo(texto)) + PosPrinter()->Cmd().PuloDeLinha);
+                ProcessarTags(CodificarParaTags(texto)) + PosPrinter()->Cmd().PuloDeLinha);
 }
 
 void TKvPosPrinter::ImprimirPaginaCheque() {
@@ -112,7 +112,7 @@ void TKvPosPrinter::ImprimirTextoCheque(int X, int Y, const QString& AString, bo
     ComandoIniciarPaginaCheque();
     // X and Y place the text in page-mode dots.
     ImprimirCmd(PosPrinter()->ComandoPosicionaModoPagina(QPoint(X, Y)) +
-                ProcessarTags(CodificarPaginaDeCodigo(AString)) + PosPrinter()->Cmd().PuloDeLinha);
+                ProcessarTags(CodificarParaTags(AString)) + PosPrinter()->Cmd().PuloDeLinha);
     ImprimirPaginaCheque();
 }
 

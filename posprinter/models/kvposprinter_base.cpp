@@ -113,6 +113,36 @@ const SimbologiaNumerica* AcharSimbologiaNumerica(const QString& tag) {
     return nullptr;
 }
 
+[[noreturn]] void RecusarNaoDigitos(const char* nome, const QString& codigo) {
+    throw EPosPrinterException(
+        TextoNativo(QStringLiteral("Código de barras %1 \"%2\" inválido: aceita apenas dígitos")
+                        .arg(QLatin1String(nome), codigo)));
+}
+
+// The position of the n-th (from 1) character c of the text.
+qsizetype Ocorrencia(const QString& texto, QChar c, qsizetype n) {
+    qsizetype posicao = -1;
+    while (n-- > 0)
+        posicao = texto.indexOf(c, posicao + 1);
+    return posicao;
+}
+
+// The characters of the text that a range of its folded bytes came from, for a range that
+// starts after a ">" and ends at a "<" (a block's content): the fold keeps every "<" and ">"
+// and makes none, so as many of each lead to the same place in the text.
+QString TrechoAntesDaDobra(const QString& texto, const QByteArray& dobrado, qsizetype inicio,
+                           qsizetype fim) {
+    const qsizetype de =
+        Ocorrencia(texto, u'>', std::count(dobrado.cbegin(), dobrado.cbegin() + inicio, '>')) + 1;
+    const qsizetype ate =
+        Ocorrencia(texto, u'<', std::count(dobrado.cbegin(), dobrado.cbegin() + fim + 1, '<'));
+    return texto.mid(de, ate - de);
+}
+
+bool ForaDoAscii(QChar c) {
+    return c.unicode() >= 0x80;
+}
+
 // The check digit of the EAN and UPC family: weights 3 and 1 from the rightmost data digit.
 char DigitoVerificadorEAN(const QByteArray& dados) {
     int soma = 0;
@@ -153,10 +183,27 @@ QByteArray TKvPosPrinterBase::DigitosDoCodigo(const QByteArray& codigo, const ch
         throw EPosPrinterException(
             TextoNativo(QStringLiteral("Código de barras %1 vazio").arg(QLatin1String(nome))));
     if (!std::all_of(codigo.begin(), codigo.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        throw EPosPrinterException(
-            TextoNativo(QStringLiteral("Código de barras %1 \"%2\" inválido: aceita apenas dígitos")
-                            .arg(QLatin1String(nome), TextoDoConteudo(codigo))));
+        RecusarNaoDigitos(nome, TextoDoConteudo(codigo));
     return codigo;
+}
+
+void TKvPosPrinterBase::RecusarCodigosNumericosDobrados(const QString& texto,
+                                                        const QByteArray& dobrado) const {
+    // Only the page without one folds characters into others, digits among them; the tags
+    // are looked for only in a text that has such characters.
+    if (NumeroPaginaCodigo(PaginaDeCodigo) != 0 ||
+        std::none_of(texto.cbegin(), texto.cend(), ForaDoAscii))
+        return;
+    tagProcessor_.PercorrerBlocos(
+        dobrado, [&](const TKvTag& bloco, qsizetype inicio, qsizetype fim) {
+            const SimbologiaNumerica* numerica =
+                AcharSimbologiaNumerica(QString::fromLatin1(bloco.Nome()));
+            if (numerica == nullptr)
+                return;
+            const QString escrito = TrechoAntesDaDobra(texto, dobrado, inicio, fim);
+            if (std::any_of(escrito.cbegin(), escrito.cend(), ForaDoAscii))
+                RecusarNaoDigitos(numerica->nome, escrito);
+        });
 }
 
 QByteArray TKvPosPrinterBase::AjustarCodBarras(const QByteArray& ABarCode,

@@ -64,6 +64,11 @@ public:
     // take their data digits (fewer padded with "0") or the data and the right check digit;
     // more digits, or a wrong check digit, raise as well.
     QByteArray AjustarCodBarras(const QByteArray& ABarCode, const QString& ABarCodeTag) const;
+    // Refuses a numeric barcode of the text whose characters the page without one (plain
+    // ASCII) would fold into others ("²" into "2", "Ø" into "0"), as any other non-digit is
+    // refused: the code is checked as written, before the fold. dobrado: the text as that page
+    // folded it, from which its tags are decoded. Other pages keep such characters apart.
+    void RecusarCodigosNumericosDobrados(const QString& texto, const QByteArray& dobrado) const;
     // The text of a block's content, read back from the code page the text was printed in.
     QString TextoDoConteudo(const QByteArray& conteudo) const;
     // The data of a QR code as UTF-8, the encoding phone scanners read, whatever the page of

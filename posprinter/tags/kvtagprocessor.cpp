@@ -154,6 +154,44 @@ private:
     QHash<const TKvTag*, Resultado> cache_;
 };
 
+// The decoding's reading of a text: the tags of its chain in order, each block tag with the
+// closing tag that ends it, the tags in between skipped. A block without its closing tag is a
+// step of its own, as an unknown or a simple tag is.
+class LeituraDeTags {
+public:
+    struct Passo {
+        const TagAchada* tag = nullptr;
+        const TagAchada* fechamento = nullptr; // the block's closing tag, none without one
+    };
+
+    LeituraDeTags(const QByteArray& texto, const TKvTags& tags)
+        : cadeia_(CadeiaDeTags(texto, tags)), busca_(texto, cadeia_) {}
+    LeituraDeTags(const LeituraDeTags&) = delete;
+    LeituraDeTags& operator=(const LeituraDeTags&) = delete;
+
+    // The next step; false at the end of the text.
+    bool Proximo(Passo& passo) {
+        if (i_ >= cadeia_.size())
+            return false;
+        const TagAchada& t = cadeia_[i_];
+        passo = {&t, nullptr};
+        std::size_t proxima = i_ + 1;
+        if (t.definida && t.definida->EhBloco()) {
+            if (const std::size_t j = busca_.Achar(i_); j != kNenhuma) {
+                passo.fechamento = &cadeia_[j];
+                proxima = j + 1;
+            }
+        }
+        i_ = proxima;
+        return true;
+    }
+
+private:
+    const std::vector<TagAchada> cadeia_;
+    BuscaFechamento busca_;
+    std::size_t i_ = 0;
+};
+
 // The bytes in storage of their own: a block's content is read where it lies in the text being
 // decoded (QByteArray::fromRawData), and what is kept or handed on must not point there.
 QByteArray Proprio(const QByteArray& b) {
@@ -217,14 +255,11 @@ QByteArray TKvTagProcessor::Decodificar(const QByteArray& texto, TKvTrechos& tre
 
     Saida saida{QByteArray(), trechos};
     saida.texto.reserve(texto.size());
-    const std::vector<TagAchada> cadeia = CadeiaDeTags(texto, tags_);
-    BuscaFechamento busca(texto, cadeia);
+    LeituraDeTags leitura(texto, tags_);
     qsizetype consumido = 0; // 0-based index of the first character not yet consumed
-    std::size_t i = 0;
-    while (i < cadeia.size()) {
-        const TagAchada& t = cadeia[i];
+    for (LeituraDeTags::Passo passo; leitura.Proximo(passo);) {
+        const TagAchada& t = *passo.tag;
         EmitirTexto(saida, texto, consumido, t.inicio);
-        std::size_t proxima = i + 1;
         consumido = t.fim;
         if (!t.definida) {
             // An unknown tag prints as it was written.
@@ -233,26 +268,42 @@ QByteArray TKvTagProcessor::Decodificar(const QByteArray& texto, TKvTrechos& tre
             tagTraduzidaTexto_ = false;
             const QByteArray traduzida = TraduzirTag(t.definida->Nome());
             Emitir(saida, traduzida, !tagTraduzidaTexto_);
-        } else {
-            const std::size_t j = busca.Achar(i);
-            // Without its closing tag the opening tag is dropped and its content read on as
-            // ordinary text.
-            if (j != kNenhuma) {
-                // The content is read where it lies: nothing keeps it past the translation.
-                const QByteArray conteudo =
-                    QByteArray::fromRawData(texto.constData() + t.fim, cadeia[j].inicio - t.fim);
-                TKvTrechos trechosBloco;
-                const QByteArray traduzido =
-                    TraduzirBloco(t.definida->Nome(), conteudo, trechosBloco);
-                EmitirComTrechos(saida, traduzido, trechosBloco);
-                consumido = cadeia[j].fim;
-                proxima = j + 1;
-            }
+        } else if (passo.fechamento) {
+            // The content is read where it lies: nothing keeps it past the translation.
+            const QByteArray conteudo = QByteArray::fromRawData(texto.constData() + t.fim,
+                                                                passo.fechamento->inicio - t.fim);
+            TKvTrechos trechosBloco;
+            const QByteArray traduzido = TraduzirBloco(t.definida->Nome(), conteudo, trechosBloco);
+            EmitirComTrechos(saida, traduzido, trechosBloco);
+            consumido = passo.fechamento->fim;
         }
-        i = proxima;
+        // Without its closing tag the opening tag is dropped and its content read on as
+        // ordinary text.
     }
     EmitirTexto(saida, texto, consumido, texto.size());
     return saida.texto;
+}
+
+void TKvTagProcessor::PercorrerBlocos(const QByteArray& ATexto,
+                                      const TKvVisitaBloco& AVisitar) const {
+    if (TraduzirTags && !IgnorarTags)
+        PercorrerBlocosDe(ATexto, 0, AVisitar);
+}
+
+void TKvTagProcessor::PercorrerBlocosDe(const QByteArray& texto, qsizetype base,
+                                        const TKvVisitaBloco& visitar) const {
+    LeituraDeTags leitura(texto, tags_);
+    for (LeituraDeTags::Passo passo; leitura.Proximo(passo);) {
+        if (!passo.fechamento)
+            continue;
+        const TKvTag& bloco = *passo.tag->definida;
+        const qsizetype inicio = passo.tag->fim;
+        const qsizetype fim = passo.fechamento->inicio;
+        visitar(bloco, base + inicio, base + fim);
+        if (!EhIgnorarTags(bloco.Nome()))
+            PercorrerBlocosDe(QByteArray::fromRawData(texto.constData() + inicio, fim - inicio),
+                              base + inicio, visitar);
+    }
 }
 
 void TKvTagProcessor::Emitir(Saida& saida, const QByteArray& pedaco, bool comando) {

@@ -124,6 +124,14 @@ public:
     // The tag names; with help, also " - Bloco" for blocks and " - " and the help text.
     void RetornarTags(QStringList& AStringList, bool IncluiAjuda) const;
 
+    // Each block the decoding of the text would translate, with the range [inicio, fim) of its
+    // content in the text: a block before the blocks its content holds. Nothing is translated;
+    // there is none when tags are not translated or are ignored, and the content of
+    // "<ignorar_tags>", which is never decoded, is not looked into.
+    using TKvVisitaBloco =
+        std::function<void(const TKvTag& ABloco, qsizetype AInicio, qsizetype AFim)>;
+    void PercorrerBlocos(const QByteArray& ATexto, const TKvVisitaBloco& AVisitar) const;
+
     // While OnTraduzirTag runs: its translation prints as text (a rule of dashes), and is
     // measured as text by the blocks around it instead of taking no room as a command.
     void DefinirTagTraduzidaComoTexto() { tagTraduzidaTexto_ = true; }
@@ -140,6 +148,8 @@ public:
 private:
     struct Saida;
     QByteArray Decodificar(const QByteArray& texto, TKvTrechos& trechos);
+    void PercorrerBlocosDe(const QByteArray& texto, qsizetype base,
+                           const TKvVisitaBloco& visitar) const;
     QByteArray TraduzirBloco(const QByteArray& tag, const QByteArray& conteudo,
                              TKvTrechos& trechosResultado);
     void Emitir(Saida& saida, const QByteArray& pedaco, bool comando);

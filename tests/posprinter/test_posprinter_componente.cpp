@@ -341,6 +341,55 @@ TEST_F(Componente, NumericCodeWithAnythingButDigitsSendsNothingOnAnyModel) {
     }
 }
 
+// On the page without one (plain ASCII) a character is folded into the one it reads as ("²" into
+// "2", "Ø" into "0", "é" into "e"): inside a numeric barcode it is refused as written, like any
+// other non-digit, before any fold could make a digit of it, nested in a block too. Everywhere
+// else the fold still prints it: in the text, in a code that takes letters, and in a block whose
+// tags are not decoded.
+TEST_F(Componente, FoldedCharacterInANumericCodeIsRefusedAsWritten) {
+    const auto invalido = [](const char* nome, const char* codigo) {
+        return QStringLiteral("Código de barras %1 \"%2\" inválido: aceita apenas dígitos")
+            .arg(QLatin1String(nome), QString::fromUtf8(codigo));
+    };
+    const struct {
+        const char* texto;
+        QString erro;
+    } recusados[] = {
+        {"<ean13>12²456789012</ean13>", invalido("EAN-13", "12²456789012")},
+        {"<EAN8>¹²³4567</EAN8>", invalido("EAN-8", "¹²³4567")},
+        {"<inter>Ø123</inter>", invalido("Interleaved 2 of 5", "Ø123")},
+        {"Nº 1ª via <ce><upca>0360002914³</upca></ce>", invalido("UPC-A", "0360002914³")},
+        {"<ean13>78912345678é</ean13>", invalido("EAN-13", "78912345678é")},
+        {"<ignorar_tags><ean8>1</ean8></ignorar_tags><msi>1…2</msi>", invalido("MSI", "1…2")},
+    };
+    const struct {
+        const char* texto;
+        QByteArray impresso;
+    } dobrados[] = {
+        {"25 m² <ean8>1234567</ean8>", "25 m2 "},
+        {"<code128>m²-Ø</code128>", "m2-0"},
+        {"<ignorar_tags><ean13>12²4</ean13></ignorar_tags>", "<ean13>1224</ean13>"},
+    };
+    for (const TKvPosPrinterModelo modelo : {ppEscPosEpson, ppEscDaruma, ppEscEpsonP2}) {
+        impressora.Desativar();
+        impressora.SetModelo(modelo);
+        impressora.PaginaDeCodigo = pcNone;
+        impressora.Ativar();
+        for (const auto& k : recusados) {
+            impressora.Buffer().Add(QStringLiteral("Pedido 4711"));
+            EXPECT_EQ(Erro([&] { impressora.Imprimir(QString::fromUtf8(k.texto)); }), k.erro)
+                << modelo << " " << k.texto;
+            EXPECT_EQ(Saida(), QByteArray()) << modelo << " " << k.texto;
+        }
+        for (const auto& k : dobrados) {
+            EXPECT_EQ(Erro([&] { impressora.Imprimir(QString::fromUtf8(k.texto)); }),
+                      QStringLiteral("<sem erro>"))
+                << modelo << " " << k.texto;
+            EXPECT_TRUE(Saida().contains(k.impresso)) << modelo << " " << k.texto;
+        }
+    }
+}
+
 // A QR code the printer would skip stops the print: nothing of it reaches the port.
 TEST_F(Componente, QrCodePastItsCapacitySendsNothing) {
     UsarEscPos();
