@@ -149,9 +149,15 @@ void TKvDeviceTCP::EscreverVigiando(QByteArrayView dados, TKvVigiaTCP& vigia, qs
 }
 
 void TKvDeviceTCP::AguardarConfirmacao(TKvVigiaTCP& vigia, qsizetype total) {
-    // No event tells of an acknowledgement; an error or a hang-up ends each wait at once.
-    for (TKvEsperaTCP espera; Julgar(vigia, total) > 0;)
+    // No event tells of an acknowledgement; an error or a hang-up ends each wait at once. A
+    // printer that just took bytes takes the next ones as soon: the waits start short again.
+    TKvEsperaTCP espera;
+    for (qsizetype antes = -1, pendentes; (pendentes = Julgar(vigia, total)) > 0;
+         antes = pendentes) {
+        if (pendentes < antes)
+            espera.Reiniciar();
         espera.Aguardar(fsDescritor.fd(), 0);
+    }
 }
 
 qsizetype TKvDeviceTCP::Julgar(TKvVigiaTCP& vigia, qsizetype total) {

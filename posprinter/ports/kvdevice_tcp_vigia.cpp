@@ -64,8 +64,17 @@ TKvEstadoConexao TKvVigiaTCP::Olhar() {
 
 void TKvEsperaTCP::Aguardar(int fd, short eventos) {
     pollfd espera{fd, eventos, 0};
+    if (std::chrono::steady_clock::now() - inicio_ < kGiro) {
+        ::poll(&espera, 1, 0);
+        return;
+    }
     const timespec tempo{0, static_cast<long>(std::chrono::nanoseconds(intervalo_).count())};
     // An interruption only shortens this wait: the caller looks again anyway.
     ::ppoll(&espera, 1, &tempo, nullptr);
     intervalo_ = std::min(intervalo_ * 2, kMaior);
+}
+
+void TKvEsperaTCP::Reiniciar() {
+    inicio_ = std::chrono::steady_clock::now();
+    intervalo_ = kPrimeira;
 }

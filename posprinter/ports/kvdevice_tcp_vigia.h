@@ -51,17 +51,20 @@ private:
     QElapsedTimer semResposta_;
 };
 
-// The waits between two looks at a printer: the first is short, since a printer on the local
-// network acknowledges within microseconds, and each one doubles up to a bound, so a printer
-// that takes seconds costs a few looks a second. The events asked for, an error and a hang-up
-// end a wait at once.
+// The waits between two looks at a printer. A printer on the local network acknowledges within
+// microseconds, sooner than the system can put a thread to sleep and wake it (it lets a short
+// sleep run 50 us late): the looks of the first kGiro come one after the other. Then each wait
+// doubles, from kPrimeira to kMaior, so a printer that takes seconds costs a few looks a second.
+// The events asked for, an error and a hang-up end a wait at once.
 class TKvEsperaTCP {
 public:
     void Aguardar(int fd, short eventos);
-    void Reiniciar() { intervalo_ = kPrimeira; }
+    void Reiniciar();
 
 private:
-    static constexpr std::chrono::microseconds kPrimeira{20};
+    static constexpr std::chrono::microseconds kGiro{100};
+    static constexpr std::chrono::microseconds kPrimeira{50};
     static constexpr std::chrono::microseconds kMaior{10000};
+    std::chrono::steady_clock::time_point inicio_ = std::chrono::steady_clock::now();
     std::chrono::microseconds intervalo_ = kPrimeira;
 };

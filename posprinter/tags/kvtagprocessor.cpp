@@ -299,10 +299,10 @@ void TKvTagProcessor::PercorrerBlocosDe(const QByteArray& texto, qsizetype base,
         const TKvTag& bloco = *passo.tag->definida;
         const qsizetype inicio = passo.tag->fim;
         const qsizetype fim = passo.fechamento->inicio;
-        visitar(bloco, base + inicio, base + fim);
         if (!EhIgnorarTags(bloco.Nome()))
             PercorrerBlocosDe(QByteArray::fromRawData(texto.constData() + inicio, fim - inicio),
                               base + inicio, visitar);
+        visitar(bloco, base + inicio, base + fim);
     }
 }
 

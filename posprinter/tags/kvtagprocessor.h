@@ -125,9 +125,10 @@ public:
     void RetornarTags(QStringList& AStringList, bool IncluiAjuda) const;
 
     // Each block the decoding of the text would translate, with the range [inicio, fim) of its
-    // content in the text: a block before the blocks its content holds. Nothing is translated;
-    // there is none when tags are not translated or are ignored, and the content of
-    // "<ignorar_tags>", which is never decoded, is not looked into.
+    // content in the text, in the order the decoding hands them to OnTraduzirTagBloco: a block
+    // after the blocks its content holds. Nothing is translated; there is none when tags are not
+    // translated or are ignored, and the content of "<ignorar_tags>", which is never decoded, is
+    // not looked into.
     using TKvVisitaBloco =
         std::function<void(const TKvTag& ABloco, qsizetype AInicio, qsizetype AFim)>;
     void PercorrerBlocos(const QByteArray& ATexto, const TKvVisitaBloco& AVisitar) const;
