@@ -143,6 +143,25 @@ bool ForaDoAscii(QChar c) {
     return c.unicode() >= 0x80;
 }
 
+// Whether the text holds the opening tag of a numeric symbology, in any case: a look far cheaper
+// than reading the text's tags, which most receipts never need.
+bool TemTagNumerica(const QByteArray& texto) {
+    for (qsizetype i = texto.indexOf('<'); i >= 0 && i + 1 < texto.size();
+         i = texto.indexOf('<', i + 1)) {
+        // Most tags of a receipt close something or start with another letter.
+        const char inicial = static_cast<char>(texto[i + 1] | 0x20);
+        for (const SimbologiaNumerica& s : kSimbologiasNumericas) {
+            if (s.tag[1] != inicial)
+                continue;
+            const qsizetype tamanho = qstrlen(s.tag);
+            if (texto.size() - i >= tamanho &&
+                qstrnicmp(texto.constData() + i, s.tag, tamanho) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 // The check digit of the EAN and UPC family: weights 3 and 1 from the rightmost data digit.
 char DigitoVerificadorEAN(const QByteArray& dados) {
     int soma = 0;
@@ -191,7 +210,7 @@ void TKvPosPrinterBase::RecusarCodigosNumericosDobrados(const QString& texto,
                                                         const QByteArray& dobrado) const {
     // Only the page without one folds characters into others, digits among them; the tags
     // are looked for only in a text that has such characters.
-    if (NumeroPaginaCodigo(PaginaDeCodigo) != 0 ||
+    if (NumeroPaginaCodigo(PaginaDeCodigo) != 0 || !TemTagNumerica(dobrado) ||
         std::none_of(texto.cbegin(), texto.cend(), ForaDoAscii))
         return;
     tagProcessor_.PercorrerBlocos(
