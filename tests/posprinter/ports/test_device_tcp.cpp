@@ -130,7 +130,7 @@ TEST_F(PortaTCP, EnvioTerminaQuandoAImpressoraConfirmaOsBytes) {
 
 // A printer that prints slowly, or stops for a while, is not a failure: its system answers
 // while its buffer is full, and the send ends well once the printer has taken every byte, however
-// long its window stays closed (seconds, against a time-out of 300 ms here). The printers on
+// long its window stays closed (seconds, against a time-out of 1 s here). The printers on
 // a network announce Ethernet's segment (1460 bytes), and the slow ones get a receipt just
 // larger than what they hold, so that the send waits on them at least once.
 struct CasoLeitura {
@@ -161,10 +161,10 @@ const CasoLeitura kLeituras[] = {
      .tamanho = 64 * 1024,
      .fechaNoFim = true},
     {.nome = "PausaMenosQueOTempo",
-     .opcoes = {.bufferRecepcao = 4096, .pausarApos = 8192, .pausaMilissegundos = 100},
+     .opcoes = {.bufferRecepcao = 4096, .pausarApos = 8192, .pausaMilissegundos = 300},
      .tamanho = 64 * 1024},
     {.nome = "PausaMaisQueOTempo",
-     .opcoes = {.bufferRecepcao = 4096, .pausarApos = 8192, .pausaMilissegundos = 1500},
+     .opcoes = {.bufferRecepcao = 4096, .pausarApos = 8192, .pausaMilissegundos = 2500},
      .tamanho = 64 * 1024},
 };
 
@@ -218,7 +218,7 @@ TEST_P(PortaTCPLeitura, ImpressoraQueRecebeDevagarRecebeTudoSemErro) {
     if (caso.fechaNoFim)
         opcoes.fecharApos = tamanho;
     ServidorTCP impressora(ModoServidor::Gravar, opcoes);
-    porta_.SetTimeOutMilissegundos(300);
+    porta_.SetTimeOutMilissegundos(1000);
     Conectar(impressora);
     const QByteArray dados = device_teste::TodosOsBytes().repeated(tamanho / 256 + 1).left(tamanho);
     EXPECT_EQ(MensagemDoErro<EKvDeviceException>([&] { porta_.EnviaString(dados); }),
