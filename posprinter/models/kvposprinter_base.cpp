@@ -209,7 +209,7 @@ QByteArray TKvPosPrinterBase::DigitosDoCodigo(const QByteArray& codigo, const ch
 void TKvPosPrinterBase::RecusarCodigosNumericosDobrados(const QString& texto,
                                                         const QByteArray& dobrado) const {
     // Only the page without one folds characters into others, digits among them; the tags
-    // are looked for only in a text that has such characters.
+    // are read only in a text that has such characters and a numeric barcode's tag.
     if (NumeroPaginaCodigo(PaginaDeCodigo) != 0 || !TemTagNumerica(dobrado) ||
         std::none_of(texto.cbegin(), texto.cend(), ForaDoAscii))
         return;
