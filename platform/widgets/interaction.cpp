@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QWindow>
@@ -59,57 +60,10 @@ QString runFileDialog(const FileDialogOptions& options, QFileDialog::AcceptMode 
     return name;
 }
 
-// A window manager may still place a window where it likes when the window maps (openbox
-// sometimes puts one at the screen's corner although the program gave its place): when the
-// window is first shown elsewhere, it is moved back once, then left to the user.
-class PlaceKeeper : public QObject {
-public:
-    static constexpr const char* kName = "zzPlaceKeeper";
-
-    PlaceKeeper(QWidget& window, QPoint place) : QObject(&window), window_(window), place_(place) {
-        setObjectName(QLatin1String(kName));
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Expose && window_.windowHandle() == watched &&
-            window_.windowHandle()->isExposed()) {
-            if (window_.pos() != place_)
-                window_.move(place_);
-            watched->removeEventFilter(this);
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QWidget& window_;
-    QPoint place_;
-};
-
-void keepPlaceWhenShown(QWidget& window, QPoint place) {
-    QWindow* handle = window.windowHandle();
-    if (!handle)
-        return;
-    // Only the latest place counts: a window shown again may have another.
-    for (QObject* earlier : window.findChildren<QObject*>(QLatin1String(PlaceKeeper::kName),
-                                                          Qt::FindDirectChildrenOnly)) {
-        handle->removeEventFilter(earlier);
-        delete earlier;
-    }
-    handle->installEventFilter(new PlaceKeeper(window, place));
-}
-
-} // namespace
-
-QWidget* raisingWindow() {
-    if (QWidget* modal = QApplication::activeModalWidget())
-        return modal;
-    return QApplication::activeWindow();
-}
-
-void placeOver(QWidget& window, const QWidget* over) {
-    QRect place(QPoint(), window.frameGeometry().size());
+// The top-left corner of a window whose frame is `size`, centred over `over` (the screen's
+// centre without one) and moved within the screen.
+QPoint placeFor(const QWidget& window, const QWidget* over, QSize size) {
+    QRect place(QPoint(), size);
     const QScreen* screen = over ? over->screen() : window.screen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
@@ -126,8 +80,76 @@ void placeOver(QWidget& window, const QWidget* over) {
         place.moveTop(std::clamp(place.top(), free.top(),
                                  std::max(free.top(), free.bottom() - place.height() + 1)));
     }
-    window.move(place.topLeft());
-    keepPlaceWhenShown(window, place.topLeft());
+    return place.topLeft();
+}
+
+// The window with the frame the window manager put around it. Before the window is mapped the
+// frame is not known (the window alone); a frameless one may report odd margins.
+QSize frameSizeOf(const QWidget& window) {
+    const QWindow* handle = window.windowHandle();
+    const QMargins m = handle ? handle->frameMargins() : QMargins();
+    return window.size().grownBy(QMargins(std::max(0, m.left()), std::max(0, m.top()),
+                                          std::max(0, m.right()), std::max(0, m.bottom())));
+}
+
+// A window manager adds its frame when the window maps, which makes it taller than the window
+// the program placed, and may still place a window where it likes (openbox sometimes puts one
+// at the screen's corner although the program gave its place): when the window is first shown,
+// it is placed once more with its frame, then left to the user.
+class PlaceKeeper : public QObject {
+public:
+    static constexpr const char* kName = "zzPlaceKeeper";
+
+    PlaceKeeper(QWidget& window, const QWidget* over)
+        : QObject(&window), window_(window), over_(over), standsOver_(over != nullptr) {
+        setObjectName(QLatin1String(kName));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && window_.windowHandle() == watched &&
+            window_.windowHandle()->isExposed()) {
+            // The window it stood over may have gone meanwhile: the screen's centre then.
+            const QWidget* over = standsOver_ ? over_.data() : nullptr;
+            const QPoint place = placeFor(window_, over, frameSizeOf(window_));
+            if (window_.pos() != place)
+                window_.move(place);
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget& window_;
+    QPointer<const QWidget> over_;
+    bool standsOver_;
+};
+
+void keepPlaceWhenShown(QWidget& window, const QWidget* over) {
+    QWindow* handle = window.windowHandle();
+    if (!handle)
+        return;
+    // Only the latest place counts: a window shown again may have another.
+    for (QObject* earlier : window.findChildren<QObject*>(QLatin1String(PlaceKeeper::kName),
+                                                          Qt::FindDirectChildrenOnly)) {
+        handle->removeEventFilter(earlier);
+        delete earlier;
+    }
+    handle->installEventFilter(new PlaceKeeper(window, over));
+}
+
+} // namespace
+
+QWidget* raisingWindow() {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+void placeOver(QWidget& window, const QWidget* over) {
+    window.move(placeFor(window, over, frameSizeOf(window)));
+    keepPlaceWhenShown(window, over);
 }
 
 InteractionService& interaction() {
