@@ -60,27 +60,22 @@ QString runFileDialog(const FileDialogOptions& options, QFileDialog::AcceptMode 
     return name;
 }
 
-// The top-left corner of a window whose frame is `size`, centred over `over` (the screen's
-// centre without one) and moved within the screen.
-QPoint placeFor(const QWidget& window, const QWidget* over, QSize size) {
-    QRect place(QPoint(), size);
+// The screen a window standing over `over` shows on.
+const QScreen* screenFor(const QWidget& window, const QWidget* over) {
     const QScreen* screen = over ? over->screen() : window.screen();
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+// The place moved within the screen's free area (its top-left corner on it when it is larger).
+QRect withinScreen(QRect place, const QScreen* screen) {
     if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    // Over the client area: what Qt knows of a window manager's frame around `over` may be
-    // wrong. With no window to stand over, the screen's centre.
-    if (over)
-        place.moveCenter(over->window()->geometry().center());
-    else if (screen)
-        place.moveCenter(screen->availableGeometry().center());
-    if (screen) {
-        const QRect free = screen->availableGeometry();
-        place.moveLeft(std::clamp(place.left(), free.left(),
-                                  std::max(free.left(), free.right() - place.width() + 1)));
-        place.moveTop(std::clamp(place.top(), free.top(),
-                                 std::max(free.top(), free.bottom() - place.height() + 1)));
-    }
-    return place.topLeft();
+        return place;
+    const QRect free = screen->availableGeometry();
+    place.moveLeft(std::clamp(place.left(), free.left(),
+                              std::max(free.left(), free.right() - place.width() + 1)));
+    place.moveTop(std::clamp(place.top(), free.top(),
+                             std::max(free.top(), free.bottom() - place.height() + 1)));
+    return place;
 }
 
 // The window with the frame the window manager put around it. Before the window is mapped the
@@ -92,16 +87,16 @@ QSize frameSizeOf(const QWidget& window) {
                                           std::max(0, m.right()), std::max(0, m.bottom())));
 }
 
-// A window manager adds its frame when the window maps, which makes it taller than the window
-// the program placed, and may still place a window where it likes (openbox sometimes puts one
-// at the screen's corner although the program gave its place): when the window is first shown,
-// it is placed once more with its frame, then left to the user.
+// A window manager adds its frame when the window maps, which makes the window taller than the
+// program placed it, and may still place it where it likes (openbox sometimes puts one at the
+// screen's corner although the program gave its place): when the window is first shown, it is
+// moved back to its place, with its frame within the screen, then left to the user.
 class PlaceKeeper : public QObject {
 public:
     static constexpr const char* kName = "zzPlaceKeeper";
 
-    PlaceKeeper(QWidget& window, const QWidget* over)
-        : QObject(&window), window_(window), over_(over), standsOver_(over != nullptr) {
+    PlaceKeeper(QWidget& window, QPoint place, const QScreen* screen)
+        : QObject(&window), window_(window), place_(place), screen_(screen) {
         setObjectName(QLatin1String(kName));
     }
 
@@ -109,9 +104,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Expose && window_.windowHandle() == watched &&
             window_.windowHandle()->isExposed()) {
-            // The window it stood over may have gone meanwhile: the screen's centre then.
-            const QWidget* over = standsOver_ ? over_.data() : nullptr;
-            const QPoint place = placeFor(window_, over, frameSizeOf(window_));
+            const QPoint place =
+                withinScreen(QRect(place_, frameSizeOf(window_)), screen_).topLeft();
             if (window_.pos() != place)
                 window_.move(place);
             watched->removeEventFilter(this);
@@ -122,11 +116,11 @@ protected:
 
 private:
     QWidget& window_;
-    QPointer<const QWidget> over_;
-    bool standsOver_;
+    QPoint place_;
+    QPointer<const QScreen> screen_;
 };
 
-void keepPlaceWhenShown(QWidget& window, const QWidget* over) {
+void keepPlaceWhenShown(QWidget& window, QPoint place, const QScreen* screen) {
     QWindow* handle = window.windowHandle();
     if (!handle)
         return;
@@ -136,7 +130,7 @@ void keepPlaceWhenShown(QWidget& window, const QWidget* over) {
         handle->removeEventFilter(earlier);
         delete earlier;
     }
-    handle->installEventFilter(new PlaceKeeper(window, over));
+    handle->installEventFilter(new PlaceKeeper(window, place, screen));
 }
 
 } // namespace
@@ -148,8 +142,17 @@ QWidget* raisingWindow() {
 }
 
 void placeOver(QWidget& window, const QWidget* over) {
-    window.move(placeFor(window, over, frameSizeOf(window)));
-    keepPlaceWhenShown(window, over);
+    const QScreen* screen = screenFor(window, over);
+    QRect place(QPoint(), frameSizeOf(window));
+    // Over the client area: what Qt knows of a window manager's frame around `over` may be
+    // wrong. With no window to stand over, the screen's centre.
+    if (over)
+        place.moveCenter(over->window()->geometry().center());
+    else if (screen)
+        place.moveCenter(screen->availableGeometry().center());
+    place = withinScreen(place, screen);
+    window.move(place.topLeft());
+    keepPlaceWhenShown(window, place.topLeft(), screen);
 }
 
 InteractionService& interaction() {

@@ -51,10 +51,10 @@ QWidget* raisingWindow();
 // the screen. Called as the window shows (its showEvent), the place is the program's own: left
 // to Qt, it is worked out from what Qt knows of `over` at that moment, which under a window
 // manager may be a corner of the screen, and a window without a parent is placed where the
-// window manager likes. When it is first exposed, it is placed once more with the frame the
-// window manager gave it (unknown before, and taller than the window alone), which also moves
-// it back from wherever a window manager mapped it (a move of the program's own before then is
-// undone too).
+// window manager likes. When it is first exposed, it is moved back to that place from wherever
+// a window manager mapped it (a move of the program's own before then is undone too), and kept
+// whole within the screen with the frame the window manager gave it (unknown before, and
+// taller than the window alone).
 void placeOver(QWidget& window, const QWidget* over);
 
 // The service in use: the real one unless a test installed another.
