@@ -67,9 +67,10 @@ function(zz_tests prefix)
       list(APPEND labels datahora)
     endif()
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "ZZ_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
-    # The labels are set once the tests are discovered: given through the PROPERTIES above,
-    # all but the first of them would be lost (the second taken for a property's name).
+                         PROPERTIES LABELS ${prefix}
+                         ENVIRONMENT "ZZ_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    # The other labels are set once the tests are discovered: given through the PROPERTIES
+    # above, all but the first would be lost (the second taken for a property's name).
     set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_labels.cmake)
     file(WRITE ${labels_file}
          "if(${exe}_TESTS)\n"
