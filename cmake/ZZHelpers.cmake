@@ -28,10 +28,26 @@ function(zz_library target)
   endif()
 endfunction()
 
+# Whether a test source works with dates and times (date and time values, the engine's clock,
+# the time zone, a date written as users read it): such a program's tests carry the label
+# "datahora", which scripts/test runs once more in a time zone east of UTC.
+function(zz_uses_dates source result)
+  file(READ ${source} text)
+  string(REGEX MATCH
+         "DateTime|QDate[^a-zA-Z]|QTime[^a-zA-Z]|timeSpec|Qt::UTC|kvutil_data\\.h|FormatarData|dhEmi|TIMESTAMP|[Tt]imestamp|CURRENT_(DATE|TIME)|\"TZ\"|TZ=|[0-9][0-9]/[0-9][0-9]/[0-9][0-9][0-9][0-9]"
+         found "${text}")
+  if(found)
+    set(${result} TRUE PARENT_SCOPE)
+  else()
+    set(${result} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
 # zz_tests(<prefix> LIBS <targets...> [EXTRA <sources...>] [GUI]) makes one GoogleTest program
 # per test_*.cpp of the folder, named <prefix>_<file>, registered with ctest. GUI programs run
 # under a QApplication (offscreen), the others under a QCoreApplication; each GUI program also
 # runs once whole on a virtual X display (xcb, 1920x1080) as xvfb_<program>, labelled "xvfb".
+# A program working with dates and times is labelled "datahora" too (zz_uses_dates).
 function(zz_tests prefix)
   cmake_parse_arguments(ARG "GUI" "" "LIBS;EXTRA;LABELS" ${ARGN})
   if(ARG_GUI)
@@ -45,9 +61,22 @@ function(zz_tests prefix)
     set(exe ${prefix}_${name})
     add_executable(${exe} ${t} ${ARG_EXTRA})
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock ${main})
+    set(labels ${prefix} ${ARG_LABELS})
+    zz_uses_dates(${t} dates)
+    if(dates)
+      list(APPEND labels datahora)
+    endif()
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES LABELS "${prefix};${ARG_LABELS}"
+                         PROPERTIES LABELS ${prefix}
                          ENVIRONMENT "ZZ_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    # The other labels are set once the tests are discovered: given through the PROPERTIES
+    # above, all but the first would be lost (the second taken for a property's name).
+    set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_labels.cmake)
+    file(WRITE ${labels_file}
+         "if(${exe}_TESTS)\n"
+         "  set_tests_properties(\${${exe}_TESTS} PROPERTIES LABELS \"${labels}\")\n"
+         "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
     if(ARG_GUI)
       add_test(NAME xvfb_${exe}
                COMMAND ${PROJECT_SOURCE_DIR}/tests/common/run_on_xvfb.sh $<TARGET_FILE:${exe}>)

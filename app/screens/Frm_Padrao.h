@@ -28,6 +28,15 @@
 class DetachedOpen;
 class QLabel;
 
+// A column the search matches its text against: "TABLE.COLUMN", and whether its values are
+// text (CHAR, VARCHAR) rather than numbers, dates or times.
+struct ColunaPesquisa {
+    QString nome;
+    bool texto = true;
+    bool operator==(const ColunaPesquisa&) const = default;
+};
+using ColunasPesquisa = QList<ColunaPesquisa>;
+
 class TFrmPadrao : public QWidget, public Ui::TFrmPadrao {
     Q_OBJECT
 public:
@@ -68,20 +77,25 @@ public:
 
     // The search SQL: the select part of InstrucaoSQL, a condition matching the text against
     // every column `colunas` names for the SQL (asked only for a non-empty text; the SQL
-    // handed over has lost its sub-query block), whereAdicional, and a GROUP BY tail. The
-    // search matches only what the grid shows (never a password kept in the table).
+    // handed over has lost its sub-query block) whose values could hold it, whereAdicional,
+    // and a GROUP BY tail. The search matches only what the grid shows (never a password kept
+    // in the table).
     static QString MontaSqlPesquisa(const QString& Texto, const QString& InstrucaoSQL,
                                     const QString& whereAdicional, bool Contenha,
-                                    const std::function<QStringList(const QString&)>& colunas);
+                                    const std::function<ColunasPesquisa(const QString&)>& colunas);
+    // Of the columns, those whose values could hold the text: every text column; a number, a
+    // date or a time reads as ASCII digits and signs, so those only for a text of ASCII
+    // characters (the engine refuses to compare other characters with them).
+    static ColunasPesquisa PodemConter(const QString& texto, const ColunasPesquisa& colunas);
     // The search text as the search sends it: a date rewritten as "yyyy-mm-dd", a number
     // written with a decimal comma as "1234.50"; anything else as typed.
     static QString TextoDaPesquisa(const QString& texto);
     // Whereadicional with the inactive filter of the table appended, on the name the SQL reads
     // the table by (its alias, when `tabela` names one after the table).
     static QString ComFiltroInativos(const QString& whereAdicional, const QString& tabela);
-    // Of the "TABLE.COLUMN" names, those whose column the grid shows (compared without case).
-    static QStringList SoColunasDaGrade(const QStringList& campos,
-                                        const QStringList& colunasDaGrade);
+    // Of the columns, those the grid shows (compared without case).
+    static ColunasPesquisa SoColunasDaGrade(const ColunasPesquisa& campos,
+                                            const QStringList& colunasDaGrade);
 
     // Builds the search SQL, matching the text against the columns of the SQL's tables that
     // are among colunasDaGrade, and runs it on the task's copy of qryConsulta (the task's
@@ -89,9 +103,9 @@ public:
     void PesquisaSql(const QString& Texto, const QString& Tabela, const QString& InstrucaoSQL,
                      const QString& whereAdicional, bool Contenha, DetachedOpen& DataSet,
                      const QStringList& colunasDaGrade);
-    // Fills Lista with "TABLE.COLUMN" of every non-BLOB column of the tables the SQL names,
-    // asked on the task's scratch dataset; a failure is shown and leaves Lista as it is.
-    void GetCamposTabelaS(const QString& InstrucaoSql, QStringList& Lista,
+    // Fills Lista with every non-BLOB column of the tables the SQL names, asked on the task's
+    // scratch dataset; a failure is shown and leaves Lista as it is.
+    void GetCamposTabelaS(const QString& InstrucaoSql, ColunasPesquisa& Lista,
                           RemoteDataSet& qryFiredac);
 
     // --- the record page and the dataset actions ---------------------------------------

@@ -19,7 +19,9 @@
 #include <QThreadPool>
 #include <QTreeView>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 
 // What the search task works with: the inputs taken on the form's thread, its own copy of
 // qryConsulta and of the connection, and its times.
@@ -51,10 +53,10 @@ QString nomeNaInstrucao(const QString& tabela) {
 }
 
 // The column lookup of the tables `nomes` (SQL string literals joined by ","): every column
-// that is not a BLOB (type 261), in the order of their positions.
+// that is not a BLOB (type 261), in the order of their positions, with its type.
 QString sqlDasColunas(const QString& nomes) {
     return QStringLiteral("SELECT RDB$RELATION_FIELDS.RDB$FIELD_NAME,RDB$RELATION_NAME,"
-                          "RDB$FIELD_POSITION") +
+                          "RDB$FIELD_POSITION,RDB$FIELDS.RDB$FIELD_TYPE") +
            QStringLiteral(" FROM RDB$RELATION_FIELDS") +
            QStringLiteral(" INNER JOIN RDB$FIELDS ON RDB$FIELDS.RDB$FIELD_NAME = "
                           "RDB$RELATION_FIELDS.RDB$FIELD_SOURCE") +
@@ -63,13 +65,23 @@ QString sqlDasColunas(const QString& nomes) {
            QStringLiteral(" ORDER BY RDB$FIELD_POSITION");
 }
 
+// The engine's types of text: CHAR, VARCHAR and CSTRING.
+bool tipoDeTexto(int tipo) {
+    return tipo == 14 || tipo == 37 || tipo == 40;
+}
+
+bool soAscii(const QString& texto) {
+    return std::all_of(texto.begin(), texto.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 } // namespace
 
 // --- the SQL -----------------------------------------------------------------------------
 
-QString TFrmPadrao::MontaSqlPesquisa(const QString& Texto, const QString& InstrucaoSQL,
-                                     const QString& whereAdicional, bool Contenha,
-                                     const std::function<QStringList(const QString&)>& colunas) {
+QString
+TFrmPadrao::MontaSqlPesquisa(const QString& Texto, const QString& InstrucaoSQL,
+                             const QString& whereAdicional, bool Contenha,
+                             const std::function<ColunasPesquisa(const QString&)>& colunas) {
     // A sub-query in the select list, written ",(((" ... "SUBCONSULTA", goes back in just
     // before FROM, out of the column lookup's reach; the word ends up as its alias.
     QString instrucao = InstrucaoSQL;
@@ -95,12 +107,16 @@ QString TFrmPadrao::MontaSqlPesquisa(const QString& Texto, const QString& Instru
     const QString padrao = LiteralSQL(Contenha ? u'%' + texto + u'%' : texto + u'%');
     QString condicao;
     if (!Texto.isEmpty()) {
-        const QStringList campos = colunas(instrucao);
+        const ColunasPesquisa todos = colunas(instrucao);
+        const ColunasPesquisa campos = PodemConter(texto, todos);
         condicao = QStringLiteral(" where (");
         for (qsizetype i = 0; i < campos.size(); ++i) {
             condicao += (i == 0 ? QStringLiteral(" UPPER(") : QStringLiteral(" or UPPER(")) +
-                        campos[i] + QStringLiteral(") like ") + padrao;
+                        campos[i].nome + QStringLiteral(") like ") + padrao;
         }
+        // No column could hold the text: nothing is found.
+        if (campos.isEmpty() && !todos.isEmpty())
+            condicao += QStringLiteral(" 1 = 0");
         condicao += QStringLiteral(" )");
     }
     if (!whereAdicional.isEmpty()) {
@@ -128,11 +144,20 @@ QString TFrmPadrao::TextoDaPesquisa(const QString& texto) {
     return texto;
 }
 
-QStringList TFrmPadrao::SoColunasDaGrade(const QStringList& campos,
-                                         const QStringList& colunasDaGrade) {
-    QStringList pesquisados;
-    for (const QString& campo : campos) {
-        const QString coluna = campo.mid(campo.lastIndexOf(u'.') + 1);
+ColunasPesquisa TFrmPadrao::PodemConter(const QString& texto, const ColunasPesquisa& colunas) {
+    if (soAscii(texto))
+        return colunas;
+    ColunasPesquisa deTexto;
+    std::copy_if(colunas.begin(), colunas.end(), std::back_inserter(deTexto),
+                 [](const ColunaPesquisa& coluna) { return coluna.texto; });
+    return deTexto;
+}
+
+ColunasPesquisa TFrmPadrao::SoColunasDaGrade(const ColunasPesquisa& campos,
+                                             const QStringList& colunasDaGrade) {
+    ColunasPesquisa pesquisados;
+    for (const ColunaPesquisa& campo : campos) {
+        const QString coluna = campo.nome.mid(campo.nome.lastIndexOf(u'.') + 1);
         if (colunasDaGrade.contains(coluna, Qt::CaseInsensitive))
             pesquisados.append(campo);
     }
@@ -144,7 +169,7 @@ QString TFrmPadrao::ComFiltroInativos(const QString& whereAdicional, const QStri
     return whereAdicional.isEmpty() ? filtro : whereAdicional + QStringLiteral(" AND ") + filtro;
 }
 
-void TFrmPadrao::GetCamposTabelaS(const QString& InstrucaoSql, QStringList& Lista,
+void TFrmPadrao::GetCamposTabelaS(const QString& InstrucaoSql, ColunasPesquisa& Lista,
                                   RemoteDataSet& qryFiredac) {
     QStringList nomes;
     for (const QString& tabela : TabelasDoSQL(InstrucaoSql))
@@ -157,9 +182,11 @@ void TFrmPadrao::GetCamposTabelaS(const QString& InstrucaoSql, QStringList& List
         qryFiredac.open();
         const int relacao = qryFiredac.fieldByName(QStringLiteral("RDB$RELATION_NAME")).index();
         const int campo = qryFiredac.fieldByName(QStringLiteral("RDB$FIELD_NAME")).index();
+        const int tipo = qryFiredac.fieldByName(QStringLiteral("RDB$FIELD_TYPE")).index();
         for (int linha = 0; linha < qryFiredac.recordCount(); ++linha) {
-            Lista.append(qryFiredac.valueAt(linha, relacao).toString().trimmed().toUpper() + u'.' +
-                         qryFiredac.valueAt(linha, campo).toString().trimmed().toUpper());
+            Lista.append({qryFiredac.valueAt(linha, relacao).toString().trimmed().toUpper() + u'.' +
+                              qryFiredac.valueAt(linha, campo).toString().trimmed().toUpper(),
+                          tipoDeTexto(qryFiredac.valueAt(linha, tipo).toInt())});
         }
     } catch (const std::exception& erro) {
         const QString mensagem = QStringLiteral("Erro : ") + MensagemDe(erro);
@@ -176,7 +203,7 @@ void TFrmPadrao::PesquisaSql(const QString& Texto, const QString& /*Tabela*/,
     RemoteDataSet qryFiredac(&DataSet.connection(), QStringLiteral("qryFiredac"));
     const QString sql =
         MontaSqlPesquisa(Texto, InstrucaoSQL, whereAdicional, Contenha, [&](const QString& sem) {
-            QStringList campos;
+            ColunasPesquisa campos;
             GetCamposTabelaS(sem, campos, qryFiredac);
             return SoColunasDaGrade(campos, colunasDaGrade);
         });

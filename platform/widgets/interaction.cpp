@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QWindow>
@@ -59,14 +60,43 @@ QString runFileDialog(const FileDialogOptions& options, QFileDialog::AcceptMode 
     return name;
 }
 
-// A window manager may still place a window where it likes when the window maps (openbox
-// sometimes puts one at the screen's corner although the program gave its place): when the
-// window is first shown elsewhere, it is moved back once, then left to the user.
+// The screen a window standing over `over` shows on.
+const QScreen* screenFor(const QWidget& window, const QWidget* over) {
+    const QScreen* screen = over ? over->screen() : window.screen();
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+// The place moved within the screen's free area (its top-left corner on it when it is larger).
+QRect withinScreen(QRect place, const QScreen* screen) {
+    if (!screen)
+        return place;
+    const QRect free = screen->availableGeometry();
+    place.moveLeft(std::clamp(place.left(), free.left(),
+                              std::max(free.left(), free.right() - place.width() + 1)));
+    place.moveTop(std::clamp(place.top(), free.top(),
+                             std::max(free.top(), free.bottom() - place.height() + 1)));
+    return place;
+}
+
+// The window with the frame the window manager put around it. Before the window is mapped the
+// frame is not known (the window alone); a frameless one may report odd margins.
+QSize frameSizeOf(const QWidget& window) {
+    const QWindow* handle = window.windowHandle();
+    const QMargins m = handle ? handle->frameMargins() : QMargins();
+    return window.size().grownBy(QMargins(std::max(0, m.left()), std::max(0, m.top()),
+                                          std::max(0, m.right()), std::max(0, m.bottom())));
+}
+
+// A window manager adds its frame when the window maps, which makes the window taller than the
+// program placed it, and may still place it where it likes (openbox sometimes puts one at the
+// screen's corner although the program gave its place): when the window is first shown, it is
+// moved back to its place, with its frame within the screen, then left to the user.
 class PlaceKeeper : public QObject {
 public:
     static constexpr const char* kName = "zzPlaceKeeper";
 
-    PlaceKeeper(QWidget& window, QPoint place) : QObject(&window), window_(window), place_(place) {
+    PlaceKeeper(QWidget& window, QPoint place, const QScreen* screen)
+        : QObject(&window), window_(window), place_(place), screen_(screen) {
         setObjectName(QLatin1String(kName));
     }
 
@@ -74,8 +104,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Expose && window_.windowHandle() == watched &&
             window_.windowHandle()->isExposed()) {
-            if (window_.pos() != place_)
-                window_.move(place_);
+            const QPoint place =
+                withinScreen(QRect(place_, frameSizeOf(window_)), screen_).topLeft();
+            if (window_.pos() != place)
+                window_.move(place);
             watched->removeEventFilter(this);
             deleteLater();
         }
@@ -85,9 +117,10 @@ protected:
 private:
     QWidget& window_;
     QPoint place_;
+    QPointer<const QScreen> screen_;
 };
 
-void keepPlaceWhenShown(QWidget& window, QPoint place) {
+void keepPlaceWhenShown(QWidget& window, QPoint place, const QScreen* screen) {
     QWindow* handle = window.windowHandle();
     if (!handle)
         return;
@@ -97,7 +130,7 @@ void keepPlaceWhenShown(QWidget& window, QPoint place) {
         handle->removeEventFilter(earlier);
         delete earlier;
     }
-    handle->installEventFilter(new PlaceKeeper(window, place));
+    handle->installEventFilter(new PlaceKeeper(window, place, screen));
 }
 
 } // namespace
@@ -109,25 +142,17 @@ QWidget* raisingWindow() {
 }
 
 void placeOver(QWidget& window, const QWidget* over) {
-    QRect place(QPoint(), window.frameGeometry().size());
-    const QScreen* screen = over ? over->screen() : window.screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = screenFor(window, over);
+    QRect place(QPoint(), frameSizeOf(window));
     // Over the client area: what Qt knows of a window manager's frame around `over` may be
     // wrong. With no window to stand over, the screen's centre.
     if (over)
         place.moveCenter(over->window()->geometry().center());
     else if (screen)
         place.moveCenter(screen->availableGeometry().center());
-    if (screen) {
-        const QRect free = screen->availableGeometry();
-        place.moveLeft(std::clamp(place.left(), free.left(),
-                                  std::max(free.left(), free.right() - place.width() + 1)));
-        place.moveTop(std::clamp(place.top(), free.top(),
-                                 std::max(free.top(), free.bottom() - place.height() + 1)));
-    }
+    place = withinScreen(place, screen);
     window.move(place.topLeft());
-    keepPlaceWhenShown(window, place.topLeft());
+    keepPlaceWhenShown(window, place.topLeft(), screen);
 }
 
 InteractionService& interaction() {

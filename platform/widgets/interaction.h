@@ -47,12 +47,14 @@ protected:
 // may not be the active window (a frameless dialog the window system never activated), else
 // the active window; none when the program shows no window.
 QWidget* raisingWindow();
-// Puts a top-level window centred over `over` (the screen's centre without one), within the
-// screen. Called as the window shows (its showEvent), the place is the program's own: left to
-// Qt, it is worked out from what Qt knows of `over` at that moment, which under a window
+// Puts a top-level window centred over `over` (the screen's centre without one), whole within
+// the screen. Called as the window shows (its showEvent), the place is the program's own: left
+// to Qt, it is worked out from what Qt knows of `over` at that moment, which under a window
 // manager may be a corner of the screen, and a window without a parent is placed where the
-// window manager likes. A window manager that still maps it elsewhere sees it moved back once,
-// when it is first exposed (so a move of the program's own before then is undone too).
+// window manager likes. When it is first exposed, it is moved back to that place from wherever
+// a window manager mapped it (a move of the program's own before then is undone too), and kept
+// whole within the screen with the frame the window manager gave it (unknown before, and
+// taller than the window alone).
 void placeOver(QWidget& window, const QWidget* over);
 
 // The service in use: the real one unless a test installed another.

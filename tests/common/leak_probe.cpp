@@ -3,7 +3,7 @@
 // while an object of ours forgotten there, or a block we forget in a callback the library
 // runs, is reported. Each library is opened by name, as the program opens libcurl and libcups.
 // Runs under AddressSanitizer with the LSAN_OPTIONS of scripts/sanitize; exits 0 when both
-// hold.
+// hold, at every optimisation level.
 #include <sanitizer/lsan_interface.h>
 
 #include <dlfcn.h>
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -199,6 +200,14 @@ struct Case {
     void (*use)();
     void (*forget)();
 };
+
+// The object is forgotten on a thread of its own, ended before the check: a copy of its pointer
+// left in a register or a dead stack slot (where unoptimised or inlined code leaves one, and
+// where the check's own frames then lie) would keep it reachable. The check does not look at
+// the stack of a thread that has ended.
+void forgetOnAnEndedThread(void (*forget)()) {
+    std::thread(forget).join();
+}
 const Case kCases[] = {
     {"curl", useCurl, forgetCurlHandle},     {"curl-callback", useCurl, forgetInCurlCallback},
     {"cups", useCups, forgetCupsOptions},    {"ssl", useSsl, forgetSslContext},
@@ -219,7 +228,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: what the library keeps for itself is reported\n", argv[1]);
             return 1;
         }
-        c.forget();
+        forgetOnAnEndedThread(c.forget);
         if (__lsan_do_recoverable_leak_check() == 0) {
             std::fprintf(stderr, "%s: the forgotten object is not reported\n", argv[1]);
             return 1;

@@ -5,11 +5,12 @@
 # (-displayfd), so programs started at once do not race for one; it is stopped by its process
 # id.
 # A test that has not ended after ZZ_XVFB_TEST_SECONDS (default 300) fails as hung: it gets
-# TERM, then KILL, with every process it started.
+# TERM, then, ZZ_XVFB_KILL_SECONDS later (default 10), KILL, with every process it started.
 # With --window-manager first, a window manager (openbox, with its defaults) places the windows
 # as on a desktop: where a window opens is then its choice unless the program asks for a place.
 set -euo pipefail
 limit=${ZZ_XVFB_TEST_SECONDS:-300}
+grace=${ZZ_XVFB_KILL_SECONDS:-10}
 with_wm=false
 if [ "${1:-}" = --window-manager ]; then
   with_wm=true
@@ -64,7 +65,7 @@ export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 running=
 bounded() {
   local rc=0
-  timeout --kill-after=10 "$limit" "$@" &
+  timeout --kill-after="$grace" "$limit" "$@" &
   running=$!
   wait "$running" 2>/dev/null || rc=$?
   running=

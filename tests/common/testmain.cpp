@@ -10,6 +10,23 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+namespace {
+
+// The test framework skips every test of a suite whose SetUpTestSuite failed, and ctest counts
+// a skipped test as neither failed nor passed ("100% tests passed"): each of them fails
+// instead, pointing at the set-up's failure.
+class FailedSuiteSetUpFailsItsTests : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo& test) override {
+        const ::testing::TestSuite* suite =
+            ::testing::UnitTest::GetInstance()->current_test_suite();
+        if (suite && suite->ad_hoc_test_result().Failed())
+            ADD_FAILURE() << "the set-up of " << test.test_suite_name()
+                          << " failed (see above), so this test could not run";
+    }
+};
+
+} // namespace
+
 int main(int argc, char** argv) {
 #ifdef ZZ_TEST_GUI
     // ctest lists the tests by running the program outside the test environment, and a
@@ -18,6 +35,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
 #endif
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FailedSuiteSetUpFailsItsTests);
     TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -33,10 +34,14 @@ TEST(XvfbRunner, HangsUntilKilled) {
     if (qEnvironmentVariableIsEmpty("ZZ_XVFB_PROBE_HANG"))
         GTEST_SKIP() << "hangs only when ZZ_XVFB_PROBE_HANG is set";
     std::signal(SIGTERM, SIG_IGN);
-    if (::fork() == 0) {
+    const pid_t child = ::fork();
+    if (child == 0) {
         for (;;)
             ::pause();
     }
+    // What the runner's test looks for: the hang began with its child before the time ran out.
+    std::printf("hanging with child %d\n", int(child));
+    std::fflush(stdout);
     for (;;)
         ::pause();
 }

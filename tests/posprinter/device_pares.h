@@ -9,6 +9,7 @@
 #include "posprinter/util/kvutil_cups.h"
 #include "posprinter/util/kvutil_lib.h"
 #include "tests/common/childprocess.h"
+#include "tests/common/cupsprivado.h"
 #include "tests/posprinter/device_tcp_pares.h"
 
 #include <QByteArray>
@@ -166,15 +167,9 @@ inline QString ConfiguracaoStty(const QString& dispositivo) {
 
 // ---- Private CUPS daemon
 
-struct FilaTeste {
-    QString nome;
-    int portaTCP;
-    bool padrao = false;
-    // Options of the socket backend after "?" ("contimeout=1": give up connecting after a
-    // second), and the queue's error policy ("abort-job", "retry-job", "stop-printer").
-    QString opcoesDispositivo = {};
-    QString politicaDeErro = {};
-};
+using cups_teste::CupsdPrivado;
+using cups_teste::FilaTeste;
+using cups_teste::OpcoesCupsd;
 
 // Points the CUPS client of this process (of this thread, as CUPS keeps it) at a server's
 // socket; an empty text goes back to the default server. False when CUPS is missing.
@@ -215,155 +210,5 @@ inline bool EsperarFilaSemTrabalhosAtivos(const char* fila) {
     }
     return true;
 }
-
-// How the daemon keeps its jobs and what its policy allows.
-struct OpcoesCupsd {
-    // False: "PreserveJobHistory No", a setting a shop may choose: a job's record is gone as
-    // soon as the job ends, whatever its end.
-    bool preservarHistorico = true;
-    // The policy refuses subscriptions to the events of jobs.
-    bool recusarAssinaturas = false;
-};
-
-class CupsdPrivado {
-public:
-    explicit CupsdPrivado(const QList<FilaTeste>& filas, OpcoesCupsd opcoes = {})
-        : filas_(filas), opcoes_(opcoes) {}
-    ~CupsdPrivado() { Parar(); }
-    CupsdPrivado(const CupsdPrivado&) = delete;
-    CupsdPrivado& operator=(const CupsdPrivado&) = delete;
-
-    // Writes the configuration, starts the daemon in the foreground and waits until its socket
-    // answers. The message of what went wrong otherwise.
-    QString Iniciar() {
-        if (!pasta_.isValid())
-            return QStringLiteral("sem pasta temporária");
-        // The backends run as the "lp" user when the daemon runs as root: they must reach the
-        // spool below this folder.
-        ::chmod(QFile::encodeName(pasta_.path()).constData(), 0755);
-        for (const char* sub : {"spool", "cache", "state", "tmp", "log"})
-            QDir(pasta_.path()).mkpath(QString::fromLatin1(sub));
-        Gravar(QStringLiteral("cupsd.conf"), ConfiguracaoServidor());
-        Gravar(QStringLiteral("cups-files.conf"), ConfiguracaoArquivos());
-        Gravar(QStringLiteral("printers.conf"), ConfiguracaoFilas());
-        const QString cupsd = QStandardPaths::findExecutable(
-            QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-        if (cupsd.isEmpty())
-            return QStringLiteral("cupsd não instalado");
-        processo_.setProcessChannelMode(QProcess::ForwardedChannels);
-        dieWithTest(processo_);
-        processo_.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"),
-                                Caminho(QStringLiteral("cupsd.conf")), QStringLiteral("-s"),
-                                Caminho(QStringLiteral("cups-files.conf"))});
-        if (!processo_.waitForStarted(10000))
-            return QStringLiteral("cupsd não iniciou");
-        pid_ = static_cast<pid_t>(processo_.processId());
-        const QDeadlineTimer prazo(10000);
-        while (!prazo.hasExpired()) {
-            if (SocketAtende())
-                return QString();
-            QThread::msleep(20);
-        }
-        return QStringLiteral("cupsd não atendeu em %1: %2")
-            .arg(Socket(),
-                 QString::fromLocal8Bit(LerArquivo(Caminho(QStringLiteral("log/error_log")))));
-    }
-
-    void Parar() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            processo_.waitForFinished(10000);
-            pid_ = 0;
-        }
-    }
-
-    QString Socket() const { return Caminho(QStringLiteral("cups.sock")); }
-
-    // Runs a CUPS command (cupsdisable, cupsreject ...) against this daemon; true on success.
-    bool Comando(const QString& programa, const QStringList& argumentos) const {
-        QProcess comando;
-        comando.start(programa, QStringList{QStringLiteral("-h"), Socket()} + argumentos);
-        return comando.waitForFinished(10000) && comando.exitStatus() == QProcess::NormalExit &&
-               comando.exitCode() == 0;
-    }
-
-private:
-    QString Caminho(const QString& nome) const { return pasta_.filePath(nome); }
-
-    void Gravar(const QString& nome, const QString& texto) const {
-        QFile arquivo(Caminho(nome));
-        if (arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            arquivo.write(texto.toUtf8());
-    }
-
-    QString ConfiguracaoServidor() const {
-        return QStringLiteral(
-                   "LogLevel warn\n"
-                   "PreserveJobHistory %2\n"
-                   "Listen %1\n"
-                   "Browsing No\n"
-                   "WebInterface No\n"
-                   "DefaultAuthType None\n"
-                   "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                   "<Policy default>\n%3  <Limit All>\n    Order deny,allow\n  </Limit>\n"
-                   "</Policy>\n")
-            .arg(Socket(),
-                 opcoes_.preservarHistorico ? QStringLiteral("Yes") : QStringLiteral("No"),
-                 opcoes_.recusarAssinaturas
-                     ? QStringLiteral("  <Limit Create-Printer-Subscriptions "
-                                      "Create-Job-Subscriptions>\n    AuthType Basic\n"
-                                      "    Require user ninguem\n  </Limit>\n")
-                     : QString());
-    }
-
-    QString ConfiguracaoArquivos() const {
-        return QStringLiteral(
-                   "ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\n"
-                   "TempDir %1/tmp\nAccessLog %1/log/access_log\nErrorLog %1/log/error_log\n"
-                   "PageLog %1/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n")
-            .arg(pasta_.path());
-    }
-
-    // Raw queues: no PPD, so CUPS passes the job's bytes to the socket backend untouched.
-    QString ConfiguracaoFilas() const {
-        QString texto;
-        for (const FilaTeste& fila : filas_) {
-            QString dispositivo = QStringLiteral("socket://127.0.0.1:%1").arg(fila.portaTCP);
-            if (!fila.opcoesDispositivo.isEmpty())
-                dispositivo += QStringLiteral("/?") + fila.opcoesDispositivo;
-            texto +=
-                QStringLiteral("<%1 %2>\nDeviceURI %3\nState Idle\nAccepting Yes\n")
-                    .arg(fila.padrao ? QStringLiteral("DefaultPrinter") : QStringLiteral("Printer"),
-                         fila.nome, dispositivo);
-            if (!fila.politicaDeErro.isEmpty())
-                texto += QStringLiteral("ErrorPolicy %1\n").arg(fila.politicaDeErro);
-            texto += QStringLiteral("Shared No\n</Printer>\n");
-        }
-        return texto;
-    }
-
-    bool SocketAtende() const {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un endereco{};
-        endereco.sun_family = AF_UNIX;
-        const QByteArray caminho = QFile::encodeName(Socket());
-        if (fd < 0 || caminho.size() >= static_cast<qsizetype>(sizeof endereco.sun_path)) {
-            if (fd >= 0)
-                ::close(fd);
-            return false;
-        }
-        std::memcpy(endereco.sun_path, caminho.constData(), caminho.size());
-        const bool atende =
-            ::connect(fd, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) == 0;
-        ::close(fd);
-        return atende;
-    }
-
-    QList<FilaTeste> filas_;
-    OpcoesCupsd opcoes_;
-    QTemporaryDir pasta_;
-    QProcess processo_;
-    pid_t pid_ = 0;
-};
 
 } // namespace device_teste

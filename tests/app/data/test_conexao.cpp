@@ -1,6 +1,7 @@
 // The connection settings dialog opened from the login dialog (live mode): loads the file,
 // writes it back and applies the values at once.
 #include "tests/app/servidor.h"
+#include "tests/common/focuswait.h"
 
 #include "app/data/u_frmConfigConexao.h"
 #include "app/main/u_Programa.h"
@@ -97,7 +98,7 @@ TEST_F(Conexao, ValuesTheFileCannotHoldAreRefusedAndTheDialogStaysOpen) {
             config.btnAceitar()->click();
             EXPECT_EQ(config.result(), 0); // still open
             EXPECT_TRUE(config.isVisible());
-            EXPECT_TRUE((config.*caso.foco)->hasFocus());
+            EXPECT_TRUE(focusReaches(config.*caso.foco));
             config.reject();
         });
         TfrmConfigConexao dialogo;

@@ -12,11 +12,14 @@
 #include "app/library/u_frmQuestionar.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +163,108 @@ TEST_F(JanelaDaTela, TheQuestionOpensOverTheWindowThatAsks) {
     QTimer::singleShot(0, [&] { lugar = VeJanela<TfrmQuestionar>(); });
     EXPECT_FALSE(Questionar(QStringLiteral("Sair?"), QStringLiteral("Deseja sair?")));
     confereSobreATela(lugar);
+}
+
+// A modal window standing in the screen's bottom-right corner, partly past its edges, as a user
+// left the movement window: the dialogs it raises cannot stand centred over it.
+class JanelaNoCanto : public ConexaoMensagens {
+protected:
+    void SetUp() override {
+        ConexaoMensagens::SetUp();
+        tela.setWindowTitle(QStringLiteral("Movimento"));
+        tela.setModal(true);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        tela.setGeometry(area.right() - 636, area.bottom() - 371, 639, 412);
+        tela.show();
+        QApplication::setActiveWindow(&tela);
+        ASSERT_TRUE(waitUntil([&] {
+            return tela.windowHandle() && tela.windowHandle()->isExposed() &&
+                   QApplication::activeWindow() == &tela;
+        }));
+    }
+
+    QDialog tela;
+};
+
+// Where a window stands with the frame the window system gave it.
+QRect ComMoldura(const QWidget& janela) {
+    const QMargins m = janela.windowHandle()->frameMargins();
+    return janela.geometry().marginsAdded(QMargins(std::max(0, m.left()), std::max(0, m.top()),
+                                                   std::max(0, m.right()),
+                                                   std::max(0, m.bottom())));
+}
+
+// Waits for the modal window in front to be shown by the window system, then for it to stand
+// whole within the screen with its frame, over the window that raised it; then closes it.
+void VeJanelaInteira(const QWidget& sobre) {
+    QWidget* janela = nullptr;
+    const bool exposta = waitUntil([&] {
+        janela = QApplication::activeModalWidget();
+        return janela && janela != &sobre && janela->isVisible() && janela->windowHandle() &&
+               janela->windowHandle()->isExposed();
+    });
+    EXPECT_TRUE(exposta) << "no modal window was shown";
+    if (!exposta)
+        return;
+    const QRect tela = janela->screen()->availableGeometry();
+    QRect lugar;
+    EXPECT_TRUE(waitUntil([&] {
+        lugar = ComMoldura(*janela);
+        return tela.contains(lugar);
+    })) << janela->metaObject()->className()
+        << " at " << lugar.x() << "," << lugar.y() << " " << lugar.width() << "x" << lugar.height()
+        << " not within " << tela.width() << "x" << tela.height();
+    EXPECT_TRUE(lugar.intersects(sobre.geometry())) << "not over the window";
+    if (auto* dialogo = qobject_cast<QDialog*>(janela))
+        dialogo->reject();
+}
+
+TEST_F(JanelaNoCanto, EachDialogStandsWholeOnTheScreen) {
+    const struct {
+        const char* nome;
+        int janelas; // the modal windows it opens, one after the other
+        std::function<void()> abre;
+    } casos[] = {
+        {"the file dialog after the question", 2,
+         [] {
+             Questionar(QStringLiteral("Confirmação"),
+                        QStringLiteral("Deseja carregar a nota fiscal?"));
+             interaction().openFileName(
+                 {QStringLiteral("Abrir"), QStringLiteral("Arquivo xml|*.xml"), {}, {}});
+         }},
+        {"a file dialog", 1,
+         [] {
+             interaction().saveFileName({QStringLiteral("Exportar Dados"),
+                                         QStringLiteral("Excel (*.xls) |*.xls"),
+                                         "xls",
+                                         {}});
+         }},
+        {"the question", 1,
+         [] { Questionar(QStringLiteral("Sair?"), QStringLiteral("Deseja sair?")); }},
+        {"the error window", 1,
+         [] {
+             TfrmErro erro(nullptr, QStringLiteral("Falha de teste"));
+             interaction().execDialog(erro);
+         }},
+        {"a message", 1,
+         [] {
+             interaction().showMessage(MessageKind::Warning, QStringLiteral("Atenção"),
+                                       QStringLiteral("Pedido sem NF-e"));
+         }},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        int vistas = 0;
+        // Each window the case opens, in turn.
+        std::function<void()> ve = [&] {
+            VeJanelaInteira(tela);
+            if (++vistas < caso.janelas)
+                QTimer::singleShot(0, ve);
+        };
+        QTimer::singleShot(0, ve);
+        caso.abre();
+        EXPECT_EQ(vistas, caso.janelas);
+    }
 }
 
 } // namespace

@@ -23,6 +23,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 QueryLimits umQuartoDosLimites() {
@@ -143,18 +146,29 @@ protected:
         instrucoes << SqlListaMovOrc({}) << SqlListaMovOrcDoStatus();
 
         // The search form as the users register sets it up: its column lookup, and its search
-        // over every column with a long text with a quote and the inactive filter.
+        // over every column with a long text with a quote and the inactive filter; over the
+        // text columns with an accented text; and, with no text column, the search that finds
+        // nothing.
         TfrmUsuarios form;
         RemoteDataSet consulta(&DM->DwConexao, QStringLiteral("qryFiredac"));
-        QStringList colunas;
+        ColunasPesquisa colunas;
         form.GetCamposTabelaS(form.sqlPadrao, colunas, consulta);
         EXPECT_FALSE(colunas.isEmpty());
         instrucoes << consulta.sql();
-        pesquisa_ = TFrmPadrao::MontaSqlPesquisa(
-            QString(60, u'x') + u'\'', form.sqlPadrao,
-            TFrmPadrao::ComFiltroInativos(form.Whereadicional, form.Tabela), true,
-            [&](const QString&) { return colunas; });
-        instrucoes << pesquisa_;
+        const QString filtro = TFrmPadrao::ComFiltroInativos(form.Whereadicional, form.Tabela);
+        ColunasPesquisa semTexto;
+        std::copy_if(colunas.begin(), colunas.end(), std::back_inserter(semTexto),
+                     [](const ColunaPesquisa& c) { return !c.texto; });
+        EXPECT_FALSE(semTexto.isEmpty());
+        const std::pair<QString, ColunasPesquisa> pesquisas[] = {
+            {QString(60, u'x') + u'\'', colunas},
+            {QStringLiteral("JOSÉ D'ÁVILA ção"), colunas},
+            {QStringLiteral("JOSÉ"), semTexto},
+        };
+        for (const auto& [texto, comparadas] : pesquisas)
+            pesquisas_ << TFrmPadrao::MontaSqlPesquisa(texto, form.sqlPadrao, filtro, true,
+                                                       [&](const QString&) { return comparadas; });
+        instrucoes << pesquisas_;
 
         // A new key: the generator, then the lookup of the key it gave.
         auto usuarios = abre(QStringLiteral("select * from KV_USUARIOS where IDUSUARIO = -1"),
@@ -170,7 +184,7 @@ protected:
     }
 
     QString movimentos_;
-    QString pesquisa_;
+    QStringList pesquisas_;
 };
 
 TEST_F(Leituras, CadaInstrucaoDoProgramaPassaPelaRegraComFolga) {
@@ -203,7 +217,8 @@ TEST_F(Leituras, CadaInstrucaoDoProgramaPassaPelaRegraComFolga) {
     // The longest chain stays within the default caps.
     EXPECT_NO_THROW(CheckReadStatement(ScanSqlParams(movimentos_).sql, QueryLimits()));
     // And the server, with the BLOB columns of its catalog and its plan check, runs them.
-    EXPECT_NO_THROW(abre(pesquisa_));
+    for (const QString& pesquisa : pesquisas_)
+        EXPECT_NO_THROW(abre(pesquisa)) << pesquisa.toStdString();
     EXPECT_NO_THROW(abre(movimentos_.replace(QStringLiteral(":status"), QStringLiteral("'%'"))));
 }
 

@@ -1,6 +1,7 @@
 // The login dialog against the demo users: the attempt rules, the keys, the ways out, the
 // logged-in user in the main window and the change of user.
 #include "tests/app/servidor.h"
+#include "tests/common/focuswait.h"
 #include "tests/common/waituntil.h"
 
 #include "app/data/u_frmConfigConexao.h"
@@ -51,12 +52,6 @@ protected:
             anotaErro();
     }
 
-    // The focus where an attempt left it, once the dialog is active again (reativa).
-    static bool focoVolta(QWidget& campo) {
-        reativa(campo);
-        return waitUntil([&] { return campo.hasFocus(); });
-    }
-
     static QStringList numeradas(int ate) {
         QStringList lista;
         for (int n = 1; n <= ate; ++n)
@@ -80,7 +75,7 @@ TEST_F(Login, DialogLooksAsDesignedAndStartsOnTheUserName) {
         EXPECT_EQ(login.lblSenha->text(), "Senha");
         EXPECT_EQ(login.butLogin->text(), "Entrar");
         EXPECT_EQ(login.edtSenha->echoMode(), QLineEdit::Password);
-        EXPECT_TRUE(login.edtUsuario->hasFocus());
+        EXPECT_TRUE(focusReaches(login.edtUsuario));
         EXPECT_EQ(login.tentativas, 0);
         // Tab order: name, password, "Entrar"; the header's images take no focus.
         const auto seguinte = [](QWidget* w) {
@@ -108,7 +103,7 @@ TEST_F(Login, ThreeWrongThenRightInOneShowingLogsIn) {
             entra(login, "ADMIN", senha);
         EXPECT_EQ(login.tentativas, 3);
         EXPECT_TRUE(login.isVisible());
-        EXPECT_TRUE(focoVolta(*login.edtUsuario));
+        EXPECT_TRUE(focusReaches(login.edtUsuario));
         entra(login, "ADMIN", "admin");
         EXPECT_FALSE(login.isVisible());
         EXPECT_EQ(login.result(), QDialog::Accepted);
@@ -197,27 +192,27 @@ TEST_F(Login, EachUserActionRunsExactlyOneAttempt) {
         // Enter in the name moves on without an attempt.
         QTest::keyClicks(login.edtUsuario, "ADMIN");
         QTest::keyClick(login.edtUsuario, Qt::Key_Return);
-        EXPECT_TRUE(login.edtSenha->hasFocus());
+        EXPECT_TRUE(focusReaches(login.edtSenha));
         EXPECT_EQ(login.tentativas, 0);
         // Enter in the password leaves it: one attempt, the focus back on the name.
         QTest::keyClicks(login.edtSenha, "errada");
         QTest::keyClick(login.edtSenha, Qt::Key_Return);
         EXPECT_EQ(login.tentativas, 1);
-        EXPECT_TRUE(focoVolta(*login.edtUsuario));
+        EXPECT_TRUE(focusReaches(login.edtUsuario));
         // Clicking "Entrar" from the password: the focus moves to the button, one attempt.
         login.edtSenha->setFocus();
         QTest::mouseClick(login.butLogin, Qt::LeftButton);
         EXPECT_EQ(login.tentativas, 2);
         // Tab out of the password: one attempt.
-        ASSERT_TRUE(focoVolta(*login.edtUsuario));
+        ASSERT_TRUE(focusReaches(login.edtUsuario));
         login.edtSenha->setFocus();
         QTest::keyClick(login.edtSenha, Qt::Key_Tab);
         EXPECT_EQ(login.tentativas, 3);
         // Enter on the button moves on to the name, with no attempt.
-        ASSERT_TRUE(focoVolta(*login.edtUsuario));
+        ASSERT_TRUE(focusReaches(login.edtUsuario));
         login.butLogin->setFocus();
         QTest::keyClick(login.butLogin, Qt::Key_Return);
-        EXPECT_TRUE(login.edtUsuario->hasFocus());
+        EXPECT_TRUE(focusReaches(login.edtUsuario));
         EXPECT_EQ(login.tentativas, 3);
         login.edtSenha->setFocus();
         login.edtSenha->setText("admin");

@@ -131,6 +131,91 @@ TEST_F(Padrao, TextIsMatchedAgainstEveryColumnOfEveryType) {
     EXPECT_TRUE(interacoes().isEmpty());
 }
 
+// A text with letters past ASCII is found in the text columns of a register whose grid also
+// shows numbers and dates, which the engine cannot compare such a text with.
+TEST_F(Padrao, AccentedTextIsFoundInTheTextColumnsBesideNumbersAndDates) {
+    criaUsuario(61, "JOSÉ AUDITOR");
+    TfrmUsuarios* usuarios = abreUsuarios();
+    for (const char* texto : {"JOSÉ", "josé aud", "É AUDITOR"}) {
+        pesquisa(*usuarios, texto);
+        EXPECT_EQ(coluna(*usuarios, "NOME").join(", ").toStdString(), "JOSÉ AUDITOR") << texto;
+    }
+    pesquisa(*usuarios, "JOSÉ", false);
+    EXPECT_EQ(coluna(*usuarios, "NOME").join(", ").toStdString(), "JOSÉ AUDITOR");
+
+    TFrmTeste clientes("select * from cadcli where numero = :numero", "CADCLI",
+                       {"NUMERO", "NOME", "DATANASC", "CIDADE", "CODIGO_PAIS", "DATCAD"});
+    clientes.show();
+    // What each search must find: the customers whose name or city holds the text, matched here.
+    auto cadastro = abre("select numero, nome, cidade, datanasc from cadcli");
+    const auto clientesCom = [&](const QString& texto, bool contenha) {
+        QStringList numeros;
+        for (cadastro->first(); !cadastro->eof(); cadastro->next()) {
+            for (const char* campo : {"NOME", "CIDADE"}) {
+                const QString valor = cadastro->fieldByName(campo).asString().toUpper();
+                if (contenha ? valor.contains(texto.toUpper())
+                             : valor.startsWith(texto.toUpper())) {
+                    numeros.append(cadastro->fieldByName("NUMERO").asString());
+                    break;
+                }
+            }
+        }
+        numeros.sort();
+        return numeros;
+    };
+    const struct {
+        const char* texto;
+        bool contenha;
+    } casos[] = {
+        {"JOÃO", true}, {"CONCEIÇÃO", true},      {"SÃO", true}, {"ção", true}, {"É", true},
+        {"SÃO", false}, {"RIBEIRÃO PRETO", false}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.texto);
+        pesquisa(clientes, caso.texto, caso.contenha);
+        QStringList achados = coluna(clientes, "NUMERO");
+        achados.sort();
+        const QStringList esperados = clientesCom(caso.texto, caso.contenha);
+        EXPECT_FALSE(esperados.isEmpty());
+        EXPECT_EQ(achados.join(", ").toStdString(), esperados.join(", ").toStdString());
+        EXPECT_EQ(registrosNoStatus(clientes), esperados.size());
+    }
+
+    // The same register still finds its dates and its numbers.
+    cadastro->first();
+    while (cadastro->fieldByName("DATANASC").isNull())
+        cadastro->next();
+    const QString numero = cadastro->fieldByName("NUMERO").asString();
+    pesquisa(clientes, cadastro->fieldByName("DATANASC").asDate().toString("dd/MM/yyyy"));
+    EXPECT_TRUE(coluna(clientes, "NUMERO").contains(numero)) << numero.toStdString();
+    pesquisa(clientes, numero.right(4), false);
+    EXPECT_TRUE(clientes.qryConsulta.sql().contains("UPPER(CADCLI.CODIGO_PAIS) like"));
+    EXPECT_TRUE(interacoes().isEmpty());
+}
+
+// Whatever the user types, the search runs: a text of any alphabet, signs and symbols, or
+// longer than any column, finds what holds it (here nothing) and opens no error window.
+TEST_F(Padrao, NoTypedTextMakesTheSearchFail) {
+    TfrmUsuarios* form = abreUsuarios();
+    const QString textos[] = {
+        "名前",
+        "Ωμέγα",
+        "😀",
+        "€ 1º ª",
+        "ÿ",
+        "\u00A0",
+        "ÇÃO" + QString(400, u'Ç'),
+        QString(2000, u'x'),
+    };
+    for (const QString& texto : textos) {
+        SCOPED_TRACE(texto.left(20).toStdString());
+        for (bool contenha : {true, false}) {
+            pesquisa(*form, texto, contenha);
+            EXPECT_EQ(registrosNoStatus(*form), 0) << form->TextoStatus(1).toStdString();
+        }
+    }
+    EXPECT_TRUE(interacoes().isEmpty());
+}
+
 TEST_F(Padrao, BlobColumnsAreLeftOutOfTheSearchEvenWhenShown) {
     TFrmTeste pedidos("select cadorc.loja, cadorc.id, cadorc.kv_rastreio, cadorc.observacao from "
                       "cadorc where cadorc.id = :id",
@@ -264,8 +349,7 @@ TEST_F(Padrao, EnterOrDoubleClickOnARowOpensItOnTheRecordPage) {
     EXPECT_EQ(DM->qryUsuarios.fieldByName("NOME").asString(), "MARIA");
     EXPECT_EQ(form->DBEdit2->text(), "MARIA");
     EXPECT_EQ(form->DBText2->text(), "MARIA");
-    reativa(*form);
-    EXPECT_EQ(QApplication::focusWidget(), form->DBEdit2);
+    EXPECT_TRUE(focusReaches(form->DBEdit2));
     EXPECT_EQ(form->oldValue, "MARIA"); // the text the edit held when it took the focus
 
     form->pg01->setCurrentIndex(0);
@@ -279,7 +363,7 @@ TEST_F(Padrao, EnterOrDoubleClickOnARowOpensItOnTheRecordPage) {
     reativa(*form);
     form->DBEdit2->setFocus();
     QTest::keyClick(form->DBEdit2, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), form->cxDBTextEdit24);
+    EXPECT_TRUE(focusReaches(form->cxDBTextEdit24));
 }
 
 TEST_F(Padrao, LeavingTheSearchPageAsksBeforeDroppingAnEdit) {
@@ -338,7 +422,7 @@ TEST_F(Padrao, F7ClearsTheSearchAndF9ExportsTheGrid) {
     EXPECT_FALSE(form->qryConsulta.active());
     EXPECT_EQ(form->cxGrid->rowCount(), 0);
     EXPECT_EQ(form->qryConsulta.sql(), form->sqlPadrao);
-    EXPECT_EQ(QApplication::focusWidget(), form->EdtPesquisa);
+    EXPECT_TRUE(focusReaches(form->EdtPesquisa));
 }
 
 TEST_F(Padrao, EnterInTheSearchEditSearchesOnlyWithText) {
@@ -352,11 +436,9 @@ TEST_F(Padrao, EnterInTheSearchEditSearchesOnlyWithText) {
     QTest::keyClick(form->EdtPesquisa, Qt::Key_Enter);
     aguarda(*form);
     EXPECT_EQ(coluna(*form, "NOME"), QStringList{"JOAO"});
-    reativa(*form);
-    EXPECT_EQ(QApplication::focusWidget(), form->cxGrid->view()); // the grid has rows
+    EXPECT_TRUE(focusReaches(form->cxGrid->view())); // the grid has rows
     pesquisa(*form, "NINGUEM");
-    reativa(*form);
-    EXPECT_EQ(QApplication::focusWidget(), form->EdtPesquisa);
+    EXPECT_TRUE(focusReaches(form->EdtPesquisa));
 }
 
 TEST_F(Padrao, EscLeavesUnlessAnEditIsKept) {

@@ -3,6 +3,7 @@
 // against the test server with ADMIN logged in, the user register opened from the ribbon, and
 // the search run as the user runs it, waiting for its task to hand the result back.
 #include "tests/app/servidor.h"
+#include "tests/common/focuswait.h"
 
 #include "app/data/u_frmLoading.h"
 #include "app/main/u_Programa.h"

@@ -11,7 +11,9 @@
 namespace {
 
 const QString kUsuarios = "select * from kv_usuarios where idusuario = :idusuario";
-const QStringList kColunasUsuario = {"KV_USUARIOS.IDUSUARIO", "KV_USUARIOS.NOME"};
+const ColunasPesquisa kColunasUsuario = {{"KV_USUARIOS.IDUSUARIO", false},
+                                         {"KV_USUARIOS.NOME", true},
+                                         {"KV_USUARIOS.ULTIMA_ATUALIZACAO", false}};
 
 struct CasoSql {
     const char* nome;
@@ -36,7 +38,12 @@ TEST(PadraoSql, TheSearchSqlForEachTextAndOption) {
     const QString inativo = "KV_USUARIOS.INATIVO = 'N'";
     const auto cond = [](const QString& padrao) {
         return " where ( UPPER(KV_USUARIOS.IDUSUARIO) like " + padrao +
-               " or UPPER(KV_USUARIOS.NOME) like " + padrao + " )";
+               " or UPPER(KV_USUARIOS.NOME) like " + padrao +
+               " or UPPER(KV_USUARIOS.ULTIMA_ATUALIZACAO) like " + padrao + " )";
+    };
+    // A text of other characters than ASCII is compared with the text columns alone.
+    const auto soTexto = [](const QString& padrao) {
+        return " where ( UPPER(KV_USUARIOS.NOME) like " + padrao + " )";
     };
     const CasoSql casos[] = {
         {"contains", "ab", kUsuarios, "", true, selecao + cond("'%AB%'")},
@@ -45,6 +52,14 @@ TEST(PadraoSql, TheSearchSqlForEachTextAndOption) {
         {"quote that would end the literal", "x' or 1=1 --", kUsuarios, "", false,
          selecao + cond("'X'' OR 1=1 --%'")},
         {"wildcards stay wildcards", "a_%", kUsuarios, "", true, selecao + cond("'%A_%%'")},
+        {"an accented text, only in text columns", "josé", kUsuarios, "", true,
+         selecao + soTexto("'%JOSÉ%'")},
+        {"an accented text that starts", "ção", kUsuarios, "", false, selecao + soTexto("'ÇÃO%'")},
+        {"a character of no European alphabet", "名", kUsuarios, "", true,
+         selecao + soTexto("'%名%'")},
+        {"a digit and a letter past ASCII", "1º", kUsuarios, "", true, selecao + soTexto("'%1º%'")},
+        {"an accented text and the filter", "joão", kUsuarios, inativo, true,
+         selecao + soTexto("'%JOÃO%'") + " and (" + inativo + ")"},
         {"empty text lists what the filter allows", "", kUsuarios, inativo, true,
          selecao + " where " + inativo},
         {"empty text without filter", "", kUsuarios, "", true, selecao},
@@ -93,9 +108,18 @@ TEST(PadraoSql, TheColumnLookupSeesTheSqlWithoutItsSubQuery) {
 }
 
 TEST(PadraoSql, NoColumnLeavesAnEmptyConditionForTheServerToRefuse) {
-    const QString sql = TFrmPadrao::MontaSqlPesquisa("x", kUsuarios, "", true,
-                                                     [](const QString&) { return QStringList(); });
+    const QString sql = TFrmPadrao::MontaSqlPesquisa(
+        "x", kUsuarios, "", true, [](const QString&) { return ColunasPesquisa(); });
     EXPECT_EQ(sql, "SELECT  * \r\nFROM KV_USUARIOS  where ( )");
+}
+
+// Columns that exist, none of which could hold the text: a condition nothing meets.
+TEST(PadraoSql, AnAccentedTextWithNoTextColumnFindsNothing) {
+    const QString sql =
+        TFrmPadrao::MontaSqlPesquisa("JOSÉ", kUsuarios, "", true, [](const QString&) {
+            return ColunasPesquisa{{"KV_USUARIOS.IDUSUARIO", false}};
+        });
+    EXPECT_EQ(sql, "SELECT  * \r\nFROM KV_USUARIOS  where ( 1 = 0 )");
 }
 
 TEST(PadraoSql, TheSearchTextIsRewrittenForDatesAndDecimalNumbers) {
@@ -169,7 +193,7 @@ TEST_F(PadraoSqlServidor, TheInactiveFilterOpensWithAndWithoutAnAlias) {
         const QString sql = TFrmPadrao::MontaSqlPesquisa(
             QString(), QString::fromLatin1(c.sql),
             TFrmPadrao::ComFiltroInativos(QString(), QString::fromLatin1(c.tabela)), true,
-            [](const QString&) { return QStringList(); });
+            [](const QString&) { return ColunasPesquisa(); });
         std::unique_ptr<RemoteDataSet> lidos;
         ASSERT_NO_THROW(lidos = abre(sql)) << sql.toStdString();
         EXPECT_EQ(QString::number(lidos->recordCount()), ativos);
@@ -179,23 +203,27 @@ TEST_F(PadraoSqlServidor, TheInactiveFilterOpensWithAndWithoutAnAlias) {
 }
 
 TEST(PadraoSql, OnlyTheColumnsTheGridShowsAreSearched) {
-    const QStringList colunas = {"KV_USUARIOS.IDUSUARIO", "KV_USUARIOS.NOME", "KV_USUARIOS.SENHA",
-                                 "CADVEN.NOME", "KV_USUARIOS.ULTIMA_ATUALIZACAO"};
+    const auto coluna = [](const char* nome) { return ColunaPesquisa{nome}; };
+    ColunasPesquisa colunas;
+    for (const char* nome : {"KV_USUARIOS.IDUSUARIO", "KV_USUARIOS.NOME", "KV_USUARIOS.SENHA",
+                             "CADVEN.NOME", "KV_USUARIOS.ULTIMA_ATUALIZACAO"})
+        colunas.append(coluna(nome));
     const struct {
         const char* nome;
         QStringList grade;
-        QStringList esperado;
+        ColunasPesquisa esperado;
     } casos[] = {
         {"the password is never searched",
          {"IDUSUARIO", "NOME", "ULTIMA_ATUALIZACAO"},
-         {"KV_USUARIOS.IDUSUARIO", "KV_USUARIOS.NOME", "CADVEN.NOME",
-          "KV_USUARIOS.ULTIMA_ATUALIZACAO"}},
-        {"names compared without case", {"idusuario"}, {"KV_USUARIOS.IDUSUARIO"}},
+         {coluna("KV_USUARIOS.IDUSUARIO"), coluna("KV_USUARIOS.NOME"), coluna("CADVEN.NOME"),
+          coluna("KV_USUARIOS.ULTIMA_ATUALIZACAO")}},
+        {"names compared without case", {"idusuario"}, {coluna("KV_USUARIOS.IDUSUARIO")}},
         {"a grid field of no table", {"_vendedor"}, {}},
         {"a grid without columns searches nothing", {}, {}},
     };
     for (const auto& caso : casos)
-        EXPECT_EQ(TFrmPadrao::SoColunasDaGrade(colunas, caso.grade), caso.esperado) << caso.nome;
+        EXPECT_TRUE(TFrmPadrao::SoColunasDaGrade(colunas, caso.grade) == caso.esperado)
+            << caso.nome;
 }
 
 TEST(BibliotecaTexto, TextoEntre) {

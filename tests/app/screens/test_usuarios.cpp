@@ -58,8 +58,7 @@ TEST_F(Usuarios, ANewUserStartsWithEveryRightAndTakesTheNextFreeKey) {
     QTest::keyClick(form->EdtPesquisa, Qt::Key_F1);
     ASSERT_EQ(form->pg01->currentIndex(), 1);
     EXPECT_EQ(DM->qryUsuarios.state(), DataSetState::Insert);
-    reativa(*form);
-    EXPECT_EQ(QApplication::focusWidget(), form->DBEdit2);
+    EXPECT_TRUE(focusReaches(form->DBEdit2));
     for (QCheckBox* direito :
          {form->cxDBCheckBox2, form->cxDBCheckBox9, form->cxDBCheckBox3, form->cxDBCheckBox4,
           form->cxDBCheckBox5, form->cxDBCheckBox6, form->cxDBCheckBox7, form->cxDBCheckBox8})
@@ -200,7 +199,7 @@ TEST_F(Usuarios, EmptyRequiredFieldsStopThePostAndTakeTheFocus) {
     QTest::keyClick(form->DBEdit2, Qt::Key_F2);
     ASSERT_EQ(titulos, QStringList{"Erro ao atualizar"});
     EXPECT_EQ(textos[0], "O Campo NOME deve ser preenchido!");
-    EXPECT_EQ(QApplication::focusWidget(), form->DBEdit2);
+    EXPECT_TRUE(focusReaches(form->DBEdit2));
     EXPECT_EQ(DM->qryUsuarios.state(), DataSetState::Insert);
 
     digita(form->DBEdit2, "SEM SENHA");
@@ -208,7 +207,7 @@ TEST_F(Usuarios, EmptyRequiredFieldsStopThePostAndTakeTheFocus) {
     QTest::keyClick(form->DBEdit2, Qt::Key_F2);
     ASSERT_EQ(titulos.size(), 2);
     EXPECT_EQ(textos[1], "O Campo SENHA deve ser preenchido!");
-    EXPECT_EQ(QApplication::focusWidget(), form->cxDBTextEdit24);
+    EXPECT_TRUE(focusReaches(form->cxDBTextEdit24));
 
     QTest::keyClick(form->cxDBTextEdit24, Qt::Key_F3);
     EXPECT_EQ(DM->qryUsuarios.state(), DataSetState::Browse);

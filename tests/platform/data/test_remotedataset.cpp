@@ -31,7 +31,11 @@ TEST_F(DataSetTest, PersistentFieldsAreMappedByNameAndConverted) {
     EXPECT_EQ(ds.fieldByName("KV_STATUS").value().typeId(), QMetaType::QString);
     EXPECT_EQ(ds.fieldByName("TOTAL").asInteger(), ds.recordCount());
     EXPECT_EQ(ds.fieldByName("DATA").value().typeId(), QMetaType::QDateTime);
-    EXPECT_GE(ds.fieldByName("DATA").asDateTime(), ds.valueAt(1, 2).toDateTime()); // newest first
+    // Newest first, both read the same way (the field gives the stored wall clock as a local
+    // time; the row keeps it tagged UTC).
+    const QDateTime primeira = ds.fieldByName("DATA").asDateTime();
+    ds.next();
+    EXPECT_GE(primeira, ds.fieldByName("DATA").asDateTime());
 }
 
 TEST_F(DataSetTest, ADeclaredFieldTheQueryLacksFailsTheOpen) {

@@ -3,15 +3,17 @@
 // queues whose device is a loopback socket the test listens on, so a printed job comes back
 // as bytes to read. One queue is raw; the other has a PPD with an A4 page whose printable
 // area leaves 6 mm on every side, and passes the job on unchanged, as a PDF printer does.
+#include "tests/common/cupsprivado.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QString>
-#include <QTemporaryDir>
+#include <QStringList>
 
 #include <memory>
+#include <string>
 
-class QProcess;
 class QTcpServer;
 
 class CupsDeTeste {
@@ -21,8 +23,8 @@ public:
     // The unprintable edge of the queue with margins, in millimetres (17 points).
     static constexpr double kMargemMm = 17 * 25.4 / 72;
 
-    // Starts cupsd and adds the queues; Qt's printing reaches it through CUPS_SERVER, set
-    // here before any printer is looked at.
+    // Starts cupsd with the queues; Qt's printing reaches it through CUPS_SERVER, set here
+    // before any printer is looked at. Throws when the daemon does not start.
     CupsDeTeste();
     ~CupsDeTeste();
     CupsDeTeste(const CupsDeTeste&) = delete;
@@ -37,20 +39,21 @@ public:
     int TrabalhosRecebidos(const char* fila) const;
 
 private:
-    void AdicionarFila(const char* fila, QTcpServer& escuta, const QString& ppd);
-
-    QTemporaryDir dir_{QStringLiteral("/tmp/zzcups-XXXXXX")};
-    std::unique_ptr<QProcess> cupsd_;
     std::unique_ptr<QTcpServer> crua_;
     std::unique_ptr<QTcpServer> comMargens_;
-    QString socket_;
+    std::unique_ptr<cups_teste::CupsdPrivado> cupsd_;
 };
 
 // A test suite whose tests share one private CUPS, started before the first of them (with
-// the report fonts registered) and stopped after the last.
+// the report fonts registered) and stopped after the last. When it does not start, each test
+// fails with the reason.
 class TesteComCups : public ::testing::Test {
 protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
+    void SetUp() override;
     static CupsDeTeste* cups;
+
+private:
+    static std::string erro_;
 };

@@ -1,9 +1,11 @@
 #include "platform/widgets/alertmanager.h"
 #include "qtprint.h"
+#include "tests/common/focuswait.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -117,18 +119,20 @@ TEST(AlertManager, AlertsNeverTakeTheFocus) {
     form.show();
     form.activateWindow();
     edit->setFocus();
-    QApplication::processEvents();
-    QWidget* focused = QApplication::focusWidget();
+    // The window system activates the form in its own time.
+    ASSERT_TRUE(focusReaches(edit));
 
     AlertFixture f;
     f.alerts.show(AlertKind::Success, "Zarazorede Win", "Registro salvo com Sucesso!");
-    QApplication::processEvents();
     AlertWindow* window = f.alerts.windows()[0];
     EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_TRUE(window->windowFlags() & Qt::WindowDoesNotAcceptFocus);
     EXPECT_EQ(window->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(QApplication::focusWidget(), focused);
-    EXPECT_NE(QApplication::activeWindow(), window);
+    // Once the alert is on screen, the form still holds the focus.
+    ASSERT_TRUE(
+        waitUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    EXPECT_EQ(QApplication::activeWindow(), &form);
 }
 
 } // namespace
