@@ -1,5 +1,6 @@
 // bench_danfe_pdf NOTA.xml [SAIDA.pdf] [NOTA2.xml [SAIDA2.pdf] ...] [--vezes N]
-//                 [--fonte PONTOS] [--letra times|arial|courier] [--quadro-pagamentos]
+//                 [--fonte PONTOS] [--letra times|arial|courier] [--linha PIXELS]
+//                 [--quadro-pagamentos]
 // bench_danfe_pdf --realistas DIR
 // bench_danfe_pdf [--rodadas N] [--pasta DIR]
 //
@@ -8,9 +9,9 @@
 // not followed by a PDF name writes beside itself (nota.xml -> nota.pdf); a file of several
 // notes writes one PDF a note (nota.pdf, nota_2.pdf, ...). Any error prints its message and
 // makes the exit status 1. --fonte and --letra set the size and the font of the boxes'
-// values (the options' TamanhoFonteDemaisCampos and Nome), --quadro-pagamentos prints the
-// payments box, so that one set of notes can be compared before and after a change at every
-// size.
+// values (the options' TamanhoFonteDemaisCampos and Nome), --linha the boxes' row height
+// (AltLinhaComun), --quadro-pagamentos prints the payments box, so that one set of notes can
+// be compared before and after a change at every size.
 //
 // --realistas writes the tests' realistic notes (realista_01.xml ...) into DIR.
 //
@@ -289,6 +290,8 @@ int main(int argc, char** argv) {
             Danfe().Fonte()->Nome = argumentos[++i] == u"arial"   ? nfArial
                                     : argumentos[i] == u"courier" ? nfCourierNew
                                                                   : nfTimesNewRoman;
+        else if (a == u"--linha" && i + 1 < argumentos.size())
+            Danfe().AltLinhaComun = argumentos[++i].toInt();
         else if (a == u"--quadro-pagamentos")
             Danfe().ExibeCampoDePagamento = eipQuadro;
         else if (a.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) && !trabalhos.empty() &&

@@ -53,7 +53,12 @@ TfrlDANFeRLRetrato::TCelula TfrlDANFeRLRetrato::CelulaDaLinha(const ReportBand& 
     TCelula c;
     c.fundo = valor.rect.bottom();
     c.legenda = FundoDaLegenda(banda, valor, linha);
-    c.topoDoTexto = qMax(c.legenda, c.fundo - linha + kLegendaDaLinha);
+    // Lines wrapped into the room overhang it by a fifth of a line at most, the most (a ninth
+    // of the room) when there are two: the room leaves that, less a pixel, to the caption.
+    constexpr double sobra =
+        ReportMetrics::kLeadingOverhang / (2 - ReportMetrics::kLeadingOverhang);
+    const double altura = qMin(linha - kLegendaDaLinha, (c.fundo - c.legenda + 1) / (1 + sobra));
+    c.topoDoTexto = qMax(c.legenda, c.fundo - altura);
     return c;
 }
 

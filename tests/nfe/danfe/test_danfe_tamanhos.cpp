@@ -61,8 +61,6 @@ QList<std::pair<QString, QString>> CelulasDoImposto(const TNFe& nota) {
     return celulas;
 }
 
-constexpr double kLinha = 30; // the options' row height, AltLinhaComun
-
 // Where a cell's value prints: the value word right under its caption, before the next
 // caption of the row; with the caption, whose top is a pixel under the row's top line.
 struct ValorNaCelula {
@@ -71,7 +69,7 @@ struct ValorNaCelula {
 };
 
 std::optional<ValorNaCelula> Achar(const QList<PdfWord>& palavras, int pagina,
-                                   const QString& legenda, const QString& valor) {
+                                   const QString& legenda, const QString& valor, double linha) {
     const QList<Frase> frases = Frases(palavras, pagina);
     for (const Frase& f : frases) {
         if (f.texto != legenda)
@@ -82,7 +80,7 @@ std::optional<ValorNaCelula> Achar(const QList<PdfWord>& palavras, int pagina,
                 fim = qMin(fim, outra.left);
         std::optional<ValorNaCelula> achado;
         for (const PdfWord& w : palavras)
-            if (w.page == pagina && w.text == valor && w.top > f.top && w.top < f.top + kLinha &&
+            if (w.page == pagina && w.text == valor && w.top > f.top && w.top < f.top + linha &&
                 w.left + w.width > f.left && w.left < fim &&
                 (!achado || w.left < achado->valor.left))
                 achado = ValorNaCelula{f, w};
@@ -101,21 +99,21 @@ int PaginaDoImposto(const DanfeLido& d) {
 }
 
 // Every total of the tax box inside its cell: under its caption, above the row's line (a
-// row below its caption's top line); the words, one for each cell.
-QList<PdfWord> ValoresDentroDasCelulas(const DanfeLido& d, const TNFe& nota) {
+// row, `linha` high, below its caption's top line); the words, one for each cell.
+QList<PdfWord> ValoresDentroDasCelulas(const DanfeLido& d, const TNFe& nota, double linha = 30) {
     QList<PdfWord> valores;
     const int pagina = PaginaDoImposto(d);
     EXPECT_GT(pagina, 0);
     for (const auto& [legenda, valor] : CelulasDoImposto(nota)) {
-        const std::optional<ValorNaCelula> c = Achar(d.palavras, pagina, legenda, valor);
+        const std::optional<ValorNaCelula> c = Achar(d.palavras, pagina, legenda, valor, linha);
         if (!c) {
             ADD_FAILURE() << legenda.toStdString() << ": no " << valor.toStdString();
             continue;
         }
-        const double linha = c->legenda.top - 1 + kLinha;
+        const double fundo = c->legenda.top - 1 + linha;
         EXPECT_GE(c->valor.top, c->legenda.bottom - 0.25)
             << valor.toStdString() << " over its caption " << legenda.toStdString();
-        EXPECT_LE(c->valor.top + c->valor.height, linha + 0.25)
+        EXPECT_LE(c->valor.top + c->valor.height, fundo + 0.25)
             << valor.toStdString() << " on the line under " << legenda.toStdString();
         valores << c->valor;
     }
@@ -163,6 +161,26 @@ INSTANTIATE_TEST_SUITE_P(Tamanhos, DanfeTamanhos,
                              return std::string(std::get<0>(i.param).texto) +
                                     std::to_string(std::get<1>(i.param));
                          });
+
+// Rows lower and higher than the template's: the values keep inside their cells, and a text
+// wrapped under its caption does not reach into it.
+TEST(DanfeTamanhosLinhas, RealisticNotesKeepEveryValueInsideRowsOfEveryHeight) {
+    for (const int linha : {20, 40}) {
+        for (int n = 0; n < kNotasRealistas; ++n) {
+            SCOPED_TRACE(QStringLiteral("%1 in rows of %2 pixels")
+                             .arg(DescricaoNFeRealista(n))
+                             .arg(linha)
+                             .toStdString());
+            const TNFe nota = Carregar(GerarNFeRealista(n));
+            const DanfeLido d = ImprimirNota(nota, [&](TKvNFeDANFeRL& o) {
+                o.Fonte()->TamanhoFonteDemaisCampos = 12;
+                o.AltLinhaComun = linha;
+                o.ExibeCampoDePagamento = eipQuadro;
+            });
+            ValoresDentroDasCelulas(d, nota, linha);
+        }
+    }
+}
 
 // At 12 and 14 pt the tax box's totals print at the size asked for, inside their cells (they
 // sat on the rows' lines, over the captions of the row below); at 16 pt, which a cell does
