@@ -1,11 +1,19 @@
 // bench_danfe_pdf NOTA.xml [SAIDA.pdf] [NOTA2.xml [SAIDA2.pdf] ...] [--vezes N]
+//                 [--fonte PONTOS] [--letra times|arial|courier] [--linha PIXELS]
+//                 [--quadro-pagamentos]
+// bench_danfe_pdf --realistas DIR
 // bench_danfe_pdf [--rodadas N] [--pasta DIR]
 //
 // With files: loads each note file as the program loads a chosen file and writes its DANFE
 // PDF through SalvarPDF (N times with --vezes), printing the time of every render. A file
 // not followed by a PDF name writes beside itself (nota.xml -> nota.pdf); a file of several
 // notes writes one PDF a note (nota.pdf, nota_2.pdf, ...). Any error prints its message and
-// makes the exit status 1.
+// makes the exit status 1. --fonte and --letra set the size and the font of the boxes'
+// values (the options' TamanhoFonteDemaisCampos and Nome), --linha the boxes' row height
+// (AltLinhaComun), --quadro-pagamentos prints the payments box, so that one set of notes can
+// be compared before and after a change at every size.
+//
+// --realistas writes the tests' realistic notes (realista_01.xml ...) into DIR.
 //
 // Without files: generates notes of 41 and 990 items from one builder (every group filled,
 // other descriptions each round) and times their renders in alternating rounds, after a
@@ -21,6 +29,7 @@
 #include "nfe/danfe/kvnfe_danferl.h"
 #include "nfe/reader/kvnfe_componente.h"
 #include "nfe_fixtures.h"
+#include "nfe_notas_realistas.h"
 #include "platform/report/rpfonts.h"
 
 #include <QDir>
@@ -115,6 +124,17 @@ void RenderizarArquivo(const Trabalho& t, int vezes) {
                 PrintFigure(QFileInfo(pdf).fileName(), "pages", r.paginas, 0);
         }
     }
+}
+
+int Realistas(const QDir& pasta) {
+    pasta.mkpath(QStringLiteral("."));
+    for (int n = 0; n < kNotasRealistas; ++n) {
+        QFile arquivo(
+            pasta.filePath(QStringLiteral("realista_%1.xml").arg(n + 1, 2, 10, QLatin1Char('0'))));
+        if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(GerarNFeRealista(n).toUtf8()) < 0)
+            return 2;
+    }
+    return 0;
 }
 
 int Arquivos(const std::vector<Trabalho>& trabalhos, int vezes) {
@@ -262,6 +282,18 @@ int main(int argc, char** argv) {
             rodadas = std::max(1, argumentos[++i].toInt());
         else if (a == u"--pasta" && i + 1 < argumentos.size())
             pastaGerados = argumentos[++i];
+        else if (a == u"--realistas" && i + 1 < argumentos.size())
+            return Realistas(QDir(argumentos[++i]));
+        else if (a == u"--fonte" && i + 1 < argumentos.size())
+            Danfe().Fonte()->TamanhoFonteDemaisCampos = argumentos[++i].toInt();
+        else if (a == u"--letra" && i + 1 < argumentos.size())
+            Danfe().Fonte()->Nome = argumentos[++i] == u"arial"   ? nfArial
+                                    : argumentos[i] == u"courier" ? nfCourierNew
+                                                                  : nfTimesNewRoman;
+        else if (a == u"--linha" && i + 1 < argumentos.size())
+            Danfe().AltLinhaComun = argumentos[++i].toInt();
+        else if (a == u"--quadro-pagamentos")
+            Danfe().ExibeCampoDePagamento = eipQuadro;
         else if (a.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) && !trabalhos.empty() &&
                  trabalhos.back().pdf.isEmpty())
             trabalhos.back().pdf = a;

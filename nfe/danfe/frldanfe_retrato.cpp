@@ -204,26 +204,12 @@ void TfrlDANFeRLRetrato::Preencher() {
     LayoutCanhoto();
     Volumes();
     DadosAdicionais();
+    ValoresNasCelulas();
     AjustarNumerosDosQuadros();
-    EspacoParaQuebrarValores();
+    DescricoesAntesDosValores();
     fpQuantItens = fpNFe->Det.Count();
     CrescimentoAutomatico();
     ReservarItensNaPrimeiraPagina();
-}
-
-// A value too long or too tall for its line may take the room of its cell under the caption:
-// it then wraps there, its last line on the cell's bottom where a value of one line stands.
-void TfrlDANFeRLRetrato::EspacoParaQuebrarValores() {
-    const int h = Opcoes().AltLinhaComun;
-    for (auto it = FModelo.Posicoes().cbegin(); it != FModelo.Posicoes().cend(); ++it) {
-        auto* valor = dynamic_cast<ReportLabel*>(it.key());
-        if (!valor || it.value().papel != TPosicaoLinha::Papel::Value || valor->autoSize ||
-            valor->fitsBox())
-            continue;
-        const double fundo = valor->rect.bottom();
-        valor->rect.setTop(fundo - h + kLegendaDaLinha);
-        valor->alignment = (valor->alignment & Qt::AlignHorizontal_Mask) | Qt::AlignBottom;
-    }
 }
 
 void TfrlDANFeRLRetrato::AjustarAlturaItens() {

@@ -32,7 +32,8 @@ public:
     static constexpr double kMenorLarguraDescricao = 60;
 
 private:
-    // The part of a box's row its caption takes, from the row's top.
+    // The part of a box's row its caption takes, from the row's top, for a text wrapped
+    // under it.
     static constexpr double kLegendaDaLinha = 10;
 
     // Handlers wired to the template's report, bands and sub-detail.
@@ -67,6 +68,7 @@ private:
     void Fatura();
     void Duplicatas();
     void Pagamentos();
+    void DescricoesAntesDosValores() const;
     void LegendasItens();
     void DadosAdicionais();
     void LayoutCanhoto();
@@ -74,7 +76,19 @@ private:
     void LinhasContinuacao();
     void CrescimentoAutomatico();
     void LimitarMargens();
-    void EspacoParaQuebrarValores();
+
+    // The boxes' cell values (frldanfe_retrato_celulas.cpp). A cell: where its caption ends,
+    // its bottom line, and the top of the room a text wrapped in it takes.
+    struct TCelula {
+        double legenda = 0;
+        double fundo = 0;
+        double topoDoTexto = 0;
+    };
+    void ValoresNasCelulas();
+    // Where the caption over the value ends, in a box of rows `linha` high.
+    double FundoDaLegenda(const ReportBand& banda, const ReportControl& valor, double linha) const;
+    TCelula CelulaDaLinha(const ReportBand& banda, const ReportControl& valor, double linha) const;
+    void ValorNaCelula(ReportLabel& valor, const TCelula& celula);
 
     // Pages: the height a page after the first offers its bands, below the issuer header
     // (with the column headers over the item area when comColunas), and the parts an item
@@ -104,6 +118,7 @@ private:
     void AjustarNumerosDoItem(int item);
     void AlargarValorDaFatura(ReportControl* valor) const;
     void AlargarColunasDosItens();
+    double LarguraDaDescricao() const;
     void AlargarColuna(double inicio, double quanto);
     QString CampoDaColuna(const QString& controle, const QString& campo) const;
     [[noreturn]] static void RecusarNumero(const QString& valor, const QString& campo,

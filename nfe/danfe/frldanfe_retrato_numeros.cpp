@@ -211,8 +211,11 @@ QString TfrlDANFeRLRetrato::CampoDaColuna(const QString& controle, const QString
     return campo;
 }
 
-// Each item column as wide as its widest value needs at the smallest letter: what a column
-// needs beyond its width comes from the description, which wraps.
+// Each item column as wide as its widest value needs at the column's own size, as far as the
+// description has room beyond what its longest word needs; a value still too wide is printed
+// smaller (AjustarNumerosDoItem). A column whose widest value would not fit even at the
+// smallest letter takes what it needs for that from the description down to
+// kMenorLarguraDescricao, and refuses the print when that is not enough.
 void TfrlDANFeRLRetrato::AlargarColunasDosItens() {
     const int itens = fpNFe->Det.Count();
     FValoresDosItens.clear();
@@ -222,11 +225,12 @@ void TfrlDANFeRLRetrato::AlargarColunasDosItens() {
     FValoresDosItens.reserve(std::size_t(itens));
     for (int i = 0; i < itens; ++i)
         FValoresDosItens.push_back(ValoresDoItem(fpNFe->Det.Items(i)));
-    // Every row holds its texts in one order: each place's control, looked up once, and the
-    // widest character its amounts are written with at the smallest letter.
+    // Every row holds its texts in one order: each place's control, looked up once, its
+    // amounts' fonts at its own size and at the smallest letter, and the widest character
+    // they are written with at its own size.
     struct Lugar {
         const ReportControl* controle = nullptr;
-        ReportFont menor;
+        ReportFont propria, menor;
         double caractere = 0;
     };
     std::vector<Lugar> lugares;
@@ -234,13 +238,14 @@ void TfrlDANFeRLRetrato::AlargarColunasDosItens() {
         Lugar l;
         l.controle = C(nome);
         if (FFontesDosNumeros.contains(l.controle)) {
-            l.menor = l.controle->font;
+            l.propria = l.menor = l.controle->font;
             l.menor.size = kMenorFonteNumero;
-            l.caractere = LarguraDoMaiorCaractere(l.menor);
+            l.caractere = LarguraDoMaiorCaractere(l.propria);
         }
         lugares.push_back(l);
     }
-    QHash<QString, double> necessaria;
+    // What each column's widest value needs, at its own size and at the smallest letter.
+    QHash<QString, double> necessaria, necessariaMenor;
     QHash<QString, std::pair<QString, int>> maisLargo; // the widest value and its item
     for (int i = 0; i < itens; ++i) {
         const QList<std::pair<QString, QString>>& valores = FValoresDosItens[std::size_t(i)];
@@ -253,30 +258,68 @@ void TfrlDANFeRLRetrato::AlargarColunasDosItens() {
                 continue;
             QString linhas = texto;
             linhas.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            const double largura = LarguraDasLinhas(l.menor, linhas.split(u'\n'));
+            const QStringList partes = linhas.split(u'\n');
             const QString& nome = valores[k].first;
-            if (largura > necessaria.value(nome, 0)) {
-                necessaria.insert(nome, largura);
+            necessaria.insert(nome,
+                              qMax(necessaria.value(nome, 0), LarguraDasLinhas(l.propria, partes)));
+            const double menor = LarguraDasLinhas(l.menor, partes);
+            if (menor > necessariaMenor.value(nome, 0)) {
+                necessariaMenor.insert(nome, menor);
                 maisLargo.insert(nome, {texto, fpNFe->Det.Items(i).Prod.nItem});
             }
         }
     }
-    bool alargou = false;
+    if (necessaria.isEmpty())
+        return;
+    // What each column lacks at its own size and at the smallest letter.
+    struct Falta {
+        const TCampoNumerico* coluna = nullptr;
+        double propria = 0, menor = 0;
+    };
+    std::vector<Falta> faltas;
+    double obrigatoria = 0, desejada = 0;
+    const double descricao = C(QStringLiteral("rlmDescricao"))->rect.width();
     for (const TCampoNumerico& n : ColunasNumericas()) {
-        ReportControl* valor = C(n.controle);
-        const double falta = std::ceil(necessaria.value(n.controle, 0) - valor->rect.width());
-        if (falta <= 0)
+        const double largura = C(n.controle)->rect.width();
+        Falta f{&n, std::ceil(necessaria.value(n.controle, 0) - largura),
+                std::ceil(necessariaMenor.value(n.controle, 0) - largura)};
+        if (f.propria <= 0)
             continue;
-        ReportControl* descricao = C(QStringLiteral("rlmDescricao"));
-        if (descricao->rect.width() - falta < kMenorLarguraDescricao) {
+        f.menor = qMax(0.0, f.menor);
+        obrigatoria += f.menor;
+        // The description keeps at least kMenorLarguraDescricao: past that, an amount that
+        // cannot print at all refuses the print.
+        if (descricao - obrigatoria < kMenorLarguraDescricao) {
             const auto& [texto, item] = maisLargo.value(n.controle);
             RecusarNumero(texto, CampoDaColuna(n.controle, n.campo), item);
         }
-        AlargarColuna(C(n.divisor)->rect.left(), falta);
-        alargou = true;
+        desejada += f.propria - f.menor;
+        faltas.push_back(f);
     }
-    if (alargou)
-        LegendasDasColunas();
+    if (faltas.empty())
+        return;
+    // The room the description gives beyond what the amounts must have: what it does not
+    // need for its longest word, shared among the columns by what each lacks.
+    const double livre =
+        qMax(0.0, descricao - qMax(kMenorLarguraDescricao, LarguraDaDescricao()) - obrigatoria);
+    const double parte = desejada > livre ? livre / desejada : 1;
+    for (const Falta& f : faltas)
+        AlargarColuna(C(f.coluna->divisor)->rect.left(),
+                      f.menor + std::floor((f.propria - f.menor) * parte));
+    LegendasDasColunas();
+}
+
+// The widest word of the items' descriptions at their font: narrower, the description column
+// would cut one.
+double TfrlDANFeRLRetrato::LarguraDaDescricao() const {
+    const ReportFont& fonte = C(QStringLiteral("rlmDescricao"))->font;
+    double maior = 0;
+    for (int i = 0; i < fpNFe->Det.Count(); ++i) {
+        const QString texto = Opcoes().ManterXProd(*fpNFe, i);
+        for (const QString& palavra : texto.simplified().split(u' ', Qt::SkipEmptyParts))
+            maior = qMax(maior, ReportMetrics::textWidth(fonte, palavra));
+    }
+    return std::ceil(maior);
 }
 
 // The columns between the description and the one that opens at `inicio` move left by

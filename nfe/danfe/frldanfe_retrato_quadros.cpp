@@ -201,8 +201,9 @@ bool ValorNumericoDoVolume(qsizetype coluna) {
 double TfrlDANFeRLRetrato::LinhaDosVolumes() {
     ReportControl* modelo = C(ValoresDoVolume().first());
     const double lh = ReportMetrics::lineHeight(modelo->font);
-    const double altura =
-        qMax(modelo->rect.height(), qMin(std::ceil(lh), Opcoes().AltLinhaComun - kLegendaDaLinha));
+    const double sobLegenda =
+        modelo->rect.bottom() - FundoDaLegenda(*modelo->band(), *modelo, Opcoes().AltLinhaComun);
+    const double altura = qMax(modelo->rect.height(), qMin(std::ceil(lh), sobLegenda));
     ReportFont fonte = modelo->font;
     while (fonte.size > kMenorFonte && ReportMetrics::lineHeight(fonte) > altura)
         fonte.size = qMax(kMenorFonte, fonte.size - 0.5);
@@ -403,4 +404,19 @@ void TfrlDANFeRLRetrato::Pagamentos() {
         C(divisor)->rect =
             QRectF(C(divisor)->rect.left(), frame->rect.top(), 1, frame->rect.height());
     banda->height = frame->rect.height() + 17;
+}
+
+// A payment's description ends before its value's digits: the template's cells overlap by a
+// few pixels, which a wide value at a large size would fill.
+void TfrlDANFeRLRetrato::DescricoesAntesDosValores() const {
+    for (int n = 0; n < 16; ++n) {
+        const ReportLabel* valor = L(QStringLiteral("RLPagValor") + QString::number(n));
+        if (valor->text.isEmpty())
+            continue;
+        const double digitos =
+            valor->rect.right() - ReportMetrics::textWidth(valor->font, valor->text) - 2;
+        QRectF& descricao = C(QStringLiteral("RLPagDescricao") + QString::number(n))->rect;
+        if (descricao.right() > digitos)
+            descricao.setRight(digitos);
+    }
 }

@@ -70,14 +70,35 @@ std::optional<Tag> TagEm(QStringView xml, qsizetype p, QStringView nome) {
     return t;
 }
 
+// The CDATA sections of the text, in order, each from its "<![CDATA[" to past its "]]>" (one
+// never closed runs to the end): what they hold is text, never an element.
+std::vector<std::pair<qsizetype, qsizetype>> SecoesCDATA(QStringView xml) {
+    constexpr QStringView inicio = u"<![CDATA[", fim = u"]]>";
+    std::vector<std::pair<qsizetype, qsizetype>> secoes;
+    for (qsizetype p = ProcurarTexto(xml, inicio); p >= 0;) {
+        const qsizetype f = ProcurarTexto(xml, fim, p + inicio.size());
+        const qsizetype depois = f < 0 ? xml.size() : f + fim.size();
+        secoes.emplace_back(p, depois);
+        p = ProcurarTexto(xml, inicio, depois);
+    }
+    return secoes;
+}
+
 // Every element of the name in the text, in order: each start tag with the first end tag of
 // its prefix after it; an element inside another of the same name is part of that one, and a
-// start tag never closed is no element. One pass over the name's places, however many tags
+// start tag never closed is no element. Tags written inside CDATA sections are text (the
+// comments are out of the text already). One pass over the name's places, however many tags
 // are left open.
 std::vector<Elemento> Elementos(QStringView xml, QStringView nome) {
     std::vector<Tag> inicios;
     QHash<QString, std::vector<qsizetype>> fechos; // where each prefix's end tags end
+    const std::vector<std::pair<qsizetype, qsizetype>> cdata = SecoesCDATA(xml);
+    std::size_t secao = 0; // the first section not ended before the place looked at
     for (qsizetype p = ProcurarTexto(xml, nome); p >= 0; p = ProcurarTexto(xml, nome, p + 1)) {
+        while (secao < cdata.size() && cdata[secao].second <= p)
+            ++secao;
+        if (secao < cdata.size() && cdata[secao].first < p)
+            continue;
         if (std::optional<Tag> t = TagEm(xml, p, nome)) {
             if (t->fecho)
                 fechos[t->prefixo].push_back(t->depois);

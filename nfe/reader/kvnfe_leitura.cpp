@@ -140,31 +140,30 @@ void TNFeR::LerIde() {
 // their name in it.
 void TNFeR::LerNFref() {
     Extrai(1, QStringLiteral("ide"));
-    LerRepetido(2, QStringLiteral("NFref"), Maximo::NFref, nfe_.Ide.NFref,
-                [this](TNFrefCollectionItem& ref) {
-                    ref.refNFe = Esp(QStringLiteral("refNFe"));
-                    if (!Aparar(Esp(QStringLiteral("refNF"))).isEmpty()) {
-                        ref.RefNF.cUF = Int(QStringLiteral("cUF"));
-                        ref.RefNF.AAMM = Esp(QStringLiteral("AAMM"));
-                        ref.RefNF.CNPJ = Esp(QStringLiteral("CNPJ"));
-                        ref.RefNF.modelo = Int(QStringLiteral("mod"));
-                        ref.RefNF.serie = Int(QStringLiteral("serie"));
-                        ref.RefNF.nNF = Int(QStringLiteral("nNF"));
-                    }
-                    if (!Aparar(Esp(QStringLiteral("refNFP"))).isEmpty()) {
-                        ref.RefNFP.cUF = Int(QStringLiteral("cUF"));
-                        ref.RefNFP.AAMM = Esp(QStringLiteral("AAMM"));
-                        ref.RefNFP.CNPJCPF = CNPJCPF();
-                        ref.RefNFP.IE = Esp(QStringLiteral("IE"));
-                        ref.RefNFP.modelo = QString::number(Int(QStringLiteral("mod")));
-                        ref.RefNFP.serie = Int(QStringLiteral("serie"));
-                        ref.RefNFP.nNF = Int(QStringLiteral("nNF"));
-                    }
-                    ref.refCTe = Esp(QStringLiteral("refCTe"));
-                    ref.RefECF.modelo = Codigo<TpcnECFModRef>(QStringLiteral("mod"));
-                    ref.RefECF.nECF = Str(QStringLiteral("nECF"));
-                    ref.RefECF.nCOO = Str(QStringLiteral("nCOO"));
-                });
+    LerRepetido(2, GrupoRepetido(u"ide/NFref"), nfe_.Ide.NFref, [this](TNFrefCollectionItem& ref) {
+        ref.refNFe = Esp(QStringLiteral("refNFe"));
+        if (!Aparar(Esp(QStringLiteral("refNF"))).isEmpty()) {
+            ref.RefNF.cUF = Int(QStringLiteral("cUF"));
+            ref.RefNF.AAMM = Esp(QStringLiteral("AAMM"));
+            ref.RefNF.CNPJ = Esp(QStringLiteral("CNPJ"));
+            ref.RefNF.modelo = Int(QStringLiteral("mod"));
+            ref.RefNF.serie = Int(QStringLiteral("serie"));
+            ref.RefNF.nNF = Int(QStringLiteral("nNF"));
+        }
+        if (!Aparar(Esp(QStringLiteral("refNFP"))).isEmpty()) {
+            ref.RefNFP.cUF = Int(QStringLiteral("cUF"));
+            ref.RefNFP.AAMM = Esp(QStringLiteral("AAMM"));
+            ref.RefNFP.CNPJCPF = CNPJCPF();
+            ref.RefNFP.IE = Esp(QStringLiteral("IE"));
+            ref.RefNFP.modelo = QString::number(Int(QStringLiteral("mod")));
+            ref.RefNFP.serie = Int(QStringLiteral("serie"));
+            ref.RefNFP.nNF = Int(QStringLiteral("nNF"));
+        }
+        ref.refCTe = Esp(QStringLiteral("refCTe"));
+        ref.RefECF.modelo = Codigo<TpcnECFModRef>(QStringLiteral("mod"));
+        ref.RefECF.nECF = Str(QStringLiteral("nECF"));
+        ref.RefECF.nCOO = Str(QStringLiteral("nCOO"));
+    });
 }
 
 void TNFeR::LerEmit() {
@@ -262,6 +261,6 @@ void TNFeR::LerLocal(const QString& tag, TLocalNFe& local) {
 }
 
 void TNFeR::LerAutXML() {
-    LerRepetido(1, QStringLiteral("autXML"), Maximo::autXML, nfe_.autXML,
+    LerRepetido(1, GrupoRepetido(u"autXML"), nfe_.autXML,
                 [this](TautXMLCollectionItem& aut) { aut.CNPJCPF = CNPJCPF(); });
 }

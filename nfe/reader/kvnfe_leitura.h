@@ -14,6 +14,7 @@
 #include <QStringView>
 
 #include <initializer_list>
+#include <string_view>
 
 // A currency field of a model group and the kind it is read with.
 template <typename T> struct CampoMoeda {
@@ -42,6 +43,55 @@ private:
     qint64 usada_ = 0;
 };
 
+// The groups a note may repeat, by their path under infNFe, with the most occurrences the
+// layout's schema admits of each (NF-e 4.00). A note holding more is refused (Exception)
+// when the occurrence past the figure comes, so no more of them ever take memory: an item
+// takes some kilobytes, and a note of many tiny groups would take a hundred times its size.
+// Older layouts are held to the same figures but where they admitted more (`antes4`).
+struct TGrupoRepetido {
+    std::u16string_view caminho;
+    int maximo = 0;
+    int antes4 = 0; // before layout 4.00, when it differs from `maximo`
+
+    // Its tag: the last name of its path.
+    QStringView Nome() const {
+        const std::u16string_view nome = caminho.substr(caminho.rfind(u'/') + 1);
+        return QStringView(nome.data(), qsizetype(nome.size()));
+    }
+};
+inline constexpr TGrupoRepetido GruposRepetidos[] = {
+    {u"ide/NFref", 999},
+    {u"autXML", 10},
+    {u"det", 990},
+    {u"det/prod/NVE", 8},
+    {u"det/prod/DI", 100},
+    {u"det/prod/DI/adi", 999},
+    {u"det/prod/detExport", 500},
+    {u"det/prod/rastro", 500},
+    // Once per item from 4.00 on (its batch went to rastro); the older layouts repeated it
+    // and keep the figure the reader always held them to.
+    {u"det/prod/med", 1, 500},
+    {u"det/prod/arma", 500},
+    {u"transp/reboque", 5},
+    {u"transp/vol", 5000},
+    {u"transp/vol/lacres", 5000},
+    {u"cobr/dup", 120},
+    // detPag inside pag from 4.00 on; before it, pag itself repeated.
+    {u"pag/detPag", 100},
+    {u"infAdic/obsCont", 10},
+    {u"infAdic/obsFisco", 10},
+    {u"infAdic/procRef", 100},
+    {u"cana/forDia", 31},
+    {u"cana/deduc", 10},
+};
+// The group of that path; a path the table lacks does not compile.
+consteval const TGrupoRepetido& GrupoRepetido(std::u16string_view caminho) {
+    for (const TGrupoRepetido& g : GruposRepetidos)
+        if (g.caminho == caminho)
+            return g;
+    throw "grupo repetido fora da tabela";
+}
+
 class TNFeR {
 public:
     // Reads into AOwner, which the reader does not own.
@@ -54,20 +104,9 @@ public:
     // Reads Leitor().Arquivo() into NFe(); true when it returns.
     bool LerXml();
 
-    // The most items one note may hold, as the layout allows. A note with more is refused
-    // (Exception) when the item past the limit comes, so no more items ever take memory: each
-    // takes some kilobytes, and a note of many tiny items would take a hundred times its size.
-    // Every other repeated group is held to the layout's most occurrences the same way.
-    static constexpr int MaximoItens = 990;
-    // The layout's most occurrences of the other repeated groups: of a note (NFref, autXML,
-    // reboque, vol, dup, pag or detPag, obsCont, obsFisco, procRef, forDia, deduc), of an
-    // item (NVE, DI, detExport, rastro, med, arma), of a DI (adi) and of a vol (lacres).
-    struct Maximo {
-        static constexpr int NFref = 500, autXML = 10, NVE = 8, DI = 100, adi = 999,
-                             detExport = 500, rastro = 500, med = 500, arma = 500, reboque = 5,
-                             vol = 5000, lacres = 5000, dup = 120, pag = 100, obsCont = 10,
-                             obsFisco = 10, procRef = 100, forDia = 31, deduc = 10;
-    };
+    // The most items one note may hold.
+    static constexpr int MaximoItens = GrupoRepetido(u"det").maximo;
+
     // Charges what the model takes to `memoria` as it is read (not owned; none: no limit).
     void LimitarMemoria(TMemoriaDaLeitura* memoria) { memoria_ = memoria; }
 
@@ -171,9 +210,14 @@ private:
     }
     // Cuts occurrences 1, 2, 3 ... of a repeated group until one is missing, adding one item
     // to the list for each and filling it while the occurrence is the current group. More
-    // occurrences than the layout's `maximo` are refused.
+    // occurrences than the layout admits of `grupo` are refused. The group's tag is the last
+    // name of its path, or `tag` where the layout's version names it otherwise.
     template <typename Lista, typename Preencher>
-    void LerRepetido(int nivel, QStringView tag, int maximo, Lista& lista, Preencher preencher) {
+    void LerRepetido(int nivel, const TGrupoRepetido& grupo, Lista& lista, Preencher preencher,
+                     QStringView tag = {}) {
+        if (tag.isEmpty())
+            tag = grupo.Nome();
+        const int maximo = Maximo(grupo);
         lista.Clear();
         for (int n = 1; Extrai(nivel, tag, n); ++n) {
             if (n > maximo)
@@ -181,6 +225,10 @@ private:
             Reservar(TMemoriaDaLeitura::Custo(sizeof(typename Lista::value_type)), tag);
             preencher(lista.New());
         }
+    }
+    // The group's figure for the note's layout.
+    int Maximo(const TGrupoRepetido& grupo) const {
+        return grupo.antes4 > 0 && !VersaoMinima(4) ? grupo.antes4 : grupo.maximo;
     }
     [[noreturn]] void RecusarRepeticoes(QStringView tag, int maximo) const;
     void Reservar(qint64 bytes, QStringView grupo) {

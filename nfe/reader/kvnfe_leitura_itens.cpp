@@ -167,7 +167,7 @@ void TNFeR::LerProd(TProd& prod) {
     prod.nRECOPI = Str(QStringLiteral("nRECOPI"));
     prod.nFCI = Str(QStringLiteral("nFCI"));
 
-    LerRepetido(3, QStringLiteral("NVE"), Maximo::NVE, prod.NVE,
+    LerRepetido(3, GrupoRepetido(u"det/prod/NVE"), prod.NVE,
                 [this](TNVECollectionItem& nve) { nve.NVE = Str(QStringLiteral("NVE")); });
     LerDI(prod);
     LerDetExport(prod);
@@ -179,7 +179,7 @@ void TNFeR::LerProd(TProd& prod) {
 }
 
 void TNFeR::LerDI(TProd& prod) {
-    LerRepetido(3, QStringLiteral("DI"), Maximo::DI, prod.DI, [this](TDICollectionItem& di) {
+    LerRepetido(3, GrupoRepetido(u"det/prod/DI"), prod.DI, [this](TDICollectionItem& di) {
         di.nDi = Str(QStringLiteral("nDI"));
         di.dDi = Data(QStringLiteral("dDI"));
         di.xLocDesemb = Str(QStringLiteral("xLocDesemb"));
@@ -191,7 +191,7 @@ void TNFeR::LerDI(TProd& prod) {
         di.CNPJ = CNPJCPF();
         di.UFTerceiro = Str(QStringLiteral("UFTerceiro"));
         di.cExportador = Str(QStringLiteral("cExportador"));
-        LerRepetido(4, QStringLiteral("adi"), Maximo::adi, di.adi, [this](TAdiCollectionItem& adi) {
+        LerRepetido(4, GrupoRepetido(u"det/prod/DI/adi"), di.adi, [this](TAdiCollectionItem& adi) {
             adi.nAdicao = Int(QStringLiteral("nAdicao"));
             adi.nSeqAdi = Int(QStringLiteral("nSeqAdic"));
             adi.cFabricante = Str(QStringLiteral("cFabricante"));
@@ -202,7 +202,7 @@ void TNFeR::LerDI(TProd& prod) {
 }
 
 void TNFeR::LerDetExport(TProd& prod) {
-    LerRepetido(3, QStringLiteral("detExport"), Maximo::detExport, prod.detExport,
+    LerRepetido(3, GrupoRepetido(u"det/prod/detExport"), prod.detExport,
                 [this](TdetExportCollectionItem& exp) {
                     exp.nDraw = Str(QStringLiteral("nDraw"));
                     // Read whether exportInd is there or not: a missing one reads empty.
@@ -214,7 +214,7 @@ void TNFeR::LerDetExport(TProd& prod) {
 }
 
 void TNFeR::LerRastroMedArma(TProd& prod) {
-    LerRepetido(3, QStringLiteral("rastro"), Maximo::rastro, prod.rastro,
+    LerRepetido(3, GrupoRepetido(u"det/prod/rastro"), prod.rastro,
                 [this](TRastroCollectionItem& r) {
                     r.nLote = Str(QStringLiteral("nLote"));
                     r.qLote = Moeda(QStringLiteral("qLote"), tcDe3);
@@ -222,7 +222,7 @@ void TNFeR::LerRastroMedArma(TProd& prod) {
                     r.dVal = Data(QStringLiteral("dVal"));
                     r.cAgreg = Str(QStringLiteral("cAgreg"));
                 });
-    LerRepetido(3, QStringLiteral("med"), Maximo::med, prod.med, [this](TmedCollectionItem& med) {
+    LerRepetido(3, GrupoRepetido(u"det/prod/med"), prod.med, [this](TmedCollectionItem& med) {
         med.cProdANVISA = Str(QStringLiteral("cProdANVISA"));
         med.xMotivoIsencao = Str(QStringLiteral("xMotivoIsencao"));
         med.nLote = Str(QStringLiteral("nLote"));
@@ -231,13 +231,12 @@ void TNFeR::LerRastroMedArma(TProd& prod) {
         med.dVal = Data(QStringLiteral("dVal"));
         med.vPMC = Moeda(QStringLiteral("vPMC"));
     });
-    LerRepetido(3, QStringLiteral("arma"), Maximo::arma, prod.arma,
-                [this](TarmaCollectionItem& arma) {
-                    arma.tpArma = Codigo<TpcnTipoArma>(QStringLiteral("tpArma"));
-                    arma.nSerie = Str(QStringLiteral("nSerie"));
-                    arma.nCano = Str(QStringLiteral("nCano"));
-                    arma.descr = Str(QStringLiteral("descr"));
-                });
+    LerRepetido(3, GrupoRepetido(u"det/prod/arma"), prod.arma, [this](TarmaCollectionItem& arma) {
+        arma.tpArma = Codigo<TpcnTipoArma>(QStringLiteral("tpArma"));
+        arma.nSerie = Str(QStringLiteral("nSerie"));
+        arma.nCano = Str(QStringLiteral("nCano"));
+        arma.descr = Str(QStringLiteral("descr"));
+    });
 }
 
 void TNFeR::LerVeicProd(TveicProd& veic) {

@@ -91,15 +91,15 @@ void TNFeR::LerTransp() {
     };
     if (Extrai(2, QStringLiteral("veicTransp")))
         lerVeiculo(transp.veicTransp);
-    LerRepetido(2, QStringLiteral("reboque"), Maximo::reboque, transp.Reboque, lerVeiculo);
-    LerRepetido(2, QStringLiteral("vol"), Maximo::vol, transp.Vol, [this](TVolCollectionItem& vol) {
+    LerRepetido(2, GrupoRepetido(u"transp/reboque"), transp.Reboque, lerVeiculo);
+    LerRepetido(2, GrupoRepetido(u"transp/vol"), transp.Vol, [this](TVolCollectionItem& vol) {
         vol.qVol = Int(QStringLiteral("qVol"));
         vol.esp = Str(QStringLiteral("esp"));
         vol.marca = Str(QStringLiteral("marca"));
         vol.nVol = Str(QStringLiteral("nVol"));
         vol.pesoL = Moeda(QStringLiteral("pesoL"), tcDe3);
         vol.pesoB = Moeda(QStringLiteral("pesoB"), tcDe3);
-        LerRepetido(3, QStringLiteral("lacres"), Maximo::lacres, vol.Lacres,
+        LerRepetido(3, GrupoRepetido(u"transp/vol/lacres"), vol.Lacres,
                     [this](TLacresCollectionItem& l) { l.nLacre = Str(QStringLiteral("nLacre")); });
     });
 }
@@ -112,12 +112,11 @@ void TNFeR::LerCobr() {
         Moedas<TFat>(nfe_.Cobr.Fat,
                      {{u"vOrig", &TFat::vOrig}, {u"vDesc", &TFat::vDesc}, {u"vLiq", &TFat::vLiq}});
     }
-    LerRepetido(1, QStringLiteral("dup"), Maximo::dup, nfe_.Cobr.Dup,
-                [this](TDupCollectionItem& dup) {
-                    dup.nDup = Str(QStringLiteral("nDup"));
-                    dup.dVenc = Data(QStringLiteral("dVenc"));
-                    dup.vDup = Moeda(QStringLiteral("vDup"));
-                });
+    LerRepetido(1, GrupoRepetido(u"cobr/dup"), nfe_.Cobr.Dup, [this](TDupCollectionItem& dup) {
+        dup.nDup = Str(QStringLiteral("nDup"));
+        dup.dVenc = Data(QStringLiteral("dVenc"));
+        dup.vDup = Moeda(QStringLiteral("vDup"));
+    });
 }
 
 // Payments exist from layout 3; from layout 4 each one is a detPag inside pag, which also
@@ -126,24 +125,23 @@ void TNFeR::LerPag() {
     if (!VersaoMinima(3))
         return;
     TpagCollection& pag = nfe_.pag;
-    QString repetido = QStringLiteral("pag");
-    if (VersaoMinima(4)) {
-        if (Extrai(1, QStringLiteral("pag")))
-            pag.vTroco = Moeda(QStringLiteral("vTroco"));
-        repetido = QStringLiteral("detPag");
-    }
-    LerRepetido(1, repetido, Maximo::pag, pag, [this](TpagCollectionItem& p) {
-        p.indPag = Codigo<TpcnIndicadorPagamento>(QStringLiteral("indPag"));
-        p.tPag = CodigoOuEscrito(QStringLiteral("tPag"), p.tPagEscrito, fpNaoListado);
-        p.xPag = Str(QStringLiteral("xPag"));
-        p.vPag = Moeda(QStringLiteral("vPag"));
-        if (Extrai(2, QStringLiteral("card"))) {
-            p.tpIntegra = Codigo<TtpIntegra>(QStringLiteral("tpIntegra"));
-            p.CNPJ = Str(QStringLiteral("CNPJ"));
-            p.tBand = CodigoOuEscrito(QStringLiteral("tBand"), p.tBandEscrito, bcNaoListada);
-            p.cAut = Str(QStringLiteral("cAut"));
-        }
-    });
+    if (VersaoMinima(4) && Extrai(1, QStringLiteral("pag")))
+        pag.vTroco = Moeda(QStringLiteral("vTroco"));
+    LerRepetido(
+        1, GrupoRepetido(u"pag/detPag"), pag,
+        [this](TpagCollectionItem& p) {
+            p.indPag = Codigo<TpcnIndicadorPagamento>(QStringLiteral("indPag"));
+            p.tPag = CodigoOuEscrito(QStringLiteral("tPag"), p.tPagEscrito, fpNaoListado);
+            p.xPag = Str(QStringLiteral("xPag"));
+            p.vPag = Moeda(QStringLiteral("vPag"));
+            if (Extrai(2, QStringLiteral("card"))) {
+                p.tpIntegra = Codigo<TtpIntegra>(QStringLiteral("tpIntegra"));
+                p.CNPJ = Str(QStringLiteral("CNPJ"));
+                p.tBand = CodigoOuEscrito(QStringLiteral("tBand"), p.tBandEscrito, bcNaoListada);
+                p.cAut = Str(QStringLiteral("cAut"));
+            }
+        },
+        VersaoMinima(4) ? QStringView() : QStringView(u"pag"));
 }
 
 void TNFeR::LerInfIntermed() {
@@ -163,9 +161,9 @@ void TNFeR::LerInfAdic() {
         obs.xCampo = leitor_.rAtributo(QStringLiteral("xCampo")).Texto();
         obs.xTexto = Str(QStringLiteral("xTexto"));
     };
-    LerRepetido(2, QStringLiteral("obsCont"), Maximo::obsCont, inf.obsCont, lerObservacao);
-    LerRepetido(2, QStringLiteral("obsFisco"), Maximo::obsFisco, inf.obsFisco, lerObservacao);
-    LerRepetido(2, QStringLiteral("procRef"), Maximo::procRef, inf.procRef,
+    LerRepetido(2, GrupoRepetido(u"infAdic/obsCont"), inf.obsCont, lerObservacao);
+    LerRepetido(2, GrupoRepetido(u"infAdic/obsFisco"), inf.obsFisco, lerObservacao);
+    LerRepetido(2, GrupoRepetido(u"infAdic/procRef"), inf.procRef,
                 [this](TprocRefCollectionItem& p) {
                     p.nProc = Str(QStringLiteral("nProc"));
                     p.indProc = Codigo<TpcnIndicadorProcesso>(QStringLiteral("indProc"));
@@ -203,17 +201,15 @@ void TNFeR::LerCana() {
     Moedas<TCana>(
         cana,
         {{u"vFor", &TCana::vFor}, {u"vTotDed", &TCana::vTotDed}, {u"vLiqFor", &TCana::vLiqFor}});
-    LerRepetido(2, QStringLiteral("forDia"), Maximo::forDia, cana.fordia,
-                [this](TForDiaCollectionItem& dia) {
-                    dia.dia = InteiroExigido(QStringLiteral("Atributo dia de <forDia>"),
-                                             leitor_.rAtributo(QStringLiteral("dia")).Texto());
-                    dia.qtde = Moeda(QStringLiteral("qtde"), tcDe10);
-                });
-    LerRepetido(2, QStringLiteral("deduc"), Maximo::deduc, cana.deduc,
-                [this](TDeducCollectionItem& d) {
-                    d.xDed = Str(QStringLiteral("xDed"));
-                    d.vDed = Moeda(QStringLiteral("vDed"));
-                });
+    LerRepetido(2, GrupoRepetido(u"cana/forDia"), cana.fordia, [this](TForDiaCollectionItem& dia) {
+        dia.dia = InteiroExigido(QStringLiteral("Atributo dia de <forDia>"),
+                                 leitor_.rAtributo(QStringLiteral("dia")).Texto());
+        dia.qtde = Moeda(QStringLiteral("qtde"), tcDe10);
+    });
+    LerRepetido(2, GrupoRepetido(u"cana/deduc"), cana.deduc, [this](TDeducCollectionItem& d) {
+        d.xDed = Str(QStringLiteral("xDed"));
+        d.vDed = Moeda(QStringLiteral("vDed"));
+    });
 }
 
 void TNFeR::LerInfRespTec() {

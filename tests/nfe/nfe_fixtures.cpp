@@ -1,4 +1,5 @@
 #include "nfe_fixtures.h"
+#include "nfe_xml_escrito.h"
 
 #include <QRegularExpression>
 
@@ -6,44 +7,9 @@
 
 namespace {
 
+using EscritaXml::Xml;
+
 const QString kNamespace = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
-
-QString Escapar(const QString& valor) {
-    QString r = valor;
-    r.replace(u'&', QStringLiteral("&amp;"));
-    r.replace(u'<', QStringLiteral("&lt;"));
-    r.replace(u'>', QStringLiteral("&gt;"));
-    return r;
-}
-
-// Writes elements one after the other, each followed by the chosen line break.
-class Xml {
-public:
-    explicit Xml(QString quebra) : quebra_(std::move(quebra)) {}
-
-    Xml& c(const QString& tag, const QString& valor) {
-        texto_ += u'<' + tag + u'>' + Escapar(valor) + QStringLiteral("</") + tag + u'>' + quebra_;
-        return *this;
-    }
-    // Verbatim content (a CDATA section).
-    Xml& cru(const QString& tag, const QString& valor) {
-        texto_ += u'<' + tag + u'>' + valor + QStringLiteral("</") + tag + u'>' + quebra_;
-        return *this;
-    }
-    Xml& g(const QString& tag, const std::function<void()>& conteudo,
-           const QString& atributos = QString()) {
-        texto_ +=
-            u'<' + tag + (atributos.isEmpty() ? QString() : u' ' + atributos) + u'>' + quebra_;
-        conteudo();
-        texto_ += QStringLiteral("</") + tag + u'>' + quebra_;
-        return *this;
-    }
-    const QString& texto() const { return texto_; }
-
-private:
-    QString quebra_;
-    QString texto_;
-};
 
 class Gerador {
 public:
@@ -415,7 +381,8 @@ private:
                     x_.c(QString::fromLatin1(tag), QString::fromLatin1(valor));
             });
         } else if (i == 3) {
-            for (int m = 1; m <= 2; ++m)
+            // Layout 4.00 admits one medicine group per item; the older ones repeated it.
+            for (int m = 1; m <= (V4() ? 1 : 2); ++m)
                 x_.g(QStringLiteral("med"), [this, m] {
                     x_.c(QStringLiteral("cProdANVISA"), QStringLiteral("100000000000%1").arg(m))
                         .c(QStringLiteral("xMotivoIsencao"), QStringLiteral("Isento %1").arg(m))

@@ -140,15 +140,35 @@ QStringList LinhasProximas(const QList<PdfWord>& palavras, int pagina) {
             const PdfWord& a = p[i].top <= p[j].top ? p[i] : p[j];
             const PdfWord& b = p[i].top <= p[j].top ? p[j] : p[i];
             // Two rows of one column (the lower starts more than a quarter of a line under the
-            // upper) sharing more than a quarter of the taller one's height: less than that is
-            // the fonts' own room above and below their letters.
-            const double quarto = qMax(a.height, b.height) / 4;
+            // upper) sharing more than a quarter of the smaller one's height: less than that is
+            // the fonts' own room above and below their letters, while a large amount reaching
+            // that far into a small caption covers the caption's letters.
+            const double quarto = qMin(a.height, b.height) / 4;
             if (b.top - a.top <= quarto || !MesmaColuna(a, b) || Sobrepostas(a, b))
                 continue;
             if (SobreposicaoVertical(a, b) > quarto)
                 proximas << Par(a, b, "/", pagina);
         }
     return proximas;
+}
+
+// Whether the word opens its line: no word of its line ends a blank or less before it.
+bool AbreALinha(const QList<PdfWord>& pagina, const PdfWord& w) {
+    for (const PdfWord& o : pagina) {
+        const double fim = o.left + o.width;
+        if (std::abs(o.top - w.top) < 1 && o.left < w.left && fim > w.left - 0.6 * w.height)
+            return false;
+    }
+    return true;
+}
+
+// Whether the lower word goes on with the upper one's number as a wrapped number would: its
+// digits after the upper one's, opening its line or lined up with the upper word on one side
+// (a text's number over a word of the next line of that text is no wrap).
+bool NumeroQuebrado(const QList<PdfWord>& pagina, const PdfWord& a, const PdfWord& b) {
+    const bool alinhadas =
+        std::abs(a.left - b.left) < 1 || std::abs(a.left + a.width - (b.left + b.width)) < 1;
+    return ContinuaONumero(a.text, b.text) && (alinhadas || AbreALinha(pagina, b));
 }
 
 QStringList NumerosPartidos(const QList<PdfWord>& palavras, int pagina) {
@@ -158,10 +178,11 @@ QStringList NumerosPartidos(const QList<PdfWord>& palavras, int pagina) {
     for (const PdfWord& a : p) {
         if (cortado.match(a.text).hasMatch())
             partidos << QStringLiteral("%1 (page %2)").arg(a.text, QString::number(pagina));
-        // The next line of its column: under it by about one line.
+        // The next line of its column, under it by about one line, going on with the number
+        // where that line opens (a text's number over another line's number is no wrap).
         for (const PdfWord& b : p)
             if (b.top - a.top > a.height / 2 && b.top - a.top < a.height * 1.5 &&
-                MesmaColuna(a, b) && ContinuaONumero(a.text, b.text))
+                MesmaColuna(a, b) && NumeroQuebrado(p, a, b))
                 partidos << Par(a, b, "/", pagina);
     }
     return partidos;

@@ -15,7 +15,7 @@
 QStringList PalavrasSobrepostas(const QList<PdfWord>& palavras, int pagina);
 
 // "A / B (page N)" for every two words of one column on two rows that share more than a
-// quarter of the taller one's height (the pairs drawn over each other aside).
+// quarter of the smaller one's height (the pairs drawn over each other aside).
 QStringList LinhasProximas(const QList<PdfWord>& palavras, int pagina);
 
 // "A / B (page N)" for a number whose line goes on right under it, in its column, with more of

@@ -165,3 +165,84 @@ TEST(DanfeValores, AnAmountThatCannotFitRefusesThePrint) {
         EXPECT_FALSE(QFile::exists(arquivo));
     }
 }
+
+namespace {
+
+// A note of R$ 1.2 billion: three turbines of R$ 400 million with a discount, ICMS and IPI,
+// described as such notes describe them.
+TNFe NotaDeUmBilhao(const QString& descricao) {
+    TNFe nota = NotaExemplo(3);
+    Currency vProd, vDesc, vBC, vICMS, vIPI;
+    for (int i = 0; i < 3; ++i) {
+        TDetCollectionItem& det = nota.Det.Items(i);
+        det.Prod.xProd = descricao;
+        det.Prod.NCM = QStringLiteral("84061000");
+        det.Prod.qCom = det.Prod.qTrib = Currency(1);
+        det.Prod.vUnCom = det.Prod.vUnTrib = 400123456.78;
+        det.Prod.vProd = Moeda("400123456.78");
+        det.Prod.vDesc = Moeda("12345678.90");
+        det.Imposto.ICMS.vBC = Moeda("387777777.88");
+        det.Imposto.ICMS.vICMS = Moeda("69800000.02");
+        det.Imposto.IPI.pIPI = Moeda("5");
+        det.Imposto.IPI.vIPI = Moeda("20006172.84");
+        vProd += det.Prod.vProd;
+        vDesc += det.Prod.vDesc;
+        vBC += det.Imposto.ICMS.vBC;
+        vICMS += det.Imposto.ICMS.vICMS;
+        vIPI += det.Imposto.IPI.vIPI;
+    }
+    TICMSTot& t = nota.Total.ICMSTot;
+    t.vProd = vProd;
+    t.vDesc = vDesc;
+    t.vBC = vBC;
+    t.vICMS = vICMS;
+    t.vIPI = vIPI;
+    t.vNF = vProd - vDesc + vIPI;
+    return nota;
+}
+
+} // namespace
+
+// An item column too narrow for its amounts is first widened, taking room from the
+// description down to what its longest word needs; only what still does not fit is printed
+// smaller, and only what does not fit at the smallest letter refuses the print
+// (AnAmountThatCannotFitRefusesThePrint). A R$ 1.2 billion note prints its items' net value,
+// base and taxes at the table's own size, where they went down to the smallest letter.
+TEST(DanfeValores, ItemColumnsWidenBeforeTheirAmountsShrink) {
+    const QStringList amounts = {
+        QStringLiteral("400.123.456,78"), QStringLiteral("12.345.678,90"),
+        QStringLiteral("387.777.777,88"), QStringLiteral("69.800.000,02"),
+        QStringLiteral("20.006.172,84"),  QStringLiteral("387.777.777,88")};
+    const struct {
+        const char* nome;
+        QString descricao;
+        bool inteiros; // the amounts at the table's own size
+    } casos[] = {
+        {"a description of short words gives the room",
+         QStringLiteral("TURBINA A VAPOR DE CONDENSACAO 50 MW COM GERADOR SINCRONO, PAINEL DE "
+                        "CONTROLE E SISTEMA DE LUBRIFICACAO"),
+         true},
+        {"a description's long word keeps its room",
+         QStringLiteral("TURBOGERADOR-CONDENSACAO-ST600"), false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const DanfeLido d = ImprimirNota(NotaDeUmBilhao(caso.descricao));
+        const PdfWord* ncm = findWord(d.palavras, QStringLiteral("84061000"), 1);
+        ASSERT_TRUE(ncm);
+        for (const QString& valor : amounts) {
+            const PdfWord* w = nullptr;
+            for (const PdfWord& p : d.palavras)
+                if (p.page == 1 && p.text == valor && std::abs(p.top - ncm->top) < 2)
+                    w = &p;
+            ASSERT_TRUE(w) << valor.toStdString();
+            if (caso.inteiros)
+                EXPECT_NEAR(w->height, ncm->height, 0.3) << valor.toStdString();
+            else
+                EXPECT_LT(w->height, ncm->height) << valor.toStdString();
+        }
+        // Every word of the description prints whole.
+        for (const QString& palavra : caso.descricao.split(u' '))
+            EXPECT_GE(d.Contar(palavra), 3) << palavra.toStdString();
+    }
+}

@@ -88,6 +88,13 @@ TEST(DanfeVerificacao, SeesEachFaultAndLeavesASoundDanfeAlone) {
         {"cut with an ellipsis",
          {PdfWord{1, 400, 100, 50, 9, QStringLiteral("9.999.999.999.999…")}},
          {QStringLiteral("number split or cut: 9.999.999.999.999… (page 1)")}},
+        {"a description's number over the words of its next line",
+         {PdfWord{1, 100, 100, 40, 9, QStringLiteral("NOTEBOOK")},
+          PdfWord{1, 143, 100, 16, 9, QStringLiteral("15,6")},
+          PdfWord{1, 100, 109, 30, 9, QStringLiteral("MONITOR")},
+          PdfWord{1, 133, 109, 12, 9, QStringLiteral("LED")},
+          PdfWord{1, 148, 109, 9, 9, QStringLiteral("27")}},
+         {}},
         {"two numbers of one column",
          {PdfWord{1, 400, 100, 20, 9, QStringLiteral("10,50")},
           PdfWord{1, 400, 109, 24, 9, QStringLiteral("3,3333")},
@@ -105,6 +112,17 @@ TEST(DanfeVerificacao, SeesEachFaultAndLeavesASoundDanfeAlone) {
          {PdfWord{1, 10, 100, 20, 20, QStringLiteral("CAIXA")},
           PdfWord{1, 12, 116, 20, 20, QStringLiteral("CAIXA")},
           PdfWord{1, 40, 110, 20, 20, QStringLiteral("ACME")}},
+         {}},
+        // A large amount reaching into the small caption under it by more than a quarter of
+        // the caption's height covers its letters, though by less than a quarter of its own;
+        // only touching it is sound.
+        {"an amount over the caption under it",
+         {PdfWord{1, 400, 100, 60, 20, QStringLiteral("1.234.567,89")},
+          PdfWord{1, 420, 117, 40, 8, QStringLiteral("DESCONTO")}},
+         {QStringLiteral("rows too close: 1.234.567,89 / DESCONTO (page 1)")}},
+        {"an amount touching the caption under it",
+         {PdfWord{1, 400, 100, 60, 20, QStringLiteral("1.234.567,89")},
+          PdfWord{1, 420, 119, 40, 8, QStringLiteral("DESCONTO")}},
          {}},
     };
     for (const auto& caso : numeros) {

@@ -94,7 +94,7 @@ TEST(LeituraNFe, TheFullFixtureCoversEveryGroup) {
     EXPECT_EQ(nfe.autXML.Count(), 2);
     EXPECT_EQ(nfe.Det.Items(0).Prod.DI.Items(0).adi.Count(), 2);
     EXPECT_EQ(nfe.Det.Items(0).Prod.detExport.Count(), 2);
-    EXPECT_EQ(nfe.Det.Items(2).Prod.med.Count(), 2);
+    EXPECT_EQ(nfe.Det.Items(2).Prod.med.Count(), 1); // once an item from layout 4.00 on
     EXPECT_EQ(nfe.Transp.Vol.Count(), 2);
     EXPECT_EQ(nfe.Transp.Vol.Items(0).Lacres.Count(), 2);
     EXPECT_EQ(nfe.Transp.Vol.Items(1).Lacres.Count(), 1);

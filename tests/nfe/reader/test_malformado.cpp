@@ -287,57 +287,198 @@ TEST(NFeMalformada, NotesOfTooManyItemsAreRefused) {
     }
 }
 
-// Every other repeated group is read up to the layout's most occurrences and refused past
-// them, naming the group (and the item); within them, groups that would outgrow what a load
-// may take are refused as notes of too many items are.
+// The fixture with the first occurrence of a repeated group written `vezes` times in its
+// parent, the parent's other occurrences of it taken out; and the item that parent is in.
+struct Repeticoes {
+    QString xml;
+    int item = 0;
+};
+
+// Where the first element of the name starts ("<nome>" or "<nome " ...) at or after `de`;
+// -1 when none.
+qsizetype InicioDoElemento(const QString& xml, const QString& nome, qsizetype de = 0) {
+    const qsizetype a = xml.indexOf(u'<' + nome + u'>', de);
+    const qsizetype b = xml.indexOf(u'<' + nome + u' ', de);
+    return a < 0 ? b : b < 0 ? a : qMin(a, b);
+}
+
+// Where the last element of the name before `ate` starts; -1 when none.
+qsizetype UltimoInicio(const QString& xml, const QString& nome, qsizetype ate) {
+    const QStringView antes = QStringView(xml).left(ate);
+    return qMax(antes.lastIndexOf(QString(u'<' + nome + u'>')),
+                antes.lastIndexOf(QString(u'<' + nome + u' ')));
+}
+
+Repeticoes ComRepeticoes(const QString& xml, std::u16string_view caminho, int vezes) {
+    const QStringList nomes =
+        QString::fromStdU16String(std::u16string(caminho)).split(u'/', Qt::SkipEmptyParts);
+    const QString nome = nomes.last();
+    const QString pai = nomes.size() > 1 ? nomes[nomes.size() - 2] : QStringLiteral("infNFe");
+    const QString fecho = QStringLiteral("</%1>").arg(nome);
+    const qsizetype primeiro = InicioDoElemento(xml, nome);
+    if (primeiro < 0) {
+        ADD_FAILURE() << "the fixture has no " << nome.toStdString();
+        return {xml};
+    }
+    // The rest of the parent holding the first occurrence, its occurrences taken out.
+    const qsizetype fimPai = xml.indexOf(QStringLiteral("</%1>").arg(pai), primeiro);
+    const QString ocorrencia =
+        xml.mid(primeiro, xml.indexOf(fecho, primeiro) + fecho.size() - primeiro);
+    QString resto;
+    for (qsizetype p = primeiro; p < fimPai;) {
+        const qsizetype proxima = InicioDoElemento(xml, nome, p);
+        if (proxima < 0 || proxima >= fimPai) {
+            resto += QStringView(xml).mid(p, fimPai - p);
+            break;
+        }
+        resto += QStringView(xml).mid(p, proxima - p);
+        p = xml.indexOf(fecho, proxima) + fecho.size();
+    }
+    Repeticoes r;
+    r.xml = xml.left(primeiro) + ocorrencia.repeated(vezes) + resto + xml.mid(fimPai);
+    if (nomes.first() == QLatin1String("det") && nomes.size() > 1) {
+        const qsizetype item = UltimoInicio(xml, QStringLiteral("det"), primeiro);
+        static const QRegularExpression numero(QStringLiteral("^<det nItem=\"(\\d+)\""));
+        r.item = numero.match(QStringView(xml).mid(item, 30)).captured(1).toInt();
+    }
+    return r;
+}
+
+// How many occurrences of each repeated group the model holds: the most one parent holds.
+int Ocorrencias(const TNFe& nfe, std::u16string_view caminho) {
+    const auto maior = [](int n, const auto& contar) {
+        int m = 0;
+        for (int i = 0; i < n; ++i)
+            m = qMax(m, contar(i));
+        return m;
+    };
+    const auto porItem = [&](const auto& contar) {
+        return maior(nfe.Det.Count(), [&](int i) { return contar(nfe.Det.Items(i).Prod); });
+    };
+    const std::pair<std::u16string_view, std::function<int()>> contagens[] = {
+        {u"ide/NFref", [&] { return nfe.Ide.NFref.Count(); }},
+        {u"autXML", [&] { return nfe.autXML.Count(); }},
+        {u"det", [&] { return nfe.Det.Count(); }},
+        {u"det/prod/NVE", [&] { return porItem([](const TProd& p) { return p.NVE.Count(); }); }},
+        {u"det/prod/DI", [&] { return porItem([](const TProd& p) { return p.DI.Count(); }); }},
+        {u"det/prod/DI/adi",
+         [&] {
+             return porItem([&](const TProd& p) {
+                 return maior(p.DI.Count(), [&](int i) { return p.DI.Items(i).adi.Count(); });
+             });
+         }},
+        {u"det/prod/detExport",
+         [&] { return porItem([](const TProd& p) { return p.detExport.Count(); }); }},
+        {u"det/prod/rastro",
+         [&] { return porItem([](const TProd& p) { return p.rastro.Count(); }); }},
+        {u"det/prod/med", [&] { return porItem([](const TProd& p) { return p.med.Count(); }); }},
+        {u"det/prod/arma", [&] { return porItem([](const TProd& p) { return p.arma.Count(); }); }},
+        {u"transp/reboque", [&] { return nfe.Transp.Reboque.Count(); }},
+        {u"transp/vol", [&] { return nfe.Transp.Vol.Count(); }},
+        {u"transp/vol/lacres",
+         [&] {
+             return maior(nfe.Transp.Vol.Count(),
+                          [&](int i) { return nfe.Transp.Vol.Items(i).Lacres.Count(); });
+         }},
+        {u"cobr/dup", [&] { return nfe.Cobr.Dup.Count(); }},
+        {u"pag/detPag", [&] { return nfe.pag.Count(); }},
+        {u"infAdic/obsCont", [&] { return nfe.InfAdic.obsCont.Count(); }},
+        {u"infAdic/obsFisco", [&] { return nfe.InfAdic.obsFisco.Count(); }},
+        {u"infAdic/procRef", [&] { return nfe.InfAdic.procRef.Count(); }},
+        {u"cana/forDia", [&] { return nfe.cana.fordia.Count(); }},
+        {u"cana/deduc", [&] { return nfe.cana.deduc.Count(); }},
+    };
+    for (const auto& [c, contar] : contagens)
+        if (c == caminho)
+            return contar();
+    ADD_FAILURE() << "no count for a repeated group of the reader";
+    return -1;
+}
+
+// Every repeated group is read up to the most occurrences the layout's schema admits of it,
+// as the reader's own table gives them (layout 3.10 where its figure differs), and a note of
+// one more is refused naming the group (and the item). Each case is the full fixture with
+// that one group stretched, so every group's occurrences are realistic ones.
+TEST(NFeMalformada, EveryRepeatedGroupLoadsUpToTheLayoutsFigureAndNoFurther) {
+    for (const TGrupoRepetido& grupo : GruposRepetidos) {
+        const QString nome = grupo.Nome().toString();
+        for (const QString& versao : {QStringLiteral("4.00"), QStringLiteral("3.10")}) {
+            const bool antes4 = versao != QLatin1String("4.00");
+            if (antes4 && grupo.antes4 == 0)
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1 in layout %2").arg(nome, versao).toStdString());
+            OpcoesNFe o = Completa();
+            o.versao = versao;
+            const int maximo = antes4 ? grupo.antes4 : grupo.maximo;
+            for (const int vezes : {maximo, maximo + 1}) {
+                Repeticoes r;
+                if (nome == QLatin1String("det")) {
+                    o.itens = vezes;
+                    r.xml = GerarNFe(o);
+                } else {
+                    r = ComRepeticoes(GerarNFe(o), grupo.caminho, vezes);
+                }
+                const Carga c = Carregar(r.xml);
+                if (vezes == maximo) {
+                    EXPECT_EQ(c.erro, std::nullopt);
+                    ASSERT_EQ(c.Documentos(), 1);
+                    EXPECT_EQ(Ocorrencias(c.Documento(0), grupo.caminho), maximo);
+                    continue;
+                }
+                const QString noItem =
+                    r.item > 0 ? QStringLiteral(" no item %1").arg(r.item) : QString();
+                EXPECT_EQ(c.erro,
+                          nome == QLatin1String("det")
+                              ? QStringLiteral("NF-e com mais de %1 itens: o leiaute admite no "
+                                               "máximo %1 itens por nota")
+                                    .arg(maximo)
+                              : QStringLiteral("NF-e com mais de %1 grupos <%2>%3: o leiaute "
+                                               "admite no máximo %1")
+                                    .arg(maximo)
+                                    .arg(nome, noItem));
+                EXPECT_EQ(c.Documentos(), 0);
+            }
+        }
+    }
+}
+
+// A note of as many referenced documents as the current layout admits loads (the older
+// packages admitted 500), and so does one holding every group at its figure at once.
+TEST(NFeMalformada, ANoteOfEveryGroupAtTheLayoutsFigureLoads) {
+    QString xml = ComRepeticoes(GerarNFe(Completa()), u"ide/NFref", 999).xml;
+    Carga c = Carregar(xml);
+    EXPECT_EQ(c.erro, std::nullopt);
+    ASSERT_EQ(c.Documentos(), 1);
+    EXPECT_EQ(c.Documento(0).Ide.NFref.Count(), 999);
+    for (const TGrupoRepetido& grupo : GruposRepetidos)
+        if (grupo.caminho != u"det")
+            xml = ComRepeticoes(xml, grupo.caminho, grupo.maximo).xml;
+    c = Carregar(xml);
+    EXPECT_EQ(c.erro, std::nullopt);
+    ASSERT_EQ(c.Documentos(), 1);
+    for (const TGrupoRepetido& grupo : GruposRepetidos) {
+        if (grupo.caminho != u"det") {
+            EXPECT_EQ(Ocorrencias(c.Documento(0), grupo.caminho), grupo.maximo)
+                << grupo.Nome().toString().toStdString();
+        }
+    }
+}
+
+// A hostile note of a million groups is refused at the group past the figure, whatever its
+// nearly empty groups; within the figures, groups that would outgrow what a load may take
+// are refused as notes of too many items are.
 TEST(NFeMalformada, RepeatedGroupsPastTheLayoutsLimitsAreRefused) {
     const QString inicio = QStringLiteral(R"(<NFe><infNFe Id="NFe1" versao="4.00">)");
     const QString fim = QStringLiteral("<total/></infNFe></NFe>");
     const auto item = [](const QString& prod) {
         return QStringLiteral("<det nItem=\"1\"><prod>%1</prod></det>").arg(prod);
     };
-    const auto limite = [](int maximo, const char* grupo, const QString& onde = QString()) {
-        return QStringLiteral("NF-e com mais de %1 grupos <%2>%3: o leiaute admite no máximo %1")
-            .arg(maximo)
-            .arg(QString::fromLatin1(grupo), onde);
-    };
-    const QString di = QStringLiteral("<DI><nDI>1</nDI></DI>");
-    const QString adi = QStringLiteral("<adi><nAdicao>1</nAdicao></adi>");
-    const QString vol = QStringLiteral("<vol><qVol>1</qVol></vol>");
-    const struct {
-        const char* nome;
-        QString texto;
-        std::optional<QString> erro;
-    } casos[] = {
-        {"a hundred DI in an item", inicio + item(di.repeated(100)) + fim, std::nullopt},
-        {"one DI more", inicio + item(di.repeated(101)) + fim,
-         limite(100, "DI", QStringLiteral(" no item 1"))},
-        {"a million DI", inicio + item(di.repeated(1000000)) + fim,
-         limite(100, "DI", QStringLiteral(" no item 1"))},
-        {"a thousand adi in a DI",
-         inicio + item(QStringLiteral("<DI>%1</DI>").arg(adi.repeated(1000))) + fim,
-         limite(999, "adi", QStringLiteral(" no item 1"))},
-        {"501 referenced documents",
-         QStringLiteral(R"(<NFe><infNFe Id="NFe1" versao="4.00"><ide>)") +
-             QStringLiteral("<NFref><refNFe>1</refNFe></NFref>").repeated(501) +
-             QStringLiteral("</ide>") + item(QString()) + fim,
-         limite(500, "NFref")},
-        {"121 duplicates",
-         inicio + item(QString()) + QStringLiteral("<total/><cobr>") +
-             QStringLiteral("<dup><nDup>1</nDup></dup>").repeated(121) +
-             QStringLiteral("</cobr></infNFe></NFe>"),
-         limite(120, "dup")},
-        {"5,001 volumes",
-         inicio + item(QString()) + QStringLiteral("<total/><transp>") + vol.repeated(5001) +
-             QStringLiteral("</transp></infNFe></NFe>"),
-         limite(5000, "vol")},
-    };
-    for (const auto& caso : casos) {
-        SCOPED_TRACE(caso.nome);
-        const Carga c = Carregar(caso.texto);
-        EXPECT_EQ(c.erro, caso.erro);
-        EXPECT_EQ(c.Documentos(), caso.erro ? 0 : 1);
-    }
+    const Carga milhao =
+        Carregar(inicio + item(QStringLiteral("<DI><nDI>1</nDI></DI>").repeated(1000000)) + fim);
+    EXPECT_EQ(milhao.erro, QStringLiteral("NF-e com mais de %1 grupos <DI> no item 1: o leiaute "
+                                          "admite no máximo %1")
+                               .arg(GrupoRepetido(u"det/prod/DI").maximo));
+    EXPECT_EQ(milhao.Documentos(), 0);
     // Groups within the layout's limits that would take more than what is left of what a load
     // may take are refused, named, whichever group finds no room.
     const QString nota = inicio + item(QStringLiteral("<DI></DI>").repeated(100)) + fim;

@@ -403,14 +403,27 @@ QString ComDentroDoProc(const QString& nota, const QString& dentro) {
     return r.insert(r.lastIndexOf(QStringLiteral("</nfeProc>")), dentro);
 }
 
+// The note with its complementary information holding `texto` as written.
+QString ComInfCpl(const QString& nota, const QString& texto) {
+    QString r = nota;
+    return r.insert(r.indexOf(QStringLiteral("</infNFe>")),
+                    QStringLiteral("<infAdic><infCpl>%1</infCpl></infAdic>").arg(texto));
+}
+
+QString CDATA(const QString& texto) {
+    return QStringLiteral("<![CDATA[%1]]>").arg(texto);
+}
+
 // A file may carry the cancellation registered for its note wherever it stands: before,
 // after or around the note, or beside the note's protocol inside its nfeProc, its tags with
 // or without a namespace prefix. The note then reads as cancelled (its protocol's status
-// 101, the event kept), and nothing else counts as a cancellation.
+// 101, the event kept), and nothing else counts as a cancellation: neither an event written
+// as text in a CDATA section nor one inside a comment.
 TEST(NotasFiscais, ARegisteredCancellationInTheFileMarksItsNote) {
     const QString nota = Documento(1, Envelope::NfeProc);
     const QString resposta = GerarRespostaEvento(Chave(1));
     const QString par = GerarPedidoEvento(Chave(1)) + resposta;
+    const QString evento = GerarEvento(Chave(1));
     const struct {
         const char* nome;
         QString texto;
@@ -449,6 +462,19 @@ TEST(NotasFiscais, ARegisteredCancellationInTheFileMarksItsNote) {
          ComDentroDoProc(nota, GerarRespostaEvento(Chave(2))), false, false},
         {"a request without its answer", ComDentroDoProc(nota, GerarPedidoEvento(Chave(1))), false,
          false},
+        {"answer as text in a CDATA section of infCpl", ComInfCpl(nota, CDATA(resposta)), false,
+         false},
+        {"event as text in a CDATA section of infCpl", ComInfCpl(nota, CDATA(evento)), false,
+         false},
+        {"answer in a CDATA section inside the nfeProc", ComDentroDoProc(nota, CDATA(par)), false,
+         false},
+        {"answer in a CDATA section never closed",
+         ComDentroDoProc(nota, QStringLiteral("<![CDATA[") + par), false, false},
+        {"event in a comment", nota + QStringLiteral("<!-- %1 -->").arg(evento), false, false},
+        {"answer in a comment inside the nfeProc",
+         ComDentroDoProc(nota, QStringLiteral("<!--%1-->").arg(resposta)), false, false},
+        {"event after a CDATA section that writes one",
+         ComInfCpl(nota, CDATA(GerarEvento(Chave(2)))) + evento, true, true},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
