@@ -118,10 +118,13 @@ qsizetype TNFeR::InicioDosTotais() const {
 void TNFeR::RecusarRepeticoes(QStringView tag, int maximo) const {
     const QString noItem =
         itemAtual_ > 0 ? QStringLiteral(" no item %1").arg(itemAtual_) : QString();
-    throw Exception(TextoNativo(
-        QStringLiteral("NF-e com mais de %1 grupos <%2>%3: o leiaute admite no máximo %1")
-            .arg(maximo)
-            .arg(tag.toString(), noItem)));
+    // A group the layout admits once reads "mais de um grupo", not "mais de 1 grupos".
+    const QString quantos =
+        maximo == 1 ? QStringLiteral("um grupo") : QStringLiteral("%1 grupos").arg(maximo);
+    throw Exception(TextoNativo(QStringLiteral("NF-e com mais de %1 <%2>%3: o leiaute admite no "
+                                               "máximo %4")
+                                    .arg(quantos, tag.toString(), noItem)
+                                    .arg(maximo)));
 }
 
 void TNFeR::LerItem(TDetCollectionItem& item) {

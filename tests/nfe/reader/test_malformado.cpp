@@ -432,10 +432,12 @@ TEST(NFeMalformada, EveryRepeatedGroupLoadsUpToTheLayoutsFigureAndNoFurther) {
                               ? QStringLiteral("NF-e com mais de %1 itens: o leiaute admite no "
                                                "máximo %1 itens por nota")
                                     .arg(maximo)
-                              : QStringLiteral("NF-e com mais de %1 grupos <%2>%3: o leiaute "
-                                               "admite no máximo %1")
-                                    .arg(maximo)
-                                    .arg(nome, noItem));
+                              : QStringLiteral("NF-e com mais de %1 <%2>%3: o leiaute "
+                                               "admite no máximo %4")
+                                    .arg(maximo == 1 ? QStringLiteral("um grupo")
+                                                     : QStringLiteral("%1 grupos").arg(maximo),
+                                         nome, noItem)
+                                    .arg(maximo));
                 EXPECT_EQ(c.Documentos(), 0);
             }
         }
