@@ -6,6 +6,8 @@
 #include "nfe/danfe/frldanfe_retrato.h"
 
 #include "nfe/danfe/kvnfe_danferl.h"
+#include "platform/report/rpband.h"
+#include "platform/report/rpcontrols.h"
 #include "platform/report/rpmetrics.h"
 
 namespace {
@@ -19,6 +21,9 @@ const QStringList& CaixasDeLinhasFixas() {
 constexpr double kLinhaFixa = 30;
 
 constexpr int kTagValor = 703;
+// Some of the template's labels reach their cell's side lines or lie under them: a value that
+// outgrows its label keeps this much off each line, so a full cell's digits do not touch it.
+constexpr double kFolgaLateral = 1.5;
 constexpr int kTagLegenda = 10;
 
 bool MesmaColuna(const QRectF& a, const QRectF& b) {
@@ -27,6 +32,43 @@ bool MesmaColuna(const QRectF& a, const QRectF& b) {
 
 double LarguraDoTexto(const ReportLabel& l) {
     return ReportMetrics::textWidth(l.font, l.text);
+}
+
+bool MesmaLinha(const QRectF& a, const QRectF& b) {
+    return qMin(a.bottom(), b.bottom()) - qMax(a.top(), b.top()) > 0.5;
+}
+
+// Narrows the value to the room between the side lines of its cell (the box's dividers and
+// frame beside it), less kFolgaLateral on each side.
+void DentroDasLinhas(ReportLabel& valor) {
+    const double meio = valor.rect.center().x();
+    double esquerda = valor.rect.left() - kFolgaLateral;
+    double direita = valor.rect.right() + kFolgaLateral;
+    bool achouEsquerda = false, achouDireita = false;
+    const auto lado = [&](double linhaEsquerda, double linhaDireita) {
+        if (linhaDireita <= meio && (!achouEsquerda || linhaDireita > esquerda)) {
+            esquerda = linhaDireita;
+            achouEsquerda = true;
+        }
+        if (linhaEsquerda >= meio && (!achouDireita || linhaEsquerda < direita)) {
+            direita = linhaEsquerda;
+            achouDireita = true;
+        }
+    };
+    for (const auto& c : valor.band()->controls()) {
+        const auto* d = dynamic_cast<const ReportDraw*>(c.get());
+        if (!d || !d->visible || !MesmaLinha(d->rect, valor.rect))
+            continue;
+        if (d->shape == ReportDraw::Shape::VerticalLine)
+            lado(d->rect.left(), d->rect.right());
+        else if (d->shape == ReportDraw::Shape::Rectangle) {
+            // A frame's sides are drawn inside its rectangle, a pixel wide.
+            lado(d->rect.left(), d->rect.left() + 1);
+            lado(d->rect.right() - 1, d->rect.right());
+        }
+    }
+    valor.rect.setLeft(qMax(valor.rect.left(), esquerda + kFolgaLateral));
+    valor.rect.setRight(qMin(valor.rect.right(), direita - kFolgaLateral));
 }
 
 } // namespace
@@ -83,6 +125,7 @@ void TfrlDANFeRLRetrato::ValorNaCelula(ReportLabel& valor, const TCelula& celula
     // row, where one too long for one line wraps (its lines' leading overhanging a little).
     valor.rect.setTop(numero ? celula.legenda : celula.topoDoTexto);
     valor.rect.setBottom(celula.fundo);
+    DentroDasLinhas(valor);
     valor.alignment = (valor.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignBottom;
 }
 

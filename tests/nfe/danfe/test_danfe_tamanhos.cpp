@@ -221,3 +221,71 @@ TEST(DanfeTamanhosImposto, TotalsPrintAtTheSizeAskedOrTheLargestTheirCellHolds) 
             altura14 = valores.first().height;
     }
 }
+
+namespace {
+
+// Across where a label's text is drawn: its width at its font, placed by its alignment; a text
+// wider than its label (made smaller or wrapped as it prints) fills it.
+std::pair<double, double> Tinta(const ReportLabel& l) {
+    const double largura = ReportMetrics::textWidth(l.font, l.text);
+    if (largura >= l.rect.width())
+        return {l.rect.left(), l.rect.right()};
+    if (l.alignment & Qt::AlignRight)
+        return {l.rect.right() - largura, l.rect.right()};
+    if (l.alignment & Qt::AlignHCenter)
+        return {l.rect.center().x() - largura / 2, l.rect.center().x() + largura / 2};
+    return {l.rect.left(), l.rect.left() + largura};
+}
+
+// The side lines of the boxes beside a value's row: dividers, and a frame's sides (drawn inside
+// its rectangle, a pixel wide).
+QList<std::pair<double, double>> LinhasAoLado(const ReportLabel& valor) {
+    QList<std::pair<double, double>> linhas;
+    for (const auto& c : valor.band()->controls()) {
+        const auto* d = dynamic_cast<const ReportDraw*>(c.get());
+        if (!d || !d->visible ||
+            qMin(d->rect.bottom(), valor.rect.bottom()) - qMax(d->rect.top(), valor.rect.top()) <=
+                0.5)
+            continue;
+        if (d->shape == ReportDraw::Shape::VerticalLine)
+            linhas << std::pair{d->rect.left(), d->rect.right()};
+        else if (d->shape == ReportDraw::Shape::Rectangle)
+            linhas << std::pair{d->rect.left(), d->rect.left() + 1}
+                   << std::pair{d->rect.right() - 1, d->rect.right()};
+    }
+    return linhas;
+}
+
+} // namespace
+
+// The boxes' values keep at least a pixel off their cells' side lines at every size: a cell a
+// value fills (a CNPJ at 12 pt) printed its digits on the dividers, which some of the
+// template's labels reach or lie under.
+TEST(DanfeTamanhosLinhas, BoxValuesKeepOffTheirCellsSideLines) {
+    for (const Letra letra :
+         {Letra{nfTimesNewRoman, "Times"}, Letra{nfArial, "Arial"}, Letra{nfCourierNew, "Courier"}})
+        for (const int tamanho : {8, 12, 14, 16})
+            for (int n = 0; n < kNotasRealistas; ++n) {
+                SCOPED_TRACE(QStringLiteral("%1 at %2 pt in %3")
+                                 .arg(DescricaoNFeRealista(n))
+                                 .arg(tamanho)
+                                 .arg(QLatin1String(letra.texto))
+                                 .toStdString());
+                const TNFe nota = Carregar(GerarNFeRealista(n));
+                TKvNFeDANFeRL danfe;
+                danfe.Fonte()->Nome = letra.nome;
+                danfe.Fonte()->TamanhoFonteDemaisCampos = tamanho;
+                auto form = FormularioPreparado(danfe, nota);
+                for (ReportControl* c : form->Modelo().Controles()) {
+                    const auto* valor = dynamic_cast<const ReportLabel*>(c);
+                    if (!valor || valor->tag != 703 || !valor->visible || !valor->band()->visible ||
+                        valor->text.trimmed().isEmpty())
+                        continue;
+                    const auto [esquerda, direita] = Tinta(*valor);
+                    for (const auto& [a, b] : LinhasAoLado(*valor))
+                        EXPECT_TRUE(b <= esquerda - 1 || a >= direita + 1)
+                            << valor->text.toStdString() << " (" << esquerda << " to " << direita
+                            << ") on the line at " << a;
+                }
+            }
+}
