@@ -13,6 +13,7 @@
 
 #include <QDir>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -97,22 +98,33 @@ bool answered(RawClient& c) {
     return ::poll(&p, 1, 0) > 0;
 }
 
-TEST(Connections, WorkersChargedToAnAddressAreTheirsUntilReleased) {
+// A request stuck past its time limit keeps its address's worker until the stuck call returns,
+// however many stand in for it; the address's next request, which waited its turn, is served
+// as soon as it returns, by a worker that slept meanwhile (the stuck thread ends, and no other
+// request comes to wake one).
+TEST(Connections, AStuckRequestHoldsItsAddressesWorkerUntilItEndsThenItsNextIsServed) {
     HttpLimits limits;
-    limits.workers = 4;
-    limits.workersPerAddress = 2;
-    Serving serving(limits);
-    // Work going on for the address outside the workers, as much as it may have.
-    serving.connections().chargeWorker("127.0.0.2");
-    serving.connections().chargeWorker("127.0.0.2");
-    auto charged = clientFrom(serving.port(), "127.0.0.2");
-    ASSERT_TRUE(charged->send(kRequest));
+    limits.workers = 2;
+    limits.workersPerAddress = 1;
+    limits.answerSeconds = 1;
+    StuckHandlers stuck;
+    std::atomic<int> calls{0};
+    Serving serving(limits, [&](httplib::Stream& stream, bool last, bool& closed) {
+        return calls++ == 0 ? stuck.process(stream, last, closed) : answerOk(stream, last, closed);
+    });
+    auto first = clientFrom(serving.port(), "127.0.0.2");
+    ASSERT_TRUE(first->send(kRequest));
+    ASSERT_TRUE(first->readUntilClosed(60000).endsWith("overdue"));
+    // Its worker has a stand-in, but the address's share is still held: its next request
+    // waits, while a request of another address, sent after it, is served.
+    auto next = clientFrom(serving.port(), "127.0.0.2");
+    ASSERT_TRUE(next->send(kRequest));
     auto other = clientFrom(serving.port(), "127.0.0.3");
     ASSERT_TRUE(other->send(kRequest));
     EXPECT_EQ(AnswerStatus(other->readAnswer(60000)), 200);
-    EXPECT_FALSE(answered(*charged)); // its request waits its turn
-    serving.connections().releaseWorker("127.0.0.2");
-    EXPECT_EQ(AnswerStatus(charged->readAnswer(60000)), 200);
+    EXPECT_FALSE(answered(*next));
+    stuck.letGo();
+    EXPECT_EQ(AnswerStatus(next->readAnswer(60000)), 200);
 }
 
 TEST(Connections, ANewcomerPastItsAddressesCountWaitsForOneOfThemToClose) {

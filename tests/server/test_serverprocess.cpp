@@ -34,6 +34,11 @@ const char kDeafToCancels[] =
     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab' similar to '(a|aa)*', 1, 0); "
     "suspend; end";
 
+// The same, deaf for some seconds only (a few times the time limit and its grace below).
+const char kDeafForSeconds[] =
+    "create procedure p_surda_breve returns (n integer) as begin n = iif('"
+    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab' similar to '(a|aa)*', 1, 0); suspend; end";
+
 // The same after its first rows: a long answer has begun to go out when it stops listening.
 const char kDeafAfterManyRows[] =
     "create procedure p_surda_tarde returns (s varchar(200)) as declare i integer = 0; begin "
@@ -268,6 +273,24 @@ TEST(ServerProcess, AnApplyAnsweredAtItsTimeLimitCommitsNothingAfterwards) {
             .arg(order.at(0).toString())
             .arg(order.at(1).toInt());
     EXPECT_EQ(ScalarRaw(server, where), order.at(2));
+}
+
+// A station's read waits its turn behind its own stuck one (its address holds one worker), and
+// is served as soon as the stuck one ends: nothing else comes to the server meanwhile.
+TEST(ServerProcess, AReadQueuedBehindAStuckOneIsServedWhenItEnds) {
+    ServerOptions options;
+    options.serverSettings = QStringLiteral("PROCEDIMENTOS=P_SURDA_BREVE\nTEMPO_INSTRUCAO=1\n"
+                                            "TRABALHADORES=2\nTRABALHADORES_POR_ENDERECO=1");
+    TestServer server(options);
+    server.executeDirect(kDeafForSeconds);
+    const QString stuck =
+        QString::fromStdString(openWithin(server, "select n from p_surda_breve", 60000));
+    EXPECT_TRUE(stuck.contains("TEMPO_INSTRUCAO")) << stuck.toStdString();
+    ASSERT_FALSE(server.process().log().contains("terminou no banco"))
+        << "the routine ended before the next read was sent";
+    EXPECT_EQ(openWithin(server, "select count(*) from kv_usuarios", 60000), "");
+    EXPECT_TRUE(server.process().log().contains("terminou no banco"))
+        << server.process().log().toStdString();
 }
 
 // Forty reads of the deaf routine from one address, whose clients give up after half a
