@@ -168,7 +168,12 @@ TEST(ServerProcess, TermStopsItWhileAStatementRuns) {
     ASSERT_TRUE(waitForRunningStatement(server));
     ASSERT_TRUE(server.process().terminate(4000));
     EXPECT_EQ(server.process().exitCode(), 0);
-    EXPECT_FALSE(running.get().empty());
+    // Its client is told why: the server cancelled it because it stops (not a connection
+    // dropped, nor another failure).
+    const std::string error = running.get();
+    EXPECT_NE(error.find("Requisição cancelada: o servidor está sendo encerrado."),
+              std::string::npos)
+        << error;
 }
 
 TEST(ServerProcess, TermEndsItInTimeWhenTheEngineIgnoresTheCancel) {
