@@ -16,9 +16,12 @@
 
 namespace {
 
-// Runs for hours unless cancelled: five tables, the most one read may join.
-const QString kRunaway =
-    QStringLiteral("select count(*) from cadcli a, cadcli b, cadcli c, cadcli d, cadcli e");
+// Runs for hours unless cancelled: five tables, the most one read may join, each row with every
+// other of the next.
+const QString kRunaway = QStringLiteral(
+    "select count(*) from cadcli a join cadcli b on b.numero <> a.numero join cadcli c on "
+    "c.numero <> b.numero join cadcli d on d.numero <> c.numero join cadcli e on e.numero <> "
+    "d.numero");
 
 // A shop's routine that tells how many statements of other attachments run: what a second
 // attachment sees in the engine's monitoring tables, read through the server.
