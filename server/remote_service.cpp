@@ -45,7 +45,8 @@ QByteArray ErrorAnswer(const QString& text) {
 
 RemoteService::RemoteService(ServerSettings settings)
     : settings_(std::move(settings)),
-      pool_(settings_.firebird, std::size_t(settings_.http.workers)) {}
+      pool_(settings_.firebird, std::size_t(settings_.http.workers)),
+      watch_(std::uint64_t(settings_.query.maxTempBytes)) {}
 
 RequestLimits RemoteService::requestLimits() const {
     RequestLimits limits;

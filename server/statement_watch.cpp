@@ -1,13 +1,20 @@
 #include "server/statement_watch.h"
 
+#include "server/engine_temp.h"
 #include "server/fbclient.h"
+
+#include <algorithm>
 
 namespace {
 // How often time limits and clients are looked at.
 constexpr auto kLookEvery = std::chrono::milliseconds(100);
+// The engine's temporary files are looked at while some work has run this long: work that
+// fills them runs a while, and shorter work goes by without the look's cost.
+constexpr auto kTempLookAfter = std::chrono::seconds(1);
 } // namespace
 
-StatementWatch::StatementWatch() : thread_([this] { run(); }) {}
+StatementWatch::StatementWatch(std::uint64_t maxTempBytes)
+    : maxTempBytes_(maxTempBytes), thread_([this] { run(); }) {}
 
 StatementWatch::~StatementWatch() {
     {
@@ -80,5 +87,29 @@ void StatementWatch::run() {
             else if (e->clientGone && e->clientGone())
                 cancel(*e, Reason::ClientGone);
         }
+        boundTempSpace(lock);
     }
+}
+
+// Past the bound of the engine's temporary files, the work that has run the longest is
+// cancelled (a sort that fills them takes its time), one at a time: while one so cancelled is
+// still at work, its files have yet to go. The files are counted without the mutex, which
+// every request takes.
+void StatementWatch::boundTempSpace(std::unique_lock<std::mutex>& lock) {
+    std::shared_ptr<Entry> oldest;
+    for (const auto& e : entries_) {
+        if (e->reason == Reason::TempSpace)
+            return;
+        if (e->reason == Reason::None && (!oldest || e->started < oldest->started))
+            oldest = e;
+    }
+    if (!oldest || Clock::now() - oldest->started < kTempLookAfter)
+        return;
+    lock.unlock();
+    const bool over = EngineTempBytes() > maxTempBytes_;
+    lock.lock();
+    // Still watched (its attachment alive) and not cancelled meanwhile.
+    if (over && oldest->reason == Reason::None &&
+        std::find(entries_.begin(), entries_.end(), oldest) != entries_.end())
+        cancel(*oldest, Reason::TempSpace);
 }

@@ -1,13 +1,15 @@
 #pragma once
 // Keeps an eye on the database work of running requests from one thread of its own, and
 // cancels it (FbAttachment::cancel) when its time limit passes, when its client hangs up, or
-// when the server stops, so no statement runs on for nobody.
+// when the server stops, so no statement runs on for nobody; and when the embedded engine's
+// temporary files pass their bound, the work that has run the longest.
 //
 //   StatementWatch::Scope scope = watch.watch(db, deadline, clientGone);
 //   ... statements on db ...
 //   if (scope.finish() != StatementWatch::Reason::None) ... // it was cancelled
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
@@ -19,9 +21,10 @@ class FbAttachment;
 class StatementWatch {
 public:
     using Clock = std::chrono::steady_clock;
-    enum class Reason { None, TimeLimit, ClientGone, Stopping };
+    enum class Reason { None, TimeLimit, ClientGone, Stopping, TempSpace };
 
-    StatementWatch();
+    // `maxTempBytes`: the bound of the embedded engine's temporary files (EngineTempBytes).
+    explicit StatementWatch(std::uint64_t maxTempBytes);
     ~StatementWatch();
     StatementWatch(const StatementWatch&) = delete;
     StatementWatch& operator=(const StatementWatch&) = delete;
@@ -31,6 +34,7 @@ private:
         FbAttachment* db;
         Clock::time_point deadline;
         std::function<bool()> clientGone;
+        Clock::time_point started = Clock::now();
         Reason reason = Reason::None;
     };
 
@@ -65,7 +69,9 @@ public:
 private:
     void run();
     void cancel(Entry& entry, Reason reason);
+    void boundTempSpace(std::unique_lock<std::mutex>& lock);
 
+    const std::uint64_t maxTempBytes_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::list<std::shared_ptr<Entry>> entries_;

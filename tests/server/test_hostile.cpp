@@ -592,6 +592,24 @@ TEST(Hostile, ReadsThatWouldBuildABlobAreRefusedBeforeTheyRun) {
     EXPECT_EQ(QFileInfo(file.filePath()).size(), before);
 }
 
+// Sorting what a join of every three orders of a store makes (gigabytes, whatever the joins'
+// conditions) fills the embedded engine's temporary files: the read is cancelled once they
+// pass MAX_TEMPORARIOS_MB, long before its time limit, and the server goes on serving.
+TEST(Hostile, AReadFillingTheEnginesTemporaryFilesIsCancelledAtTheirBound) {
+    ServerOptions options;
+    options.orders = 300;
+    options.serverSettings = QStringLiteral("MAX_TEMPORARIOS_MB=64\nTEMPO_INSTRUCAO=120");
+    TestServer server(options);
+    const QString error =
+        OpenRaw(server, "select first 1 a.id from cadorc a join cadorc b on b.loja = a.loja join "
+                        "cadorc c on c.loja = a.loja order by rpad(a.nome_cliente, 8000, 'x'), "
+                        "b.id, c.id")
+            .value("error")
+            .toString();
+    EXPECT_TRUE(error.contains("MAX_TEMPORARIOS_MB")) << error.toStdString();
+    expectStillServing(server);
+}
+
 TEST(Hostile, ABlobPastTheAnswerCapIsCutShortAsItIsRead) {
     ServerOptions options;
     options.serverSettings = QStringLiteral("MAX_RESPOSTA_MB=4");
