@@ -32,7 +32,16 @@ StatementWatch::Scope StatementWatch::watch(FbAttachment& db, Clock::time_point 
     if (stopping_)
         cancel(*entry, Reason::Stopping);
     entries_.push_back(entry);
+    ++running_;
     return Scope(*this, entry);
+}
+
+StatementWatch::Scope::~Scope() {
+    if (!watch_)
+        return;
+    finish();
+    std::lock_guard lock(watch_->mutex_);
+    --watch_->running_;
 }
 
 StatementWatch::Reason StatementWatch::Scope::finish() {
@@ -62,7 +71,7 @@ void StatementWatch::stopAll() {
 
 std::size_t StatementWatch::running() {
     std::lock_guard lock(mutex_);
-    return entries_.size();
+    return running_;
 }
 
 // Called with the mutex held: the entry's attachment stays alive until its scope finishes,

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 class FbAttachment;
 
@@ -39,13 +40,17 @@ private:
     };
 
 public:
+    // The work counts as running (running()) until its scope goes, after what its end takes
+    // (rolling back, detaching), which may be long after its last cancel.
     class Scope {
     public:
         Scope(StatementWatch& watch, std::shared_ptr<Entry> entry)
             : watch_(&watch), entry_(std::move(entry)) {}
-        Scope(Scope&& other) noexcept : watch_(other.watch_), entry_(std::move(other.entry_)) {}
+        Scope(Scope&& other) noexcept
+            : watch_(std::exchange(other.watch_, nullptr)), entry_(std::move(other.entry_)),
+              reason_(other.reason_) {}
         Scope& operator=(Scope&&) = delete;
-        ~Scope() { finish(); }
+        ~Scope();
         // Stops watching (no cancel can come after it) and tells whether, and why, the work
         // was cancelled.
         Reason finish();
@@ -63,7 +68,7 @@ public:
     Scope watch(FbAttachment& db, Clock::time_point deadline, std::function<bool()> clientGone);
     // Cancels every watched work, and every work watched from now on.
     void stopAll();
-    // Works being watched now.
+    // Works under way now, watched or ending.
     std::size_t running();
 
 private:
@@ -75,6 +80,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::list<std::shared_ptr<Entry>> entries_;
+    std::size_t running_ = 0; // scopes alive
     bool stopping_ = false;
     bool quit_ = false;
     std::thread thread_;

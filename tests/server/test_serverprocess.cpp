@@ -49,6 +49,13 @@ const char kDeafAfterManyRows[] =
     "s = iif('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab' similar to '(a|aa)*', 'a', "
     "'b'); suspend; end";
 
+// A shop's routine that builds a BLOB of half a gigabyte, doubling it (each doubling deaf to
+// cancels), and tells its size.
+const char kLargeBlobBuilt[] =
+    "create procedure p_blob_grande returns (n integer) as declare b blob sub_type text; "
+    "declare i int = 0; begin b = rpad('', 4096, 'x'); while (i < 17) do begin b = b || b; "
+    "i = i + 1; end n = octet_length(b); suspend; end";
+
 // Waits until a statement of another attachment runs on the server's database.
 bool waitForRunningStatement(const TestServer& server) {
     return waitUntil([&] { return ScalarRaw(server, "select n from p_ativas").toInt() > 0; });
@@ -177,6 +184,23 @@ TEST(ServerProcess, TermStopsItWhileAStatementRuns) {
     EXPECT_NE(error.find("Requisição cancelada: o servidor está sendo encerrado."),
               std::string::npos)
         << error;
+}
+
+// Work past its cancels can take long to end once its statement stops: the engine drops the
+// BLOBs a read built when its attachment goes (a gigabyte in all here, for many seconds). TERM
+// meanwhile ends the server as when the statement still runs (about two seconds, status 0), not
+// after its last grace with status 1.
+TEST(ServerProcess, TermAfterAReadThatBuiltLargeBlobsEndsItWithStatusZero) {
+    ServerOptions options;
+    options.serverSettings = QStringLiteral("PROCEDIMENTOS=P_BLOB_GRANDE\nTEMPO_INSTRUCAO=1");
+    TestServer server(options);
+    server.executeDirect(kLargeBlobBuilt);
+    const QString error = OpenRaw(server, "select n from p_blob_grande").value("error").toString();
+    ASSERT_TRUE(error.contains("TEMPO_INSTRUCAO")) << error.toStdString();
+    ASSERT_TRUE(server.waitForLog("não a interrompeu", int(kWaitBound.count())))
+        << server.process().log().toStdString();
+    ASSERT_TRUE(server.process().terminate(int(kWaitBound.count())));
+    EXPECT_EQ(server.process().exitCode(), 0) << server.process().log().toStdString();
 }
 
 TEST(ServerProcess, TermEndsItInTimeWhenTheEngineIgnoresTheCancel) {
