@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 
 #include <atomic>
 #include <condition_variable>
@@ -93,6 +95,23 @@ std::unique_ptr<RawClient> clientFrom(int port, const char* address) {
     return std::make_unique<RawClient>(port, origin);
 }
 
+// Whether every thread of this process but the calling one sleeps.
+bool othersAsleep() {
+    const QString self = QString::number(::gettid());
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(tid + QStringLiteral("/stat")));
+        if (tid == self || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ...": the state follows the name's closing parenthesis.
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0 || line.mid(close + 2, 1) != "S")
+            return false;
+    }
+    return true;
+}
+
 bool answered(RawClient& c) {
     pollfd p{c.fd(), POLLIN, 0};
     return ::poll(&p, 1, 0) > 0;
@@ -123,6 +142,9 @@ TEST(Connections, AStuckRequestHoldsItsAddressesWorkerUntilItEndsThenItsNextIsSe
     ASSERT_TRUE(other->send(kRequest));
     EXPECT_EQ(AnswerStatus(other->readAnswer(60000)), 200);
     EXPECT_FALSE(answered(*next));
+    // Every worker has gone to sleep (none is on its way to look at the queue again) before
+    // the stuck call returns.
+    ASSERT_TRUE(waitUntil(othersAsleep));
     stuck.letGo();
     EXPECT_EQ(AnswerStatus(next->readAnswer(60000)), 200);
 }
