@@ -357,9 +357,12 @@ private:
             return;
         }
         const SqlName table = expectName();
-        if (peek().isSymbol(u"(")) {
+        const bool called = peek().isSymbol(u"(");
+        if (called) {
             if (!v_.routines.contains(table))
                 refuseRoutine(table);
+            // Its arguments may take columns of the tables before it: that ties it to them.
+            scopes_.beginCondition();
             ++i_;
             arguments();
         } else if (!v_.tables.contains(table) && !v_.routines.contains(table)) {
@@ -374,6 +377,8 @@ private:
         if (!named.isEmpty())
             addAlias(named, table);
         scopes_.table(named.isEmpty() ? table : named, table);
+        if (called)
+            scopes_.endCondition();
     }
 
     // After "(": the arguments of a call and its ")".

@@ -78,6 +78,9 @@ void ReadScopes::derived(const SqlName& name, const SqlNameSet* columns) {
 
 void ReadScopes::add(const SqlName& name, const SqlNameSet* columns) {
     Frame& f = current();
+    // Named after a condition begun for it (a routine's arguments): tied to what they name.
+    if (f.inCondition)
+        f.pending.push_back(int(f.items.size()));
     f.parent.push_back(int(f.items.size()));
     f.items.push_back({name, columns});
 }

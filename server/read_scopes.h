@@ -30,7 +30,8 @@ public:
     void star(const SqlName& qualifier);
 
     // Its FROM clause: a table, view or selectable routine (`table`, its catalog name) known
-    // in the query as `name`, or a derived table with these columns (nullptr: unknown).
+    // in the query as `name`, or a derived table with these columns (nullptr: unknown). Named
+    // within a condition (begun before a routine's arguments), it is tied to what that names.
     void table(const SqlName& name, const SqlName& table);
     void derived(const SqlName& name, const SqlNameSet* columns);
     // The FROM clause is whole: the columns its select list named are looked up now.

@@ -246,6 +246,7 @@ TEST_F(ReadRuleAgainstEngine, TheRuleRefusesWhatTheProgramNeverSendsNamingIt) {
          "junta B "},
         {"tied_by_an_unqualified_column_of_one_table",
          "select count(*) from cadorc a, cadcli c where nome_cliente > ''", "junta C "},
+        {"listed_routine_left_alone", "select p.x from cadorc o, p_da_loja(1) p", "junta P "},
         {"cartesian_inside_a_subquery",
          "select 1 from rdb$database where exists (select 1 from cadorc a, cadorc b where "
          "a.id = 1)",
@@ -310,6 +311,7 @@ TEST_F(ReadRuleAgainstEngine, TheRuleRefusesWhatTheProgramNeverSendsNamingIt) {
         "select count(*) from cadorc o, cadcli c where cliente = numero",
         "select count(*) from cadorc a, cadcli c where exists (select 1 from cadven v where "
         "v.numero = a.vend and v.numero = c.vendedor)",
+        "select p.x from cadorc o, p_da_loja(o.loja) p",
     };
     for (const QString& sql : accepted) {
         SCOPED_TRACE(sql.left(60).toStdString());
