@@ -74,8 +74,8 @@ struct QueryLimits {
     // [MAX_TEMPORARIOS_MB] what the embedded engine's temporary files (its sorts beyond the
     // memory it keeps for them) may take on disk at once, all requests together: past it the
     // request whose work has run the longest is cancelled. The program's largest sort (every
-    // order of 100,000) takes a few hundred MB.
-    qint64 maxTempBytes = qint64(2048) << 20;
+    // order of 100,000) puts some 150 MB there: the default leaves room for many at once.
+    qint64 maxTempBytes = qint64(4096) << 20;
     // The SQL text of a read. The engine's parser and compiler recurse over nested
     // parentheses and over chains of terms, and crash past some 20,000 (the program's
     // statements stay within a few KB and a few levels; its longest chain, the movements of
