@@ -61,7 +61,6 @@ class HttpConnections;
 
 // The request a worker thread handles now.
 struct ActiveRequest {
-    HttpConnections* connections = nullptr; // that serve it (chargeWorker, releaseWorker)
     int fd = -1;
     std::string address; // the client's
     HttpStream* stream = nullptr;
@@ -116,12 +115,6 @@ public:
     // From a request's handler: the request is answered by `answer` once the handler has
     // returned; what the HTTP library writes for it is dropped.
     static void sendLater(std::unique_ptr<AnswerSource> answer);
-
-    // Counts one worker more against the address, for work that goes on for it outside the
-    // workers (say, a statement that does not end after its cancel): its requests get that
-    // many workers fewer until releaseWorker(). From any thread.
-    void chargeWorker(const std::string& address);
-    void releaseWorker(const std::string& address);
 
 private:
     struct Connection;

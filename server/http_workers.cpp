@@ -33,21 +33,6 @@ void HttpConnections::sendLater(std::unique_ptr<AnswerSource> answer) {
     tActive->stream->discardWrites();
 }
 
-void HttpConnections::chargeWorker(const std::string& address) {
-    std::lock_guard lock(mutex_);
-    ++busy_[address];
-}
-
-void HttpConnections::releaseWorker(const std::string& address) {
-    {
-        std::lock_guard lock(mutex_);
-        const auto busy = busy_.find(address);
-        if (busy != busy_.end() && --busy->second <= 0)
-            busy_.erase(busy);
-    }
-    jobReady_.notify_all();
-}
-
 void HttpConnections::dispatch(ConnectionPtr c) {
     {
         std::lock_guard lock(mutex_);
@@ -109,8 +94,8 @@ void HttpConnections::work(Worker& self) {
             serve(*c);
         }
         // A request of this address that waited for its turn is this worker's next: it
-        // looks again before it sleeps, so no other needs waking. A worker given up and
-        // replaced meanwhile ends here: its stand-in serves in its place.
+        // looks again before it sleeps. A worker given up and replaced meanwhile ends here
+        // instead, so it wakes one that sleeps to take that request in its place.
         const bool givenUp = self.state.load() == Worker::GivenUp;
         bool ends = false;
         {
@@ -124,6 +109,8 @@ void HttpConnections::work(Worker& self) {
             ends = self.replaced;
             self.ended = ends;
         }
+        if (ends)
+            jobReady_.notify_one();
         wake();
         if (givenUp)
             std::fprintf(stderr,
@@ -197,7 +184,6 @@ void HttpConnections::serve(Connection& c) {
     const bool last = c.served + 1 >= limits_.requestsPerConnection || stopping_;
     HttpStream stream(c.fd, std::move(c.buffer), c.continueSent);
     ActiveRequest active;
-    active.connections = this;
     active.fd = c.fd;
     active.address = c.address;
     active.stream = &stream;

@@ -104,6 +104,7 @@ OpenStream::OpenStream(RemoteService& service, OpenRequest request,
                 throw EPermission(
                     QStringLiteral("Somente uma instrução SELECT é aceita para leitura."));
             checkPlan(stmt);
+            checkBlobs(stmt);
         }
     } catch (...) {
         // Kept statements are for the ones that ran well.
@@ -133,6 +134,23 @@ void OpenStream::checkPlan(FbStatement& stmt) {
                                          "conferido; divida a leitura."));
     }
     CheckReadPlan(plan);
+}
+
+void OpenStream::checkBlobs(const FbStatement& stmt) {
+    // The rule refuses them in the text; the engine's own description is asked as well, so
+    // that no way of making one it did not foresee gets through the select list.
+    for (int i = 0; i < stmt.paramCount(); ++i)
+        if (FbBaseType(stmt.param(i)) == SQL_BLOB)
+            throw EPermission(QStringLiteral("A leitura faria de um parâmetro um BLOB; o servidor "
+                                             "não aceita BLOBs feitos pela leitura."));
+    for (int i = 0; i < stmt.columnCount(); ++i) {
+        const XSQLVAR& column = stmt.column(i);
+        if (FbBaseType(column) == SQL_BLOB && column.relname_length == 0)
+            throw EPermission(QStringLiteral("A coluna %1 da leitura seria um BLOB feito pela "
+                                             "leitura; só colunas BLOB como estão guardadas são "
+                                             "aceitas.")
+                                  .arg(i + 1));
+    }
 }
 
 void OpenStream::endWork() {

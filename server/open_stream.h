@@ -45,6 +45,9 @@ private:
     void checkRoutines(const QString& sql, const std::vector<std::string>& routines);
     // Refuses a statement whose plan reads what the permission rule forbids.
     void checkPlan(FbStatement& stmt);
+    // Refuses a statement the engine describes with a BLOB that is not a column as stored: a
+    // value of the select list, or a parameter, of BLOB type.
+    static void checkBlobs(const FbStatement& stmt);
     void step();
     void startDataset();
     void writeRow();

@@ -1,6 +1,7 @@
 #include "server/read_grammar.h"
 
 #include "server/read_rule.h"
+#include "server/read_scopes.h"
 #include "server/server_settings.h"
 
 #include <QHash>
@@ -115,11 +116,11 @@ struct ColumnRef {
 class Grammar {
 public:
     Grammar(const std::vector<SqlToken>& tokens, const ReadVocabulary& vocabulary)
-        : t_(tokens), v_(vocabulary) {}
+        : t_(tokens), v_(vocabulary), scopes_(vocabulary) {}
 
-    void statement() {
+    ReadNames statement() {
         if (newKeyForm())
-            return;
+            return ReadNames::Known;
         query();
         while (acceptSymbol(u";")) {
         }
@@ -133,6 +134,7 @@ public:
                            .arg(ref.qualifier.isEmpty()
                                     ? ref.name.toString()
                                     : ref.qualifier.toString() + u'.' + ref.name.toString()));
+        return scopes_.metUnknown() ? ReadNames::Unknown : ReadNames::Known;
     }
 
 private:
@@ -205,8 +207,10 @@ private:
         return true;
     }
 
-    void query() {
+    // A query; a derived table's (`derived`) gives the names of its columns.
+    const SqlNameSet* query(bool derived = false) {
         ++depth_;
+        scopes_.beginQuery();
         expectWord(u"SELECT");
         if (acceptWord(u"FIRST"))
             rowCount();
@@ -219,8 +223,10 @@ private:
         while (acceptSymbol(u","));
         expectWord(u"FROM");
         fromClause();
+        scopes_.fromDone();
         if (acceptWord(u"WHERE"))
-            expr();
+            condition();
+        scopes_.checkTied();
         if (acceptWord(u"GROUP")) {
             expectWord(u"BY");
             exprList();
@@ -232,6 +238,14 @@ private:
             orderItems();
         }
         --depth_;
+        return scopes_.endQuery(derived);
+    }
+
+    // ON and WHERE: their conjuncts tie the tables they name.
+    void condition() {
+        scopes_.beginCondition();
+        expr(true);
+        scopes_.endCondition();
     }
 
     void rowCount() {
@@ -246,23 +260,33 @@ private:
     }
 
     void selectItem() {
-        if (acceptSymbol(u"*"))
+        if (acceptSymbol(u"*")) {
+            scopes_.star(SqlName());
             return;
+        }
         if (isName(peek()) && peek(1).isSymbol(u".") && peek(2).isSymbol(u"*")) {
+            scopes_.star(peek().name());
             i_ += 3;
             return;
         }
         const std::size_t before = refs_.size();
-        if (expr() && depth_ == 1)
+        const bool plain = expr();
+        if (plain && depth_ == 1)
             refs_[before].asIs = true;
-        alias();
+        const SqlName named = alias();
+        if (!named.isEmpty())
+            scopes_.output(named);
+        else if (plain)
+            scopes_.output(refs_[before].name);
     }
 
-    void alias() {
+    // An optional alias; empty when there is none.
+    SqlName alias() {
         if (acceptWord(u"AS"))
-            expectName();
-        else if (isName(peek()))
-            ++i_;
+            return expectName();
+        if (isName(peek()))
+            return t_[i_++].name();
+        return SqlName();
     }
 
     void exprList() {
@@ -291,7 +315,7 @@ private:
                 tablePrimary(tables);
                 if (j == Join::On) {
                     expectWord(u"ON");
-                    expr();
+                    condition();
                 }
             }
         } while (acceptSymbol(u","));
@@ -324,16 +348,21 @@ private:
         if (acceptSymbol(u"(")) {
             if (!peek().isWord(u"SELECT"))
                 unexpected();
-            query();
+            const SqlNameSet* columns = query(true);
             expectSymbol(u")");
             acceptWord(u"AS");
-            addAlias(expectName(), SqlName());
+            const SqlName name = expectName();
+            addAlias(name, SqlName());
+            scopes_.derived(name, columns);
             return;
         }
         const SqlName table = expectName();
-        if (peek().isSymbol(u"(")) {
+        const bool called = peek().isSymbol(u"(");
+        if (called) {
             if (!v_.routines.contains(table))
                 refuseRoutine(table);
+            // Its arguments may take columns of the tables before it: that ties it to them.
+            scopes_.beginCondition();
             ++i_;
             arguments();
         } else if (!v_.tables.contains(table) && !v_.routines.contains(table)) {
@@ -344,10 +373,12 @@ private:
         }
         useTable(table);
         addAlias(table, table);
-        if (acceptWord(u"AS"))
-            addAlias(expectName(), table);
-        else if (isName(peek()))
-            addAlias(t_[i_++].name(), table);
+        const SqlName named = alias();
+        if (!named.isEmpty())
+            addAlias(named, table);
+        scopes_.table(named.isEmpty() ? table : named, table);
+        if (called)
+            scopes_.endCondition();
     }
 
     // After "(": the arguments of a call and its ")".
@@ -377,8 +408,9 @@ private:
             tablesUsed_.push_back(table);
     }
 
-    // An expression or condition; true when it is one column named alone.
-    bool expr() {
+    // An expression or condition; true when it is one column named alone. A condition's
+    // (`conjuncts`) top-level ANDs end its conjuncts.
+    bool expr(bool conjuncts = false) {
         bool plain = unary();
         bool operand = plain; // the last term is a column alone, after AND, OR or at the start
         for (;;) {
@@ -387,6 +419,8 @@ private:
             if (operand && t.isWord(u"IS"))
                 refs_.back().asIs = true;
             const bool boolean = t.isWord(u"AND") || t.isWord(u"OR");
+            if (conjuncts && t.isWord(u"AND"))
+                scopes_.nextConjunct();
             if (boolean || isBinaryOperator(t)) {
                 ++i_;
                 operand = unary() && boolean;
@@ -506,6 +540,7 @@ private:
             ref.qualifier = ref.name;
             ref.name = expectName();
         }
+        scopes_.column(ref.qualifier, ref.name);
         refs_.push_back(ref);
     }
 
@@ -568,37 +603,24 @@ private:
 
     void cast() {
         expectSymbol(u"(");
-        // A parameter or NULL made a BLOB holds what the request brought, built by nothing.
-        const bool given = (peek().isSymbol(u"?") || peek().isWord(u"NULL")) &&
-                           peek(1).isWord(u"AS") && peek(2).isWord(u"BLOB");
         expr();
         expectWord(u"AS");
-        if (given)
-            blobType();
-        else
-            type();
+        type();
         expectSymbol(u")");
     }
 
-    void blobType() {
-        expectWord(u"BLOB");
-        if (acceptWord(u"SUB_TYPE") && !acceptWord(u"TEXT") && !acceptWord(u"BINARY"))
-            size();
-        if (acceptWord(u"CHARACTER")) {
-            expectWord(u"SET");
-            expectName();
-        }
-    }
-
     // The types the values of the program's tables have; no BLOB, and no domain (which may
-    // be one).
+    // be one). A BLOB made by a read, of a parameter, of NULL or of anything else, is a new
+    // BLOB in the database's pages, and what string functions and || then build of it too:
+    // the pages grow for good, and the engine may not stop building it when asked.
     void type() {
         static const SqlNameSet plain = {u"SMALLINT"_qs,  u"INTEGER"_qs, u"INT"_qs,  u"BIGINT"_qs,
                                          u"FLOAT"_qs,     u"REAL"_qs,    u"DATE"_qs, u"TIME"_qs,
                                          u"TIMESTAMP"_qs, u"BOOLEAN"_qs};
         const SqlToken& t = peek();
         if (t.isWord(u"BLOB"))
-            refuse(QStringLiteral("A conversão para BLOB não é aceita na leitura."));
+            refuse(QStringLiteral("A conversão para BLOB não é aceita na leitura: um BLOB feito "
+                                  "pela leitura, do que for, cresce o banco para sempre."));
         if (t.kind == Kind::Word && plain.contains(t.name())) {
             ++i_;
         } else if (acceptWord(u"DOUBLE")) {
@@ -649,10 +671,11 @@ private:
     std::vector<ColumnRef> refs_;
     QHash<SqlName, SqlName> aliases_; // alias or table name -> table, empty for a sub-query
     std::vector<SqlName> tablesUsed_;
+    ReadScopes scopes_;
 };
 
 } // namespace
 
-void CheckReadGrammar(const std::vector<SqlToken>& tokens, const ReadVocabulary& vocabulary) {
-    Grammar(tokens, vocabulary).statement();
+ReadNames CheckReadGrammar(const std::vector<SqlToken>& tokens, const ReadVocabulary& vocabulary) {
+    return Grammar(tokens, vocabulary).statement();
 }

@@ -8,7 +8,8 @@
 #include "server/sql_lexer.h"
 
 struct ReadVocabulary;
+enum class ReadNames;
 
 // Throws EPermission naming, in Portuguese, the first construct of the statement that the
-// program's reads do not use.
-void CheckReadGrammar(const std::vector<SqlToken>& tokens, const ReadVocabulary& vocabulary);
+// program's reads do not use; tells whether it names only what the vocabulary knows.
+ReadNames CheckReadGrammar(const std::vector<SqlToken>& tokens, const ReadVocabulary& vocabulary);

@@ -133,6 +133,11 @@ bool ReadVocabulary::isBlob(const SqlName& table, const SqlName& column) const {
     return it != blobColumns.end() && it->second.contains(column);
 }
 
+const SqlNameSet* ReadVocabulary::columnsOf(const SqlName& table) const {
+    const auto it = columns.find(table);
+    return it == columns.end() ? nullptr : &it->second;
+}
+
 void RefuseLongSql(qint64 maxBytes) {
     throw EBadRequest(QStringLiteral("A instrução SQL passa de %1 KB, o limite do servidor por "
                                      "instrução de leitura (MAX_SQL_KB).")
@@ -144,8 +149,8 @@ void CheckSqlLength(const QString& sql, qint64 maxBytes) {
         RefuseLongSql(maxBytes);
 }
 
-void CheckReadStatement(const QString& sql, const QueryLimits& limits,
-                        const ReadVocabulary& vocabulary) {
+ReadNames CheckReadStatement(const QString& sql, const QueryLimits& limits,
+                             const ReadVocabulary& vocabulary) {
     CheckSqlLength(sql, limits.maxSqlBytes);
     SizeCheck size(limits);
     std::vector<SqlToken> tokens;
@@ -155,11 +160,11 @@ void CheckReadStatement(const QString& sql, const QueryLimits& limits,
         size.take(t);
         tokens.push_back(std::move(t));
     }
-    CheckReadGrammar(tokens, vocabulary);
+    return CheckReadGrammar(tokens, vocabulary);
 }
 
-void CheckReadStatement(const QString& sql, const QueryLimits& limits) {
-    CheckReadStatement(sql, limits, ReadVocabulary::program(limits.readRoutines));
+ReadNames CheckReadStatement(const QString& sql, const QueryLimits& limits) {
+    return CheckReadStatement(sql, limits, ReadVocabulary::program(limits.readRoutines));
 }
 
 void CheckRoutineUse(const QString& sql, const std::function<bool(const QString&)>& refused) {

@@ -18,19 +18,30 @@
 
 struct QueryLimits;
 
-// The names a read may use: the program's tables, the shop's extra ones, and which of their
-// columns are BLOBs (read as they are, never used in an expression: each use builds a new
-// BLOB in the database's pages, which grow for good). Catalog names, looked up as a statement
-// names them without a copy.
+// The names a read may use: the program's tables, the shop's extra ones, and, from the
+// database's catalog, their columns and which of them are BLOBs (read as they are, never used
+// in an expression: each use builds a new BLOB in the database's pages, which grow for good).
+// Catalog names, looked up as a statement names them without a copy.
 struct ReadVocabulary {
-    SqlNameSet tables;                  // tables and views, catalog names (upper case)
-    SqlNameSet routines;                // procedures and functions a read may call, catalog names
-    SqlNameMap<SqlNameSet> blobColumns; // table -> its BLOB columns
+    SqlNameSet tables;   // tables and views, catalog names (upper case)
+    SqlNameSet routines; // procedures and functions a read may call, catalog names
+    // From the catalog (both empty without it): table, view or selectable routine -> its
+    // columns, and -> its BLOB columns.
+    SqlNameMap<SqlNameSet> columns;
+    SqlNameMap<SqlNameSet> blobColumns;
 
     // The program's own tables, plus the shop's extra tables, views and routines (the
     // setting PROCEDIMENTOS).
     static ReadVocabulary program(const QStringList& extras = {});
     bool isBlob(const SqlName& table, const SqlName& column) const;
+    // The columns of a table, nullptr when the catalog did not tell them.
+    const SqlNameSet* columnsOf(const SqlName& table) const;
+};
+
+// What the rule found of a read it lets through.
+enum class ReadNames {
+    Known,  // every table and column is one the vocabulary knows (or the read gives)
+    Unknown // some are not: the catalog may have changed since the vocabulary was read
 };
 
 // The most tables one FROM clause joins: the program's largest (an order's items with their
@@ -43,10 +54,10 @@ inline constexpr int kMaxJoinedTables = 5;
 // EBadRequest when the text is longer, nests parentheses deeper or holds more operators than
 // the limits allow: the engine's parser recurses over them.
 // `sql` is the text exactly as it goes to the engine (parameters already as "?").
-void CheckReadStatement(const QString& sql, const QueryLimits& limits,
-                        const ReadVocabulary& vocabulary);
+ReadNames CheckReadStatement(const QString& sql, const QueryLimits& limits,
+                             const ReadVocabulary& vocabulary);
 // The same over the program's vocabulary with the limits' extra names.
-void CheckReadStatement(const QString& sql, const QueryLimits& limits);
+ReadNames CheckReadStatement(const QString& sql, const QueryLimits& limits);
 
 // Throws EBadRequest when the text is longer than `maxBytes` in UTF-8.
 void CheckSqlLength(const QString& sql, qint64 maxBytes);

@@ -45,7 +45,8 @@ QByteArray ErrorAnswer(const QString& text) {
 
 RemoteService::RemoteService(ServerSettings settings)
     : settings_(std::move(settings)),
-      pool_(settings_.firebird, std::size_t(settings_.http.workers)) {}
+      pool_(settings_.firebird, std::size_t(settings_.http.workers)),
+      watch_(std::uint64_t(settings_.query.maxTempBytes)) {}
 
 RequestLimits RemoteService::requestLimits() const {
     RequestLimits limits;
@@ -143,10 +144,17 @@ std::vector<std::string> RemoteService::routines(FbTransaction& tr) {
 
 ReadVocabulary RemoteService::readVocabulary(FbTransaction& tr, const QStringList& extras) {
     ReadVocabulary vocabulary = ReadVocabulary::program(extras);
+    // The columns of every table and view, and the outputs of every selectable procedure,
+    // with whether each is a BLOB (type 261).
     FbStatement stmt(tr, "select cast(rf.rdb$relation_name as varchar(63)), "
-                         "cast(rf.rdb$field_name as varchar(63)) from rdb$relation_fields rf "
+                         "cast(rf.rdb$field_name as varchar(63)), f.rdb$field_type "
+                         "from rdb$relation_fields rf "
                          "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-                         "where f.rdb$field_type = 261");
+                         "union all select cast(pp.rdb$procedure_name as varchar(63)), "
+                         "cast(pp.rdb$parameter_name as varchar(63)), f.rdb$field_type "
+                         "from rdb$procedure_parameters pp "
+                         "join rdb$fields f on f.rdb$field_name = pp.rdb$field_source "
+                         "where pp.rdb$parameter_type = 1 and pp.rdb$package_name is null");
     stmt.execute();
     const auto text = [&](int i) {
         const XSQLVAR& var = stmt.column(i);
@@ -154,18 +162,27 @@ ReadVocabulary RemoteService::readVocabulary(FbTransaction& tr, const QStringLis
         std::memcpy(&n, var.sqldata, 2);
         return QString::fromUtf8(var.sqldata + 2, n).trimmed();
     };
-    while (stmt.fetch())
-        vocabulary.blobColumns[text(0)].insert(text(1));
+    while (stmt.fetch()) {
+        const QString table = text(0);
+        const QString column = text(1);
+        short type;
+        std::memcpy(&type, stmt.column(2).sqldata, 2);
+        vocabulary.columns[table].insert(column);
+        if (type == 261)
+            vocabulary.blobColumns[table].insert(column);
+    }
     return vocabulary;
 }
 
-std::shared_ptr<const ReadVocabulary> RemoteService::vocabularyFor(const std::string& database) {
+std::shared_ptr<const ReadVocabulary> RemoteService::vocabularyFor(const std::string& database,
+                                                                   Clock::time_point notBefore) {
     {
         std::lock_guard lock(metaMutex_);
         const auto it = vocabularies_.find(database);
-        if (it != vocabularies_.end())
-            return it->second;
+        if (it != vocabularies_.end() && it->second.readAt >= notBefore)
+            return it->second.vocabulary;
     }
+    const Clock::time_point readAt = Clock::now();
     const auto read = [&] {
         FbPool::Lease lease = pool_.acquire(database);
         try {
@@ -190,7 +207,28 @@ std::shared_ptr<const ReadVocabulary> RemoteService::vocabularyFor(const std::st
         vocabulary = read();
     }
     std::lock_guard lock(metaMutex_);
-    return vocabularies_.emplace(database, vocabulary).first->second;
+    CatalogVocabulary& kept = vocabularies_[database];
+    if (!kept.vocabulary || kept.readAt < readAt)
+        kept = {vocabulary, readAt};
+    return kept.vocabulary;
+}
+
+void RemoteService::checkReads(const OpenRequest& request, const std::string& database) {
+    const Clock::time_point received = Clock::now();
+    std::shared_ptr<const ReadVocabulary> vocabulary = vocabularyFor(database);
+    // The rule reads the text the engine gets: parameters as "?". A name the vocabulary does
+    // not know may be one the catalog has got since it was read (a BLOB column added, say):
+    // the catalog is read again, unless that was done since the request came.
+    for (const DatasetRequest& ds : request.datasets) {
+        const QString sql = ScanSqlParams(ds.sql).sql;
+        if (CheckReadStatement(sql, settings_.query, *vocabulary) == ReadNames::Unknown) {
+            const auto fresh = vocabularyFor(database, received);
+            if (fresh != vocabulary) {
+                vocabulary = fresh;
+                CheckReadStatement(sql, settings_.query, *vocabulary);
+            }
+        }
+    }
 }
 
 ServiceReply RemoteService::open(QByteArrayView request, const CallContext& call) {
@@ -198,10 +236,7 @@ ServiceReply RemoteService::open(QByteArrayView request, const CallContext& call
     ServiceReply reply = guarded("abertura", [&] {
         OpenRequest req = ReadOpenRequest(request, requestLimits());
         const std::string database = settings_.databaseFor(req.welcome);
-        const std::shared_ptr<const ReadVocabulary> vocabulary = vocabularyFor(database);
-        // The rule reads the text the engine gets: parameters as "?".
-        for (const DatasetRequest& ds : req.datasets)
-            CheckReadStatement(ScanSqlParams(ds.sql).sql, settings_.query, *vocabulary);
+        checkReads(req, database);
         const auto start = [&](OpenRequest request) {
             return std::make_shared<OpenStream>(
                 *this, std::move(request),

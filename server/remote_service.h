@@ -8,6 +8,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -76,9 +77,14 @@ private:
     std::vector<std::string> cachedNames(std::map<std::string, std::vector<std::string>>& cache,
                                          FbTransaction& tr, const std::string& database,
                                          const std::string& table, const char* sql);
-    // The database's read vocabulary, read once (the schema does not change under a running
-    // server).
-    std::shared_ptr<const ReadVocabulary> vocabularyFor(const std::string& database);
+    using Clock = std::chrono::steady_clock;
+    // The database's read vocabulary, as read from its catalog at `notBefore` or later (read
+    // again when the one kept is older).
+    std::shared_ptr<const ReadVocabulary>
+    vocabularyFor(const std::string& database,
+                  Clock::time_point notBefore = Clock::time_point::min());
+    // Throws unless the read rule lets every statement of the request through.
+    void checkReads(const OpenRequest& request, const std::string& database);
     // Runs `work` on an attachment of the database, watched (WatchedAttachment).
     void withAttachment(const std::string& database, const CallContext& call,
                         const std::function<void(WatchedAttachment&)>& work);
@@ -91,7 +97,11 @@ private:
     std::mutex metaMutex_;
     std::map<std::string, std::vector<std::string>> columns_;
     std::map<std::string, std::vector<std::string>> keys_;
-    std::map<std::string, std::shared_ptr<const ReadVocabulary>> vocabularies_;
+    struct CatalogVocabulary {
+        std::shared_ptr<const ReadVocabulary> vocabulary;
+        Clock::time_point readAt; // the catalog was read from then on
+    };
+    std::map<std::string, CatalogVocabulary> vocabularies_;
 };
 
 // {"error": text}

@@ -57,6 +57,9 @@ void readQueryLimits(const IniFile& ini, QueryLimits& q) {
     q.maxRows = readBounded(ini, "MAX_LINHAS", int(q.maxRows), 1, 2000000000);
     q.maxAnswerBytes =
         qint64(readBounded(ini, "MAX_RESPOSTA_MB", int(q.maxAnswerBytes >> 20), 1, 65536)) << 20;
+    q.maxTempBytes =
+        qint64(readBounded(ini, "MAX_TEMPORARIOS_MB", int(q.maxTempBytes >> 20), 16, 1 << 24))
+        << 20;
     q.maxSqlBytes = qint64(readBounded(ini, "MAX_SQL_KB", int(q.maxSqlBytes >> 10), 1, 1024)) << 10;
     q.maxSqlDepth = readBounded(ini, "MAX_SQL_NIVEIS", q.maxSqlDepth, 1, 256);
     q.maxSqlTerms = readBounded(ini, "MAX_SQL_TERMOS", q.maxSqlTerms, 1, 8000);

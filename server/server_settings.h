@@ -71,6 +71,11 @@ struct QueryLimits {
     // is some 30 MB; an answer near the cap takes about three times its size in memory
     // while it is built and sent.
     qint64 maxAnswerBytes = qint64(512) << 20;
+    // [MAX_TEMPORARIOS_MB] what the embedded engine's temporary files (its sorts beyond the
+    // memory it keeps for them) may take on disk at once, all requests together: past it the
+    // request whose work has run the longest is cancelled. The program's largest sort (every
+    // order of 100,000) puts some 150 MB there: the default leaves room for many at once.
+    qint64 maxTempBytes = qint64(4096) << 20;
     // The SQL text of a read. The engine's parser and compiler recurse over nested
     // parentheses and over chains of terms, and crash past some 20,000 (the program's
     // statements stay within a few KB and a few levels; its longest chain, the movements of

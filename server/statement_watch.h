@@ -1,27 +1,31 @@
 #pragma once
 // Keeps an eye on the database work of running requests from one thread of its own, and
 // cancels it (FbAttachment::cancel) when its time limit passes, when its client hangs up, or
-// when the server stops, so no statement runs on for nobody.
+// when the server stops, so no statement runs on for nobody; and when the embedded engine's
+// temporary files pass their bound, the work that has run the longest.
 //
 //   StatementWatch::Scope scope = watch.watch(db, deadline, clientGone);
 //   ... statements on db ...
 //   if (scope.finish() != StatementWatch::Reason::None) ... // it was cancelled
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 class FbAttachment;
 
 class StatementWatch {
 public:
     using Clock = std::chrono::steady_clock;
-    enum class Reason { None, TimeLimit, ClientGone, Stopping };
+    enum class Reason { None, TimeLimit, ClientGone, Stopping, TempSpace };
 
-    StatementWatch();
+    // `maxTempBytes`: the bound of the embedded engine's temporary files (EngineTempBytes).
+    explicit StatementWatch(std::uint64_t maxTempBytes);
     ~StatementWatch();
     StatementWatch(const StatementWatch&) = delete;
     StatementWatch& operator=(const StatementWatch&) = delete;
@@ -31,17 +35,22 @@ private:
         FbAttachment* db;
         Clock::time_point deadline;
         std::function<bool()> clientGone;
+        Clock::time_point started = Clock::now();
         Reason reason = Reason::None;
     };
 
 public:
+    // The work counts as running (running()) until its scope goes, after what its end takes
+    // (rolling back, detaching), which may be long after its last cancel.
     class Scope {
     public:
         Scope(StatementWatch& watch, std::shared_ptr<Entry> entry)
             : watch_(&watch), entry_(std::move(entry)) {}
-        Scope(Scope&& other) noexcept : watch_(other.watch_), entry_(std::move(other.entry_)) {}
+        Scope(Scope&& other) noexcept
+            : watch_(std::exchange(other.watch_, nullptr)), entry_(std::move(other.entry_)),
+              reason_(other.reason_) {}
         Scope& operator=(Scope&&) = delete;
-        ~Scope() { finish(); }
+        ~Scope();
         // Stops watching (no cancel can come after it) and tells whether, and why, the work
         // was cancelled.
         Reason finish();
@@ -59,16 +68,19 @@ public:
     Scope watch(FbAttachment& db, Clock::time_point deadline, std::function<bool()> clientGone);
     // Cancels every watched work, and every work watched from now on.
     void stopAll();
-    // Works being watched now.
+    // Works under way now, watched or ending.
     std::size_t running();
 
 private:
     void run();
     void cancel(Entry& entry, Reason reason);
+    void boundTempSpace(std::unique_lock<std::mutex>& lock);
 
+    const std::uint64_t maxTempBytes_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::list<std::shared_ptr<Entry>> entries_;
+    std::size_t running_ = 0; // scopes alive
     bool stopping_ = false;
     bool quit_ = false;
     std::thread thread_;

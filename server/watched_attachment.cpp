@@ -18,6 +18,10 @@ QString cancelText(StatementWatch::Reason reason, const QueryLimits& limits) {
         return TimeLimitText(limits.statementSeconds);
     case StatementWatch::Reason::ClientGone:
         return QStringLiteral("Requisição cancelada: o cliente desconectou.");
+    case StatementWatch::Reason::TempSpace:
+        return QStringLiteral("A instrução passou do limite de %1 MB de arquivos temporários do "
+                              "banco no servidor (MAX_TEMPORARIOS_MB) e foi cancelada.")
+            .arg(limits.maxTempBytes >> 20);
     default:
         return QStringLiteral("Requisição cancelada: o servidor está sendo encerrado.");
     }

@@ -78,12 +78,9 @@ TEST_F(Conformance, EveryValueTypeTravelsBothWays) {
         {"timestamp_fraction", "timestamp", "datetime", QStringLiteral("2024-06-15T08:09:10.5"),
          QStringLiteral("2024-06-15T08:09:10.5000")},
         {"boolean", "boolean", "boolean", true, {}},
-        {"text_blob", "blob sub_type text", "memo", QStringLiteral("linha 1\r\nlinha 2 ç"), {}},
-        {"binary_blob", "blob sub_type binary", "blob", bytes, {}},
         {"null_string", "varchar(5)", "string", QJsonValue::Null, {}},
         {"null_integer", "integer", "integer", QJsonValue::Null, {}},
         {"null_timestamp", "timestamp", "datetime", QJsonValue::Null, {}},
-        {"null_blob", "blob sub_type binary", "blob", QJsonValue::Null, {}},
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,6 +91,43 @@ TEST_F(Conformance, EveryValueTypeTravelsBothWays) {
         EXPECT_EQ(field(ds, 0).value("type").toString(), c.wireType);
         const QJsonValue expected = c.back.isUndefined() || c.back.isNull() ? c.sent : c.back;
         EXPECT_EQ(row(ds, 0).at(0), expected);
+    }
+
+    // A read makes no BLOB of a parameter: BLOB values go into a BLOB column of the program's
+    // tables with an apply, and come back read from it as it is stored.
+    const QJsonArray step =
+        row(open("select first 1 loja, codigo_orcamento, tipo from kv_movorc order by 1, 2, 3"), 0);
+    const QJsonArray stepKey{Param("LOJA", "string", step.at(0)),
+                             Param("CODIGO_ORCAMENTO", "integer", step.at(1)),
+                             Param("TIPO", "integer", step.at(2))};
+    const QString stepNote = QStringLiteral("select obs from kv_movorc where loja = '%1' and "
+                                            "codigo_orcamento = %2 and tipo = %3")
+                                 .arg(step.at(0).toString())
+                                 .arg(step.at(1).toInt())
+                                 .arg(step.at(2).toInt());
+    const QString orderXml =
+        QStringLiteral("select kv_xml from cadorc where loja = '01' and id = 1");
+    const struct {
+        const char* name;
+        const char* table;
+        QJsonArray key;
+        const char* column;
+        QString read;
+        const char* wireType;
+        QJsonValue sent;
+    } stored[] = {
+        {"text_blob", "KV_MOVORC", stepKey, "OBS", stepNote, "memo",
+         QStringLiteral("linha 1\r\nlinha 2 ç")},
+        {"binary_blob", "CADORC", orderKey("01", 1), "KV_XML", orderXml, "blob", bytes},
+        {"null_blob", "CADORC", orderKey("01", 1), "KV_XML", orderXml, "blob", QJsonValue::Null},
+    };
+    for (const auto& c : stored) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(apply(c.table, {update(c.key, {Param(c.column, c.wireType, c.sent)})}), "");
+        const QJsonObject ds = open(c.read);
+        ASSERT_TRUE(ds.contains("rows")) << ds.value("error").toString().toStdString();
+        EXPECT_EQ(field(ds, 0).value("type").toString(), c.wireType);
+        EXPECT_EQ(row(ds, 0).at(0), c.sent);
     }
 }
 
@@ -570,10 +604,11 @@ TEST_F(Conformance, GzipWorksInBothDirections) {
     EXPECT_EQ(plain.body, zipped.body);
 }
 
-// Some 200 KB of JSON on the demo database: an answer of many pieces.
+// Hundreds of KB of JSON on the demo database (every three orders of a store): an answer of
+// many pieces.
 const QString kLargeSelect = QStringLiteral(
-    "select a.loja, a.id, b.id as outro, c.nome, c.enderes from cadorc a cross join cadorc b "
-    "join cadcli c on c.numero = a.cliente");
+    "select a.loja, a.id, b.id as outro, c.nome, c.enderes from cadorc a join cadorc b on "
+    "b.loja = a.loja join cadorc d on d.loja = a.loja join cadcli c on c.numero = a.cliente");
 
 TEST_F(Conformance, LongAnswersAreStreamedInChunksAndReadTheSameZippedOrNot) {
     const QJsonObject req{{"welcome", server.welcome()},
@@ -586,8 +621,8 @@ TEST_F(Conformance, LongAnswersAreStreamedInChunksAndReadTheSameZippedOrNot) {
     const QJsonObject body = QJsonDocument::fromJson(plain.body).object();
     EXPECT_EQ(body.value("error").toString(), "");
     EXPECT_EQ(body.value("datasets").toArray().at(0).toObject().value("rows").toArray().size(),
-              scalar("select count(*) from cadorc a cross join cadorc b join cadcli c on "
-                     "c.numero = a.cliente")
+              scalar("select count(*) from cadorc a join cadorc b on b.loja = a.loja join "
+                     "cadorc d on d.loja = a.loja join cadcli c on c.numero = a.cliente")
                   .toInt());
     // The error member closes the answer.
     EXPECT_TRUE(plain.body.endsWith(R"("error":""})")) << plain.body.right(40).toStdString();

@@ -10,9 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -92,27 +95,58 @@ std::unique_ptr<RawClient> clientFrom(int port, const char* address) {
     return std::make_unique<RawClient>(port, origin);
 }
 
+// Whether every thread of this process but the calling one sleeps.
+bool othersAsleep() {
+    const QString self = QString::number(::gettid());
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(tid + QStringLiteral("/stat")));
+        if (tid == self || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ...": the state follows the name's closing parenthesis.
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0 || line.mid(close + 2, 1) != "S")
+            return false;
+    }
+    return true;
+}
+
 bool answered(RawClient& c) {
     pollfd p{c.fd(), POLLIN, 0};
     return ::poll(&p, 1, 0) > 0;
 }
 
-TEST(Connections, WorkersChargedToAnAddressAreTheirsUntilReleased) {
+// A request stuck past its time limit keeps its address's worker until the stuck call returns,
+// however many stand in for it; the address's next request, which waited its turn, is served
+// as soon as it returns, by a worker that slept meanwhile (the stuck thread ends, and no other
+// request comes to wake one).
+TEST(Connections, AStuckRequestHoldsItsAddressesWorkerUntilItEndsThenItsNextIsServed) {
     HttpLimits limits;
-    limits.workers = 4;
-    limits.workersPerAddress = 2;
-    Serving serving(limits);
-    // Work going on for the address outside the workers, as much as it may have.
-    serving.connections().chargeWorker("127.0.0.2");
-    serving.connections().chargeWorker("127.0.0.2");
-    auto charged = clientFrom(serving.port(), "127.0.0.2");
-    ASSERT_TRUE(charged->send(kRequest));
+    limits.workers = 2;
+    limits.workersPerAddress = 1;
+    limits.answerSeconds = 1;
+    StuckHandlers stuck;
+    std::atomic<int> calls{0};
+    Serving serving(limits, [&](httplib::Stream& stream, bool last, bool& closed) {
+        return calls++ == 0 ? stuck.process(stream, last, closed) : answerOk(stream, last, closed);
+    });
+    auto first = clientFrom(serving.port(), "127.0.0.2");
+    ASSERT_TRUE(first->send(kRequest));
+    ASSERT_TRUE(first->readUntilClosed(60000).endsWith("overdue"));
+    // Its worker has a stand-in, but the address's share is still held: its next request
+    // waits, while a request of another address, sent after it, is served.
+    auto next = clientFrom(serving.port(), "127.0.0.2");
+    ASSERT_TRUE(next->send(kRequest));
     auto other = clientFrom(serving.port(), "127.0.0.3");
     ASSERT_TRUE(other->send(kRequest));
     EXPECT_EQ(AnswerStatus(other->readAnswer(60000)), 200);
-    EXPECT_FALSE(answered(*charged)); // its request waits its turn
-    serving.connections().releaseWorker("127.0.0.2");
-    EXPECT_EQ(AnswerStatus(charged->readAnswer(60000)), 200);
+    EXPECT_FALSE(answered(*next));
+    // Every worker has gone to sleep (none is on its way to look at the queue again) before
+    // the stuck call returns.
+    ASSERT_TRUE(waitUntil(othersAsleep));
+    stuck.letGo();
+    EXPECT_EQ(AnswerStatus(next->readAnswer(60000)), 200);
 }
 
 TEST(Connections, ANewcomerPastItsAddressesCountWaitsForOneOfThemToClose) {

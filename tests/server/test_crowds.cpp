@@ -20,9 +20,11 @@
 namespace {
 
 const QString kOpen = QStringLiteral("OpenDatasets");
-// Tens of megabytes of rows: far more than the sockets between server and client hold.
+// Tens of megabytes of rows (every three orders of a store): far more than the sockets between
+// server and client hold.
 const QString kLargeAnswer =
-    QStringLiteral("select rpad('x', 8000, 'x') from cadorc a cross join cadorc b");
+    QStringLiteral("select rpad('x', 3000, 'x') from cadorc a join cadorc b on b.loja = a.loja "
+                   "join cadorc c on c.loja = a.loja");
 constexpr char kAttacker[] = "127.0.0.2";
 
 QByteArray openBody(const TestServer& server, const QString& sql) {

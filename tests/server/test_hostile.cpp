@@ -4,6 +4,9 @@
 #include "tests/server/support/zzrawhttp.h"
 
 #include "platform/net/kvgzip.h"
+#include "tests/common/waituntil.h"
+
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -209,19 +212,23 @@ TEST(Hostile, AnswersPastTheRowAndByteCapsAreRefused) {
     ServerOptions options;
     options.serverSettings = QStringLiteral("MAX_LINHAS=1000\nMAX_RESPOSTA_MB=1");
     TestServer server(options);
-    const QString rows = OpenRaw(server, "select a.loja, b.id from cadorc a cross join cadorc b")
+    // Every three orders of a store: thousands of rows.
+    const QString rows = OpenRaw(server, "select a.loja, b.id from cadorc a join cadorc b on "
+                                         "b.loja = a.loja join cadorc c on c.loja = a.loja")
                              .value("error")
                              .toString();
     EXPECT_TRUE(rows.contains("MAX_LINHAS")) << rows.toStdString();
     EXPECT_TRUE(rows.contains("1000")) << rows.toStdString();
     const QString bytes =
-        OpenRaw(server, "select rpad('x', 8000, 'x') from cadorc cross join cadloj")
+        OpenRaw(server, "select rpad('x', 8000, 'x') from cadorc a join cadorc b on b.loja = "
+                        "a.loja")
             .value("error")
             .toString();
     EXPECT_TRUE(bytes.contains("MAX_RESPOSTA_MB")) << bytes.toStdString();
     // Past a cap once rows went out, the answer still ends with the error.
-    const QJsonObject late = OpenRaw(
-        server, "select a.loja, b.id, rpad('x', 500, 'x') from cadorc a cross join cadorc b");
+    const QJsonObject late =
+        OpenRaw(server, "select a.loja, b.id, rpad('x', 500, 'x') from cadorc a join cadorc b "
+                        "on b.loja = a.loja join cadorc c on c.loja = a.loja");
     EXPECT_TRUE(late.value("error").toString().contains("MAX_LINHAS"));
     EXPECT_TRUE(late.contains("datasets"));
     // Within both, the same tables open.
@@ -530,6 +537,78 @@ TEST(Hostile, ManyTinyValuesTakeNoMoreThanTheRequestLimit) {
 }
 
 // ---- BLOBs ----
+
+// Nothing of BLOB type but a column as stored: whether the rule sees it in the text (a cast to
+// BLOB of a parameter or of NULL, grown by a string function) or only the engine's description
+// of the prepared statement does (a shop's listed function that returns a BLOB, or takes one
+// from a parameter), the read is refused before it runs, and the database file does not grow.
+TEST(Hostile, ReadsThatWouldBuildABlobAreRefusedBeforeTheyRun) {
+    ServerOptions options;
+    // Past the rule, these would run at least this long.
+    options.serverSettings = QStringLiteral("TEMPO_INSTRUCAO=5\nPROCEDIMENTOS=F_TEXTO,F_TAMANHO");
+    TestServer server(options);
+    server.executeDirect("create function f_texto returns blob sub_type text as begin return "
+                         "rpad('', 1000, 'x'); end");
+    server.executeDirect("create function f_tamanho(b blob sub_type text) returns integer as "
+                         "begin return octet_length(b); end");
+    const QFileInfo file(server.welcome().mid(server.welcome().indexOf(u'|') + 1));
+    const qint64 before = file.size();
+    const QJsonArray p{Param("p", "string", "x"), Param("a", "string", "a"),
+                       Param("b", "string", "b")};
+    const struct {
+        const char* name;
+        const char* sql;
+        const char* named; // what the refusal names
+    } cases[] = {
+        {"parameter_made_a_text_blob_and_padded",
+         "select 1 from rdb$database where lpad(cast(:p as blob sub_type text), 200000000, 'x') "
+         "is not null",
+         "BLOB"},
+        {"null_made_a_blob_and_padded",
+         "select rpad(cast(null as blob), 100000000, 'x') from rdb$database", "BLOB"},
+        {"parameters_made_blobs_and_joined",
+         "select cast(:a as blob) || cast(:b as blob) from rdb$database", "BLOB"},
+        {"inside_coalesce_per_order",
+         "select id from cadorc where coalesce(rpad(cast(:p as blob), 100000000, 'x'), '') "
+         "<> ''",
+         "BLOB"},
+        {"listed_function_returning_a_blob", "select f_texto() from rdb$database", "coluna 1"},
+        {"listed_function_taking_a_parameter_as_a_blob",
+         "select 1 from rdb$database where f_tamanho(:p) > 0", "parâmetro"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString error = OpenRaw(server, c.sql, p).value("error").toString();
+        EXPECT_TRUE(error.startsWith("[PERMISSÃO NEGADA]")) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.named))) << error.toStdString();
+    }
+    // A BLOB column as stored is still read, and a listed function that takes it as it is.
+    EXPECT_TRUE(OpenRaw(server, "select kv_xml from cadorc").value("error").toString().isEmpty());
+    EXPECT_TRUE(OpenRaw(server, "select f_tamanho(cast('x' as varchar(10))) from rdb$database")
+                    .value("error")
+                    .toString()
+                    .isEmpty());
+    server.process().terminate(int(kWaitBound.count()));
+    EXPECT_EQ(QFileInfo(file.filePath()).size(), before);
+}
+
+// Sorting what a join of every three orders of a store makes (gigabytes, whatever the joins'
+// conditions) fills the embedded engine's temporary files: the read is cancelled once they
+// pass MAX_TEMPORARIOS_MB, long before its time limit, and the server goes on serving.
+TEST(Hostile, AReadFillingTheEnginesTemporaryFilesIsCancelledAtTheirBound) {
+    ServerOptions options;
+    options.orders = 300;
+    options.serverSettings = QStringLiteral("MAX_TEMPORARIOS_MB=64\nTEMPO_INSTRUCAO=120");
+    TestServer server(options);
+    const QString error =
+        OpenRaw(server, "select first 1 a.id from cadorc a join cadorc b on b.loja = a.loja join "
+                        "cadorc c on c.loja = a.loja order by rpad(a.nome_cliente, 8000, 'x'), "
+                        "b.id, c.id")
+            .value("error")
+            .toString();
+    EXPECT_TRUE(error.contains("MAX_TEMPORARIOS_MB")) << error.toStdString();
+    expectStillServing(server);
+}
 
 TEST(Hostile, ABlobPastTheAnswerCapIsCutShortAsItIsRead) {
     ServerOptions options;

@@ -9,6 +9,9 @@
 #include "server/server_settings.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -76,16 +79,20 @@ const Case kCases[] = {
     {"blanks_the_engine_reads", "select\t1\rfrom\nrdb$database", true},
 };
 
+// A user other than root cannot share the embedded engine's default lock folder.
+void useOwnLockFolder() {
+    if (geteuid() != 0 && qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
+        const QString lock = QDir::tempPath() + QStringLiteral("/zz-firebird-%1").arg(geteuid());
+        QDir().mkpath(lock);
+        qputenv("FIREBIRD_LOCK", lock.toLocal8Bit());
+    }
+}
+
 class ReadRuleAgainstEngine : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir_ = new QTemporaryDir;
-        if (geteuid() != 0 && qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
-            const QString lock =
-                QDir::tempPath() + QStringLiteral("/zz-firebird-%1").arg(geteuid());
-            QDir().mkpath(lock);
-            qputenv("FIREBIRD_LOCK", lock.toLocal8Bit());
-        }
+        useOwnLockFolder();
         database_ = dir_->filePath(QStringLiteral("regra.fdb")).toStdString();
         CreateDemoDatabase(database_, FbLogin(), DemoOptions(), true);
         FbAttachment db(database_, FbLogin());
@@ -197,6 +204,53 @@ TEST_F(ReadRuleAgainstEngine, TheRuleRefusesWhatTheProgramNeverSendsNamingIt) {
          "select (select first 1 kv_xml from cadorc) || 'a' from rdb$database", "KV_XML"},
         {"lpad_cast_to_blob",
          "select cast(lpad('a', 32000, 'b') as blob sub_type text) from rdb$database", "BLOB"},
+        // A BLOB of BLOB type is refused whatever it is made of: a parameter, NULL, anything.
+        {"parameter_made_a_blob_and_padded",
+         "select 1 from rdb$database where lpad(cast(:p as blob sub_type text), 200000000, 'x') "
+         "is not null",
+         "BLOB"},
+        {"null_made_a_blob_and_padded",
+         "select rpad(cast(null as blob), 100000000, 'x') from rdb$database", "BLOB"},
+        {"parameters_made_blobs_and_joined",
+         "select cast(:a as blob) || cast(:b as blob) from rdb$database", "BLOB"},
+        {"blob_inside_iif",
+         "select iif(1 = 1, rpad(cast(:p as blob), 100000000, 'x'), '') from rdb$database", "BLOB"},
+        {"blob_inside_coalesce",
+         "select 1 from rdb$database where coalesce(rpad(cast(null as blob), 100000000, 'x'), "
+         "'') <> ''",
+         "BLOB"},
+        {"blob_inside_a_scalar_subquery",
+         "select (select rpad(cast(:p as blob sub_type binary), 100000000, 'x') from "
+         "rdb$database) from cadorc",
+         "BLOB"},
+        {"parameter_made_a_binary_blob_as_is",
+         "select cast(:b as blob sub_type binary) from rdb$database", "BLOB"},
+        // A table tied to the others by no condition: every pair of rows is made, and sorted.
+        {"cartesian_product_sorted",
+         "select first 1 a.id from cadorc a, cadorc b, cadorc c order by rpad(a.nome_cliente, "
+         "8000, 'x'), b.id, c.id",
+         "junta B "},
+        {"cross_join_without_a_condition", "select count(*) from cadorc a cross join cadcli c",
+         "junta C "},
+        {"conditions_on_each_table_alone",
+         "select count(*) from cadorc a, cadcli c where a.id = 1 and c.numero = '1'", "junta C "},
+        {"join_on_a_constant", "select count(*) from cadorc a join cadcli c on 1 = 1", "junta C "},
+        {"third_table_left_alone",
+         "select count(*) from cadorc a join cadcli c on c.numero = a.cliente, cadven v",
+         "junta V "},
+        {"derived_table_left_alone",
+         "select count(*) from cadorc a, (select numero from cadcli) x where a.id > 0", "junta X "},
+        {"five_tables_grouped",
+         "select a.id, count(*) from cadorc a, cadcli b, cadven c, cadloj d, kv_usuarios e "
+         "group by a.id",
+         "junta B "},
+        {"tied_by_an_unqualified_column_of_one_table",
+         "select count(*) from cadorc a, cadcli c where nome_cliente > ''", "junta C "},
+        {"listed_routine_left_alone", "select p.x from cadorc o, p_da_loja(1) p", "junta P "},
+        {"cartesian_inside_a_subquery",
+         "select 1 from rdb$database where exists (select 1 from cadorc a, cadorc b where "
+         "a.id = 1)",
+         "junta B "},
         {"list", "select list(nome) from kv_usuarios", "list"},
         {"gen_id_per_row", "select gen_id(GEN_KV_USUARIOS_ID, 1) from cadorc a cross join cadorc b",
          "gen_id"},
@@ -248,13 +302,92 @@ TEST_F(ReadRuleAgainstEngine, TheRuleRefusesWhatTheProgramNeverSendsNamingIt) {
         "select 1 from rdb$database where exists (select 1 from cadorc where id in (1, 2, 3))",
         "select gen_id(GEN_KV_USUARIOS_ID, 1) from rdb$database ",
         "select x from p_da_loja(1)",
-        "select cast(:b as blob sub_type binary), cast(null as blob sub_type text) from "
-        "rdb$database",
+        // Tables tied by their conditions, however written.
+        "select m.*, u.nome from kv_movorc m inner join cadorc o on m.loja = o.loja and "
+        "m.codigo_orcamento = o.id, kv_usuarios u where u.idusuario = m.idusuario",
+        "select count(*) from cadorc a cross join cadcli c where c.numero = a.cliente",
+        "select c.nome, r.total from cadcli c left join (select cn.clie, sum(cn.valo) total from "
+        "cadnot cn group by 1) r on r.clie = c.numero",
+        "select count(*) from cadorc o, cadcli c where cliente = numero",
+        "select count(*) from cadorc a, cadcli c where exists (select 1 from cadven v where "
+        "v.numero = a.vend and v.numero = c.vendedor)",
+        "select p.x from cadorc o, p_da_loja(o.loja) p",
     };
     for (const QString& sql : accepted) {
         SCOPED_TRACE(sql.left(60).toStdString());
         EXPECT_EQ(refusal(sql), QString());
     }
+}
+
+// The program's reads name only what the catalog holds (or what they name themselves: a
+// derived table's columns, a select list's aliases), so none has the server read the catalog
+// again.
+TEST_F(ReadRuleAgainstEngine, TheProgramsReadsNameOnlyWhatTheCatalogHolds) {
+    const QString reads[] = {
+        "select crm.*, case crm.tipo when 'W' then 'Whatsapp' end as \"_tipo\", cadcli.nome, "
+        "cadven.nome as \"_vendedor\" from crm inner join cadcli on crm.cliente = cadcli.numero "
+        "inner join cadven on crm.vendedor = cadven.numero where crm.vendedor like :vend and "
+        "crm.data_hora >= :ini order by cadven.nome, crm.data_hora desc",
+        "SELECT o.loja, o.id, case when c.numero is null then 'x' else c.nome end as cliente, "
+        "o.valor + o.desconto as valor_bruto, u.nome as usuario FROM cadorc o left join cadven v "
+        "on o.vend = v.numero left join cadcli c on o.cliente = c.numero left join kv_usuarios "
+        "u on o.kv_idusuario = u.idusuario WHERE o.kv_status like :status ORDER by o.data "
+        "desc,o.kv_data_hora desc",
+        "SELECT m.*,u.nome, case m.tipo when 1 then 'Pedido Pago' end as Status_ FROM kv_movorc "
+        "m inner join cadorc o on m.loja = o.loja and m.codigo_orcamento = o.id, kv_usuarios u "
+        "WHERE U.idusuario = m.idusuario and o.kv_status like :status ORDER by "
+        "m.codigo_orcamento,Status_ desc",
+        "SELECT CADIORC.*, CASE WHEN APROD.cod IS NULL THEN 'x' ELSE APROD.codcom END AS codcom, "
+        "CADORC.perdesc FROM CADIORC INNER JOIN CADORC ON CADIORC.loja = CADORC.loja AND "
+        "CADIORC.codigo_orcamento = CADORC.id LEFT JOIN APROD ON CADIORC.cod = APROD.cod LEFT "
+        "JOIN CADVAR ON CADIORC.cor = CADVAR.numero LEFT JOIN AGRADE ON AGRADE.cod = "
+        "APROD.grade WHERE CADIORC.loja = :LOJA ORDER BY CADIORC.num_item",
+        "select c.numero, c.vendedor codvendedor, cadven.nome vendedor, x.ultimo_crm, r.total, "
+        "r.tickets from cadcli c left join( select cn.clie, sum(cn.valo) total, count(cn.nota) "
+        "tickets from cadnot cn where cn.data >= (select date 'Now' - 90 from rdb$database) "
+        "group by 1 )r on r.clie = c.numero left join( select crm.cliente, max(crm.data_hora) "
+        "as ultimo_crm from crm group by 1 ) x on c.numero = x.cliente inner join cadven on "
+        "c.vendedor = cadven.numero where (c.classe <> '9') order by c.vendedor, r.total desc",
+        "select RDB$RELATION_FIELDS.RDB$FIELD_NAME from RDB$RELATION_FIELDS INNER JOIN "
+        "RDB$FIELDS ON RDB$FIELDS.RDB$FIELD_NAME = RDB$RELATION_FIELDS.RDB$FIELD_SOURCE where "
+        "RDB$RELATION_FIELDS.RDB$RELATION_NAME = 'KV_USUARIOS'",
+    };
+    for (const QString& sql : reads) {
+        SCOPED_TRACE(sql.left(60).toStdString());
+        EXPECT_EQ(CheckReadStatement(ScanSqlParams(sql).sql, QueryLimits(), *vocabulary_),
+                  ReadNames::Known);
+    }
+}
+
+// The server reads a database's columns from its catalog once; a read naming a column that list
+// does not hold has the catalog read again before the rule trusts it, so a BLOB column added
+// since is known as one.
+TEST(ReadRuleCatalog, AColumnAddedSinceTheCatalogWasReadIsKnownBeforeTheReadRuns) {
+    useOwnLockFolder();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("catalogo.fdb"));
+    CreateDemoDatabase(path.toStdString(), FbLogin(), DemoOptions(), true);
+    ServerSettings settings;
+    settings.bases << u'|' + path;
+    RemoteService service(settings);
+    const auto open = [&](const QString& sql) {
+        const QJsonObject request{{"welcome", u'|' + path},
+                                  {"datasets", QJsonArray{QJsonObject{{"sql", sql}}}}};
+        const ServiceReply reply =
+            service.open(QJsonDocument(request).toJson(QJsonDocument::Compact));
+        return QJsonDocument::fromJson(reply.body).object().value("error").toString();
+    };
+    const QString blobAdded = QStringLiteral("select id from cadorc where nota_nova || 'x' > ''");
+    EXPECT_EQ(open(QStringLiteral("select id from cadorc where kv_obs_rapida > ''")), QString());
+    {
+        FbAttachment db(path.toStdString(), FbLogin());
+        FbTransaction tr(db, FbTransaction::Mode::Write);
+        FbStatement(tr, "alter table cadorc add nota_nova blob sub_type text").execute();
+        tr.commit();
+    }
+    const QString error = open(blobAdded);
+    EXPECT_TRUE(error.contains("NOTA_NOVA")) << error.toStdString();
+    EXPECT_TRUE(error.contains("BLOB")) << error.toStdString();
 }
 
 } // namespace
@@ -276,7 +409,9 @@ TEST_F(ReadRuleAgainstEngine, NamesAreReadAsTheEngineFoldsThem) {
         {"quoted_alias_is_the_word", "select \"O\".kv_xml || 'x' from cadorc o", "O.KV_XML"},
         {"lower_case_quoted_alias", "select \"o\".kv_xml || 'x' from cadorc \"o\"", "o.KV_XML"},
         {"word_alias_is_not_a_lower_case_quoted_one",
-         "select \"o\".kv_xml || 'x' from cadorc o, kv_usuarios \"o\"", ""},
+         "select \"o\".kv_xml || 'x' from cadorc o join kv_usuarios \"o\" on "
+         "\"o\".idusuario = o.kv_idusuario",
+         ""},
         {"listed_routine_in_any_case", "select x from P_Da_Loja(1)", ""},
         {"quoted_keyword_is_a_name", "select \"SELECT\" from cadorc", ""},
         {"quoted_aggregate_is_a_routine", "select \"COUNT\"(id) from cadorc", "COUNT"},

@@ -16,9 +16,12 @@
 
 namespace {
 
-// Runs for hours unless cancelled: five tables, the most one read may join.
-const QString kRunaway =
-    QStringLiteral("select count(*) from cadcli a, cadcli b, cadcli c, cadcli d, cadcli e");
+// Runs for hours unless cancelled: five tables, the most one read may join, each row with every
+// other of the next.
+const QString kRunaway = QStringLiteral(
+    "select count(*) from cadcli a join cadcli b on b.numero <> a.numero join cadcli c on "
+    "c.numero <> b.numero join cadcli d on d.numero <> c.numero join cadcli e on e.numero <> "
+    "d.numero");
 
 // A shop's routine that tells how many statements of other attachments run: what a second
 // attachment sees in the engine's monitoring tables, read through the server.
@@ -34,12 +37,24 @@ const char kDeafToCancels[] =
     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab' similar to '(a|aa)*', 1, 0); "
     "suspend; end";
 
+// The same, deaf for some seconds only (a few times the time limit and its grace below).
+const char kDeafForSeconds[] =
+    "create procedure p_surda_breve returns (n integer) as begin n = iif('"
+    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab' similar to '(a|aa)*', 1, 0); suspend; end";
+
 // The same after its first rows: a long answer has begun to go out when it stops listening.
 const char kDeafAfterManyRows[] =
     "create procedure p_surda_tarde returns (s varchar(200)) as declare i integer = 0; begin "
     "while (i < 3000) do begin s = rpad('x', 200, 'x'); i = i + 1; suspend; end "
     "s = iif('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab' similar to '(a|aa)*', 'a', "
     "'b'); suspend; end";
+
+// A shop's routine that builds a BLOB of half a gigabyte, doubling it (each doubling deaf to
+// cancels), and tells its size.
+const char kLargeBlobBuilt[] =
+    "create procedure p_blob_grande returns (n integer) as declare b blob sub_type text; "
+    "declare i int = 0; begin b = rpad('', 4096, 'x'); while (i < 17) do begin b = b || b; "
+    "i = i + 1; end n = octet_length(b); suspend; end";
 
 // Waits until a statement of another attachment runs on the server's database.
 bool waitForRunningStatement(const TestServer& server) {
@@ -163,7 +178,29 @@ TEST(ServerProcess, TermStopsItWhileAStatementRuns) {
     ASSERT_TRUE(waitForRunningStatement(server));
     ASSERT_TRUE(server.process().terminate(4000));
     EXPECT_EQ(server.process().exitCode(), 0);
-    EXPECT_FALSE(running.get().empty());
+    // Its client is told why: the server cancelled it because it stops (not a connection
+    // dropped, nor another failure).
+    const std::string error = running.get();
+    EXPECT_NE(error.find("Requisição cancelada: o servidor está sendo encerrado."),
+              std::string::npos)
+        << error;
+}
+
+// Work past its cancels can take long to end once its statement stops: the engine drops the
+// BLOBs a read built when its attachment goes (a gigabyte in all here, for many seconds). TERM
+// meanwhile ends the server as when the statement still runs (about two seconds, status 0), not
+// after its last grace with status 1.
+TEST(ServerProcess, TermAfterAReadThatBuiltLargeBlobsEndsItWithStatusZero) {
+    ServerOptions options;
+    options.serverSettings = QStringLiteral("PROCEDIMENTOS=P_BLOB_GRANDE\nTEMPO_INSTRUCAO=1");
+    TestServer server(options);
+    server.executeDirect(kLargeBlobBuilt);
+    const QString error = OpenRaw(server, "select n from p_blob_grande").value("error").toString();
+    ASSERT_TRUE(error.contains("TEMPO_INSTRUCAO")) << error.toStdString();
+    ASSERT_TRUE(server.waitForLog("não a interrompeu", int(kWaitBound.count())))
+        << server.process().log().toStdString();
+    ASSERT_TRUE(server.process().terminate(int(kWaitBound.count())));
+    EXPECT_EQ(server.process().exitCode(), 0) << server.process().log().toStdString();
 }
 
 TEST(ServerProcess, TermEndsItInTimeWhenTheEngineIgnoresTheCancel) {
@@ -268,6 +305,24 @@ TEST(ServerProcess, AnApplyAnsweredAtItsTimeLimitCommitsNothingAfterwards) {
             .arg(order.at(0).toString())
             .arg(order.at(1).toInt());
     EXPECT_EQ(ScalarRaw(server, where), order.at(2));
+}
+
+// A station's read waits its turn behind its own stuck one (its address holds one worker), and
+// is served as soon as the stuck one ends: nothing else comes to the server meanwhile.
+TEST(ServerProcess, AReadQueuedBehindAStuckOneIsServedWhenItEnds) {
+    ServerOptions options;
+    options.serverSettings = QStringLiteral("PROCEDIMENTOS=P_SURDA_BREVE\nTEMPO_INSTRUCAO=1\n"
+                                            "TRABALHADORES=2\nTRABALHADORES_POR_ENDERECO=1");
+    TestServer server(options);
+    server.executeDirect(kDeafForSeconds);
+    const QString stuck =
+        QString::fromStdString(openWithin(server, "select n from p_surda_breve", 60000));
+    EXPECT_TRUE(stuck.contains("TEMPO_INSTRUCAO")) << stuck.toStdString();
+    ASSERT_FALSE(server.process().log().contains("terminou no banco"))
+        << "the routine ended before the next read was sent";
+    EXPECT_EQ(openWithin(server, "select count(*) from kv_usuarios", 60000), "");
+    EXPECT_TRUE(server.process().log().contains("terminou no banco"))
+        << server.process().log().toStdString();
 }
 
 // Forty reads of the deaf routine from one address, whose clients give up after half a

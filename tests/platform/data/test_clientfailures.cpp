@@ -138,9 +138,11 @@ TEST_F(DataSetTest, AnApplyWhoseAnswerWasLostIsRetriedWithoutWritingTwice) {
     EXPECT_EQ(serverValue("select nome from kv_usuarios where idusuario = 41").toString(), "OUTRO");
 }
 
-// Some 200 KB of JSON on the demo database: an answer of many pieces.
+// Hundreds of KB of JSON on the demo database (every three orders of a store): an answer of
+// many pieces.
 const char kLargeSelect[] = "select a.loja, a.id, b.id as outro, c.nome, c.enderes from cadorc a "
-                            "cross join cadorc b join cadcli c on c.numero = a.cliente";
+                            "join cadorc b on b.loja = a.loja join cadorc d on d.loja = a.loja "
+                            "join cadcli c on c.numero = a.cliente";
 
 // A streamed answer cut short is a connection failure, never a shorter list: whatever rows
 // came are dropped and the datasets stay closed.
@@ -174,8 +176,9 @@ TEST_F(DataSetTest, AnAnswerCutShortIsAConnectionFailureNotAShortResult) {
     // The server took no harm: the whole answer comes.
     connection.setPort(server.port());
     ds.open();
-    EXPECT_EQ(ds.recordCount(), serverCount("select count(*) from cadorc a cross join cadorc b "
-                                            "join cadcli c on c.numero = a.cliente"));
+    EXPECT_EQ(ds.recordCount(),
+              serverCount("select count(*) from cadorc a join cadorc b on b.loja = a.loja join "
+                          "cadorc d on d.loja = a.loja join cadcli c on c.numero = a.cliente"));
 }
 
 // A database error on a late row fails the open as an early one would.
@@ -208,7 +211,8 @@ TEST_F(DataSetTest, AWrongMiddlewareLoginIsNotAConnectionFailure) {
 TEST_F(DataSetTest, ARequestTimeOutIsASocketFailure) {
     connection.setRequestTimeoutMs(1);
     RemoteDataSet ds(&connection, "q");
-    ds.setSql("select count(*) from cadorc a, cadorc b, cadorc c");
+    ds.setSql("select count(*) from cadorc a join cadorc b on b.id <> a.id join cadorc c on "
+              "c.id <> b.id");
     EXPECT_THROW(ds.open(), ERemote);
     try {
         ds.open();

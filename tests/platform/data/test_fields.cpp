@@ -8,10 +8,11 @@ namespace {
 class FieldTest : public DataSetTest {
 protected:
     FieldTest() {
-        ds.setSql("select cast(null as varchar(20)) as s, cast(null as integer) as i, "
+        // The server reads a BLOB only as a column stores it: an order's empty XML.
+        ds.setSql("select first 1 cast(null as varchar(20)) as s, cast(null as integer) as i, "
                   "cast(null as double precision) as f, cast(null as date) as d, "
-                  "cast(null as timestamp) as t, cast(null as blob sub_type binary) as b, "
-                  "cast(null as boolean) as l from rdb$database");
+                  "cast(null as timestamp) as t, o.kv_xml as b, cast(null as boolean) as l "
+                  "from cadorc o where o.kv_xml is null");
         ds.open();
         ds.edit();
     }
@@ -84,19 +85,30 @@ TEST_F(FieldTest, ValuesSurviveAServerRoundTrip) {
     // travels: values are held without a zone.
     const QDateTime gap(QDate(2018, 11, 4), QTime(0, 30, 0, 125), Qt::UTC);
     RemoteDataSet echo(&connection, "echo");
-    echo.setSql("select cast(:t as timestamp) as t, cast(:b as blob sub_type binary) as b, "
-                "cast(:f as double precision) as f from rdb$database");
+    echo.setSql("select cast(:t as timestamp) as t, cast(:f as double precision) as f from "
+                "rdb$database");
     echo.paramByName("t").setAsDateTime(gap);
-    QByteArray bytes;
-    for (int i = 0; i < 256; ++i)
-        bytes.append(char(i));
-    echo.paramByName("b").setAsBytes(bytes);
     echo.paramByName("f").setAsFloat(0.1);
     echo.open();
     EXPECT_EQ(echo.fieldByName("T").value().toDateTime(), gap);
-    EXPECT_EQ(echo.fieldByName("B").asBytes(), bytes);
-    EXPECT_EQ(TextoParaAnsi(echo.fieldByName("B").asString()), bytes);
     EXPECT_EQ(echo.fieldByName("F").asFloat(), 0.1);
+    // Bytes go into a BLOB column and come back from it (the server makes no BLOB of a
+    // parameter in a read).
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(char(i));
+    RemoteDataSet stored(&connection, "stored");
+    stored.setSql("select o.loja, o.id, o.kv_xml from cadorc o where o.loja = '01' and o.id = 1");
+    stored.setUpdateTable("CADORC");
+    stored.open();
+    stored.edit();
+    stored.fieldByName("KV_XML").setAsBytes(bytes);
+    stored.post();
+    ASSERT_EQ(connection.applyUpdates(stored), "");
+    stored.close();
+    stored.open();
+    EXPECT_EQ(stored.fieldByName("KV_XML").asBytes(), bytes);
+    EXPECT_EQ(TextoParaAnsi(stored.fieldByName("KV_XML").asString()), bytes);
 }
 
 } // namespace
