@@ -17,16 +17,47 @@
 #include <utility>
 #include <vector>
 
+#include <cstring>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <linux/filter.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace device_teste {
+
+// Whether this process may silence a connection with a socket filter: some systems refuse the
+// filter to a normal user (it is granted in a user and network namespace of the user's own).
+inline bool PodeCalarConexoes() {
+    const int teste = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sock_filter nada[] = {{BPF_RET | BPF_K, 0, 0, 0}};
+    const sock_fprog filtro{1, nada};
+    const bool pode = teste >= 0 && ::setsockopt(teste, SOL_SOCKET, SO_ATTACH_FILTER, &filtro,
+                                                 sizeof filtro) == 0;
+    if (teste >= 0)
+        ::close(teste);
+    return pode;
+}
+
+// Brings up the loopback interface, down in a network namespace just made.
+inline bool SubirLoopback() {
+    const int controle = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (controle < 0)
+        return false;
+    ifreq pedido{};
+    std::strncpy(pedido.ifr_name, "lo", IFNAMSIZ - 1);
+    bool subiu = ::ioctl(controle, SIOCGIFFLAGS, &pedido) == 0;
+    pedido.ifr_flags |= IFF_UP;
+    subiu = subiu && ::ioctl(controle, SIOCSIFFLAGS, &pedido) == 0;
+    ::close(controle);
+    return subiu;
+}
 
 enum class ModoServidor {
     Gravar,     // records what arrives, answers nothing; paced as the options say
@@ -167,6 +198,12 @@ public:
     bool ReiniciadaAoVoltar() const {
         std::lock_guard trava(mutex_);
         return reiniciadaAoVoltar_;
+    }
+    // Calar: the system's error when it refused the filter that silences the connection, 0
+    // when it fell silent (or has not tried yet).
+    int ErroAoCalar() const {
+        std::lock_guard trava(mutex_);
+        return erroAoCalar_;
     }
 
 private:
@@ -316,7 +353,17 @@ private:
             return;
         sock_filter descartarTudo[] = {{BPF_RET | BPF_K, 0, 0, 0}};
         const sock_fprog filtro{1, descartarTudo};
-        ::setsockopt(conexao, SOL_SOCKET, SO_ATTACH_FILTER, &filtro, sizeof filtro);
+        if (::setsockopt(conexao, SOL_SOCKET, SO_ATTACH_FILTER, &filtro, sizeof filtro) != 0) {
+            // Without the filter the printer would only stop reading, and its system would go on
+            // answering for it: the send would wait on it for good. It resets instead, so the
+            // test ends and tells why.
+            const int erro = errno;
+            const linger reiniciar{1, 0};
+            ::setsockopt(conexao, SOL_SOCKET, SO_LINGER, &reiniciar, sizeof reiniciar);
+            std::lock_guard trava(mutex_);
+            erroAoCalar_ = erro;
+            return;
+        }
         if (Aguardar(volta_[0], -1) != Pronto)
             return;
         const int nada = 0;
@@ -404,6 +451,7 @@ private:
     int parada_[2] = {-1, -1};
     int volta_[2] = {-1, -1};
     bool reiniciadaAoVoltar_ = false;
+    int erroAoCalar_ = 0;
     std::atomic<bool> apressada_ = false;
     int porta_ = 0;
     std::thread thread_;

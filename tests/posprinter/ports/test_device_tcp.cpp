@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <cstring>
+#include <optional>
+
 #include <linux/sockios.h>
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
@@ -259,13 +265,51 @@ void PrintTo(const CasoSilencio& caso, std::ostream* saida) {
 
 class PortaTCPSilencio : public PortaTCP, public ::testing::WithParamInterface<CasoSilencio> {};
 
+// Set in the environment of a test run once more in a network namespace of its own.
+constexpr char kRedePropria[] = "ZZ_REDE_PROPRIA";
+
+// The current test once more, as this user, in a user and network namespace of its own, where
+// the user may attach the filter that silences a printer; its output when it failed.
+std::optional<QString> FalhaEmRedePropria() {
+    const ::testing::TestInfo* teste = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess rodada;
+    dieWithTest(rodada);
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QLatin1String(kRedePropria), QStringLiteral("1"));
+    rodada.setProcessEnvironment(ambiente);
+    rodada.setProcessChannelMode(QProcess::MergedChannels);
+    rodada.start(QStringLiteral("unshare"),
+                 {QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                  QStringLiteral("--net"), QCoreApplication::applicationFilePath(),
+                  QStringLiteral("--gtest_filter=%1.%2")
+                      .arg(QLatin1String(teste->test_suite_name()), QLatin1String(teste->name()))});
+    if (!rodada.waitForFinished(120000)) {
+        rodada.kill();
+        rodada.waitForFinished();
+    }
+    const QString saida = QString::fromLocal8Bit(rodada.readAll());
+    if (rodada.exitStatus() == QProcess::NormalExit && rodada.exitCode() == 0)
+        return std::nullopt;
+    return QStringLiteral("in a network namespace of its own (unshare: %1): %2")
+        .arg(rodada.errorString(), saida);
+}
+
 TEST_P(PortaTCPSilencio, ImpressoraCaladaFalhaEONaoEnviadoNuncaChega) {
+    if (qEnvironmentVariableIsSet(kRedePropria)) {
+        ASSERT_TRUE(device_teste::SubirLoopback());
+    } else if (!device_teste::PodeCalarConexoes()) {
+        const std::optional<QString> falha = FalhaEmRedePropria();
+        EXPECT_FALSE(falha) << falha.value_or(QString()).toStdString();
+        return;
+    }
     const CasoSilencio& caso = GetParam();
     ServidorTCP impressora(ModoServidor::Calar, caso.opcoes);
     porta_.SetTimeOutMilissegundos(300);
     Conectar(impressora);
     const QString mensagem = MensagemDoErro<EKvDeviceException>(
         [&] { porta_.EnviaString(QByteArray(caso.tamanho, 'x')); });
+    ASSERT_EQ(impressora.ErroAoCalar(), 0)
+        << "the printer could not fall silent: " << std::strerror(impressora.ErroAoCalar());
     EXPECT_TRUE(mensagem.startsWith(
         QStringLiteral("Tempo esgotado aguardando o dispositivo em TCP:127.0.0.1:%1 receber os "
                        "dados (")
