@@ -338,17 +338,8 @@ private:
     // filter that keeps nothing), so that nothing is acknowledged or answered. Once told to come
     // back it lets packets in again, sends a byte and records what arrives until the end.
     void LerECalar(int conexao) {
-        char bloco[4096];
-        qsizetype lidos = 0;
-        while (lidos < opcoes_.bytesAntesDeCalar && Aguardar(conexao)) {
-            const ssize_t n =
-                ::read(conexao, bloco,
-                       std::min<qsizetype>(sizeof bloco, opcoes_.bytesAntesDeCalar - lidos));
-            if (n <= 0)
-                return;
-            lidos += n;
-            Registrar(bloco, n);
-        }
+        if (!LerPrimeiros(conexao, opcoes_.bytesAntesDeCalar))
+            return;
         if (opcoes_.calarComJanelaFechada && !AguardarSondagemDaJanela(conexao))
             return;
         sock_filter descartarTudo[] = {{BPF_RET | BPF_K, 0, 0, 0}};
@@ -358,8 +349,7 @@ private:
             // answering for it: the send would wait on it for good. It resets instead, so the
             // test ends and tells why.
             const int erro = errno;
-            const linger reiniciar{1, 0};
-            ::setsockopt(conexao, SOL_SOCKET, SO_LINGER, &reiniciar, sizeof reiniciar);
+            ReiniciarAoFechar(conexao);
             std::lock_guard trava(mutex_);
             erroAoCalar_ = erro;
             return;
@@ -369,6 +359,7 @@ private:
         const int nada = 0;
         ::setsockopt(conexao, SOL_SOCKET, SO_DETACH_FILTER, &nada, sizeof nada);
         [[maybe_unused]] const ssize_t enviado = ::send(conexao, "\x12", 1, MSG_NOSIGNAL);
+        char bloco[4096];
         ssize_t n = 0;
         while (Aguardar(conexao) && (n = ::read(conexao, bloco, sizeof bloco)) > 0)
             Registrar(bloco, n);
@@ -404,19 +395,30 @@ private:
 
     // Reads its bytes, then closes with unread data and a zero linger: a reset.
     void LerEReiniciar(int conexao) {
+        LerPrimeiros(conexao, opcoes_.bytesAntesDeReiniciar);
+        ReiniciarAoFechar(conexao);
+    }
+
+    // Reads and records the connection's first `quantos` bytes; false when it ended first or
+    // the printer was told to stop.
+    bool LerPrimeiros(int conexao, qsizetype quantos) {
         char bloco[4096];
         qsizetype lidos = 0;
-        while (lidos < opcoes_.bytesAntesDeReiniciar && Aguardar(conexao)) {
+        while (lidos < quantos) {
+            if (!Aguardar(conexao))
+                return false;
             const ssize_t n =
-                ::read(conexao, bloco,
-                       std::min<qsizetype>(sizeof bloco, opcoes_.bytesAntesDeReiniciar - lidos));
+                ::read(conexao, bloco, std::min<qsizetype>(sizeof bloco, quantos - lidos));
             if (n <= 0)
-                break;
+                return false;
             lidos += n;
-            std::lock_guard trava(mutex_);
-            recebido_.append(bloco, n);
-            mudou_.notify_all();
+            Registrar(bloco, n);
         }
+        return true;
+    }
+
+    // A zero linger: closing the connection then resets it, unread data or not.
+    static void ReiniciarAoFechar(int conexao) {
         const linger reiniciar{1, 0};
         ::setsockopt(conexao, SOL_SOCKET, SO_LINGER, &reiniciar, sizeof reiniciar);
     }
